@@ -1,0 +1,1 @@
+# list_append(GAME_SOURCES ...) for game/template
