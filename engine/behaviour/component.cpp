@@ -1,0 +1,42 @@
+#include "engine/behaviour/component.h"
+
+#include "engine/behaviour/registry.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+Component::~Component() { mark_dead(); }
+
+void Component::set_enabled(bool enabled) {
+  if (enabled_ == enabled || !alive()) return;
+  enabled_ = enabled;
+  world().component_enabled_changed(*this);
+}
+
+std::uint64_t Component::start_sequence(Sequence sequence) {
+  return world().sequences().adopt(*this, std::move(sequence), world().clock());
+}
+
+void Component::stop_sequence(std::uint64_t id) { world().sequences().stop(*this, id); }
+void Component::stop_all_sequences() { world().sequences().stop_all(*this); }
+
+void Component::call_later(std::string_view operation, double delay_seconds) {
+  world().delayed_calls().add(*this, operation, world().clock().time + delay_seconds, -1.0);
+}
+
+void Component::call_repeating(std::string_view operation, double delay_seconds, double interval_seconds) {
+  world().delayed_calls().add(*this, operation, world().clock().time + delay_seconds,
+                              interval_seconds < 0 ? 0.0 : interval_seconds);
+}
+
+void Component::cancel_calls(std::string_view operation) { world().delayed_calls().cancel(*this, operation); }
+
+bool Component::has_pending_call(std::string_view operation) const {
+  return world().delayed_calls().pending(*this, operation);
+}
+
+bool Component::invoke(std::string_view operation) { return invoke_operation(*this, operation); }
+
+void Component::destroy_own_object() { world().destroy(object()); }
+
+}  // namespace engine

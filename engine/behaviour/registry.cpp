@@ -1,0 +1,109 @@
+#include "engine/behaviour/registry.h"
+
+#include "engine/scene/world.h"
+
+namespace engine {
+
+void FieldContext::error(const std::string& pointer, const std::string& message) {
+  errors_.push_back(file_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
+}
+
+void FieldContext::defer(std::string pointer, std::string path, std::function<std::string(GameObject*)> bind) {
+  deferred_.push_back({std::move(pointer), std::move(path), std::move(bind)});
+}
+
+void FieldContext::resolve(const Resolver& resolver) {
+  for (auto& d : deferred_) {
+    GameObject* target = resolver(d.path);
+    if (!target) {
+      error(d.pointer, "reference to \"" + d.path + "\": no such object");
+      continue;
+    }
+    std::string err = d.bind(target);
+    if (!err.empty()) error(d.pointer, "reference to \"" + d.path + "\": " + err);
+  }
+  deferred_.clear();
+}
+
+std::string read_floats(const nlohmann::json& j, float* out, int count) {
+  if (!j.is_array() || static_cast<int>(j.size()) != count)
+    return "expected an array of " + std::to_string(count) + " numbers";
+  for (int i = 0; i < count; ++i) {
+    if (!j[i].is_number()) return "element " + std::to_string(i) + " is not a number";
+    out[i] = j[i].get<float>();
+  }
+  return {};
+}
+
+std::string FieldCodec<glm::quat>::read(const nlohmann::json& j, glm::quat& out, FieldContext&,
+                                        const std::string&) {
+  glm::vec3 deg;
+  std::string err = read_floats(j, &deg[0], 3);
+  if (!err.empty()) return err + " (Euler angles in degrees)";
+  glm::vec3 r = glm::radians(deg);
+  out = glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+        glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+  return {};
+}
+
+std::string FieldCodec<Ref<GameObject>>::read(const nlohmann::json& j, Ref<GameObject>& out, FieldContext& ctx,
+                                              const std::string& pointer) {
+  if (j.is_null()) {
+    out.reset();
+    return {};
+  }
+  if (!j.is_string()) return std::string("expected an object path or null, got ") + j.type_name();
+  ctx.defer(pointer, j.get<std::string>(), [&out](GameObject* object) -> std::string {
+    out = Ref<GameObject>(object);
+    return {};
+  });
+  return {};
+}
+
+const FieldInfo* TypeInfo::find_field(std::string_view field) const {
+  for (auto& f : fields)
+    if (f.name == field) return &f;
+  return nullptr;
+}
+
+const OperationInfo* TypeInfo::find_operation(std::string_view op) const {
+  // Later registrations (a subclass's own) win over inherited ones.
+  for (auto it = operations.rbegin(); it != operations.rend(); ++it)
+    if (it->name == op) return &*it;
+  return nullptr;
+}
+
+ComponentRegistry& ComponentRegistry::global() {
+  static ComponentRegistry registry;
+  return registry;
+}
+
+const TypeInfo* ComponentRegistry::find(std::string_view name) const {
+  auto it = types_.find(name);
+  return it == types_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> ComponentRegistry::names() const {
+  std::vector<std::string> out;
+  for (auto& [name, _] : types_) out.push_back(name);
+  return out;
+}
+
+std::unique_ptr<Component> ComponentRegistry::create(std::string_view name) const {
+  const TypeInfo* info = find(name);
+  return info ? info->create() : nullptr;
+}
+
+bool invoke_operation(Component& component, std::string_view operation, const OpArg& arg) {
+  const TypeInfo* info = component.type_info();
+  const OperationInfo* op = info ? info->find_operation(operation) : nullptr;
+  if (!op) {
+    component.world().log("no operation \"" + std::string(operation) + "\" on " +
+                          std::string(component.type_name()) + " of " + component.object().path());
+    return false;
+  }
+  op->call(component, arg);
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,193 @@
+#include "engine/scene/game_object.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <cmath>
+
+#include "engine/behaviour/component.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+GameObject::~GameObject() {
+  mark_dead();
+  // Children and components go with their object; the World has already run their hooks.
+  children_.clear();
+  components_.clear();
+}
+
+bool GameObject::component_alive(const Component& c) { return c.alive(); }
+
+std::string GameObject::path() const {
+  return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+bool GameObject::is_persistent() const {
+  const GameObject* root = this;
+  while (root->parent_) root = root->parent_;
+  return root->persistent_;
+}
+
+bool GameObject::in_world() const {
+  const GameObject* root = this;
+  while (root->parent_) root = root->parent_;
+  return root->in_world_;
+}
+
+bool GameObject::active_in_hierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_self_) return false;
+  return in_world() && alive();
+}
+
+void GameObject::set_active(bool active) {
+  if (active_self_ == active || destroyed()) return;
+  bool was = active_in_hierarchy();
+  active_self_ = active;
+  bool now = active_in_hierarchy();
+  if (was == now) return;
+  if (now)
+    world_->hierarchy_activated(*this);
+  else
+    world_->hierarchy_deactivated(*this);
+}
+
+GameObject* GameObject::child(std::size_t index) const {
+  return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+GameObject* GameObject::find_child(std::string_view name) const {
+  for (auto& c : children_)
+    if (c->name_ == name && c->alive()) return c.get();
+  return nullptr;
+}
+
+GameObject* GameObject::find(std::string_view path) const {
+  const GameObject* current = this;
+  while (!path.empty() && current) {
+    auto slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    current = current->find_child(head);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<GameObject*>(current);
+}
+
+GameObject& GameObject::add_child(std::string name) {
+  auto child = std::make_unique<GameObject>(*world_, std::move(name));
+  child->parent_ = this;
+  GameObject& ref = *child;
+  bool parent_active = active_in_hierarchy();
+  children_.push_back(std::move(child));
+  if (parent_active) world_->hierarchy_activated(ref);
+  return ref;
+}
+
+void GameObject::set_parent(GameObject* new_parent) {
+  if (new_parent == parent_) return;
+  for (GameObject* p = new_parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  glm::vec3 pos = position();
+  glm::quat rot = rotation();
+  bool was_active = active_in_hierarchy();
+  std::unique_ptr<GameObject> self = world_->detach_object(*this);
+  parent_ = new_parent;
+  if (new_parent)
+    new_parent->children_.push_back(std::move(self));
+  else
+    world_->adopt_root(std::move(self));
+  set_position(pos);
+  set_rotation(rot);
+  bool now_active = active_in_hierarchy();
+  if (was_active && !now_active) world_->hierarchy_deactivated(*this);
+  if (!was_active && now_active) world_->hierarchy_activated(*this);
+}
+
+void GameObject::attach(std::unique_ptr<Component> component) {
+  component->object_ = this;
+  Component& ref = *component;
+  components_.push_back(std::move(component));
+  world_->component_attached(ref);
+}
+
+// --- transform
+
+glm::mat4 GameObject::local_matrix() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), local_position_);
+  m *= glm::mat4_cast(local_rotation_);
+  return glm::scale(m, local_scale_);
+}
+
+glm::mat4 GameObject::world_matrix() const {
+  return parent_ ? parent_->world_matrix() * local_matrix() : local_matrix();
+}
+
+glm::vec3 GameObject::position() const {
+  return parent_ ? glm::vec3(parent_->world_matrix() * glm::vec4(local_position_, 1.0f)) : local_position_;
+}
+
+glm::quat GameObject::rotation() const {
+  return parent_ ? glm::normalize(parent_->rotation() * local_rotation_) : local_rotation_;
+}
+
+void GameObject::set_position(glm::vec3 p) {
+  local_position_ = parent_ ? glm::vec3(glm::inverse(parent_->world_matrix()) * glm::vec4(p, 1.0f)) : p;
+}
+
+void GameObject::set_rotation(glm::quat r) {
+  local_rotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+}
+
+namespace {
+// Z, then X, then Y (yaw last), the order a level designer reads "pitch, yaw, roll" in.
+glm::quat quat_from_euler_degrees(glm::vec3 deg) {
+  glm::vec3 r = glm::radians(deg);
+  return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+         glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+float wrap_degrees(float d) {
+  d = std::fmod(d, 360.0f);
+  return d < 0 ? d + 360.0f : d;
+}
+
+glm::vec3 euler_degrees_from_quat(glm::quat q) {
+  // Inverse of Y * X * Z.
+  glm::mat3 m = glm::mat3_cast(q);
+  float sx = -m[2][1];
+  sx = glm::clamp(sx, -1.0f, 1.0f);
+  float x = std::asin(sx);
+  float y, z;
+  if (std::abs(sx) < 0.9999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0.0f;
+  }
+  glm::vec3 deg = glm::degrees(glm::vec3(x, y, z));
+  return {wrap_degrees(deg.x), wrap_degrees(deg.y), wrap_degrees(deg.z)};
+}
+}  // namespace
+
+glm::vec3 GameObject::local_euler_angles() const { return euler_degrees_from_quat(local_rotation_); }
+void GameObject::set_local_euler_angles(glm::vec3 d) { local_rotation_ = quat_from_euler_degrees(d); }
+glm::vec3 GameObject::euler_angles() const { return euler_degrees_from_quat(rotation()); }
+void GameObject::set_euler_angles(glm::vec3 d) { set_rotation(quat_from_euler_degrees(d)); }
+
+glm::vec3 GameObject::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 GameObject::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 GameObject::up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+void GameObject::look_at(glm::vec3 target, glm::vec3 world_up) {
+  glm::vec3 dir = target - position();
+  if (glm::length(dir) < 1e-6f) return;
+  dir = glm::normalize(dir);
+  glm::vec3 up = std::abs(glm::dot(dir, glm::normalize(world_up))) > 0.999f ? glm::vec3(0, 0, 1) : world_up;
+  glm::vec3 right = glm::normalize(glm::cross(up, dir));
+  glm::vec3 true_up = glm::cross(dir, right);
+  set_rotation(glm::quat_cast(glm::mat3(right, true_up, dir)));
+}
+
+}  // namespace engine

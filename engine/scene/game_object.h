@@ -1,0 +1,135 @@
+#pragma once
+// A scene object: name, tag, activation, a transform relative to its parent, children it owns and the
+// components attached to it. Objects are created by scene files (or in code by tests and tools) and owned by
+// their parent, or by the World when they are roots.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/ref.h"
+
+namespace engine {
+
+class Component;
+class World;
+
+class GameObject : public Lifetime {
+ public:
+  GameObject(World& world, std::string name);
+  ~GameObject() override;
+
+  World& world() const { return *world_; }
+
+  const std::string& name() const { return name_; }
+  void set_name(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  bool compare_tag(std::string_view tag) const { return tag_ == tag; }
+  // "a/b/c" from the scene root, for logs and reports.
+  std::string path() const;
+
+  // Activation. Hooks of the affected components run synchronously inside set_active.
+  void set_active(bool active);
+  bool active_self() const { return active_self_; }
+  bool active_in_hierarchy() const;
+  bool destroyed() const { return !alive(); }
+  bool is_persistent() const;
+  // False while a scene file is still being built: nothing in the tree is active and no hook runs.
+  bool in_world() const;
+
+  // Hierarchy. Children are owned by their parent.
+  GameObject* parent() const { return parent_; }
+  std::size_t child_count() const { return children_.size(); }
+  GameObject* child(std::size_t index) const;  // nullptr when out of range
+  GameObject* find_child(std::string_view name) const;
+  GameObject* find(std::string_view path) const;  // "a/b" below this object
+  GameObject& add_child(std::string name);
+  // Moves this object under a new parent (nullptr: becomes a root), keeping its world pose.
+  void set_parent(GameObject* new_parent);
+  const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+
+  // Transform. Rotations are quaternions; Euler angles are degrees, applied Z, then X, then Y.
+  glm::vec3 local_position() const { return local_position_; }
+  glm::quat local_rotation() const { return local_rotation_; }
+  glm::vec3 local_scale() const { return local_scale_; }
+  void set_local_position(glm::vec3 p) { local_position_ = p; }
+  void set_local_rotation(glm::quat r) { local_rotation_ = glm::normalize(r); }
+  void set_local_scale(glm::vec3 s) { local_scale_ = s; }
+  glm::vec3 local_euler_angles() const;
+  void set_local_euler_angles(glm::vec3 degrees);
+
+  glm::vec3 position() const;
+  glm::quat rotation() const;
+  void set_position(glm::vec3 world_position);
+  void set_rotation(glm::quat world_rotation);
+  glm::vec3 euler_angles() const;
+  void set_euler_angles(glm::vec3 degrees);
+  glm::mat4 world_matrix() const;
+  glm::mat4 local_matrix() const;
+  glm::vec3 forward() const;  // +Z
+  glm::vec3 right() const;    // +X
+  glm::vec3 up() const;       // +Y
+  // Turns the object so that forward points at the target, keeping world up where possible.
+  void look_at(glm::vec3 target, glm::vec3 world_up = {0, 1, 0});
+  void translate(glm::vec3 delta) { set_position(position() + delta); }
+
+  // Components, in the order they were added.
+  template <class T, class... Args>
+  T& add_component(Args&&... args) {
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *component;
+    attach(std::move(component));
+    return ref;
+  }
+  template <class T>
+  T* get_component() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && component_alive(*c)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> get_components() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && component_alive(*c)) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* get_component_in_children(bool include_inactive = false) const {
+    if (include_inactive || active_in_hierarchy())
+      if (T* t = get_component<T>()) return t;
+    for (auto& child : children_)
+      if (T* t = child->get_component_in_children<T>(include_inactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* get_component_in_parent() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+      if (T* t = o->get_component<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  void attach(std::unique_ptr<Component> component);
+
+ private:
+  friend class World;
+  static bool component_alive(const Component& c);
+
+  World* world_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool active_self_ = true;
+  bool persistent_ = false;
+  bool in_world_ = true;  // meaningful on roots only
+  GameObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<GameObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  glm::vec3 local_position_{0.0f};
+  glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 local_scale_{1.0f};
+};
+
+}  // namespace engine

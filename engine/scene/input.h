@@ -1,0 +1,65 @@
+#pragma once
+// Input state for one frame, written by the front-end (window, gamepad) or a headless script before the
+// frame runs, and read by behaviours during it.
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace engine {
+
+enum class Key {
+  Up, Down, Left, Right, W, A, S, D, Space, Escape, P, Enter, Tab, F1, F2, F3, M, R, Count
+};
+
+std::optional<Key> key_from_name(std::string_view name);
+std::string_view key_name(Key key);
+
+struct PointerEvent {
+  enum class Kind { Down, Up } kind;
+  glm::vec2 position;  // interface units: reference resolution, origin top-left
+};
+
+class Input {
+ public:
+  void set_key(Key key, bool down);
+  bool key(Key key) const { return down_[index(key)]; }
+  bool key_pressed(Key key) const { return down_[index(key)] && !was_down_[index(key)]; }
+  bool key_released(Key key) const { return !down_[index(key)] && was_down_[index(key)]; }
+
+  // The back key of a phone; Escape on the desktop. Latched until the end of the frame.
+  void press_back() { back_ = true; }
+  bool back_pressed() const { return back_ || key_pressed(Key::Escape); }
+
+  // Named analogue axes in -1..1 ("Horizontal", "Vertical", "Brake"), set by gamepads and scripts; they add
+  // to the keyboard.
+  void set_axis(const std::string& name, float value);
+  float axis(std::string_view name) const;
+
+  void push_pointer(PointerEvent event) { pointer_events_.push_back(event); }
+  std::vector<PointerEvent> take_pointer_events() { return std::exchange(pointer_events_, {}); }
+  glm::vec2 pointer_position() const { return pointer_position_; }
+  void set_pointer_position(glm::vec2 p) { pointer_position_ = p; }
+  bool pointer_held() const { return pointer_held_; }
+  void set_pointer_held(bool held) { pointer_held_ = held; }
+
+  // Called by the World at the end of every frame.
+  void end_frame();
+
+ private:
+  static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
+  std::array<bool, static_cast<std::size_t>(Key::Count)> down_{};
+  std::array<bool, static_cast<std::size_t>(Key::Count)> was_down_{};
+  bool back_ = false;
+  std::map<std::string, float, std::less<>> axes_;
+  std::vector<PointerEvent> pointer_events_;
+  glm::vec2 pointer_position_{0.0f};
+  bool pointer_held_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,288 @@
+#include "engine/scene/scene_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/behaviour/registry.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kMaxPrefabDepth = 8;
+
+std::optional<json> parse_file(const std::string& path, std::vector<std::string>& errors) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    errors.push_back(path + ": cannot open the file");
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    return json::parse(text.str());
+  } catch (const json::parse_error& e) {
+    // The parser's byte offset is the most precise place we have for a syntax error.
+    errors.push_back(path + ": not valid JSON at byte " + std::to_string(e.byte) + ": " + e.what());
+    return std::nullopt;
+  }
+}
+
+struct Expander {
+  const std::string& asset_root;
+  std::vector<std::string>& errors;
+
+  void patch_components(json& base, const json& overrides, const std::string& file, const std::string& pointer) {
+    if (!overrides.is_array()) {
+      errors.push_back(file + ": " + pointer + ": expected an array of components");
+      return;
+    }
+    if (!base.contains("components")) base["components"] = json::array();
+    std::set<std::size_t> patched;
+    for (const auto& c : overrides) {
+      bool merged = false;
+      if (c.is_object() && c.contains("type"))
+        for (std::size_t i = 0; i < base["components"].size() && !merged; ++i) {
+          json& target = base["components"][i];
+          if (!patched.count(i) && target.is_object() && target.value("type", json()) == c["type"]) {
+            for (auto& [key, value] : c.items()) target[key] = value;
+            patched.insert(i);
+            merged = true;
+          }
+        }
+      if (!merged) base["components"].push_back(c);
+    }
+  }
+
+  // Returns the object with every prefab in it and below it replaced by its content.
+  json expand(const json& object, const std::string& file, const std::string& pointer, int depth) {
+    if (!object.is_object()) return object;  // reported when building
+    json result = object;
+    if (object.contains("prefab")) {
+      const json& ref = object["prefab"];
+      if (!ref.is_string()) {
+        errors.push_back(file + ": " + pointer + "/prefab: expected a file path");
+        return json::object();
+      }
+      if (depth >= kMaxPrefabDepth) {
+        errors.push_back(file + ": " + pointer + "/prefab: prefabs nest too deeply (a prefab includes itself?)");
+        return json::object();
+      }
+      std::string prefab_path = (std::filesystem::path(asset_root) / ref.get<std::string>()).string();
+      auto doc = parse_file(prefab_path, errors);
+      if (!doc) return json::object();
+      if (!doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object()) {
+        errors.push_back(prefab_path + ": /object: expected the prefab's object");
+        return json::object();
+      }
+      result = expand((*doc)["object"], prefab_path, "/object", depth + 1);
+      for (const char* key : {"name", "tag", "active", "position", "rotation", "scale"})
+        if (object.contains(key)) result[key] = object[key];
+      if (object.contains("components"))
+        patch_components(result, object["components"], file, pointer + "/components");
+      if (object.contains("children")) {
+        if (!result.contains("children")) result["children"] = json::array();
+        if (object["children"].is_array())
+          for (const auto& c : object["children"]) result["children"].push_back(c);
+      }
+      if (object.contains("comment")) result["comment"] = object["comment"];
+    }
+    if (result.contains("children") && result["children"].is_array()) {
+      json& children = result["children"];
+      for (std::size_t i = 0; i < children.size(); ++i)
+        children[i] = expand(children[i], file, pointer + "/children/" + std::to_string(i), depth);
+    }
+    return result;
+  }
+};
+
+class Builder {
+ public:
+  Builder(World& world, FieldContext& ctx) : world_(world), ctx_(ctx) {}
+
+  void build(const json& j, const std::string& pointer, GameObject* parent,
+             std::vector<std::unique_ptr<GameObject>>& roots) {
+    if (!j.is_object()) {
+      ctx_.error(pointer, std::string("expected an object, got ") + j.type_name());
+      return;
+    }
+    static const std::set<std::string> kKeys = {"name",  "tag",        "active",   "position", "rotation",
+                                                "scale", "components", "children", "comment"};
+    for (auto& [key, _] : j.items())
+      if (!kKeys.count(key)) ctx_.error(pointer + "/" + key, "unknown key \"" + key + "\" of an object");
+
+    std::string name = "Object";
+    if (j.contains("name")) {
+      if (j["name"].is_string())
+        name = j["name"].get<std::string>();
+      else
+        ctx_.error(pointer + "/name", "expected a string");
+    }
+    GameObject* object = nullptr;
+    if (parent) {
+      object = &parent->add_child(name);
+    } else {
+      roots.push_back(world_.new_detached_root(name));
+      object = roots.back().get();
+    }
+    if (j.contains("tag")) {
+      if (j["tag"].is_string())
+        object->set_tag(j["tag"].get<std::string>());
+      else
+        ctx_.error(pointer + "/tag", "expected a string");
+    }
+    if (j.contains("active")) {
+      if (j["active"].is_boolean())
+        object->set_active(j["active"].get<bool>());
+      else
+        ctx_.error(pointer + "/active", "expected a boolean");
+    }
+    read_transform(j, pointer, *object);
+    if (j.contains("components")) {
+      if (!j["components"].is_array())
+        ctx_.error(pointer + "/components", "expected an array");
+      else
+        for (std::size_t i = 0; i < j["components"].size(); ++i)
+          build_component(j["components"][i], pointer + "/components/" + std::to_string(i), *object);
+    }
+    if (j.contains("children")) {
+      if (!j["children"].is_array())
+        ctx_.error(pointer + "/children", "expected an array");
+      else
+        for (std::size_t i = 0; i < j["children"].size(); ++i)
+          build(j["children"][i], pointer + "/children/" + std::to_string(i), object, roots);
+    }
+  }
+
+ private:
+  void read_transform(const json& j, const std::string& pointer, GameObject& object) {
+    glm::vec3 v;
+    if (j.contains("position")) {
+      if (auto err = read_floats(j["position"], &v[0], 3); err.empty())
+        object.set_local_position(v);
+      else
+        ctx_.error(pointer + "/position", err);
+    }
+    if (j.contains("rotation")) {
+      if (auto err = read_floats(j["rotation"], &v[0], 3); err.empty())
+        object.set_local_euler_angles(v);
+      else
+        ctx_.error(pointer + "/rotation", err + " (Euler angles in degrees)");
+    }
+    if (j.contains("scale")) {
+      if (auto err = read_floats(j["scale"], &v[0], 3); err.empty())
+        object.set_local_scale(v);
+      else
+        ctx_.error(pointer + "/scale", err);
+    }
+  }
+
+  void build_component(const json& j, const std::string& pointer, GameObject& object) {
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+      ctx_.error(pointer, "expected {\"type\": \"ComponentName\", ...fields}");
+      return;
+    }
+    std::string type = j["type"].get<std::string>();
+    const TypeInfo* info = world_.registry().find(type);
+    if (!info) {
+      ctx_.error(pointer + "/type", "unknown component \"" + type + "\"");
+      return;
+    }
+    std::unique_ptr<Component> component = info->create();
+    for (auto& [key, value] : j.items()) {
+      if (key == "type" || key == "comment") continue;
+      std::string field_pointer = pointer + "/" + key;
+      if (key == "enabled") {
+        if (value.is_boolean())
+          component->set_enabled(value.get<bool>());
+        else
+          ctx_.error(field_pointer, "expected a boolean");
+        continue;
+      }
+      const FieldInfo* field = info->find_field(key);
+      if (!field) {
+        ctx_.error(field_pointer, "unknown field \"" + key + "\" of " + type);
+        continue;
+      }
+      std::string err = field->read(*component, value, ctx_, field_pointer);
+      if (!err.empty()) ctx_.error(field_pointer, err);
+    }
+    object.attach(std::move(component));
+  }
+
+  World& world_;
+  FieldContext& ctx_;
+};
+
+}  // namespace
+
+std::optional<SceneData> read_scene_file(const std::string& path, const std::string& asset_root,
+                                         std::vector<std::string>& errors) {
+  auto doc = parse_file(path, errors);
+  if (!doc) return std::nullopt;
+  if (!doc->is_object()) {
+    errors.push_back(path + ": /: expected a scene object {\"name\": ..., \"objects\": [...]}");
+    return std::nullopt;
+  }
+  if (!doc->contains("objects") || !(*doc)["objects"].is_array()) {
+    errors.push_back(path + ": /objects: expected an array of objects");
+    return std::nullopt;
+  }
+  for (auto& [key, _] : doc->items())
+    if (key != "name" && key != "objects" && key != "comment")
+      errors.push_back(path + ": /" + key + ": unknown key \"" + key + "\" of a scene");
+  SceneData data;
+  data.file = path;
+  data.name = doc->contains("name") && (*doc)["name"].is_string() ? (*doc)["name"].get<std::string>()
+                                                                   : std::filesystem::path(path).stem().string();
+  Expander expander{asset_root, errors};
+  data.objects = json::array();
+  const json& objects = (*doc)["objects"];
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    data.objects.push_back(expander.expand(objects[i], path, "/objects/" + std::to_string(i), 0));
+  if (!errors.empty()) return std::nullopt;
+  return data;
+}
+
+std::vector<std::unique_ptr<GameObject>> build_scene_objects(World& world, const SceneData& data,
+                                                             std::vector<std::string>& errors) {
+  FieldContext ctx(data.file);
+  std::vector<std::unique_ptr<GameObject>> roots;
+  Builder builder(world, ctx);
+  for (std::size_t i = 0; i < data.objects.size(); ++i)
+    builder.build(data.objects[i], "/objects/" + std::to_string(i), nullptr, roots);
+  ctx.resolve([&roots](std::string_view path) -> GameObject* {
+    auto slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (auto& root : roots)
+      if (root->name() == head)
+        return slash == std::string_view::npos ? root.get() : root->find(path.substr(slash + 1));
+    return nullptr;
+  });
+  errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
+  if (!ctx.errors().empty()) {
+    world.discard_detached(roots);
+    roots.clear();
+  }
+  return roots;
+}
+
+std::vector<std::string> validate_scene_file(const std::string& path, const std::string& asset_root) {
+  std::vector<std::string> errors;
+  auto data = read_scene_file(path, asset_root, errors);
+  if (!data) return errors;
+  WorldSettings settings;
+  settings.asset_root = asset_root;
+  World scratch(settings);
+  auto roots = build_scene_objects(scratch, *data, errors);
+  scratch.discard_detached(roots);
+  return errors;
+}
+
+}  // namespace engine

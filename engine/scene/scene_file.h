@@ -1,0 +1,53 @@
+#pragma once
+// Scene files: JSON describing a tree of objects and their components.
+//
+// {
+//   "name": "GamePlay",
+//   "objects": [
+//     {"name": "GameManager", "tag": "Untagged", "active": true,
+//      "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
+//      "components": [{"type": "GameManager", "Levels": "Levels", "OnParkingPoints": 1000},
+//                     {"type": "Timer", "enabled": true}],
+//      "children": [ ... ]},
+//     {"prefab": "prefabs/civilian.json", "name": "Civilian 2", "position": [4, 0, 9],
+//      "components": [{"type": "CivilianBehaviourScript", "speed": 2}]}
+//   ]
+// }
+//
+// References to objects are paths from the scene root ("Canvas/Dialogs/PauseDg"); a reference to a component
+// is the path of the object that carries it. A prefab entry takes the single object of the prefab file and
+// replaces its name, tag, active flag and transform with the entry's; the entry's components patch the
+// prefab's components of the same type (or are added), and its children are added.
+//
+// Every error names the file and the JSON pointer of the offending value, and a scene with errors creates
+// nothing.
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class World;
+
+struct SceneData {
+  std::string file;        // as given, for messages
+  std::string name;        // "name" of the file, or the file's stem
+  nlohmann::json objects;  // prefabs already expanded
+};
+
+// Reads and parses a scene file and expands its prefabs (looked up below asset_root).
+std::optional<SceneData> read_scene_file(const std::string& path, const std::string& asset_root,
+                                         std::vector<std::string>& errors);
+
+// Creates the scene's objects detached from the World's scene (no hook runs). On any error nothing is kept
+// and the errors are returned.
+std::vector<std::unique_ptr<GameObject>> build_scene_objects(World& world, const SceneData& data,
+                                                             std::vector<std::string>& errors);
+
+// Reads, expands and builds a file in a scratch World without running anything. Returns the errors.
+std::vector<std::string> validate_scene_file(const std::string& path, const std::string& asset_root);
+
+}  // namespace engine

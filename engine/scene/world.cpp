@@ -1,0 +1,319 @@
+#include "engine/scene/world.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/behaviour/component.h"
+#include "engine/behaviour/registry.h"
+
+namespace engine {
+
+World::World(WorldSettings settings) : settings_(std::move(settings)) {}
+
+World::~World() {
+  teardown_ = true;
+  sequences_.clear();
+  delayed_calls_.clear();
+  for (auto* list : {&roots_, &persistent_})
+    for (auto& root : *list)
+      if (root->alive()) mark_destroyed(*root);
+  finish_destroys();
+  systems_.clear();
+}
+
+const ComponentRegistry& World::registry() const { return ComponentRegistry::global(); }
+
+void World::log(std::string line) {
+  if (log_sink_) log_sink_(line);
+  log_lines_.push_back(std::move(line));
+}
+
+void World::set_time_scale(double scale) { clock_.time_scale = std::max(0.0, scale); }
+
+// ---------------------------------------------------------------- objects
+
+GameObject& World::create_object(std::string name) {
+  roots_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  GameObject& object = *roots_.back();
+  hierarchy_activated(object);
+  return object;
+}
+
+std::unique_ptr<GameObject> World::new_detached_root(std::string name) {
+  auto root = std::make_unique<GameObject>(*this, std::move(name));
+  root->in_world_ = false;
+  return root;
+}
+
+namespace {
+template <class Fn>
+void for_each_in_tree(GameObject& object, Fn&& fn) {
+  fn(object);
+  for (std::size_t i = 0; i < object.child_count(); ++i) for_each_in_tree(*object.child(i), fn);
+}
+}  // namespace
+
+void World::discard_detached(std::vector<std::unique_ptr<GameObject>>& roots) {
+  for (auto& root : roots)
+    for_each_in_tree(*root, [](GameObject& o) {
+      for (auto& c : o.components()) c->pending_destroy_ = true;
+    });
+  std::erase_if(components_, [](Component* c) { return c->pending_destroy_; });
+  roots.clear();
+}
+
+GameObject* World::find(std::string_view path) const {
+  auto slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (auto* list : {&roots_, &persistent_})
+    for (auto& root : *list)
+      if (root->alive() && root->name() == head)
+        return slash == std::string_view::npos ? root.get() : root->find(path.substr(slash + 1));
+  return nullptr;
+}
+
+std::vector<GameObject*> World::find_with_tag(std::string_view tag, bool include_inactive) const {
+  std::vector<GameObject*> out;
+  for (auto* list : {&roots_, &persistent_})
+    for (auto& root : *list)
+      for_each_in_tree(*root, [&](GameObject& o) {
+        if (o.alive() && o.compare_tag(tag) && (include_inactive || o.active_in_hierarchy())) out.push_back(&o);
+      });
+  return out;
+}
+
+void World::make_persistent(GameObject& object) {
+  if (object.parent()) {
+    log("only root objects can be kept across scene loads: " + object.path());
+    return;
+  }
+  auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == &object; });
+  if (it == roots_.end()) return;  // already persistent
+  object.persistent_ = true;
+  persistent_.push_back(std::move(*it));
+  roots_.erase(it);
+}
+
+std::unique_ptr<GameObject> World::detach_object(GameObject& object) {
+  auto take = [&](std::vector<std::unique_ptr<GameObject>>& list) -> std::unique_ptr<GameObject> {
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& o) { return o.get() == &object; });
+    if (it == list.end()) return nullptr;
+    auto owned = std::move(*it);
+    list.erase(it);
+    return owned;
+  };
+  if (object.parent_) return take(object.parent_->children_);
+  if (auto owned = take(roots_)) return owned;
+  return take(persistent_);
+}
+
+void World::adopt_root(std::unique_ptr<GameObject> root) {
+  root->parent_ = nullptr;
+  if (root->persistent_)
+    persistent_.push_back(std::move(root));
+  else
+    roots_.push_back(std::move(root));
+}
+
+void World::destroy(GameObject& object) {
+  if (!object.alive()) return;
+  mark_destroyed(object);
+}
+
+void World::destroy(Component& component) {
+  if (!component.alive()) return;
+  if (component.enable_called_) {
+    component.enable_called_ = false;
+    component.on_disable();
+  }
+  component.mark_dead();
+  pending_component_destroys_.push_back(&component);
+}
+
+// The object stops taking part at once (its components are disabled and every Ref to it reads empty); its
+// memory and on_destroy wait for the end of the frame, so code iterating the scene never sees it vanish.
+void World::mark_destroyed(GameObject& object) {
+  if (object.active_in_hierarchy()) {
+    deactivate_components(object);
+    sequences_.stop_inactive();
+  }
+  for_each_in_tree(object, [](GameObject& o) {
+    for (auto& c : o.components()) c->mark_dead();
+    o.mark_dead();
+  });
+  pending_object_destroys_.push_back(&object);
+}
+
+void World::finish_destroys() {
+  while (!pending_object_destroys_.empty() || !pending_component_destroys_.empty()) {
+    auto objects = std::exchange(pending_object_destroys_, {});
+    auto components = std::exchange(pending_component_destroys_, {});
+    // An object whose ancestor is also going is freed with that ancestor.
+    std::set<GameObject*> going(objects.begin(), objects.end());
+    std::erase_if(objects, [&](GameObject* o) {
+      for (GameObject* p = o->parent(); p; p = p->parent())
+        if (going.count(p)) return true;
+      return false;
+    });
+    for (GameObject* o : objects)
+      for_each_in_tree(*o, [](GameObject& each) {
+        for (auto& c : each.components()) {
+          if (c->created_ && !c->destroy_called_) {
+            c->destroy_called_ = true;
+            c->on_destroy();
+          }
+          c->pending_destroy_ = true;
+        }
+      });
+    for (Component* c : components) {
+      if (c->created_ && !c->destroy_called_) {
+        c->destroy_called_ = true;
+        c->on_destroy();
+      }
+      c->pending_destroy_ = true;
+    }
+    std::erase_if(components_, [](Component* c) { return c->pending_destroy_; });
+    for (Component* c : components) {
+      auto& list = c->object().components_;
+      std::erase_if(list, [c](auto& owned) { return owned.get() == c; });
+    }
+    for (GameObject* o : objects) detach_object(*o);  // the returned owner frees it here
+  }
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void World::component_attached(Component& component) {
+  component.type_info_ = registry().find(component.type_name());
+  components_.push_back(&component);
+  GameObject& object = component.object();
+  if (!object.active_in_hierarchy()) return;
+  component.created_ = true;
+  component.on_create();
+  if (component.alive() && component.enabled_ && object.active_in_hierarchy() && !component.enable_called_) {
+    component.enable_called_ = true;
+    component.on_enable();
+  }
+}
+
+void World::activate_components(GameObject& object) {
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    if (!object.active_in_hierarchy()) return;  // a hook deactivated it again
+    Component* c = object.components_[i].get();
+    if (!c->alive()) continue;
+    if (!c->created_) {
+      c->created_ = true;
+      c->on_create();
+    }
+    if (c->alive() && c->enabled_ && !c->enable_called_ && object.active_in_hierarchy()) {
+      c->enable_called_ = true;
+      c->on_enable();
+    }
+  }
+  for (std::size_t i = 0; i < object.children_.size(); ++i) {
+    GameObject* child = object.children_[i].get();
+    if (child->alive() && child->active_self_ && object.active_in_hierarchy()) activate_components(*child);
+  }
+}
+
+void World::deactivate_components(GameObject& object) {
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    if (c->enable_called_) {
+      c->enable_called_ = false;
+      c->on_disable();
+    }
+  }
+  for (std::size_t i = 0; i < object.children_.size(); ++i) {
+    GameObject* child = object.children_[i].get();
+    if (child->active_self_) deactivate_components(*child);
+  }
+}
+
+void World::hierarchy_activated(GameObject& object) { activate_components(object); }
+
+void World::hierarchy_deactivated(GameObject& object) {
+  deactivate_components(object);
+  sequences_.stop_inactive();
+}
+
+void World::component_enabled_changed(Component& c) {
+  if (!c.object().active_in_hierarchy()) return;
+  if (c.enabled_ && !c.enable_called_) {
+    if (!c.created_) {
+      c.created_ = true;
+      c.on_create();
+    }
+    c.enable_called_ = true;
+    c.on_enable();
+  } else if (!c.enabled_ && c.enable_called_) {
+    c.enable_called_ = false;
+    c.on_disable();
+  }
+}
+
+// ---------------------------------------------------------------- frame loop
+
+template <class Fn>
+void World::for_each_running(Fn&& fn) {
+  std::size_t count = components_.size();  // components added during the pass start next frame
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c->alive() && c->enable_called_ && c->started_) fn(*c);
+  }
+}
+
+void World::run_first_frames() {
+  std::vector<Component*> pending;
+  for (Component* c : components_)
+    if (c->alive() && c->enable_called_ && !c->started_) pending.push_back(c);
+  for (Component* c : pending)
+    if (c->alive() && c->enable_called_ && !c->started_) {
+      c->started_ = true;
+      c->on_first_frame();
+    }
+}
+
+void World::tick(double real_delta) {
+  real_delta = std::max(0.0, real_delta);
+  ++clock_.frame;
+  clock_.unscaled_delta = real_delta;
+  clock_.real_time += real_delta;
+  clock_.delta = std::min(real_delta, Clock::kMaxFrameDelta) * clock_.time_scale;
+  clock_.time += clock_.delta;
+
+  for (auto& s : systems_) s->frame_begin(*this);
+  run_first_frames();
+
+  fixed_accumulator_ += clock_.delta;
+  // The tolerance keeps 0.02 s frames at exactly one step despite rounding.
+  while (fixed_accumulator_ + 1e-9 >= Clock::kFixedDelta) {
+    fixed_accumulator_ -= Clock::kFixedDelta;
+    clock_.fixed_time += Clock::kFixedDelta;
+    clock_.in_physics_step = true;
+    for_each_running([](Component& c) { c.on_physics_step(); });
+    for (auto& s : systems_) s->physics_step(*this, Clock::kFixedDelta);
+    clock_.in_physics_step = false;
+  }
+
+  for_each_running([](Component& c) { c.on_frame(); });
+  for (auto& s : systems_) s->frame_update(*this, clock_.delta);
+  delayed_calls_.run_due(clock_);
+  sequences_.resume_due(clock_);
+  for_each_running([](Component& c) { c.on_after_frame(); });
+  for (auto& s : systems_) s->frame_end(*this);
+
+  finish_destroys();
+  advance_async_load();
+  apply_pending_scene_change();
+  input_.end_frame();
+}
+
+std::map<std::string, int> World::live_component_counts() const {
+  std::map<std::string, int> counts;
+  for (Component* c : components_)
+    if (c->alive()) ++counts[std::string(c->type_name())];
+  return counts;
+}
+
+}  // namespace engine

@@ -1,0 +1,182 @@
+#pragma once
+// The World owns the objects of the loaded scene and of the persistent set, the clock, the input state, the
+// engine systems and services, and runs the frame loop. One World per run (tests make many).
+//
+// Frame order of tick():
+//   1. systems' frame_begin
+//   2. on_first_frame of every component that became active and enabled before this frame
+//   3. fixed steps of 0.02 s game time (none while the time scale is 0, at most 1/3 s caught up):
+//      each step runs on_physics_step of all components, then systems' physics_step (physics callbacks)
+//   4. on_frame, then systems' frame_update
+//   5. delayed calls that are due, then timed sequences whose wait is over
+//   6. on_after_frame (cameras that follow)
+//   7. systems' frame_end; destroyed objects and components are removed
+//   8. a pending scene change is carried out
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <future>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/game_object.h"
+#include "engine/scene/input.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/scene_list.h"
+#include "engine/scene/world_system.h"
+#include "engine/time/clock.h"
+#include "engine/time/delayed_calls.h"
+#include "engine/time/sequence_scheduler.h"
+
+namespace engine {
+
+class Component;
+class ComponentRegistry;
+
+// Progress of a scene loaded by name in the background. progress runs 0..0.9 while loading; done turns true
+// once the scene is active. A later load request supersedes this one (superseded, never done).
+struct AsyncSceneLoad {
+  std::string scene_name;
+  float progress = 0.0f;
+  bool done = false;
+  bool superseded = false;
+  bool failed = false;
+};
+
+struct WorldSettings {
+  // Frames a background load takes before the scene switches (deterministic stand-in for I/O time).
+  int async_load_frames = 6;
+  // Where scene files of the scene list are looked up (relative paths of the list are below it).
+  std::string asset_root = ".";
+};
+
+class World {
+ public:
+  explicit World(WorldSettings settings = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // --- frame loop
+  void tick(double real_delta_seconds);
+  const Clock& clock() const { return clock_; }
+  void set_time_scale(double scale);
+  Input& input() { return input_; }
+
+  // --- log: diagnostic lines, kept in order for reports; the sink (if any) sees each line as it comes.
+  void log(std::string line);
+  const std::vector<std::string>& log_lines() const { return log_lines_; }
+  void set_log_sink(std::function<void(const std::string&)> sink) { log_sink_ = std::move(sink); }
+
+  // --- services (non-owning, type-keyed) and systems (owned)
+  template <class T>
+  void set_service(T* service) {
+    services_[std::type_index(typeid(T))] = service;
+  }
+  template <class T>
+  T* service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  template <class T>
+  T& add_system(std::unique_ptr<T> system) {
+    T& ref = *system;
+    systems_.push_back(std::move(system));
+    return ref;
+  }
+
+  // --- objects
+  // A new root object of the current scene, active, with no components.
+  GameObject& create_object(std::string name);
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  const std::vector<std::unique_ptr<GameObject>>& persistent_roots() const { return persistent_; }
+  // "Root/child/grandchild", searched in the scene's roots, then the persistent ones.
+  GameObject* find(std::string_view path) const;
+  std::vector<GameObject*> find_with_tag(std::string_view tag, bool include_inactive = false) const;
+  // Deferred to the end of the frame; Refs to the object and its components read empty at once.
+  void destroy(GameObject& object);
+  void destroy(Component& component);
+  // Root objects only: the object survives scene loads.
+  void make_persistent(GameObject& object);
+  // Every live component, in creation order (includes inactive ones).
+  const std::vector<Component*>& components() const { return components_; }
+  std::map<std::string, int> live_component_counts() const;
+
+  // --- scenes
+  void set_scene_list(SceneList list) { scene_list_ = std::move(list); }
+  const SceneList& scene_list() const { return scene_list_; }
+  const std::string& scene_name() const { return scene_name_; }
+  int scene_index() const { return scene_index_; }
+  const std::vector<std::string>& scenes_loaded() const { return scenes_loaded_; }
+  // At the end of this frame. Unknown index or name: logged, nothing happens.
+  void load_scene(int index);
+  void load_scene(std::string_view name);
+  std::shared_ptr<AsyncSceneLoad> load_scene_async(std::string_view name);
+  // Replaces the current scene now with the objects of already validated scene data (tools, tests).
+  void load_scene_now(const SceneData& data, std::string name, int index);
+  const ComponentRegistry& registry() const;
+  const WorldSettings& settings() const { return settings_; }
+
+  // --- used by Component and GameObject
+  void component_attached(Component& component);
+  void hierarchy_activated(GameObject& object);
+  void hierarchy_deactivated(GameObject& object);
+  void component_enabled_changed(Component& component);
+  SequenceScheduler& sequences() { return sequences_; }
+  DelayedCalls& delayed_calls() { return delayed_calls_; }
+  bool in_teardown() const { return teardown_; }
+  std::unique_ptr<GameObject> detach_object(GameObject& object);
+  // Roots built from a scene file before they join the scene; discard frees them without running hooks.
+  std::unique_ptr<GameObject> new_detached_root(std::string name);
+  void discard_detached(std::vector<std::unique_ptr<GameObject>>& roots);
+  void adopt_root(std::unique_ptr<GameObject> root);
+
+ private:
+  template <class Fn>
+  void for_each_running(Fn&& fn);
+  void run_first_frames();
+  void activate_components(GameObject& object);
+  void deactivate_components(GameObject& object);
+  void mark_destroyed(GameObject& object);
+  void finish_destroys();
+  void unload_current_scene();
+  void apply_pending_scene_change();
+  void advance_async_load();
+  bool switch_to_scene(int index);
+  bool install_scene(const SceneData& data, std::string name, int index);
+
+  WorldSettings settings_;
+  Clock clock_;
+  double fixed_accumulator_ = 0.0;
+  Input input_;
+  std::vector<std::string> log_lines_;
+  std::function<void(const std::string&)> log_sink_;
+  std::unordered_map<std::type_index, void*> services_;
+  std::vector<std::unique_ptr<WorldSystem>> systems_;
+
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<std::unique_ptr<GameObject>> persistent_;
+  std::vector<Component*> components_;
+  std::vector<GameObject*> pending_object_destroys_;
+  std::vector<Component*> pending_component_destroys_;
+  SequenceScheduler sequences_;
+  DelayedCalls delayed_calls_;
+
+  SceneList scene_list_;
+  std::string scene_name_;
+  int scene_index_ = -1;
+  std::vector<std::string> scenes_loaded_;
+  int pending_scene_ = -1;
+  std::shared_ptr<AsyncSceneLoad> async_load_;
+  int async_scene_ = -1;
+  std::future<std::pair<std::optional<SceneData>, std::vector<std::string>>> async_read_;
+  int async_frames_ = 0;
+  bool teardown_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,133 @@
+// Scene changes of the World: by index or name at the end of the frame, or by name in the background.
+#include <filesystem>
+
+#include "engine/behaviour/component.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+namespace {
+std::string scene_path(const WorldSettings& settings, const SceneListEntry& entry) {
+  return (std::filesystem::path(settings.asset_root) / entry.file).string();
+}
+}  // namespace
+
+void World::load_scene(int index) {
+  if (index < 0 || index >= static_cast<int>(scene_list_.scenes.size())) {
+    log("no scene at build index " + std::to_string(index));
+    return;
+  }
+  if (async_load_) async_load_->superseded = true;
+  async_load_.reset();
+  pending_scene_ = index;
+}
+
+void World::load_scene(std::string_view name) {
+  auto index = scene_list_.index_of(name);
+  if (!index) {
+    log("no scene named \"" + std::string(name) + "\" in the scene list");
+    return;
+  }
+  load_scene(*index);
+}
+
+std::shared_ptr<AsyncSceneLoad> World::load_scene_async(std::string_view name) {
+  auto load = std::make_shared<AsyncSceneLoad>();
+  load->scene_name = std::string(name);
+  auto index = scene_list_.index_of(name);
+  if (!index) {
+    log("no scene named \"" + std::string(name) + "\" in the scene list");
+    load->failed = true;
+    return load;
+  }
+  if (async_load_) async_load_->superseded = true;
+  pending_scene_ = -1;
+  async_load_ = load;
+  async_scene_ = *index;
+  async_frames_ = 0;
+  // The file is read and parsed off the main thread; objects are built on it when the load completes.
+  std::string path = scene_path(settings_, scene_list_.scenes[*index]);
+  std::string root = settings_.asset_root;
+  async_read_ = std::async(std::launch::async, [path, root] {
+    std::vector<std::string> errors;
+    auto data = read_scene_file(path, root, errors);
+    return std::make_pair(std::move(data), std::move(errors));
+  });
+  return load;
+}
+
+void World::advance_async_load() {
+  if (!async_load_) return;
+  ++async_frames_;
+  int frames = std::max(1, settings_.async_load_frames);
+  async_load_->progress = std::min(0.9f, 0.9f * static_cast<float>(async_frames_) / static_cast<float>(frames));
+  if (async_frames_ < frames) return;
+  auto [data, errors] = async_read_.get();
+  auto load = std::exchange(async_load_, nullptr);
+  for (auto& e : errors) log(e);
+  if (!data) {
+    load->failed = true;
+    log("scene \"" + load->scene_name + "\" failed to load");
+    return;
+  }
+  load->progress = 1.0f;
+  if (install_scene(*data, scene_list_.scenes[async_scene_].name, async_scene_))
+    load->done = true;
+  else
+    load->failed = true;
+}
+
+void World::apply_pending_scene_change() {
+  if (pending_scene_ < 0) return;
+  int index = std::exchange(pending_scene_, -1);
+  switch_to_scene(index);
+}
+
+bool World::switch_to_scene(int index) {
+  const SceneListEntry& entry = scene_list_.scenes[index];
+  std::vector<std::string> errors;
+  auto data = read_scene_file(scene_path(settings_, entry), settings_.asset_root, errors);
+  if (data) {
+    data->name = entry.name;
+    load_scene_now(*data, entry.name, index);
+    return true;
+  }
+  for (auto& e : errors) log(e);
+  log("scene \"" + entry.name + "\" failed to load");
+  return false;
+}
+
+void World::load_scene_now(const SceneData& data, std::string name, int index) {
+  install_scene(data, std::move(name), index);
+}
+
+bool World::install_scene(const SceneData& data, std::string name, int index) {
+  std::vector<std::string> errors;
+  auto roots = build_scene_objects(*this, data, errors);
+  if (!errors.empty()) {
+    for (auto& e : errors) log(e);
+    log("scene \"" + name + "\" failed to load");
+    return false;
+  }
+  unload_current_scene();
+  for (auto& root : roots) {
+    root->in_world_ = true;
+    roots_.push_back(std::move(root));
+  }
+  scene_name_ = std::move(name);
+  scene_index_ = index;
+  scenes_loaded_.push_back(scene_name_);
+  for (std::size_t i = 0; i < roots_.size(); ++i)
+    if (roots_[i]->alive() && roots_[i]->active_self()) hierarchy_activated(*roots_[i]);
+  for (auto& s : systems_) s->scene_loaded(*this);
+  return true;
+}
+
+void World::unload_current_scene() {
+  for (auto& s : systems_) s->scene_unloading(*this);
+  for (auto& root : roots_)
+    if (root->alive()) mark_destroyed(*root);
+  finish_destroys();
+}
+
+}  // namespace engine

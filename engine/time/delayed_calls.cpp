@@ -1,0 +1,43 @@
+#include "engine/time/delayed_calls.h"
+
+#include <algorithm>
+
+#include "engine/behaviour/component.h"
+
+namespace engine {
+
+void DelayedCalls::add(Component& target, std::string_view operation, double due_time, double interval) {
+  calls_.push_back({Ref<Component>(&target), std::string(operation), due_time, interval, false});
+}
+
+void DelayedCalls::cancel(const Component& target, std::string_view operation) {
+  for (auto& c : calls_)
+    if (c.target.get() == &target && (operation.empty() || c.operation == operation)) c.cancelled = true;
+}
+
+bool DelayedCalls::pending(const Component& target, std::string_view operation) const {
+  return std::any_of(calls_.begin(), calls_.end(), [&](const Call& c) {
+    return !c.cancelled && c.target.get() == &target && (operation.empty() || c.operation == operation);
+  });
+}
+
+void DelayedCalls::run_due(const Clock& clock) {
+  std::size_t count = calls_.size();  // calls added by a call run from the next frame on
+  for (std::size_t i = 0; i < count; ++i) {
+    if (calls_[i].cancelled || clock.time < calls_[i].due) continue;
+    Component* target = calls_[i].target.get();
+    if (!target) {
+      calls_[i].cancelled = true;
+      continue;
+    }
+    std::string operation = calls_[i].operation;
+    if (calls_[i].interval < 0)
+      calls_[i].cancelled = true;
+    else
+      calls_[i].due += std::max(calls_[i].interval, 1e-9);
+    target->invoke(operation);
+  }
+  std::erase_if(calls_, [](const Call& c) { return c.cancelled || !c.target; });
+}
+
+}  // namespace engine

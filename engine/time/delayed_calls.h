@@ -1,0 +1,35 @@
+#pragma once
+// Delayed and repeating calls of a component's operation by name, on game time.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/ref.h"
+#include "engine/time/clock.h"
+
+namespace engine {
+
+class Component;
+
+class DelayedCalls {
+ public:
+  // interval < 0: call once.
+  void add(Component& target, std::string_view operation, double due_time, double interval);
+  void cancel(const Component& target, std::string_view operation);  // empty name: all of target's calls
+  bool pending(const Component& target, std::string_view operation) const;
+  // Runs the calls that are due at clock.time; each call runs at most once per frame.
+  void run_due(const Clock& clock);
+  void clear() { calls_.clear(); }
+
+ private:
+  struct Call {
+    Ref<Component> target;
+    std::string operation;
+    double due;
+    double interval;
+    bool cancelled;
+  };
+  std::vector<Call> calls_;
+};
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#include "engine/time/sequence_scheduler.h"
+
+#include <algorithm>
+
+#include "engine/behaviour/component.h"
+
+namespace engine {
+
+SequenceScheduler::~SequenceScheduler() { clear(); }
+
+void SequenceScheduler::clear() {
+  for (auto& e : entries_)
+    if (e.handle) e.handle.destroy();
+  entries_.clear();
+}
+
+void SequenceScheduler::schedule(Entry& entry, const Clock& clock) {
+  entry.wait = entry.handle.promise().wait;
+  entry.suspended_frame = clock.frame;
+  switch (entry.wait.kind) {
+    case WaitKind::NextFrame: entry.wake_at = 0.0; break;
+    case WaitKind::GameSeconds: entry.wake_at = clock.time + entry.wait.seconds; break;
+    case WaitKind::RealSeconds: entry.wake_at = clock.real_time + entry.wait.seconds; break;
+  }
+}
+
+std::uint64_t SequenceScheduler::adopt(Component& owner, Sequence sequence, const Clock& clock) {
+  if (sequence.done()) return 0;
+  Entry entry{next_id_++, Ref<Component>(&owner), sequence.release(), {}, 0.0, 0, false};
+  schedule(entry, clock);
+  // A sequence started by an inactive component would never be resumed.
+  if (!owner.object().active_in_hierarchy()) entry.stopped = true;
+  entries_.push_back(entry);
+  return entry.id;
+}
+
+void SequenceScheduler::resume_due(const Clock& clock) {
+  resuming_ = true;
+  collect();
+  std::size_t count = entries_.size();  // sequences adopted while resuming wait for the next frame
+  for (std::size_t i = 0; i < count; ++i) {
+    Entry& e = entries_[i];
+    if (e.stopped || e.suspended_frame >= clock.frame) continue;
+    Component* owner = e.owner.get();
+    if (!owner || !owner->object().active_in_hierarchy()) {
+      e.stopped = true;
+      continue;
+    }
+    bool due = false;
+    switch (e.wait.kind) {
+      case WaitKind::NextFrame: due = true; break;
+      case WaitKind::GameSeconds: due = clock.time >= e.wake_at; break;
+      case WaitKind::RealSeconds: due = clock.real_time >= e.wake_at; break;
+    }
+    if (!due) continue;
+    Sequence::Handle h = e.handle;
+    h.resume();
+    // entries_ may have grown (and moved) while the sequence ran.
+    Entry& after = entries_[i];
+    if (h.done())
+      after.stopped = true;
+    else
+      schedule(after, clock);
+  }
+  resuming_ = false;
+  collect();
+}
+
+void SequenceScheduler::collect() {
+  if (resuming_) return;
+  for (auto& e : entries_)
+    if (e.stopped && e.handle) {
+      e.handle.destroy();
+      e.handle = {};
+    }
+  std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
+}
+
+void SequenceScheduler::stop_inactive() {
+  for (auto& e : entries_) {
+    Component* owner = e.owner.get();
+    if (!owner || !owner->object().active_in_hierarchy()) e.stopped = true;
+  }
+}
+
+void SequenceScheduler::stop(const Component& owner, std::uint64_t id) {
+  for (auto& e : entries_)
+    if (e.id == id && e.owner.get() == &owner) e.stopped = true;
+}
+
+void SequenceScheduler::stop_all(const Component& owner) {
+  for (auto& e : entries_)
+    if (e.owner.get() == &owner) e.stopped = true;
+}
+
+std::size_t SequenceScheduler::running() const {
+  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                [](const Entry& e) { return !e.stopped; }));
+}
+
+}  // namespace engine

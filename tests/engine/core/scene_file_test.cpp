@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/scene/scene_file.h"
+#include "recorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Target : public engine::Component {
+  MALLCART_COMPONENT(Target)
+ public:
+  engine::Ref<engine::GameObject> other;
+  engine::Ref<test::Recorder> recorder;
+  std::vector<engine::Ref<engine::GameObject>> list;
+  std::vector<float> times;
+  glm::vec3 offset{0};
+  enum class Mode { Slow, Fast } mode = Mode::Slow;
+};
+
+void register_target() {
+  test::register_test_components();
+  auto& r = engine::ComponentRegistry::global();
+  if (r.find("Target")) return;
+  r.add<Target>("Target")
+      .field("other", &Target::other)
+      .field("recorder", &Target::recorder)
+      .field("list", &Target::list)
+      .field("times", &Target::times)
+      .field("offset", &Target::offset)
+      .enum_field("mode", &Target::mode, {{"Slow", Target::Mode::Slow}, {"Fast", Target::Mode::Fast}});
+}
+
+std::string write_temp(const std::string& name, const std::string& text) {
+  fs::path dir = fs::temp_directory_path() / "mallcart_scene_file_test";
+  fs::create_directories(dir / "prefabs");
+  fs::path path = dir / name;
+  std::ofstream(path) << text;
+  return path.string();
+}
+
+TEST(SceneFile, BuildsObjectsFieldsAndReferences) {
+  register_target();
+  std::string path = write_temp("good.json", R"({
+    "name": "Good",
+    "objects": [
+      {"name": "A", "tag": "Player", "position": [1, 2, 3], "components": [
+        {"type": "Target", "other": "B/C", "recorder": "B", "list": ["B", "B/C"], "times": [1.5, 2],
+         "offset": [0, 1, 0], "mode": "Fast"}]},
+      {"name": "B", "active": false, "components": [{"type": "Recorder", "label": "b"}],
+       "children": [{"name": "C"}]}
+    ]})");
+  std::vector<std::string> errors;
+  auto data = engine::read_scene_file(path, fs::path(path).parent_path().string(), errors);
+  ASSERT_TRUE(data) << errors.front();
+  engine::World world;
+  world.load_scene_now(*data, data->name, 0);
+  EXPECT_EQ(world.scene_name(), "Good");
+  engine::GameObject* a = world.find("A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->tag(), "Player");
+  EXPECT_EQ(a->position(), glm::vec3(1, 2, 3));
+  auto* t = a->get_component<Target>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->other.get(), world.find("B/C"));
+  EXPECT_EQ(t->recorder.get(), world.find("B")->get_component<test::Recorder>());
+  EXPECT_EQ(t->list.size(), 2u);
+  EXPECT_EQ(t->list[1].get(), world.find("B/C"));
+  EXPECT_EQ(t->times, (std::vector<float>{1.5f, 2.0f}));
+  EXPECT_EQ(t->mode, Target::Mode::Fast);
+  EXPECT_FALSE(world.find("B")->active_self());
+}
+
+TEST(SceneFile, PrefabsTakeOverridesAndPatchComponents) {
+  register_target();
+  write_temp("prefabs/thing.json", R"({"object": {"name": "Thing", "tag": "Traffic",
+      "components": [{"type": "Recorder", "label": "base", "pings": 2}], "children": [{"name": "Wheel"}]}})");
+  std::string path = write_temp("with_prefab.json", R"({"objects": [
+      {"prefab": "prefabs/thing.json", "name": "Thing 2", "position": [5, 0, 0],
+       "components": [{"type": "Recorder", "label": "patched"}], "children": [{"name": "Extra"}]}]})");
+  std::vector<std::string> errors;
+  auto data = engine::read_scene_file(path, fs::path(path).parent_path().string(), errors);
+  ASSERT_TRUE(data);
+  engine::World world;
+  world.load_scene_now(*data, "x", 0);
+  engine::GameObject* thing = world.find("Thing 2");
+  ASSERT_NE(thing, nullptr);
+  EXPECT_EQ(thing->tag(), "Traffic");
+  EXPECT_EQ(thing->position().x, 5.0f);
+  auto* r = thing->get_component<test::Recorder>();
+  EXPECT_EQ(r->label, "patched");
+  EXPECT_EQ(r->pings, 2);
+  EXPECT_EQ(thing->get_components<test::Recorder>().size(), 1u);
+  EXPECT_NE(thing->find("Wheel"), nullptr);
+  EXPECT_NE(thing->find("Extra"), nullptr);
+}
+
+// Each broken fixture must be reported with its file and the JSON pointer of the bad value.
+TEST(SceneFile, ValidationNamesTheFileAndThePlace) {
+  register_target();
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"syntax.json", R"({"objects": [ {"name": "A",, ]})", "not valid JSON at byte"},
+      {"no_objects.json", R"({"name": "X"})", "/objects: expected an array"},
+      {"unknown_component.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+       "/objects/0/components/0/type: unknown component \"Nope\""},
+      {"unknown_field.json", R"({"objects": [{"components": [{"type": "Recorder", "lable": "x"}]}]})",
+       "/objects/0/components/0/lable: unknown field \"lable\" of Recorder"},
+      {"wrong_type.json", R"({"objects": [{"components": [{"type": "Recorder", "pings": "three"}]}]})",
+       "/objects/0/components/0/pings: expected an integer, got string"},
+      {"dangling.json", R"({"objects": [{"components": [{"type": "Target", "list": ["A", "Missing/Child"]}]}]})",
+       "/objects/0/components/0/list/1: reference to \"Missing/Child\": no such object"},
+      {"wrong_component.json", R"({"objects": [{"name": "A"}, {"components": [{"type": "Target", "recorder": "A"}]}]})",
+       "/objects/1/components/0/recorder: reference to \"A\": object has no Recorder component"},
+      {"bad_enum.json", R"({"objects": [{"components": [{"type": "Target", "mode": "Medium"}]}]})",
+       "/objects/0/components/0/mode: unknown value \"Medium\" (one of: Slow, Fast)"},
+      {"bad_vector.json", R"({"objects": [{"position": [1, 2]}]})", "/objects/0/position: expected an array of 3"},
+      {"child_key.json", R"({"objects": [{"children": [{"nmae": "x"}]}]})",
+       "/objects/0/children/0/nmae: unknown key \"nmae\""},
+      {"missing_prefab.json", R"({"objects": [{"prefab": "prefabs/none.json"}]})", "none.json: cannot open"},
+  };
+  for (const Case& c : cases) {
+    std::string path = write_temp(c.name, c.text);
+    auto errors = engine::validate_scene_file(path, fs::path(path).parent_path().string());
+    ASSERT_FALSE(errors.empty()) << c.name;
+    bool found = false;
+    for (auto& e : errors) found |= e.find(c.expected) != std::string::npos;
+    EXPECT_TRUE(found) << c.name << ": got " << errors.front();
+    if (std::string(c.name) != "missing_prefab.json") {
+      EXPECT_NE(errors.front().find(c.name), std::string::npos);
+    }
+  }
+}
+
+TEST(SceneFile, ABrokenSceneCreatesNothing) {
+  register_target();
+  std::string path = write_temp("half.json", R"({"objects": [{"name": "Fine", "components": [{"type": "Recorder"}]},
+      {"name": "Bad", "components": [{"type": "Recorder", "pings": 1.5}]}]})");
+  std::vector<std::string> errors;
+  auto data = engine::read_scene_file(path, ".", errors);
+  ASSERT_TRUE(data);
+  engine::World world;
+  test::journal().clear();
+  world.load_scene_now(*data, "half", 0);
+  EXPECT_TRUE(world.roots().empty());
+  EXPECT_TRUE(world.components().empty());
+  EXPECT_TRUE(test::journal().lines.empty()) << "no hook ran";
+  EXPECT_FALSE(world.log_lines().empty());
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "recorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SceneLoading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::register_test_components();
+    root_ = fs::temp_directory_path() / "mallcart_scene_loading_test";
+    fs::create_directories(root_);
+    for (const char* name : {"First", "Second", "Third"})
+      std::ofstream(root_ / (std::string(name) + ".json"))
+          << R"({"objects": [{"name": ")" << name << R"(", "components": [{"type": "Recorder", "label": ")"
+          << name << R"("}]}]})";
+    std::ofstream(root_ / "Broken.json") << R"({"objects": [{"components": [{"type": "Missing"}]}]})";
+    engine::WorldSettings settings;
+    settings.asset_root = root_.string();
+    settings.async_load_frames = 4;
+    world_ = std::make_unique<engine::World>(settings);
+    engine::SceneList list;
+    for (const char* name : {"First", "Second", "Third", "Broken"})
+      list.scenes.push_back({name, std::string(name) + ".json"});
+    world_->set_scene_list(list);
+    world_->load_scene(0);
+    world_->tick(0.016);
+  }
+  fs::path root_;
+  std::unique_ptr<engine::World> world_;
+};
+
+TEST_F(SceneLoading, LoadByIndexHappensAtTheEndOfTheFrame) {
+  EXPECT_EQ(world_->scene_name(), "First");
+  world_->load_scene("Second");
+  EXPECT_EQ(world_->scene_name(), "First");
+  world_->tick(0.016);
+  EXPECT_EQ(world_->scene_name(), "Second");
+  EXPECT_EQ(world_->find("First"), nullptr);
+  EXPECT_EQ(world_->scene_index(), 1);
+  EXPECT_EQ(world_->scenes_loaded(), (std::vector<std::string>{"First", "Second"}));
+}
+
+TEST_F(SceneLoading, AsyncLoadReportsProgressUpToNineTenthsThenDone) {
+  auto load = world_->load_scene_async("Second");
+  std::vector<float> progress;
+  while (!load->done && progress.size() < 20) {
+    world_->tick(0.016);
+    progress.push_back(load->progress);
+  }
+  ASSERT_TRUE(load->done);
+  EXPECT_EQ(world_->scene_name(), "Second");
+  for (std::size_t i = 0; i + 1 < progress.size(); ++i) {
+    EXPECT_LE(progress[i], 0.9f);
+    EXPECT_LE(progress[i], progress[i + 1]);
+  }
+  EXPECT_EQ(progress.size(), 4u);
+}
+
+TEST_F(SceneLoading, ALaterRequestSupersedesAnEarlierOne) {
+  auto first = world_->load_scene_async("Second");
+  world_->tick(0.016);
+  auto second = world_->load_scene_async("Third");
+  for (int i = 0; i < 10; ++i) world_->tick(0.016);
+  EXPECT_TRUE(first->superseded);
+  EXPECT_FALSE(first->done);
+  EXPECT_TRUE(second->done);
+  EXPECT_EQ(world_->scene_name(), "Third");
+  EXPECT_EQ(world_->scenes_loaded(), (std::vector<std::string>{"First", "Third"}));
+}
+
+TEST_F(SceneLoading, PersistentObjectsSurviveLoads) {
+  engine::GameObject& keeper = world_->create_object("Keeper");
+  keeper.add_component<test::Recorder>().label = "keeper";
+  world_->make_persistent(keeper);
+  test::journal().clear();
+  world_->load_scene(2);
+  world_->tick(0.016);
+  EXPECT_EQ(world_->scene_name(), "Third");
+  EXPECT_NE(world_->find("Keeper"), nullptr);
+  EXPECT_EQ(test::journal().count("keeper.destroy"), 0);
+  EXPECT_EQ(test::journal().count("First.destroy"), 1);
+}
+
+TEST_F(SceneLoading, ABrokenSceneIsLoggedAndTheCurrentSceneStays) {
+  world_->load_scene("Broken");
+  world_->tick(0.016);
+  EXPECT_EQ(world_->scene_name(), "First");
+  EXPECT_NE(world_->find("First"), nullptr);
+  bool named = false;
+  for (auto& line : world_->log_lines()) named |= line.find("Broken.json: /objects/0/components/0/type") == 0 ||
+                                                  line.find("Broken.json") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
+}  // namespace
