@@ -1,0 +1,379 @@
+#include "engine/store/settings_store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <system_error>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keys come from scene files; keep log lines on one line whatever they hold.
+std::string quote_key(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      if (c == '"' || c == '\\') out += '\\';
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// SQLite's integrity report spans lines; a log line and an error message must not.
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return text;
+}
+
+enum class Outcome { ok, in_use, damaged, failed };
+
+struct Attempt {
+  Outcome outcome = Outcome::ok;
+  std::string reason;
+};
+
+// Which SQLite failures mean "this file is not a store we can read" (move it aside) versus a condition
+// that a fresh file would not cure or that must not cost the player their data (report it).
+Outcome classify(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Outcome::in_use;
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_INTERRUPT:
+      return Outcome::failed;
+    default:
+      return Outcome::damaged;
+  }
+}
+
+std::string utc_stamp(std::chrono::system_clock::time_point t) {
+  const std::time_t secs = std::chrono::system_clock::to_time_t(t);
+  std::tm tm{};
+  gmtime_r(&secs, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
+}
+
+fs::path with_suffix(const fs::path& p, std::string_view suffix) {
+  fs::path out = p;
+  out += std::string(suffix);
+  return out;
+}
+
+bool exists_no_throw(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// Rename that refuses to replace an existing target, so a moved-aside file is never overwritten.
+int rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // Filesystem without RENAME_NOREPLACE: we hold the store lock, so only foreign processes could race.
+  if (exists_no_throw(to)) return EEXIST;
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+const char* const kSidecars[] = {"-wal", "-shm"};
+
+// Compared verbatim with the stored schema: a table of any other shape is not ours.
+constexpr const char* kCreateTable =
+    "CREATE TABLE settings ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " value INTEGER NOT NULL CHECK (value BETWEEN -2147483648 AND 2147483647)"
+    ") STRICT, WITHOUT ROWID";
+
+}  // namespace
+
+struct SettingsStore::Impl {
+  LogFn log;
+  ClockFn now;
+  fs::path path;
+  int lock_fd = -1;
+  sqlite3* db = nullptr;
+  sqlite3_stmt* upsert = nullptr;
+  std::map<std::string, std::int32_t, std::less<>> values;
+
+  void emit(std::string line) const {
+    if (log) log(one_line(std::move(line)));
+  }
+
+  std::string name() const { return "settings store " + path.string(); }
+
+  void close_db() {
+    sqlite3_finalize(upsert);
+    upsert = nullptr;
+    sqlite3_close_v2(db);
+    db = nullptr;
+  }
+
+  void release_lock() {
+    if (lock_fd >= 0) ::close(lock_fd);
+    lock_fd = -1;
+  }
+
+  Attempt sqlite_failure(int rc, std::string_view during) const {
+    const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return {classify(rc), std::string(during) + ": " + msg};
+  }
+
+  // Runs one statement and hands each row to `row`; the first failure is returned.
+  template <class RowFn>
+  Attempt run(const char* sql, RowFn&& row) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+      Attempt a = sqlite_failure(rc, sql);
+      sqlite3_finalize(stmt);
+      return a;
+    }
+    Attempt result;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      result = row(stmt);
+      if (result.outcome != Outcome::ok) break;
+    }
+    if (result.outcome == Outcome::ok && rc != SQLITE_DONE) result = sqlite_failure(rc, sql);
+    sqlite3_finalize(stmt);
+    return result;
+  }
+
+  Attempt run(const char* sql) {
+    return run(sql, [](sqlite3_stmt*) { return Attempt{}; });
+  }
+
+  // Checks the file before SQLite opens it: SQLite deletes the journal beside a file it cannot read,
+  // and that journal may hold the newest values, so a foreign file must be moved away untouched.
+  Attempt check_header() const {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};  // missing (created below) or unopenable (SQLite reports it)
+    char header[16] = {};
+    in.read(header, sizeof header);
+    if (in.gcount() == 0) return {};  // an empty file is an empty database
+    if (in.gcount() < 16 || std::memcmp(header, "SQLite format 3\0", 16) != 0) {
+      return {Outcome::damaged, "it is not an SQLite database"};
+    }
+    return {};
+  }
+
+  // Validates everything before the first write (the journal switch), so that a file which is not our
+  // store is moved aside exactly as it was found.
+  Attempt load() {
+    if (Attempt a = check_header(); a.outcome != Outcome::ok) return a;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+      Attempt a = sqlite_failure(rc, "open");
+      // Cannot even create a missing file: a directory problem, not a damaged store.
+      if (!exists_no_throw(path)) a.outcome = Outcome::failed;
+      return a;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    if (sqlite3_db_readonly(db, "main") == 1) return {Outcome::failed, "the file is read-only"};
+
+    Attempt a = run("PRAGMA quick_check", [](sqlite3_stmt* s) {
+      const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      if (verdict && std::strcmp(verdict, "ok") == 0) return Attempt{};
+      return Attempt{Outcome::damaged, std::string("integrity check: ") + (verdict ? verdict : "?")};
+    });
+    if (a.outcome != Outcome::ok) return a;
+    bool has_table = false;
+    a = run("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'settings'",
+            [&has_table](sqlite3_stmt* s) {
+              has_table = true;
+              const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+              if (sql && std::strcmp(sql, kCreateTable) == 0) return Attempt{};
+              return Attempt{Outcome::damaged, "its settings table has another layout"};
+            });
+    if (a.outcome != Outcome::ok) return a;
+
+    values.clear();
+    if (has_table) {
+      a = run("SELECT key, value FROM settings", [this](sqlite3_stmt* s) {
+        // quick_check already enforces the column types and the range; this guards the narrowing below.
+        const sqlite3_int64 v = sqlite3_column_int64(s, 1);
+        if (sqlite3_column_type(s, 0) != SQLITE_TEXT || sqlite3_column_type(s, 1) != SQLITE_INTEGER ||
+            v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+          return Attempt{Outcome::damaged, "a row does not hold a text key and a 32-bit integer"};
+        }
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+        values.emplace(std::move(key), static_cast<std::int32_t>(v));
+        return Attempt{};
+      });
+      if (a.outcome != Outcome::ok) return a;
+    }
+
+    a = run("PRAGMA journal_mode=WAL", [](sqlite3_stmt* s) {
+      const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      if (mode && std::strcmp(mode, "wal") == 0) return Attempt{};
+      return Attempt{Outcome::failed, std::string("could not switch to a WAL journal (got ") +
+                                          (mode ? mode : "nothing") + ")"};
+    });
+    if (a.outcome != Outcome::ok) return a;
+    if (a = run("PRAGMA synchronous=FULL"); a.outcome != Outcome::ok) return a;
+    if (!has_table) {
+      if (a = run(kCreateTable); a.outcome != Outcome::ok) return a;
+    }
+    rc = sqlite3_prepare_v3(db,
+                            "INSERT INTO settings (key, value) VALUES (?1, ?2)"
+                            " ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                            -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+    if (rc != SQLITE_OK) return sqlite_failure(rc, "prepare write");
+    return {};
+  }
+
+  // Moves the damaged file and its journal files to "<stem>.corrupt-<stamp>[-n]" and returns that path,
+  // or an empty path (with `error` set) when it could not be moved.
+  fs::path move_aside(std::string& error) const {
+    const std::string stamp = utc_stamp(now ? now() : std::chrono::system_clock::now());
+    const fs::path base = path.parent_path() / (path.stem().string() + ".corrupt-" + stamp);
+    for (int n = 1; n < 1000; ++n) {
+      const fs::path target = n == 1 ? base : with_suffix(base, "-" + std::to_string(n));
+      bool taken = exists_no_throw(target);
+      for (const char* s : kSidecars) taken = taken || exists_no_throw(with_suffix(target, s));
+      if (taken) continue;
+      const int err = rename_no_replace(path, target);
+      if (err == EEXIST) continue;
+      if (err != 0) {
+        error = "could not move it aside to " + target.string() + ": " + std::strerror(err);
+        return {};
+      }
+      // A journal left beside a fresh file would be replayed into it, so it moves with its database.
+      for (const char* s : kSidecars) {
+        const fs::path from = with_suffix(path, s);
+        if (!exists_no_throw(from)) continue;
+        if (const int e = rename_no_replace(from, with_suffix(target, s)); e != 0) {
+          error = "moved it to " + target.string() + " but could not move " + from.string() + ": " +
+                  std::strerror(e);
+          return {};
+        }
+      }
+      return target;
+    }
+    error = "could not find a free name beside it to move it to";
+    return {};
+  }
+};
+
+SettingsStore::SettingsStore(LogFn log, ClockFn now) : impl_(std::make_unique<Impl>()) {
+  impl_->log = std::move(log);
+  impl_->now = std::move(now);
+}
+
+SettingsStore::~SettingsStore() { close(); }
+
+StoreOpenResult SettingsStore::open(const fs::path& path) {
+  close();
+  Impl& s = *impl_;
+  s.path = path;
+  s.values.clear();
+  auto fail = [&](std::string why) {
+    s.close_db();
+    s.release_lock();
+    return StoreOpenResult{false, one_line(s.name() + ": " + why)};
+  };
+
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  if (ec) return fail("cannot create its directory: " + ec.message());
+
+  const fs::path lock_path = with_suffix(path, ".lock");
+  // Close-on-exec: a spawned link opener (or anything it starts) must not inherit and hold the lock.
+  s.lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (s.lock_fd < 0) return fail("cannot open lock file " + lock_path.string() + ": " + std::strerror(errno));
+  if (flock(s.lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      s.release_lock();
+      return {false, s.name() + " is in use by another running copy"};
+    }
+    return fail("cannot lock " + lock_path.string() + ": " + std::strerror(errno));
+  }
+
+  Attempt a = s.load();
+  if (a.outcome == Outcome::damaged) {
+    s.close_db();
+    std::string move_error;
+    const fs::path moved = s.move_aside(move_error);
+    if (moved.empty()) return fail("is unreadable (" + a.reason + ") and " + move_error);
+    s.emit(s.name() + " is unreadable (" + a.reason + "); moved it aside to " + moved.string() +
+           " and started a fresh store");
+    a = s.load();
+  }
+  switch (a.outcome) {
+    case Outcome::ok:
+      return {true, {}};
+    case Outcome::in_use:
+      s.close_db();
+      s.release_lock();
+      return {false, s.name() + " is in use by another running copy"};
+    case Outcome::damaged:
+    case Outcome::failed:
+      break;
+  }
+  return fail(a.reason);
+}
+
+void SettingsStore::close() {
+  impl_->close_db();
+  impl_->release_lock();
+}
+
+bool SettingsStore::is_open() const { return impl_->db != nullptr; }
+
+const fs::path& SettingsStore::path() const { return impl_->path; }
+
+std::int32_t SettingsStore::get_int(std::string_view key) const { return get_int(key, 0); }
+
+std::int32_t SettingsStore::get_int(std::string_view key, std::int32_t default_value) const {
+  const auto it = impl_->values.find(key);
+  return it == impl_->values.end() ? default_value : it->second;
+}
+
+bool SettingsStore::set_int(std::string_view key, std::int32_t value) {
+  Impl& s = *impl_;
+  s.values.insert_or_assign(std::string(key), value);
+  if (!s.upsert) {
+    s.emit("settings store is not open: " + quote_key(key) + " = " + std::to_string(value) +
+           " is kept for this run only");
+    return false;
+  }
+  sqlite3_bind_text(s.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int(s.upsert, 2, value);
+  const int rc = sqlite3_step(s.upsert);
+  const std::string why = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(s.db);
+  sqlite3_reset(s.upsert);
+  sqlite3_clear_bindings(s.upsert);
+  if (rc == SQLITE_DONE) return true;
+  s.emit(s.name() + ": could not save " + quote_key(key) + " = " + std::to_string(value) + " (" + why +
+         "); it is kept for this run only");
+  return false;
+}
+
+std::vector<std::pair<std::string, std::int32_t>> SettingsStore::all() const {
+  return {impl_->values.begin(), impl_->values.end()};
+}
+
+}  // namespace engine

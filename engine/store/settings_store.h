@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+// Outcome of SettingsStore::open. On failure `error` is one line that names the file.
+struct StoreOpenResult {
+  bool ok = false;
+  std::string error;
+
+  explicit operator bool() const { return ok; }
+};
+
+// The persistent integer store behind the game's saved progress: signed 32-bit values under
+// case-sensitive text keys, kept in one SQLite table.
+//
+// Durability: every set_int is its own committed transaction (WAL journal, synchronous=FULL) before it
+// returns, so killing the process right after a write loses nothing.
+// Exclusivity: open() takes a non-blocking exclusive flock on "<file>.lock"; the kernel drops it when the
+// process dies, so a crashed game never leaves the store locked. A store held by another process is
+// reported as in use and left untouched.
+// Damage: a file that SQLite cannot read as our store is renamed to "<stem>.corrupt-<UTC time>" next to
+// it (never deleted, never overwritten), one log line names both files, and a fresh store is created.
+//
+// No exception leaves this class; SQLite failures come back as results, `false` and log lines.
+// Main thread only.
+class SettingsStore {
+ public:
+  using LogFn = std::function<void(std::string)>;
+  using ClockFn = std::function<std::chrono::system_clock::time_point()>;
+
+  // `log` receives one line per problem (may be empty: lines are dropped). `now` stamps the name of a
+  // moved-aside file; tests pass a fixed clock.
+  explicit SettingsStore(LogFn log = {}, ClockFn now = {});
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // Opens (creating the file and its directory when missing) and loads every key. Closes a store that
+  // was already open first.
+  StoreOpenResult open(const std::filesystem::path& path);
+  // Releases the database and the lock. Safe to call when not open.
+  void close();
+  bool is_open() const;
+  const std::filesystem::path& path() const;
+
+  // 0 when the key was never written.
+  std::int32_t get_int(std::string_view key) const;
+  std::int32_t get_int(std::string_view key, std::int32_t default_value) const;
+  // Returns once the value is committed to disk. On a failed write (disk full, I/O error, store not
+  // open) the value still reads back for the rest of the run, the failure is logged, and false returned.
+  bool set_int(std::string_view key, std::int32_t value);
+
+  // Every key and value, sorted by key (byte order).
+  std::vector<std::pair<std::string, std::int32_t>> all() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
