@@ -1,0 +1,57 @@
+#pragma once
+// A backend without a device: voices advance on the real time passed to update() and end when their clip
+// does, so headless runs and tests see the same playing/stopped states a device would give.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+
+namespace engine {
+
+class SilentAudioBackend final : public AudioBackend {
+ public:
+  enum class EventKind { Play, Stop, Gain };
+  // Every call that changed a voice, in order; what tests and the run report read.
+  struct Event {
+    EventKind kind;
+    VoiceId voice;
+    std::string clip;
+    float gain;
+    bool loop;
+  };
+  struct Voice {
+    std::string clip;
+    float gain = 1.0f;
+    bool loop = false;
+    double elapsed = 0.0;  // seconds since play
+  };
+
+  std::string_view backend_name() const override { return "silent"; }
+  std::string load_clip(const std::string& name, const std::string& path) override;
+  // Registers a clip by length alone, for tests and for runs that have no sound files.
+  void add_clip(const std::string& name, double duration_seconds);
+  bool has_clip(std::string_view name) const override;
+  double clip_duration(std::string_view name) const override;
+
+  VoiceId play(std::string_view clip, float gain, bool loop) override;
+  void stop(VoiceId voice) override;
+  void set_gain(VoiceId voice, float gain) override;
+  bool is_playing(VoiceId voice) const override;
+  void update(double real_dt) override;
+
+  const std::vector<Event>& events() const { return events_; }
+  void clear_events() { events_.clear(); }
+  // The voices still playing, by id.
+  const std::map<VoiceId, Voice>& voices() const { return voices_; }
+  // Number of Play events for `clip` since the last clear_events().
+  int play_count(std::string_view clip) const;
+
+ private:
+  std::map<std::string, double, std::less<>> clips_;
+  std::map<VoiceId, Voice> voices_;
+  std::vector<Event> events_;
+  VoiceId next_id_ = 1;
+};
+
+}  // namespace engine

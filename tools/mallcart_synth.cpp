@@ -1,0 +1,30 @@
+// Build step: writes every synthesised sound as OUTDIR/<name>.wav.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/audio/synth.h"
+#include "engine/audio/wav.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: mallcart_synth OUTDIR\n");
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  if (ec) {
+    std::fprintf(stderr, "mallcart_synth: %s: %s\n", out.string().c_str(), ec.message().c_str());
+    return 1;
+  }
+  for (const engine::SynthSound& sound : engine::synth_catalogue()) {
+    const std::string path = (out / (sound.name + ".wav")).string();
+    const std::string error = engine::write_wav_file(path, engine::synthesize(sound.name));
+    if (!error.empty()) {
+      std::fprintf(stderr, "mallcart_synth: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
