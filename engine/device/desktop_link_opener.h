@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Checks that `url` is safe to hand to the desktop's link opener: an absolute http:// or https:// URL
+// with a host name or bracketed IP literal, an optional port, no user info, and only URL characters
+// (RFC 3986 set, well-formed %XX escapes, no whitespace, quotes, backticks, control or non-ASCII bytes).
+// Returns nullopt when acceptable, otherwise the reason it is refused.
+std::optional<std::string> link_refusal(std::string_view url);
+
+// Starts `program url` as a detached child (posix_spawnp with an argument vector: the URL is one argv
+// element and never passes through a shell). Finished children are reaped on later calls and on
+// destruction, without ever blocking.
+class DesktopLinkOpener {
+ public:
+  explicit DesktopLinkOpener(std::string program = "xdg-open");
+  ~DesktopLinkOpener();
+  DesktopLinkOpener(const DesktopLinkOpener&) = delete;
+  DesktopLinkOpener& operator=(const DesktopLinkOpener&) = delete;
+
+  // Returns nullopt once the child is started, otherwise why it could not be.
+  std::optional<std::string> open(const std::string& url);
+  // Blocks until every child started so far has exited (shutdown and tests).
+  void wait_all();
+
+ private:
+  void reap(bool block);
+
+  std::string program_;
+  std::vector<int> children_;
+};
+
+}  // namespace engine
