@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/render/mesh.h"
+
+#include <glm/glm.hpp>
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace engine {
+
+// Shape generators. Y is up, every shape is centred on the origin, faces wind counter-clockwise seen from
+// outside, and every flat face (and each curved side) carries UVs 0..1 so materials set the repeat with
+// their tiling. Sizes are in metres [Limit: > 0]; segment counts are clamped to at least 3.
+
+// Six faces of `size`; side faces have v up and u to the viewer's right, the top face has v towards -z.
+MeshData make_box(glm::vec3 size);
+
+// One face in the XZ plane facing +y, size.x along x and size.y along z.
+MeshData make_plane(glm::vec2 size);
+
+// Axis along y, with caps.
+MeshData make_cylinder(float radius, float height, int segments = 24);
+
+// Axis along y; `height` is the full height including both hemispheres and is raised to 2 * radius.
+MeshData make_capsule(float radius, float height, int segments = 16, int rings_per_cap = 6);
+
+MeshData make_sphere(float radius, int segments = 24, int rings = 12);
+
+// A simple polygon (either winding, no self-crossing) in the XZ plane, point = (x, z), extruded along y to
+// `height` with caps. Fails on fewer than 3 distinct points, zero area, a crossing outline or height <= 0.
+std::optional<MeshData> make_extrusion(std::span<const glm::vec2> outline, float height, std::string& error);
+
+}  // namespace engine

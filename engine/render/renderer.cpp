@@ -1,0 +1,572 @@
+#include "engine/render/renderer.h"
+
+#include "engine/render/frustum.h"
+#include "engine/render/renderer_shaders.h"
+#include "engine/render/texture_generator.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace engine {
+namespace {
+
+namespace sh = render_shaders;
+
+// Interleaved vertex as uploaded: 36 bytes.
+struct GpuVertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+  glm::vec2 uv;
+  glm::u8vec4 colour;
+};
+
+// Per-instance attributes; the depth pass reads only `model`.
+struct Instance {
+  glm::mat4 model;
+  glm::vec4 normal_matrix[3];
+  glm::vec4 colour;
+  glm::vec4 uv;  // tiling.xy, offset.zw
+  glm::vec4 params;
+};
+
+struct GpuMesh {
+  std::weak_ptr<const MeshData> source;  // tells a live mesh from a new one at a reused address
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei index_count = 0;
+  std::uint64_t last_used = 0;
+};
+
+struct Batch {
+  const GpuMesh* mesh;
+  GLuint texture;
+  std::size_t first;  // into the instance array
+  std::size_t count;
+};
+
+struct Prepared {
+  const RenderItem* item;
+  GpuMesh* mesh;
+  GLuint texture;
+  float distance;  // camera to bounds centre, for blended items
+};
+
+constexpr std::uint64_t kSweepInterval = 300;  // frames between dropping GPU copies of released meshes
+
+GLuint compile(GLenum type, const char* source, std::string& error) {
+  const GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint link(const char* vertex, const char* fragment, std::string& error) {
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) return 0;
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = std::string("shader link: ") + log;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+GLuint upload_texture(const Image& source) {
+  Image image = source;
+  image.flip_rows();  // v = 1 is the image's top row, so signs read upright on faces whose v points up
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return tex;
+}
+
+// Orthographic sun view over the focus square, moved in whole shadow texels so edges do not shimmer
+// while the camera drives.
+glm::mat4 sun_view_projection(const Environment& env, int map_size) {
+  const glm::vec3 d = glm::normalize(env.sun_direction);
+  const float e = std::max(env.shadow_half_size, 1.0f);
+  const glm::vec3 up = std::abs(d.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  const glm::mat4 view = glm::lookAt(env.shadow_focus - d * (e * 3.0f), env.shadow_focus, up);
+  glm::mat4 vp = glm::ortho(-e, e, -e, e, 0.0f, e * 6.0f) * view;
+  const glm::vec4 origin = vp * glm::vec4(0, 0, 0, 1);
+  const float half = float(map_size) * 0.5f;
+  const glm::vec2 texel = glm::vec2(origin) * half;
+  const glm::vec2 shift = (glm::round(texel) - texel) / half;
+  return glm::translate(glm::mat4(1.0f), glm::vec3(shift, 0.0f)) * vp;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  RendererSettings settings;
+  bool ready = false;
+  GLuint lit = 0, depth = 0;
+  GLuint instance_buffer = 0;
+  std::size_t instance_capacity = 0;
+  GLuint shadow_fbo = 0, shadow_map = 0;
+  int shadow_size = 0;
+  GLuint white = 0;
+
+  struct Uniforms {
+    GLint view_proj, light_view_proj, normal_bias, texture, shadow_map, shadows, shadow_texel, to_sun,
+        sun_colour, sky, ground, camera_pos, fog_colour, fog;
+  } u{};
+  GLint depth_light_view_proj = -1;
+
+  std::unordered_map<const MeshData*, GpuMesh> meshes;
+  std::unordered_map<std::string, GLuint> textures;
+  std::unordered_set<const MeshData*> bad_meshes;
+  TextureGenerator generator;
+  std::vector<std::string> messages;
+  FrameStats stats;
+  std::uint64_t frame = 0;
+
+  // Scratch kept between frames so a steady scene allocates nothing.
+  std::vector<Prepared> opaque, blended, casters;
+  std::vector<Instance> instances;
+  std::vector<Batch> main_batches, blended_batches, shadow_batches;
+
+  GpuMesh* mesh_for(const MeshPtr& mesh);
+  GLuint texture_for(const std::string& spec);
+  void make_shadow_map(int size);
+  void free_shadow_map();
+  void fill_instances(const std::vector<Prepared>& items, bool colour_pass, std::vector<Batch>& batches);
+  void draw_batches(const std::vector<Batch>& batches, bool bind_textures);
+  void sweep();
+};
+
+GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
+  if (!mesh || mesh->empty()) return nullptr;
+  auto it = meshes.find(mesh.get());
+  if (it != meshes.end()) {
+    if (it->second.source.lock() == mesh) {
+      it->second.last_used = frame;
+      return &it->second;
+    }
+    // The old mesh died and a new one took its address: rebuild in place.
+    glDeleteVertexArrays(1, &it->second.vao);
+    glDeleteBuffers(1, &it->second.vbo);
+    glDeleteBuffers(1, &it->second.ibo);
+    meshes.erase(it);
+  }
+  if (bad_meshes.contains(mesh.get())) return nullptr;
+  if (const std::string fault = mesh->check(); !fault.empty()) {
+    bad_meshes.insert(mesh.get());
+    messages.push_back("renderer: skipped a " + std::to_string(mesh->vertex_count()) + "-vertex " + fault);
+    return nullptr;
+  }
+
+  std::vector<GpuVertex> vertices(mesh->vertex_count());
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    const glm::vec4 c = mesh->colours.empty() ? glm::vec4(1.0f) : glm::clamp(mesh->colours[i], 0.0f, 1.0f);
+    vertices[i] = {mesh->positions[i], mesh->normals[i], mesh->uvs[i], glm::u8vec4(glm::round(c * 255.0f))};
+  }
+  GpuMesh gpu;
+  gpu.source = mesh;
+  gpu.index_count = static_cast<GLsizei>(mesh->indices.size());
+  gpu.last_used = frame;
+  glGenVertexArrays(1, &gpu.vao);
+  glBindVertexArray(gpu.vao);
+  glGenBuffers(1, &gpu.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(GpuVertex)), vertices.data(),
+               GL_STATIC_DRAW);
+  glGenBuffers(1, &gpu.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * sizeof(std::uint32_t)),
+               mesh->indices.data(), GL_STATIC_DRAW);
+  const auto stride = GLsizei(sizeof(GpuVertex));
+  glEnableVertexAttribArray(sh::kPosition);
+  glVertexAttribPointer(sh::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, position)));
+  glEnableVertexAttribArray(sh::kNormal);
+  glVertexAttribPointer(sh::kNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+  glEnableVertexAttribArray(sh::kUv);
+  glVertexAttribPointer(sh::kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
+  glEnableVertexAttribArray(sh::kColour);
+  glVertexAttribPointer(sh::kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, colour)));
+  for (GLuint loc = sh::kModel; loc <= sh::kParams; ++loc) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribDivisor(loc, 1);
+  }
+  glBindVertexArray(0);
+  return &meshes.emplace(mesh.get(), std::move(gpu)).first->second;
+}
+
+GLuint Renderer::Impl::texture_for(const std::string& spec) {
+  if (auto it = textures.find(spec); it != textures.end()) return it->second;
+  std::string error;
+  const auto image = generator.generate(spec, error);
+  GLuint tex = white;
+  if (image) {
+    tex = upload_texture(*image);
+  } else {
+    messages.push_back("renderer: " + error + "; drawing it white");
+  }
+  textures.emplace(spec, tex);
+  return tex;
+}
+
+void Renderer::Impl::make_shadow_map(int size) {
+  free_shadow_map();
+  glGenTextures(1, &shadow_map);
+  glBindTexture(GL_TEXTURE_2D, shadow_map);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float border[4] = {1, 1, 1, 1};  // outside the map counts as lit
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadow_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shadow_size = size;
+}
+
+void Renderer::Impl::free_shadow_map() {
+  if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
+  if (shadow_map) glDeleteTextures(1, &shadow_map);
+  shadow_fbo = shadow_map = 0;
+  shadow_size = 0;
+}
+
+// Appends instances for `items` (already ordered) and groups runs with the same mesh (and texture, in
+// the colour pass) into batches.
+void Renderer::Impl::fill_instances(const std::vector<Prepared>& items, bool colour_pass,
+                                    std::vector<Batch>& batches) {
+  batches.clear();
+  for (const Prepared& p : items) {
+    const RenderItem& item = *p.item;
+    const Material& mat = *item.material;
+    Instance inst{};
+    inst.model = item.world;
+    if (colour_pass) {
+      const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(item.world)));
+      for (int c = 0; c < 3; ++c) inst.normal_matrix[c] = glm::vec4(nm[c], 0.0f);
+      inst.colour = mat.colour;
+      inst.uv = glm::vec4(mat.tiling, mat.offset);
+      inst.params = glm::vec4(mat.emission, 0, 0, 0);
+    }
+    const GLuint tex = colour_pass ? p.texture : 0;
+    if (batches.empty() || batches.back().mesh != p.mesh || batches.back().texture != tex) {
+      batches.push_back({p.mesh, tex, instances.size(), 0});
+    }
+    instances.push_back(inst);
+    ++batches.back().count;
+  }
+}
+
+void Renderer::Impl::draw_batches(const std::vector<Batch>& batches, bool bind_textures) {
+  GLuint bound = ~0u;
+  for (const Batch& b : batches) {
+    glBindVertexArray(b.mesh->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
+    const auto stride = GLsizei(sizeof(Instance));
+    const std::size_t base = b.first * sizeof(Instance);
+    auto at = [&](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(sh::kModel + c, 4, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(Instance, model) + c * sizeof(glm::vec4)));
+    for (GLuint c = 0; c < 3; ++c)
+      glVertexAttribPointer(sh::kNormalMatrix + c, 3, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(Instance, normal_matrix) + c * sizeof(glm::vec4)));
+    glVertexAttribPointer(sh::kInstanceColour, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, colour)));
+    glVertexAttribPointer(sh::kUvTransform, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, uv)));
+    glVertexAttribPointer(sh::kParams, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
+    if (bind_textures && b.texture != bound) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, b.texture);
+      bound = b.texture;
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+    ++stats.draw_calls;
+  }
+  glBindVertexArray(0);
+}
+
+void Renderer::Impl::sweep() {
+  for (auto it = meshes.begin(); it != meshes.end();) {
+    if (it->second.source.expired()) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ibo);
+      it = meshes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  bad_meshes.clear();  // addresses may be reused by good meshes now
+}
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() { shutdown(); }
+
+bool Renderer::init(const RendererSettings& settings, std::string& error) {
+  shutdown();
+  Impl& s = *impl_;
+  s.settings = settings;
+  if (epoxy_gl_version() < 33) {
+    error = "OpenGL 3.3 or newer is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+            std::to_string(epoxy_gl_version() % 10);
+    return false;
+  }
+  s.lit = link(render_shaders::kLitVertex, render_shaders::kLitFragment, error);
+  if (!s.lit) return false;
+  s.depth = link(render_shaders::kDepthVertex, render_shaders::kDepthFragment, error);
+  if (!s.depth) {
+    glDeleteProgram(s.lit);
+    s.lit = 0;
+    return false;
+  }
+  auto loc = [&](const char* name) { return glGetUniformLocation(s.lit, name); };
+  s.u = {loc("u_view_proj"), loc("u_light_view_proj"), loc("u_normal_bias"), loc("u_texture"),
+         loc("u_shadow_map"), loc("u_shadows"), loc("u_shadow_texel"), loc("u_to_sun"),
+         loc("u_sun_colour"), loc("u_sky"), loc("u_ground"), loc("u_camera_pos"),
+         loc("u_fog_colour"), loc("u_fog")};
+  s.depth_light_view_proj = glGetUniformLocation(s.depth, "u_light_view_proj");
+  glGenBuffers(1, &s.instance_buffer);
+  s.white = upload_texture(Image(4, 4, {255, 255, 255, 255}));
+  s.ready = true;
+  set_settings(settings);
+  return true;
+}
+
+bool Renderer::initialised() const { return impl_->ready; }
+
+void Renderer::set_settings(const RendererSettings& settings) {
+  Impl& s = *impl_;
+  s.settings = settings;
+  s.settings.shadow_map_size = std::clamp(settings.shadow_map_size, 256, 8192);
+  if (!s.ready) return;
+  if (!s.settings.shadows) {
+    s.free_shadow_map();
+  } else if (s.shadow_size != s.settings.shadow_map_size) {
+    s.make_shadow_map(s.settings.shadow_map_size);
+  }
+}
+
+const RendererSettings& Renderer::settings() const { return impl_->settings; }
+const FrameStats& Renderer::stats() const { return impl_->stats; }
+
+std::vector<std::string> Renderer::take_messages() { return std::exchange(impl_->messages, {}); }
+
+void Renderer::draw(const RenderList& list, glm::ivec2 viewport) {
+  Impl& s = *impl_;
+  if (!s.ready) return;
+  ++s.frame;
+  s.stats = {};
+  s.stats.items = list.items.size();
+  const Environment& env = list.environment;
+  const bool shadows = s.settings.shadows && s.shadow_fbo;
+  const glm::mat4 camera_vp = list.camera.view_projection();
+  const Frustum view_frustum = Frustum::from_view_projection(camera_vp);
+  const glm::mat4 sun_vp = shadows ? sun_view_projection(env, s.shadow_size) : glm::mat4(1.0f);
+  const Frustum sun_frustum = Frustum::from_view_projection(sun_vp);
+
+  s.opaque.clear();
+  s.blended.clear();
+  s.casters.clear();
+  for (const RenderItem& item : list.items) {
+    if (!item.material) continue;
+    const bool bounded = !item.world_bounds.empty();
+    const bool seen = !s.settings.frustum_culling || !bounded || view_frustum.intersects(item.world_bounds);
+    const bool casts = shadows && item.material->cast_shadows && item.material->colour.a > 0.5f &&
+                       (!bounded || sun_frustum.intersects(item.world_bounds));
+    if (!seen && !casts) continue;
+    GpuMesh* mesh = s.mesh_for(item.mesh);
+    if (!mesh) continue;
+    Prepared p{&item, mesh, 0, 0.0f};
+    if (casts) s.casters.push_back(p);
+    if (!seen) continue;
+    p.texture = s.texture_for(item.material->texture);
+    if (item.material->colour.a < 1.0f) {
+      const glm::vec3 centre = bounded ? item.world_bounds.centre() : glm::vec3(item.world[3]);
+      p.distance = glm::distance(centre, list.camera.position);
+      s.blended.push_back(p);
+    } else {
+      s.opaque.push_back(p);
+    }
+  }
+  s.stats.visible = s.opaque.size() + s.blended.size();
+  s.stats.shadow_casters = s.casters.size();
+
+  std::sort(s.opaque.begin(), s.opaque.end(), [](const Prepared& a, const Prepared& b) {
+    return a.texture != b.texture ? a.texture < b.texture : a.mesh < b.mesh;
+  });
+  std::sort(s.blended.begin(), s.blended.end(),
+            [](const Prepared& a, const Prepared& b) { return a.distance > b.distance; });
+  std::sort(s.casters.begin(), s.casters.end(), [](const Prepared& a, const Prepared& b) { return a.mesh < b.mesh; });
+
+  s.instances.clear();
+  s.fill_instances(s.opaque, true, s.main_batches);
+  s.fill_instances(s.blended, true, s.blended_batches);
+  s.fill_instances(s.casters, false, s.shadow_batches);
+  for (const Prepared& p : s.opaque) s.stats.triangles += std::size_t(p.mesh->index_count) / 3;
+  for (const Prepared& p : s.blended) s.stats.triangles += std::size_t(p.mesh->index_count) / 3;
+
+  glBindBuffer(GL_ARRAY_BUFFER, s.instance_buffer);
+  const std::size_t bytes = s.instances.size() * sizeof(Instance);
+  if (bytes > s.instance_capacity) {
+    s.instance_capacity = std::max(bytes, s.instance_capacity * 2);
+  }
+  // Orphaning the store lets the driver hand out fresh memory instead of waiting for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.instance_capacity), nullptr, GL_STREAM_DRAW);
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), s.instances.data());
+
+  GLint target_fbo = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target_fbo);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+  if (shadows) {
+    glBindFramebuffer(GL_FRAMEBUFFER, s.shadow_fbo);
+    glViewport(0, 0, s.shadow_size, s.shadow_size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Both faces: open planes (floors, signs) cast too; the offset keeps lit surfaces out of their own shadow.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(s.depth);
+    glUniformMatrix4fv(s.depth_light_view_proj, 1, GL_FALSE, glm::value_ptr(sun_vp));
+    s.draw_batches(s.shadow_batches, false);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_fbo));
+  glViewport(0, 0, viewport.x, viewport.y);
+  glClearColor(env.clear_colour.r, env.clear_colour.g, env.clear_colour.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  glUseProgram(s.lit);
+  glUniformMatrix4fv(s.u.view_proj, 1, GL_FALSE, glm::value_ptr(camera_vp));
+  glUniformMatrix4fv(s.u.light_view_proj, 1, GL_FALSE, glm::value_ptr(sun_vp));
+  const float texel_world = shadows ? 2.0f * env.shadow_half_size / float(s.shadow_size) : 0.0f;
+  glUniform1f(s.u.normal_bias, texel_world * 1.5f);
+  glUniform1i(s.u.texture, 0);
+  glUniform1i(s.u.shadow_map, 1);
+  glUniform1i(s.u.shadows, shadows ? 1 : 0);
+  glUniform1f(s.u.shadow_texel, shadows ? 1.0f / float(s.shadow_size) : 0.0f);
+  glUniform3fv(s.u.to_sun, 1, glm::value_ptr(-glm::normalize(env.sun_direction)));
+  glUniform3fv(s.u.sun_colour, 1, glm::value_ptr(env.sun_colour));
+  glUniform3fv(s.u.sky, 1, glm::value_ptr(env.ambient_sky));
+  glUniform3fv(s.u.ground, 1, glm::value_ptr(env.ambient_ground));
+  glUniform3fv(s.u.camera_pos, 1, glm::value_ptr(list.camera.position));
+  glUniform3fv(s.u.fog_colour, 1, glm::value_ptr(env.fog_colour));
+  glUniform3f(s.u.fog, env.fog_start, env.fog_end, env.fog ? 1.0f : 0.0f);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadows ? s.shadow_map : 0);
+  // A shadow sampler with no depth texture bound is undefined; the uniform switch keeps it unread.
+  s.draw_batches(s.main_batches, true);
+
+  if (!s.blended_batches.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    s.draw_batches(s.blended_batches, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glUseProgram(0);
+
+  if (s.frame % kSweepInterval == 0) s.sweep();
+  s.stats.meshes = s.meshes.size();
+  s.stats.textures = s.textures.size();
+}
+
+Image Renderer::read_pixels(glm::ivec2 size) const {
+  Image image(std::max(size.x, 0), std::max(size.y, 0));
+  if (image.rgba.empty()) return image;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  image.flip_rows();
+  for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;  // the window has no alpha to keep
+  return image;
+}
+
+bool Renderer::screenshot(const std::string& path, glm::ivec2 size, std::string& error) const {
+  return write_png(read_pixels(size), path, error);
+}
+
+void Renderer::shutdown() {
+  Impl& s = *impl_;
+  if (!s.ready) return;
+  for (auto& [ptr, m] : s.meshes) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  s.meshes.clear();
+  s.bad_meshes.clear();
+  for (auto& [spec, tex] : s.textures)
+    if (tex != s.white) glDeleteTextures(1, &tex);
+  s.textures.clear();
+  glDeleteTextures(1, &s.white);
+  s.free_shadow_map();
+  glDeleteBuffers(1, &s.instance_buffer);
+  glDeleteProgram(s.lit);
+  glDeleteProgram(s.depth);
+  s.lit = s.depth = s.instance_buffer = s.white = 0;
+  s.instance_capacity = 0;
+  s.ready = false;
+}
+
+}  // namespace engine

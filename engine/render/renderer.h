@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/render/image.h"
+#include "engine/render/render_list.h"
+
+#include <glm/glm.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct RendererSettings {
+  bool shadows = true;
+  int shadow_map_size = 2048;  // texels per side [Limit: 256..8192]
+  bool frustum_culling = true;
+};
+
+// What the last draw() did, for benchmarks, tests and the frame report.
+struct FrameStats {
+  std::size_t items = 0;           // in the list
+  std::size_t visible = 0;         // after frustum culling
+  std::size_t shadow_casters = 0;  // drawn into the shadow map
+  std::size_t draw_calls = 0;      // instanced draws, both passes
+  std::size_t triangles = 0;       // in the main pass
+  std::size_t meshes = 0;          // GPU copies held
+  std::size_t textures = 0;        // generated textures held
+};
+
+// Draws a RenderList with OpenGL 3.3 core: a shadow-map pass from the sun, then the lit colour pass.
+// Items sharing a mesh and a texture go in one instanced draw (colour, tiling and offset are per
+// instance), so a mall of thousands of boxes costs a few hundred draws. Blended items (alpha < 1) are
+// drawn last, far to near. Every call needs the GL context that was current at init().
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Builds shaders and the shadow map in the current context. False with `error` when that fails.
+  bool init(const RendererSettings& settings, std::string& error);
+  bool initialised() const;
+  void set_settings(const RendererSettings& settings);
+  const RendererSettings& settings() const;
+
+  // Renders into the bound draw framebuffer (the window's back buffer unless a caller bound another).
+  void draw(const RenderList& list, glm::ivec2 viewport);
+  const FrameStats& stats() const;
+
+  // Problems met while drawing since the last call (a bad texture spec, an unreadable font, a malformed
+  // mesh), each reported once; the item then draws with a white texture or not at all.
+  std::vector<std::string> take_messages();
+
+  // The bound read framebuffer's pixels, row 0 at the top.
+  Image read_pixels(glm::ivec2 size) const;
+  bool screenshot(const std::string& path, glm::ivec2 size, std::string& error) const;
+
+  // Frees every GL object; needs the context still current. The destructor calls it.
+  void shutdown();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
