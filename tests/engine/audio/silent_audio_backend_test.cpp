@@ -1,0 +1,89 @@
+#include "engine/audio/silent_audio_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/sound_library.h"
+#include "engine/audio/wav.h"
+
+namespace engine {
+namespace {
+
+using Kind = SilentAudioBackend::EventKind;
+
+TEST(SilentAudioBackend, RecordsPlayGainAndStopInOrder) {
+  SilentAudioBackend audio;
+  audio.add_clip("typing", 0.03);
+  EXPECT_EQ(audio.play("missing", 1.0f, false), 0u);
+
+  const VoiceId v = audio.play("typing", 1.7f, true);
+  ASSERT_NE(v, 0u);
+  EXPECT_TRUE(audio.is_playing(v));
+  audio.set_gain(v, 0.25f);
+  audio.set_gain(v, 0.25f);  // no change, no event
+  audio.set_gain(v, -3.0f);
+  audio.stop(v);
+  EXPECT_FALSE(audio.is_playing(v));
+  audio.stop(v);  // already stopped: nothing recorded
+
+  const auto& e = audio.events();
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[0].kind, Kind::Play);
+  EXPECT_EQ(e[0].clip, "typing");
+  EXPECT_FLOAT_EQ(e[0].gain, 1.0f);  // clamped
+  EXPECT_TRUE(e[0].loop);
+  EXPECT_EQ(e[1].kind, Kind::Gain);
+  EXPECT_FLOAT_EQ(e[1].gain, 0.25f);
+  EXPECT_FLOAT_EQ(e[2].gain, 0.0f);
+  EXPECT_EQ(e[3].kind, Kind::Stop);
+  EXPECT_EQ(audio.play_count("typing"), 1);
+}
+
+TEST(SilentAudioBackend, OneShotsEndWithTheirClipAndLoopsGoOn) {
+  SilentAudioBackend audio;
+  audio.add_clip("chime", 0.5);
+  const VoiceId once = audio.play("chime", 1.0f, false);
+  const VoiceId loop = audio.play("chime", 1.0f, true);
+  audio.update(0.3);
+  EXPECT_TRUE(audio.is_playing(once));
+  audio.update(0.3);
+  EXPECT_FALSE(audio.is_playing(once));
+  EXPECT_TRUE(audio.is_playing(loop));
+  audio.update(10.0);
+  EXPECT_TRUE(audio.is_playing(loop));
+  // Ids are not reused, so a stale id never reaches a newer voice.
+  const VoiceId next = audio.play("chime", 1.0f, false);
+  EXPECT_NE(next, once);
+  EXPECT_NE(next, loop);
+}
+
+TEST(SoundLibrary, LoadsEveryWavByStemAndNamesTheFilesThatFail) {
+  const auto dir = std::filesystem::temp_directory_path() / "mallcart_sound_library_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  PcmClip clip;
+  clip.sample_rate = 1000;
+  clip.samples.assign(250, 100);
+  ASSERT_EQ(write_wav_file((dir / "beep.wav").string(), clip), "");
+  std::ofstream((dir / "broken.wav").string()) << "not a wav";
+  std::ofstream((dir / "notes.txt").string()) << "ignored";
+
+  SilentAudioBackend audio;
+  const std::vector<std::string> errors = load_sound_directory(audio, dir.string());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("broken.wav"), std::string::npos) << errors[0];
+  EXPECT_TRUE(audio.has_clip("beep"));
+  EXPECT_FALSE(audio.has_clip("broken"));
+  EXPECT_FALSE(audio.has_clip("notes"));
+  EXPECT_DOUBLE_EQ(audio.clip_duration("beep"), 0.25);
+
+  const auto missing = load_sound_directory(audio, (dir / "nope").string());
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_NE(missing[0].find("nope"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace engine
