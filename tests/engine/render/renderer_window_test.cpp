@@ -1,0 +1,212 @@
+#include "gl_test_window.h"
+
+#include "engine/render/mesh_shapes.h"
+#include "engine/render/renderer.h"
+
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace engine {
+namespace {
+
+constexpr glm::ivec2 kSize{640, 360};
+
+MeshPtr share(MeshData m) { return std::make_shared<const MeshData>(std::move(m)); }
+
+class RendererWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    window_ = new testing::GlTestWindow;
+    std::string error;
+    ASSERT_TRUE(window_->open(kSize, error)) << error;
+    renderer_ = new Renderer;
+    ASSERT_TRUE(renderer_->init({}, error)) << error;
+  }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    delete window_;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(renderer_ && renderer_->initialised());
+    renderer_->set_settings({});
+    list_ = {};
+    list_.camera = CameraView::look_at({0, 6, 12}, {0, 0, 0}, 60, float(kSize.x) / kSize.y);
+    list_.environment.shadow_half_size = 20;
+  }
+
+  // Adds one item; the material lives in the fixture so the list can borrow it.
+  Material& add(const MeshPtr& mesh, glm::mat4 world, Material material) {
+    materials_.push_back(std::make_unique<Material>(std::move(material)));
+    list_.items.push_back({mesh, materials_.back().get(), world, transform_bounds(mesh->bounds(), world)});
+    return *materials_.back();
+  }
+
+  Image draw() {
+    renderer_->draw(list_, kSize);
+    Image img = renderer_->read_pixels(kSize);
+    window_->swap();
+    return img;
+  }
+
+  // Pixel (x right, y down) where a world point lands.
+  glm::ivec2 project(glm::vec3 p) const {
+    const glm::vec4 clip = list_.camera.view_projection() * glm::vec4(p, 1);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {int((ndc.x * 0.5f + 0.5f) * kSize.x), int((0.5f - ndc.y * 0.5f) * kSize.y)};
+  }
+  static glm::ivec3 at(const Image& img, glm::ivec2 p) { return glm::ivec3(glm::uvec3(img.at(p.x, p.y))); }
+  static int luma(glm::ivec3 c) { return (c.r + c.g + c.b) / 3; }
+
+  static testing::GlTestWindow* window_;
+  static Renderer* renderer_;
+  RenderList list_;
+  std::vector<std::unique_ptr<Material>> materials_;
+  const MeshPtr box_ = share(make_box({1, 1, 1}));
+  const MeshPtr floor_ = share(make_plane({40, 40}));
+};
+
+testing::GlTestWindow* RendererWindow::window_ = nullptr;
+Renderer* RendererWindow::renderer_ = nullptr;
+
+Material coloured(glm::vec4 colour, std::string texture = "solid") {
+  Material m;
+  m.colour = colour;
+  m.texture = std::move(texture);
+  return m;
+}
+
+TEST_F(RendererWindow, DrawsLitColouredShapesWhereTheCameraSeesThemAndSavesAPng) {
+  const MeshPtr ball = share(make_sphere(1));
+  const MeshPtr column = share(make_cylinder(0.6f, 3));
+  add(floor_, glm::mat4(1), coloured({0.7f, 0.7f, 0.7f, 1}, "tiles:4")).tiling = {10, 10};
+  add(box_, glm::scale(glm::translate(glm::mat4(1), {-3, 1, 0}), {2, 2, 2}), coloured({0.9f, 0.1f, 0.1f, 1}));
+  add(ball, glm::translate(glm::mat4(1), {0, 1, 0}), coloured({0.1f, 0.8f, 0.1f, 1}));
+  add(column, glm::translate(glm::mat4(1), {3, 1.5f, 0}), coloured({0.1f, 0.2f, 0.9f, 1}));
+  const Image img = draw();
+
+  const glm::ivec3 red = at(img, project({-3, 1, 1.01f}));
+  const glm::ivec3 green = at(img, project({0, 1, 1.0f}));
+  const glm::ivec3 blue = at(img, project({3, 1.5f, 0.61f}));
+  EXPECT_GT(red.r, 2 * red.g) << "box front";
+  EXPECT_GT(green.g, 2 * green.r) << "sphere front";
+  EXPECT_GT(blue.b, 2 * blue.r) << "column front";
+  const glm::vec3 sky = list_.environment.clear_colour * 255.0f;
+  EXPECT_NEAR(at(img, {5, 5}).b, sky.b, 2) << "above the floor's far edge the clear colour shows";
+
+  std::set<std::uint32_t> colours;
+  for (std::size_t i = 0; i < img.rgba.size(); i += 4)
+    colours.insert(std::uint32_t(img.rgba[i]) << 16 | std::uint32_t(img.rgba[i + 1]) << 8 | img.rgba[i + 2]);
+  EXPECT_GT(colours.size(), 100u) << "shading and tiles give a varied picture";
+
+  const std::string path = (std::filesystem::path(::testing::TempDir()) / "render_shapes.png").string();
+  std::string error;
+  renderer_->draw(list_, kSize);
+  ASSERT_TRUE(renderer_->screenshot(path, kSize, error)) << error;
+  window_->swap();
+  const auto back = read_png(path, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->width, kSize.x);
+  EXPECT_EQ(back->rgba, img.rgba);
+}
+
+TEST_F(RendererWindow, CullingDropsItemsOutOfViewWithoutChangingThePicture) {
+  for (int x = -20; x <= 20; x += 2)
+    for (int z = -20; z <= 20; z += 2)
+      add(box_, glm::translate(glm::mat4(1), {x, 0.5f, z}),
+          coloured({0.3f + 0.02f * float(x + 20), 0.5f, 0.3f + 0.02f * float(z + 20), 1}));
+  const Image culled = draw();
+  const FrameStats with = renderer_->stats();
+  renderer_->set_settings({.shadows = true, .shadow_map_size = 2048, .frustum_culling = false});
+  const Image full = draw();
+  const FrameStats without = renderer_->stats();
+
+  EXPECT_EQ(without.visible, list_.items.size());
+  EXPECT_LT(with.visible, list_.items.size() * 3 / 4);
+  EXPECT_GT(with.visible, 50u);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < culled.rgba.size(); ++i) differing += culled.rgba[i] != full.rgba[i];
+  EXPECT_LT(differing, culled.rgba.size() / 1000);
+}
+
+TEST_F(RendererWindow, BoxShadowsTheFloorAlongTheSunDirection) {
+  list_.environment.sun_direction = {-0.3f, -1.0f, 0.2f};
+  add(floor_, glm::mat4(1), coloured({0.8f, 0.8f, 0.8f, 1}));
+  const glm::vec3 centre(0, 2.5f, 0);
+  add(box_, glm::scale(glm::translate(glm::mat4(1), centre), {2, 1, 2}), coloured({0.8f, 0.6f, 0.2f, 1}));
+  const glm::vec3 d = glm::normalize(list_.environment.sun_direction);
+  const glm::vec3 shade = centre + d * (centre.y / -d.y);  // where the box's centre falls on the floor
+  const glm::vec3 open_floor(6, 0, 4);
+
+  const Image with = draw();
+  renderer_->set_settings({.shadows = false});
+  const Image without = draw();
+  EXPECT_LT(luma(at(with, project(shade))), luma(at(without, project(shade))) - 40);
+  EXPECT_NEAR(luma(at(with, project(open_floor))), luma(at(without, project(open_floor))), 3);
+  EXPECT_GT(renderer_->stats().draw_calls, 0u);
+}
+
+TEST_F(RendererWindow, TextureOffsetScrollsThePatternByItsPeriod) {
+  list_.camera = CameraView::look_at({0, 8, 0}, {0, 0, 0}, 60, float(kSize.x) / kSize.y);
+  renderer_->set_settings({.shadows = false});
+  Material& stripes = add(floor_, glm::mat4(1), coloured({1, 1, 1, 1}, "stripes:4"));
+  stripes.emission = 1;
+  auto differing = [](const Image& a, const Image& b) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4) n += std::abs(int(a.rgba[i]) - int(b.rgba[i])) > 60;
+    return double(n) / double(a.rgba.size() / 4);
+  };
+  const Image still = draw();
+  stripes.offset = {0.125f, 0};  // half a stripe period: light and dark swap
+  const Image half = draw();
+  stripes.offset = {0.25f, 0};  // one full period: the same picture again
+  const Image full = draw();
+  EXPECT_GT(differing(still, half), 0.8);
+  EXPECT_LT(differing(still, full), 0.02);
+}
+
+TEST_F(RendererWindow, BlendedItemsShowWhatIsBehindThem) {
+  renderer_->set_settings({.shadows = false});
+  add(box_, glm::scale(glm::translate(glm::mat4(1), {0, 1, -2}), {3, 3, 1}), coloured({1, 0, 0, 1})).emission = 1;
+  const MeshPtr pane = share(make_box({4, 4, 0.05f}));
+  add(pane, glm::translate(glm::mat4(1), {0, 1, 2}), coloured({0, 0, 1, 0.5f})).emission = 1;
+  const glm::ivec3 c = at(draw(), project({0, 1, -1.49f}));  // the red front, seen through the pane
+  EXPECT_GT(c.r, 90);
+  EXPECT_GT(c.b, 90);
+}
+
+TEST_F(RendererWindow, ItemsSharingMeshAndTextureGoInOneDraw) {
+  for (int i = 0; i < 2000; ++i)
+    add(box_, glm::translate(glm::mat4(1), {float(i % 50) - 25, 0.5f, -float(i / 50)}),
+        coloured({0.5f, 0.5f, float(i % 7) / 7, 1}, i % 2 ? "tiles" : "solid"));
+  draw();
+  const FrameStats s = renderer_->stats();
+  EXPECT_GT(s.visible, 500u);
+  EXPECT_LE(s.draw_calls, 3u) << "two textures in the colour pass, one mesh in the shadow pass";
+}
+
+TEST_F(RendererWindow, BadTextureSpecsAndBrokenMeshesAreReportedOnce) {
+  renderer_->take_messages();
+  renderer_->set_settings({.shadows = false});
+  add(box_, glm::scale(glm::translate(glm::mat4(1), {0, 1, 0}), {3, 2, 3}), coloured({1, 1, 1, 1}, "marble"))
+      .emission = 1;
+  MeshData broken = make_box({1, 1, 1});
+  broken.indices.back() = 1000;
+  add(share(std::move(broken)), glm::translate(glm::mat4(1), {4, 1, 0}), coloured({1, 0, 0, 1}));
+  draw();
+  const Image img = draw();
+  const auto messages = renderer_->take_messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].find("\"marble\""), std::string::npos) << messages[0];
+  EXPECT_NE(messages[1].find("index"), std::string::npos) << messages[1];
+  EXPECT_GT(luma(at(img, project({0, 1, 1.51f}))), 240) << "drawn white";
+  EXPECT_EQ(renderer_->stats().visible, 1u);
+}
+
+}  // namespace
+}  // namespace engine
