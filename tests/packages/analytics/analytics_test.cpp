@@ -1,0 +1,81 @@
+#include "packages/analytics/analytics.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+std::vector<nlohmann::json> read_lines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<nlohmann::json> out;
+  for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+  return out;
+}
+
+class AnalyticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(MALLCART_BINARY_DIR) / "test-data" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir_);
+  }
+  pkg::Analytics make(std::filesystem::path data_dir) {
+    return pkg::Analytics({std::move(data_dir), [this](const std::string& l) { log_.push_back(l); }});
+  }
+  std::filesystem::path dir_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(AnalyticsTest, EventsAreWrittenWithTheirStatusAndListed) {
+  auto analytics = make(dir_);
+  analytics.initialize();
+  analytics.progression_event(pkg::ProgressionStatus::Start, "On Play");
+  analytics.progression_event(pkg::ProgressionStatus::Complete, "On Level3Complete");
+  analytics.progression_event(pkg::ProgressionStatus::Fail, "On Level3Fail");
+
+  EXPECT_TRUE(analytics.initialized());
+  EXPECT_EQ(analytics.events(), (std::vector<pkg::ProgressionEvent>{
+                                    {pkg::ProgressionStatus::Start, "On Play"},
+                                    {pkg::ProgressionStatus::Complete, "On Level3Complete"},
+                                    {pkg::ProgressionStatus::Fail, "On Level3Fail"}}));
+  auto lines = read_lines(dir_ / "analytics.jsonl");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], (nlohmann::json{{"type", "initialize"}}));
+  EXPECT_EQ(lines[2], (nlohmann::json{{"type", "progression"}, {"status", "complete"}, {"name", "On Level3Complete"}}));
+  EXPECT_EQ(lines[3]["status"], "fail");
+  EXPECT_EQ(lines, analytics.report());
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(AnalyticsTest, LaterRunsAppendAndEventsBeforeInitialiseAreKept) {
+  make(dir_).progression_event(pkg::ProgressionStatus::Start, "Splash");
+  auto second = make(dir_);
+  EXPECT_FALSE(second.initialized());
+  second.progression_event(pkg::ProgressionStatus::Start, "Main Menu");
+  auto lines = read_lines(dir_ / "analytics.jsonl");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["name"], "Splash");
+  EXPECT_EQ(lines[1]["name"], "Main Menu");
+  EXPECT_EQ(second.report().size(), 1u);
+}
+
+TEST_F(AnalyticsTest, UnwritableDataDirLogsOneLineAndKeepsEventsForTheReport) {
+  std::filesystem::create_directories(dir_);
+  std::ofstream(dir_ / "file") << "x";
+  auto analytics = make(dir_ / "file");
+  for (int i = 0; i < 3; ++i) analytics.progression_event(pkg::ProgressionStatus::Start, "e");
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find((dir_ / "file" / "analytics.jsonl").string()), std::string::npos) << log_[0];
+  EXPECT_EQ(analytics.events().size(), 3u);
+  EXPECT_EQ(analytics.report().size(), 3u);
+}
+
+TEST_F(AnalyticsTest, NoDataDirKeepsEventsInMemoryOnly) {
+  auto analytics = make({});
+  analytics.progression_event(pkg::ProgressionStatus::Start, "e");
+  EXPECT_EQ(analytics.report().size(), 1u);
+  EXPECT_TRUE(log_.empty());
+}
+
+}  // namespace
