@@ -1,1 +1,1 @@
-# list_append(GAME_SOURCES ...) for game/core
+list(APPEND GAME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/prefs.cpp)

@@ -1,0 +1,119 @@
+#include "app/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <iostream>
+
+namespace app {
+
+std::string default_data_dir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/mallcart";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/mallcart";
+}
+
+namespace {
+
+// "KEY=VALUE" with an integer value.
+bool parse_set_key(const std::string& text, std::pair<std::string, int>& out, std::string& error) {
+  auto eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    error = "--set-key expects KEY=VALUE, got \"" + text + "\"";
+    return false;
+  }
+  std::string value = text.substr(eq + 1);
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) {
+    error = "--set-key " + text + ": the value must be a 32-bit integer";
+    return false;
+  }
+  out = {text.substr(0, eq), static_cast<int>(v)};
+  return true;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char** argv) {
+  CommandLine result;
+  RunOptions& o = result.options;
+  CLI::App cli{"Mallcart: drive a passenger cart through a shopping mall."};
+  cli.set_help_all_flag("--help-all");
+
+  std::vector<std::string> set_keys;
+  long frames = 0;
+  double seconds = 0;
+  int level = 0, vehicle = 0, memory_mb = 0;
+  double ad_fill = 0, ad_latency = 0;
+  long bench_frames = 0;
+
+  cli.add_option("--flow", o.flow, "Which flow to play")->check(CLI::IsMember({"main", "template"}));
+  cli.add_flag("--headless", o.headless, "Run without a window");
+  cli.add_option("--data-dir", o.data_dir, "Settings store, analytics and advert logs");
+  cli.add_option("--assets", o.asset_dir, "Asset directory (scenes, levels, config)")->check(CLI::ExistingDirectory);
+  auto* frames_opt = cli.add_option("--frames", frames, "Frames to run")->check(CLI::PositiveNumber);
+  auto* seconds_opt = cli.add_option("--seconds", seconds, "Game seconds to run")->check(CLI::PositiveNumber);
+  frames_opt->excludes(seconds_opt);
+  cli.add_option("--fps", o.fps, "Frames per second of a headless run")->check(CLI::Range(1.0, 1000.0));
+  cli.add_option("--script", o.script_file, "Timed input script (JSON)")->check(CLI::ExistingFile);
+  cli.add_flag("--autoplay", o.autoplay, "Let the autopilot play what is on screen");
+  auto* level_opt = cli.add_option("--level", level, "Start in the gameplay scene at this level")->check(CLI::Range(1, 15));
+  auto* vehicle_opt = cli.add_option("--vehicle", vehicle, "Vehicle to drive")->check(CLI::Range(1, 4));
+  cli.add_flag("--exit-on-result", o.exit_on_result, "End the run when a level shows its result");
+  cli.add_option("--set-key", set_keys, "Write a saved key before the run (KEY=VALUE, repeatable)");
+  auto* memory_opt = cli.add_option("--memory-mb", memory_mb, "Device memory to report")->check(CLI::NonNegativeNumber);
+  cli.add_option("--platform", o.platform, "Platform to report")->check(CLI::IsMember({"android", "iphone", "desktop"}));
+  auto* fill_opt = cli.add_option("--ad-fill", ad_fill, "Sandbox ad network fill rate")->check(CLI::Range(0.0, 1.0));
+  auto* latency_opt = cli.add_option("--ad-latency", ad_latency, "Sandbox ad load latency in seconds")->check(CLI::Range(0.0, 60.0));
+  cli.add_option("--report", o.report_file, "Write a JSON report of the run");
+  cli.add_option("--screenshot", o.screenshot_file, "Save a PNG of the last frame (window mode)");
+  auto* bench_opt = cli.add_option("--bench-frames", bench_frames, "Measure frame times over N frames")->check(CLI::PositiveNumber);
+  cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
+  cli.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
+
+  auto* validate = cli.add_subcommand("validate", "Check scene files without running them");
+  validate->add_option("files", result.validate_files, "Scene files")->required();
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    std::cout << cli.help();
+    result.command = CommandLine::Command::Exit;
+    return result;
+  } catch (const CLI::CallForAllHelp& e) {
+    std::cout << cli.help("", CLI::AppFormatMode::All);
+    result.command = CommandLine::Command::Exit;
+    return result;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "mallcart: " << e.what() << "\n";
+    result.command = CommandLine::Command::Exit;
+    result.exit_code = 2;
+    return result;
+  }
+
+  for (const auto& text : set_keys) {
+    std::pair<std::string, int> kv;
+    std::string error;
+    if (!parse_set_key(text, kv, error)) {
+      std::cerr << "mallcart: " << error << "\n";
+      result.command = CommandLine::Command::Exit;
+      result.exit_code = 2;
+      return result;
+    }
+    o.set_keys.push_back(kv);
+  }
+  if (*frames_opt) o.frames = frames;
+  if (*seconds_opt) o.seconds = seconds;
+  if (*level_opt) o.level = level;
+  if (*vehicle_opt) o.vehicle = vehicle;
+  if (*memory_opt) o.memory_mb = memory_mb;
+  if (*fill_opt) o.ad_fill = ad_fill;
+  if (*latency_opt) o.ad_latency = ad_latency;
+  if (*bench_opt) o.bench_frames = bench_frames;
+  if (o.data_dir.empty()) o.data_dir = default_data_dir();
+  if (validate->parsed()) result.command = CommandLine::Command::Validate;
+  return result;
+}
+
+}  // namespace app

@@ -1,0 +1,136 @@
+#include "app/game_runtime.h"
+
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "app/register_components.h"
+#include "engine/device/device.h"
+#include "engine/scene/scene_file.h"
+#include "engine/store/settings_store.h"
+#include "game/core/saved_keys.h"
+#include "game/core/scene_names.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+// Platform services of one run, owned here and lent to the World.
+struct Services {
+  engine::SettingsStore store;
+  engine::Device device;
+  explicit Services(std::function<void(std::string)> log) : store(log), device(log) {}
+};
+
+GameRuntime::GameRuntime(RunOptions options) : options_(std::move(options)) {}
+GameRuntime::~GameRuntime() {
+  world_.reset();  // behaviours may write keys while they are torn down
+  services_.reset();
+}
+
+bool GameRuntime::start(std::string& error) {
+  register_all_components();
+  engine::WorldSettings settings;
+  settings.asset_root = options_.asset_dir.empty() ? std::string(MALLCART_ASSET_DIR) : options_.asset_dir;
+  world_ = std::make_unique<engine::World>(settings);
+  engine::World* world = world_.get();
+  services_ = std::make_unique<Services>([world](std::string line) { world->log(std::move(line)); });
+  if (!options_.headless) world_->set_log_sink([](const std::string& line) { fprintf(stderr, "%s\n", line.c_str()); });
+
+  std::error_code ec;
+  fs::create_directories(options_.data_dir, ec);
+  if (auto opened = services_->store.open(fs::path(options_.data_dir) / "settings.db"); !opened) {
+    error = opened.error;
+    return false;
+  }
+  world_->set_service(&services_->store);
+
+  auto& device = services_->device;
+  if (options_.memory_mb) device.set_memory_mb(*options_.memory_mb);
+  if (auto platform = engine::parse_platform(options_.platform)) device.set_platform(*platform);
+  if (!options_.headless) device.launch_links_with("xdg-open");
+  world_->set_service(&device);
+
+  std::string list_path = (fs::path(settings.asset_root) / "flows" / (options_.flow + ".json")).string();
+  auto list = engine::SceneList::load(list_path, error);
+  if (!list) return false;
+  if (list->scenes.empty()) {
+    error = list_path + ": /scenes: the flow has no scenes";
+    return false;
+  }
+  world_->set_scene_list(*list);
+
+  for (auto& [key, value] : options_.set_keys) services_->store.set_int(key, value);
+  int first_scene = 0;
+  if (options_.level || options_.vehicle) {
+    bool main_flow = options_.flow == "main";
+    if (main_flow) {
+      services_->store.set_int(game::keys::kLevelNumber, options_.level.value_or(1));
+      services_->store.set_int(game::keys::kVehicleNumber, options_.vehicle.value_or(1));
+    } else {
+      services_->store.set_int(game::keys::kCurrentLevel, options_.level.value_or(1) - 1);
+    }
+    auto gameplay = list->index_of(game::scenes::kGamePlay);
+    if (!gameplay) {
+      error = list_path + ": no \"GamePlay\" scene to start in";
+      return false;
+    }
+    first_scene = *gameplay;
+  }
+  // The first scene is in place before the first frame runs.
+  const engine::SceneListEntry& entry = list->scenes[first_scene];
+  std::vector<std::string> errors;
+  auto data = engine::read_scene_file((fs::path(settings.asset_root) / entry.file).string(), settings.asset_root, errors);
+  if (data) world_->load_scene_now(*data, entry.name, first_scene);
+  if (world_->scene_index() != first_scene) {
+    error = "the first scene \"" + entry.name + "\" failed to load";
+    for (auto& line : errors) error += "\n  " + line;
+    for (auto& line : world_->log_lines()) error += "\n  " + line;
+    return false;
+  }
+  return true;
+}
+
+void GameRuntime::frame(double real_delta) {
+  world_->tick(real_delta);
+  if (first_result_.empty()) first_result_ = level_result();
+}
+
+bool GameRuntime::finished() const {
+  if (services_->device.quit_requested()) return true;
+  return options_.exit_on_result && !first_result_.empty();
+}
+
+std::string GameRuntime::level_result() const { return {}; }
+
+namespace {
+double peak_rss_mb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
+}
+}  // namespace
+
+nlohmann::json GameRuntime::report() const {
+  const engine::World& w = *world_;
+  nlohmann::json r;
+  r["flow"] = options_.flow;
+  r["scene"] = w.scene_name();
+  r["scene_index"] = w.scene_index();
+  r["frames"] = w.clock().frame;
+  r["game_seconds"] = w.clock().time;
+  r["real_seconds"] = w.clock().real_time;
+  r["time_scale"] = w.clock().time_scale;
+  nlohmann::json keys = nlohmann::json::object();
+  for (auto& [key, value] : services_->store.all()) keys[key] = value;
+  r["keys"] = keys;
+  r["log"] = w.log_lines();
+  r["scenes_loaded"] = w.scenes_loaded();
+  r["components"] = w.live_component_counts();
+  r["links_opened"] = services_->device.links_opened();
+  r["level_result"] = first_result_.empty() ? nlohmann::json(nullptr) : nlohmann::json(first_result_);
+  r["peak_rss_mb"] = peak_rss_mb();
+  return r;
+}
+
+}  // namespace app

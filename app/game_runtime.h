@@ -1,0 +1,45 @@
+#pragma once
+// One run of the game, headless or windowed: the settings store, the platform services, the World with its
+// systems, the flow's scene list and the first scene. The front-ends only feed input and call frame().
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/run_options.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+class SettingsStore;
+class Device;
+}  // namespace engine
+
+namespace app {
+
+struct Services;
+
+class GameRuntime {
+ public:
+  explicit GameRuntime(RunOptions options);
+  ~GameRuntime();
+
+  // Opens the store, builds the World and loads the first scene. On failure returns false with one line.
+  bool start(std::string& error);
+  // One frame of real_delta seconds: platform services first, then the World.
+  void frame(double real_delta);
+
+  engine::World& world() { return *world_; }
+  const RunOptions& options() const { return options_; }
+  // The run should end: the game asked to quit, or a level showed its result under --exit-on-result.
+  bool finished() const;
+  // "complete", "fail", "times_up" once the current level shows a result dialog, else empty.
+  std::string level_result() const;
+  nlohmann::json report() const;
+
+ private:
+  RunOptions options_;
+  std::unique_ptr<Services> services_;
+  std::unique_ptr<engine::World> world_;
+  std::string first_result_;
+};
+
+}  // namespace app

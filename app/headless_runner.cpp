@@ -1,0 +1,50 @@
+#include "app/headless_runner.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "app/game_runtime.h"
+#include "app/input_script.h"
+#include "app/interface_actions.h"
+
+namespace app {
+
+namespace {
+constexpr long kDefaultFrames = 600;
+}
+
+int run_headless(GameRuntime& runtime) {
+  const RunOptions& o = runtime.options();
+  std::optional<InputScript> script;
+  if (!o.script_file.empty()) {
+    std::string error;
+    script = InputScript::load(o.script_file, error);
+    if (!script) {
+      std::cerr << "mallcart: " << error << "\n";
+      return 2;
+    }
+  }
+  const double dt = 1.0 / o.fps;
+  engine::World& world = runtime.world();
+  // --seconds counts game time; a result dialog stops game time, so real time bounds the run as well.
+  const long max_frames = o.frames ? *o.frames
+                          : o.seconds ? static_cast<long>(*o.seconds * o.fps * 4 + o.fps * 60)
+                                      : kDefaultFrames;
+  for (long i = 0; i < max_frames; ++i) {
+    if (o.seconds && world.clock().time >= *o.seconds) break;
+    if (script) script->apply(world, world.clock().frame + 1, world.clock().real_time, press_button_by_path);
+    runtime.frame(dt);
+    if (runtime.finished()) break;
+  }
+  if (!o.report_file.empty()) {
+    std::ofstream out(o.report_file);
+    if (!out) {
+      std::cerr << "mallcart: cannot write the report to " << o.report_file << "\n";
+      return 1;
+    }
+    out << runtime.report().dump(2) << "\n";
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,123 @@
+#include "app/input_script.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "engine/scene/world.h"
+
+namespace app {
+
+namespace {
+const char* const kActions[] = {"press", "key_down", "key_up", "back", "axis", "pointer_down", "pointer_up"};
+
+std::string check_action(const nlohmann::json& step) {
+  int actions = 0;
+  for (auto& [key, value] : step.items()) {
+    if (key == "frame" || key == "time" || key == "comment") continue;
+    if (std::find(std::begin(kActions), std::end(kActions), key) == std::end(kActions))
+      return "unknown key \"" + key + "\"";
+    ++actions;
+    if ((key == "press") && !value.is_string()) return "\"press\" expects an object path";
+    if ((key == "key_down" || key == "key_up") && (!value.is_string() || !engine::key_from_name(value.get<std::string>())))
+      return "\"" + key + "\" expects a key name (Up, Down, Left, Right, W, A, S, D, Space, Escape, P, Enter...)";
+    if (key == "axis" && !value.is_object()) return "\"axis\" expects {\"Name\": value}";
+    if ((key == "pointer_down" || key == "pointer_up") &&
+        (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()))
+      return "\"" + key + "\" expects [x, y]";
+  }
+  if (actions != 1) return "each step takes exactly one action";
+  return {};
+}
+}  // namespace
+
+std::optional<InputScript> InputScript::load(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot open the script";
+    return std::nullopt;
+  }
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded()) {
+    error = path + ": not valid JSON";
+    return std::nullopt;
+  }
+  return parse(doc, path, error);
+}
+
+std::optional<InputScript> InputScript::parse(const nlohmann::json& doc, const std::string& file, std::string& error) {
+  if (!doc.is_array()) {
+    error = file + ": /: expected an array of steps";
+    return std::nullopt;
+  }
+  InputScript script;
+  for (std::size_t i = 0; i < doc.size(); ++i) {
+    const auto& s = doc[i];
+    std::string where = file + ": /" + std::to_string(i);
+    if (!s.is_object()) {
+      error = where + ": expected a step object";
+      return std::nullopt;
+    }
+    Step step;
+    step.where = where;
+    if (s.contains("frame")) {
+      if (!s["frame"].is_number_unsigned()) {
+        error = where + "/frame: expected a frame number";
+        return std::nullopt;
+      }
+      step.frame = s["frame"].get<std::uint64_t>();
+    }
+    if (s.contains("time")) {
+      if (!s["time"].is_number() || s["time"].get<double>() < 0) {
+        error = where + "/time: expected seconds >= 0";
+        return std::nullopt;
+      }
+      step.time = s["time"].get<double>();
+    }
+    if (!step.frame == !step.time) {
+      error = where + ": give either \"frame\" or \"time\"";
+      return std::nullopt;
+    }
+    if (std::string e = check_action(s); !e.empty()) {
+      error = where + ": " + e;
+      return std::nullopt;
+    }
+    step.action = s;
+    script.steps_.push_back(std::move(step));
+  }
+  return script;
+}
+
+void InputScript::apply(engine::World& world, std::uint64_t frame, double real_time,
+                        const std::function<bool(engine::World&, const std::string&)>& press_button) {
+  // Every due step runs, in file order; steps may mix frames and times.
+  for (auto& step : steps_) {
+    if (step.action.is_null()) continue;  // done
+    bool due = step.frame ? *step.frame <= frame : *step.time <= real_time + 1e-9;
+    if (!due) continue;
+    const auto& a = step.action;
+    engine::Input& input = world.input();
+    if (a.contains("press")) {
+      std::string path = a["press"].get<std::string>();
+      if (!press_button || !press_button(world, path)) world.log("script: no button to press at " + path);
+    } else if (a.contains("key_down")) {
+      input.set_key(*engine::key_from_name(a["key_down"].get<std::string>()), true);
+    } else if (a.contains("key_up")) {
+      input.set_key(*engine::key_from_name(a["key_up"].get<std::string>()), false);
+    } else if (a.contains("back")) {
+      input.press_back();
+    } else if (a.contains("axis")) {
+      for (auto& [name, value] : a["axis"].items()) input.set_axis(name, value.get<float>());
+    } else if (a.contains("pointer_down") || a.contains("pointer_up")) {
+      bool down = a.contains("pointer_down");
+      const auto& p = down ? a["pointer_down"] : a["pointer_up"];
+      glm::vec2 pos(p[0].get<float>(), p[1].get<float>());
+      input.set_pointer_position(pos);
+      input.set_pointer_held(down);
+      input.push_pointer({down ? engine::PointerEvent::Kind::Down : engine::PointerEvent::Kind::Up, pos});
+    }
+    step.action = nullptr;
+    ++next_;
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+// mallcart: play in a window, run headless for tests and tools, or validate scene files.
+#include <iostream>
+
+#include "app/cli.h"
+#include "app/game_runtime.h"
+#include "app/headless_runner.h"
+#include "app/register_components.h"
+#include "app/window_runner.h"
+#include "engine/scene/scene_file.h"
+
+namespace {
+
+int validate(const std::vector<std::string>& files, const std::string& asset_dir) {
+  app::register_all_components();
+  int broken = 0;
+  for (const auto& file : files) {
+    auto errors = engine::validate_scene_file(file, asset_dir.empty() ? MALLCART_ASSET_DIR : asset_dir);
+    if (errors.empty()) {
+      std::cout << file << ": ok\n";
+      continue;
+    }
+    ++broken;
+    for (const auto& e : errors) std::cerr << e << "\n";
+  }
+  return broken ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::CommandLine cmd = app::parse_command_line(argc, argv);
+  switch (cmd.command) {
+    case app::CommandLine::Command::Exit: return cmd.exit_code;
+    case app::CommandLine::Command::Validate: return validate(cmd.validate_files, cmd.options.asset_dir);
+    case app::CommandLine::Command::Play: break;
+  }
+  app::GameRuntime runtime(cmd.options);
+  std::string error;
+  if (!runtime.start(error)) {
+    std::cerr << "mallcart: " << error << "\n";
+    return 1;
+  }
+  return cmd.options.headless ? app::run_headless(runtime) : app::run_window(runtime);
+}

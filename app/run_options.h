@@ -1,0 +1,38 @@
+#pragma once
+// Everything the command line can set for one run of the game.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+struct RunOptions {
+  std::string flow = "main";  // "main" or "template"
+  bool headless = false;
+  std::string data_dir;       // settings store, analytics and ad logs
+  std::string asset_dir;      // scene files, levels, config
+  std::optional<long> frames;
+  std::optional<double> seconds;
+  double fps = 60.0;
+  std::string script_file;
+  bool autoplay = false;
+  std::optional<int> level;
+  std::optional<int> vehicle;
+  bool exit_on_result = false;
+  std::vector<std::pair<std::string, int>> set_keys;
+  std::optional<int> memory_mb;
+  std::string platform = "desktop";
+  std::optional<double> ad_fill;
+  std::optional<double> ad_latency;
+  std::string report_file;
+  std::string screenshot_file;
+  std::optional<long> bench_frames;
+  int width = 1280;
+  int height = 720;
+};
+
+// The default data directory: $XDG_DATA_HOME/mallcart, else ~/.local/share/mallcart.
+std::string default_data_dir();
+
+}  // namespace app
