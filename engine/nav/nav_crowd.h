@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include <glm/vec3.hpp>
+
+#include "engine/nav/nav_mesh.h"
+
+namespace engine {
+
+// One walker's movement limits. Defaults are those of a new navigation agent component.
+struct NavAgentParams {
+  float radius = 0.5f;             // [m] body radius kept clear of walls and of other agents [Limit: > 0]
+  float height = 2.0f;             // [m] [Limit: > 0]
+  float max_speed = 3.5f;          // [m/s] [Limit: >= 0]
+  float max_acceleration = 8.0f;   // [m/s^2] [Limit: >= 0]
+  float stopping_distance = 0.0f;  // [m] brakes to a halt this far (along the path) short of the destination
+  bool avoidance = true;           // steer around other agents; off, it walks through them
+};
+
+// Handle of an agent in a NavCrowd. Reads invalid (`contains()` false) once the agent is removed, even if
+// its slot has been given to a newer agent.
+struct NavAgentId {
+  std::uint32_t slot = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t generation = 0;
+  explicit operator bool() const { return slot != std::numeric_limits<std::uint32_t>::max(); }
+  friend bool operator==(const NavAgentId&, const NavAgentId&) = default;
+};
+
+// Agents walking the mesh toward destinations, steering around each other. Time is passed to update();
+// nothing moves between calls. Must not outlive its NavMesh. Main thread only. Calls with a stale id do
+// nothing and read as zero / false.
+class NavCrowd {
+ public:
+  // `capacity`: agents that can exist at once. `max_agent_radius` [m] sizes the neighbour search grid.
+  explicit NavCrowd(NavMesh& mesh, int capacity = 512, float max_agent_radius = 1.0f);
+  ~NavCrowd();
+  NavCrowd(const NavCrowd&) = delete;
+  NavCrowd& operator=(const NavCrowd&) = delete;
+
+  // Places an agent at the mesh point nearest `position`. Empty id when nothing of the mesh is near or the
+  // crowd is full.
+  NavAgentId add_agent(glm::vec3 position, const NavAgentParams& params);
+  void remove_agent(NavAgentId id);
+  bool contains(NavAgentId id) const;
+  int agent_count() const;
+  int capacity() const;
+
+  void set_params(NavAgentId id, const NavAgentParams& params);
+  NavAgentParams params(NavAgentId id) const;
+
+  // Starts walking toward the mesh point nearest `target`. False (and the old destination kept) when the
+  // agent is disabled or nothing of the mesh is near `target`. An unreachable target is accepted: the agent
+  // walks to the closest reachable point and path_status() reads `partial`.
+  bool set_destination(NavAgentId id, glm::vec3 target);
+  void clear_destination(NavAgentId id);
+  std::optional<glm::vec3> destination(NavAgentId id) const;  // on the mesh
+
+  // A stopped agent halts at once and keeps its path; clearing the flag walks on along it. Other agents
+  // walking into a stopped one can still push it aside.
+  void set_stopped(NavAgentId id, bool stopped);
+  bool stopped(NavAgentId id) const;
+  // A disabled agent leaves the simulation (others no longer steer around it) and forgets its destination.
+  // Enabling places it again at its last position. False when that position is no longer on the mesh.
+  bool set_enabled(NavAgentId id, bool enabled);
+  bool enabled(NavAgentId id) const;
+  // Moves the agent at once to the mesh point nearest `position`, with zero velocity, keeping its destination.
+  bool warp(NavAgentId id, glm::vec3 position);
+
+  glm::vec3 position(NavAgentId id) const;
+  glm::vec3 velocity(NavAgentId id) const;
+  // [m] along the path to the destination, 0 without one. While the path is pending the part not yet planned
+  // counts as a straight line, so the value is finite and does not drop to 0 before the agent has arrived.
+  float remaining_distance(NavAgentId id) const;
+  bool path_pending(NavAgentId id) const;
+  NavPathStatus path_status(NavAgentId id) const;
+
+  // Advances every agent by `dt` seconds of game time. dt <= 0 leaves everything as it is; long frames are
+  // split into steps of at most kMaxStep so avoidance stays stable after a hitch.
+  void update(float dt);
+  static constexpr float kMaxStep = 0.05f;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
