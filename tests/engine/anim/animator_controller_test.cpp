@@ -1,0 +1,112 @@
+#include "engine/anim/animator_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+json minimal() {
+  return json::parse(R"({
+    "parameters": {"Speed": {"type": "float"}, "Go": {"type": "trigger"}, "Happy": {"type": "bool", "default": true}},
+    "clips": {"Stand": {"duration": 1.0, "loop": true, "rotations": {"Head": [[0, 0, 10, 0]]}}},
+    "states": [{"name": "A", "clip": "Stand"}, {"name": "B", "clip": "Stand"}],
+    "defaultState": "B",
+    "transitions": [{"from": "A", "to": "B", "conditions": [{"parameter": "Go"}]},
+                    {"from": "*", "to": "A", "conditions": [{"parameter": "Speed", "less": 1}]}]
+  })");
+}
+
+TEST(AnimatorController, ReadsParametersStatesAndPutsAnyStateTransitionsFirst) {
+  const AnimatorControllerLoad load = AnimatorController::from_json(minimal(), "m.json");
+  ASSERT_TRUE(load.errors.empty()) << load.errors[0];
+  const AnimatorController& c = *load.controller;
+  EXPECT_EQ(c.default_state, c.find_state("B"));
+  ASSERT_EQ(c.transitions.size(), 2u);
+  EXPECT_EQ(c.transitions[0].from, -1);
+  EXPECT_EQ(c.transitions[0].conditions[0].kind, ConditionKind::Less);
+  EXPECT_EQ(c.transitions[1].from, c.find_state("A"));
+  EXPECT_FLOAT_EQ(c.parameters[static_cast<std::size_t>(c.find_parameter("Happy"))].default_value, 1.0f);
+}
+
+TEST(AnimatorController, FaultsAreReportedWithFileAndJsonPointer) {
+  struct Case {
+    const char* what;
+    const char* pointer;  // json pointer to patch
+    json value;
+    const char* expected;
+  };
+  const std::vector<Case> cases{
+      {"unknown clip", "/states/0/clip", "Sit", "m.json: /states/0/clip: unknown clip \"Sit\""},
+      {"unknown target", "/transitions/0/to", "C", "m.json: /transitions/0/to: unknown state \"C\""},
+      {"unknown parameter", "/transitions/0/conditions/0/parameter", "Stop",
+       "/transitions/0/conditions/0/parameter: unknown parameter \"Stop\""},
+      {"float needs a comparison", "/transitions/1/conditions/0", json{{"parameter", "Speed"}},
+       "/transitions/1/conditions/0: a float condition needs exactly one"},
+      {"comparison on a trigger", "/transitions/0/conditions/0", json{{"parameter", "Go"}, {"greater", 1}},
+       "need a float parameter"},
+      {"keys out of order", "/clips/Stand/rotations/Head", json::parse("[[0.5,0,0,0],[0.2,0,0,0]]"),
+       "/clips/Stand/rotations/Head/1/0: key times must increase"},
+      {"key outside 0..1", "/clips/Stand/rotations/Head", json::parse("[[1.5,0,0,0]]"), "outside 0..1"},
+      {"malformed key", "/clips/Stand/rotations/Head", json::parse("[[0,1,2]]"), "expected [t, x, y, z] numbers"},
+      {"zero duration", "/clips/Stand/duration", 0, "/clips/Stand/duration: must be greater than 0"},
+      {"bad parameter type", "/parameters/Speed/type", "int", "unknown parameter type \"int\""},
+      {"unknown default", "/defaultState", "Z", "/defaultState: unknown state \"Z\""},
+      {"transition with nothing to wait for", "/transitions/0/conditions", json::array(),
+       "a transition needs conditions or an exitTime"},
+      {"wrong type", "/states", json::object(), "/states: expected array, got object"},
+  };
+  for (const Case& c : cases) {
+    json doc = minimal();
+    doc[json::json_pointer(c.pointer)] = c.value;
+    const AnimatorControllerLoad load = AnimatorController::from_json(doc, "m.json");
+    EXPECT_EQ(load.controller, nullptr) << c.what;
+    ASSERT_FALSE(load.errors.empty()) << c.what;
+    EXPECT_NE(load.errors[0].find(c.expected), std::string::npos) << c.what << ": " << load.errors[0];
+  }
+}
+
+TEST(AnimatorController, UnreadableAndInvalidFilesNameTheFile) {
+  const auto dir = std::filesystem::temp_directory_path() / "mallcart_controller_test";
+  std::filesystem::create_directories(dir);
+  const std::string bad = (dir / "bad.json").string();
+  std::ofstream(bad) << "{\"states\": [";
+  const AnimatorControllerLoad broken = AnimatorController::load_file(bad);
+  ASSERT_EQ(broken.errors.size(), 1u);
+  EXPECT_NE(broken.errors[0].find(bad + ": invalid JSON at byte"), std::string::npos) << broken.errors[0];
+
+  const AnimatorControllerLoad missing = AnimatorController::load_file((dir / "none.json").string());
+  ASSERT_EQ(missing.errors.size(), 1u);
+  EXPECT_NE(missing.errors[0].find("none.json: cannot open"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(AnimatorController, CivilianControllerHasTheStatesAndTriggersCiviliansUse) {
+  const AnimatorControllerLoad load =
+      AnimatorController::load_file(std::string(MALLCART_SOURCE_DIR) + "/assets/anim/civilian.json");
+  ASSERT_TRUE(load.errors.empty()) << load.errors[0];
+  const AnimatorController& c = *load.controller;
+  EXPECT_GE(c.find_state("CrossPunch"), 0);
+  for (const char* trigger :
+       {"AnyStateToDeath", "DeathToWalk", "WalkToPunch", "PunchToRun", "RunToWalk", "IdleToWalk", "WalkToIdle"}) {
+    const int p = c.find_parameter(trigger);
+    ASSERT_GE(p, 0) << trigger;
+    EXPECT_EQ(c.parameters[static_cast<std::size_t>(p)].type, AnimatorParameterType::Trigger) << trigger;
+    // Every trigger is used by some transition, or setting it would do nothing.
+    bool used = false;
+    for (const AnimatorTransition& t : c.transitions)
+      for (const TransitionCondition& cond : t.conditions) used = used || cond.parameter == p;
+    EXPECT_TRUE(used) << trigger;
+  }
+  const int speed = c.find_parameter("Speed");
+  ASSERT_GE(speed, 0);
+  EXPECT_EQ(c.parameters[static_cast<std::size_t>(speed)].type, AnimatorParameterType::Float);
+}
+
+}  // namespace
+}  // namespace engine
