@@ -104,6 +104,7 @@ DesktopLinkOpener::~DesktopLinkOpener() { reap(false); }
 
 std::optional<std::string> DesktopLinkOpener::open(const std::string& url) {
   reap(false);
+  if (auto why = link_refusal(url)) return "refused: " + *why;
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&actions);

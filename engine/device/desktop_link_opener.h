@@ -23,7 +23,8 @@ class DesktopLinkOpener {
   DesktopLinkOpener(const DesktopLinkOpener&) = delete;
   DesktopLinkOpener& operator=(const DesktopLinkOpener&) = delete;
 
-  // Returns nullopt once the child is started, otherwise why it could not be.
+  // Returns nullopt once the child is started, otherwise why it was not (including a link that
+  // link_refusal() rejects).
   std::optional<std::string> open(const std::string& url);
   // Blocks until every child started so far has exited (shutdown and tests).
   void wait_all();

@@ -295,6 +295,11 @@ StoreOpenResult SettingsStore::open(const fs::path& path) {
     s.release_lock();
     return StoreOpenResult{false, one_line(s.name() + ": " + why)};
   };
+  auto in_use = [&] {
+    s.close_db();
+    s.release_lock();
+    return StoreOpenResult{false, one_line(s.name() + " is in use by another running copy")};
+  };
 
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
@@ -305,10 +310,7 @@ StoreOpenResult SettingsStore::open(const fs::path& path) {
   s.lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (s.lock_fd < 0) return fail("cannot open lock file " + lock_path.string() + ": " + std::strerror(errno));
   if (flock(s.lock_fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) {
-      s.release_lock();
-      return {false, s.name() + " is in use by another running copy"};
-    }
+    if (errno == EWOULDBLOCK) return in_use();
     return fail("cannot lock " + lock_path.string() + ": " + std::strerror(errno));
   }
 
@@ -326,9 +328,7 @@ StoreOpenResult SettingsStore::open(const fs::path& path) {
     case Outcome::ok:
       return {true, {}};
     case Outcome::in_use:
-      s.close_db();
-      s.release_lock();
-      return {false, s.name() + " is in use by another running copy"};
+      return in_use();
     case Outcome::damaged:
     case Outcome::failed:
       break;
