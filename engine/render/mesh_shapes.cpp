@@ -21,13 +21,18 @@ void add_quad(MeshData& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, st
   m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
 }
 
-// One rectangle centred at `centre` with normal n, u along t and v along b (t x b == n), half sizes ht, hb.
+// One rectangle centred at `centre` with outward normal n, u along t and v along b, half sizes ht and hb.
+// The winding follows n whichever way t and b turn.
 void add_face(MeshData& m, glm::vec3 centre, glm::vec3 n, glm::vec3 t, glm::vec3 b, float ht, float hb) {
   const auto a = add_vertex(m, centre - t * ht - b * hb, n, {0, 0});
   const auto bb = add_vertex(m, centre + t * ht - b * hb, n, {1, 0});
   const auto c = add_vertex(m, centre + t * ht + b * hb, n, {1, 1});
   const auto d = add_vertex(m, centre - t * ht + b * hb, n, {0, 1});
-  add_quad(m, a, bb, c, d);
+  if (glm::dot(glm::cross(t, b), n) > 0.0f) {
+    add_quad(m, a, bb, c, d);
+  } else {
+    add_quad(m, a, d, c, bb);
+  }
 }
 
 // Rows of a surface of revolution around y: each row is a ring at height y with radius r and the normal
@@ -42,7 +47,7 @@ void add_revolution(MeshData& m, const std::vector<Ring>& rows, int segments) {
   for (const Ring& row : rows) {
     for (int i = 0; i <= segments; ++i) {
       const float theta = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
-      const glm::vec3 dir(std::sin(theta), 0.0f, std::cos(theta));
+      const glm::vec3 dir(-std::sin(theta), 0.0f, std::cos(theta));
       const glm::vec3 normal = glm::normalize(dir * row.normal_h + glm::vec3(0, row.normal_v, 0));
       add_vertex(m, dir * row.radius + glm::vec3(0, row.y, 0), normal,
                  {static_cast<float>(i) / static_cast<float>(segments), row.v});
@@ -54,8 +59,8 @@ void add_revolution(MeshData& m, const std::vector<Ring>& rows, int segments) {
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
       const std::uint32_t a = first + (j + 1) * cols + i, b = a + 1;  // lower row
       const std::uint32_t d = first + j * cols + i, c = d + 1;        // upper row
-      if (!lower_is_point) m.indices.insert(m.indices.end(), {a, b, c});
-      if (!upper_is_point) m.indices.insert(m.indices.end(), {a, c, d});
+      if (!lower_is_point) m.indices.insert(m.indices.end(), {a, c, b});
+      if (!upper_is_point) m.indices.insert(m.indices.end(), {a, d, c});
     }
   }
 }
@@ -66,16 +71,16 @@ void add_disc(MeshData& m, float y, float radius, int segments, bool facing_up) 
   const auto first = static_cast<std::uint32_t>(m.positions.size());
   for (int i = 0; i < segments; ++i) {
     const float theta = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
-    const glm::vec3 p(radius * std::sin(theta), y, radius * std::cos(theta));
-    add_vertex(m, p, n, {0.5f + p.x / (2 * radius), 0.5f - n.y * p.z / (2 * radius)});
+    const glm::vec3 p(-radius * std::sin(theta), y, radius * std::cos(theta));
+    add_vertex(m, p, n, {0.5f + p.x / (2 * radius), 0.5f + n.y * p.z / (2 * radius)});
   }
   for (int i = 0; i < segments; ++i) {
     const std::uint32_t a = first + static_cast<std::uint32_t>(i);
     const std::uint32_t b = first + static_cast<std::uint32_t>((i + 1) % segments);
     if (facing_up) {
-      m.indices.insert(m.indices.end(), {centre, a, b});
-    } else {
       m.indices.insert(m.indices.end(), {centre, b, a});
+    } else {
+      m.indices.insert(m.indices.end(), {centre, a, b});
     }
   }
 }
@@ -152,18 +157,18 @@ MeshData make_box(glm::vec3 size) {
   MeshData m;
   const glm::vec3 h = size * 0.5f;
   const glm::vec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-  add_face(m, {0, 0, h.z}, z, x, y, h.x, h.y);     // front (+z)
-  add_face(m, {0, 0, -h.z}, -z, -x, y, h.x, h.y);  // back
-  add_face(m, {h.x, 0, 0}, x, -z, y, h.z, h.y);    // right
-  add_face(m, {-h.x, 0, 0}, -x, z, y, h.z, h.y);   // left
-  add_face(m, {0, h.y, 0}, y, x, -z, h.x, h.z);    // top
-  add_face(m, {0, -h.y, 0}, -y, x, z, h.x, h.z);   // bottom
+  add_face(m, {0, 0, h.z}, z, -x, y, h.x, h.y);    // front (+z)
+  add_face(m, {0, 0, -h.z}, -z, x, y, h.x, h.y);   // back
+  add_face(m, {h.x, 0, 0}, x, z, y, h.z, h.y);     // right
+  add_face(m, {-h.x, 0, 0}, -x, -z, y, h.z, h.y);  // left
+  add_face(m, {0, h.y, 0}, y, x, z, h.x, h.z);     // top
+  add_face(m, {0, -h.y, 0}, -y, x, -z, h.x, h.z);  // bottom
   return m;
 }
 
 MeshData make_plane(glm::vec2 size) {
   MeshData m;
-  add_face(m, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, size.x * 0.5f, size.y * 0.5f);
+  add_face(m, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, size.x * 0.5f, size.y * 0.5f);
   return m;
 }
 
@@ -206,7 +211,7 @@ std::optional<MeshData> make_extrusion(std::span<const glm::vec2> outline, float
     error = "extrusion height must be a positive number";
     return std::nullopt;
   }
-  // Work in "seen from above" coordinates (x, -z) where counter-clockwise means facing up.
+  // Work in (x, -z): there a counter-clockwise outline gives top-cap triangles whose normals point up.
   std::vector<glm::vec2> poly;
   for (glm::vec2 p : outline) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
@@ -260,7 +265,7 @@ std::optional<MeshData> make_extrusion(std::span<const glm::vec2> outline, float
     const auto first = static_cast<std::uint32_t>(m.positions.size());
     for (glm::vec2 q : poly) {
       const glm::vec2 uv = (q - lo) / span;
-      add_vertex(m, {q.x, top ? h : -h, -q.y}, normal, {uv.x, top ? uv.y : 1.0f - uv.y});
+      add_vertex(m, {q.x, top ? h : -h, -q.y}, normal, {uv.x, top ? 1.0f - uv.y : uv.y});
     }
     for (std::size_t t = 0; t < tris->size(); t += 3) {
       const std::uint32_t a = first + (*tris)[t], b = first + (*tris)[t + 1], c = first + (*tris)[t + 2];
@@ -275,10 +280,11 @@ std::optional<MeshData> make_extrusion(std::span<const glm::vec2> outline, float
     const glm::vec2 qa = poly[i], qb = poly[(i + 1) % n];
     const glm::vec3 pa(qa.x, 0, -qa.y), pb(qb.x, 0, -qb.y);
     const glm::vec3 outward = glm::normalize(glm::cross(pb - pa, glm::vec3(0, 1, 0)));
-    const auto a = add_vertex(m, pa + glm::vec3(0, -h, 0), outward, {0, 0});
-    const auto b = add_vertex(m, pb + glm::vec3(0, -h, 0), outward, {1, 0});
-    const auto c = add_vertex(m, pb + glm::vec3(0, h, 0), outward, {1, 1});
-    const auto d = add_vertex(m, pa + glm::vec3(0, h, 0), outward, {0, 1});
+    // The outline runs right to left for a viewer outside, so u counts down along it.
+    const auto a = add_vertex(m, pa + glm::vec3(0, -h, 0), outward, {1, 0});
+    const auto b = add_vertex(m, pb + glm::vec3(0, -h, 0), outward, {0, 0});
+    const auto c = add_vertex(m, pb + glm::vec3(0, h, 0), outward, {0, 1});
+    const auto d = add_vertex(m, pa + glm::vec3(0, h, 0), outward, {1, 1});
     add_quad(m, a, b, c, d);
   }
   return m;

@@ -10,11 +10,13 @@
 
 namespace engine {
 
-// Shape generators. Y is up, every shape is centred on the origin, faces wind counter-clockwise seen from
-// outside, and every flat face (and each curved side) carries UVs 0..1 so materials set the repeat with
-// their tiling. Sizes are in metres [Limit: > 0]; segment counts are clamped to at least 3.
+// Shape generators. The scene is left-handed as seen: y up, z forward, x to the right. Every shape is
+// centred on the origin, each triangle's cross product (b - a) x (c - a) points outward, and every flat face
+// (and each curved side) carries UVs 0..1 with u to the right and v up for a viewer outside, so text reads
+// correctly and materials set the repeat with their tiling. Sizes are in metres [Limit: > 0]; segment counts
+// are clamped to at least 3.
 
-// Six faces of `size`; side faces have v up and u to the viewer's right, the top face has v towards -z.
+// Six faces of `size`; the top face has v towards +z.
 MeshData make_box(glm::vec3 size);
 
 // One face in the XZ plane facing +y, size.x along x and size.y along z.

@@ -47,6 +47,7 @@ struct GpuMesh {
 struct Batch {
   const GpuMesh* mesh;
   GLuint texture;
+  bool mirrored;
   std::size_t first;  // into the instance array
   std::size_t count;
 };
@@ -55,8 +56,15 @@ struct Prepared {
   const RenderItem* item;
   GpuMesh* mesh;
   GLuint texture;
+  bool mirrored;   // the item's matrix turns its triangles inside out (negative scale)
   float distance;  // camera to bounds centre, for blended items
 };
+
+bool draw_order(const Prepared& a, const Prepared& b) {
+  if (a.texture != b.texture) return a.texture < b.texture;
+  if (a.mesh != b.mesh) return a.mesh < b.mesh;
+  return a.mirrored < b.mirrored;
+}
 
 constexpr std::uint64_t kSweepInterval = 300;  // frames between dropping GPU copies of released meshes
 
@@ -170,7 +178,8 @@ struct Renderer::Impl {
   void make_shadow_map(int size);
   void free_shadow_map();
   void fill_instances(const std::vector<Prepared>& items, bool colour_pass, std::vector<Batch>& batches);
-  void draw_batches(const std::vector<Batch>& batches, bool bind_textures);
+  // `view_mirrored`: the camera's view flips handedness, so outward triangles reach the screen clockwise.
+  void draw_batches(const std::vector<Batch>& batches, bool colour_pass, bool view_mirrored);
   void sweep();
 };
 
@@ -295,17 +304,20 @@ void Renderer::Impl::fill_instances(const std::vector<Prepared>& items, bool col
       inst.params = glm::vec4(mat.emission, 0, 0, 0);
     }
     const GLuint tex = colour_pass ? p.texture : 0;
-    if (batches.empty() || batches.back().mesh != p.mesh || batches.back().texture != tex) {
-      batches.push_back({p.mesh, tex, instances.size(), 0});
+    const bool mirrored = colour_pass && p.mirrored;
+    if (batches.empty() || batches.back().mesh != p.mesh || batches.back().texture != tex ||
+        batches.back().mirrored != mirrored) {
+      batches.push_back({p.mesh, tex, mirrored, instances.size(), 0});
     }
     instances.push_back(inst);
     ++batches.back().count;
   }
 }
 
-void Renderer::Impl::draw_batches(const std::vector<Batch>& batches, bool bind_textures) {
+void Renderer::Impl::draw_batches(const std::vector<Batch>& batches, bool colour_pass, bool view_mirrored) {
   GLuint bound = ~0u;
   for (const Batch& b : batches) {
+    if (colour_pass) glFrontFace(b.mirrored != view_mirrored ? GL_CW : GL_CCW);
     glBindVertexArray(b.mesh->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
     const auto stride = GLsizei(sizeof(Instance));
@@ -320,7 +332,7 @@ void Renderer::Impl::draw_batches(const std::vector<Batch>& batches, bool bind_t
     glVertexAttribPointer(sh::kInstanceColour, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, colour)));
     glVertexAttribPointer(sh::kUvTransform, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, uv)));
     glVertexAttribPointer(sh::kParams, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
-    if (bind_textures && b.texture != bound) {
+    if (colour_pass && b.texture != bound) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, b.texture);
       bound = b.texture;
@@ -423,7 +435,7 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport) {
     if (!seen && !casts) continue;
     GpuMesh* mesh = s.mesh_for(item.mesh);
     if (!mesh) continue;
-    Prepared p{&item, mesh, 0, 0.0f};
+    Prepared p{&item, mesh, 0, glm::determinant(glm::mat3(item.world)) < 0.0f, 0.0f};
     if (casts) s.casters.push_back(p);
     if (!seen) continue;
     p.texture = s.texture_for(item.material->texture);
@@ -438,9 +450,7 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport) {
   s.stats.visible = s.opaque.size() + s.blended.size();
   s.stats.shadow_casters = s.casters.size();
 
-  std::sort(s.opaque.begin(), s.opaque.end(), [](const Prepared& a, const Prepared& b) {
-    return a.texture != b.texture ? a.texture < b.texture : a.mesh < b.mesh;
-  });
+  std::sort(s.opaque.begin(), s.opaque.end(), draw_order);
   std::sort(s.blended.begin(), s.blended.end(),
             [](const Prepared& a, const Prepared& b) { return a.distance > b.distance; });
   std::sort(s.casters.begin(), s.casters.end(), [](const Prepared& a, const Prepared& b) { return a.mesh < b.mesh; });
@@ -467,7 +477,6 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport) {
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -483,7 +492,7 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport) {
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(s.depth);
     glUniformMatrix4fv(s.depth_light_view_proj, 1, GL_FALSE, glm::value_ptr(sun_vp));
-    s.draw_batches(s.shadow_batches, false);
+    s.draw_batches(s.shadow_batches, false, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
   }
@@ -512,19 +521,21 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport) {
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? s.shadow_map : 0);
   // A shadow sampler with no depth texture bound is undefined; the uniform switch keeps it unread.
-  s.draw_batches(s.main_batches, true);
+  const bool view_mirrored = glm::determinant(glm::mat3(list.camera.view)) < 0.0f;
+  s.draw_batches(s.main_batches, true, view_mirrored);
 
   if (!s.blended_batches.empty()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    s.draw_batches(s.blended_batches, true);
+    s.draw_batches(s.blended_batches, true, view_mirrored);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
+  glFrontFace(GL_CCW);
   glUseProgram(0);
 
   if (s.frame % kSweepInterval == 0) s.sweep();

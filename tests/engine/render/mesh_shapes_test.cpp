@@ -96,6 +96,45 @@ INSTANTIATE_TEST_SUITE_P(
                   {4, 2, 3}, 12, 1e-5f, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// For a viewer outside each side face, looking at it with +y up, u must grow to the right in the scene's
+// left-handed view (right = up x forward), or sign text reads mirrored.
+void expect_side_uvs_read_left_to_right(const MeshData& m) {
+  int sides = 0;
+  for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+    const std::uint32_t i0 = m.indices[t], i1 = m.indices[t + 1], i2 = m.indices[t + 2];
+    const glm::vec3 n = m.normals[i0];
+    if (std::abs(n.y) > 0.5f) continue;
+    ++sides;
+    const glm::vec3 forward = -n;  // the viewer looks at the face
+    const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), forward);
+    // Gradient of u across the triangle, projected on `right`.
+    const glm::vec3 e1 = m.positions[i1] - m.positions[i0], e2 = m.positions[i2] - m.positions[i0];
+    const float du1 = m.uvs[i1].x - m.uvs[i0].x, du2 = m.uvs[i2].x - m.uvs[i0].x;
+    const float dv1 = m.uvs[i1].y - m.uvs[i0].y, dv2 = m.uvs[i2].y - m.uvs[i0].y;
+    const float det = du1 * dv2 - du2 * dv1;
+    if (std::abs(det) < 1e-9f) continue;
+    const glm::vec3 dp_du = (e1 * dv2 - e2 * dv1) / det, dp_dv = (e2 * du1 - e1 * du2) / det;
+    ASSERT_GT(glm::dot(dp_du, right), 0.0f) << "triangle " << t / 3 << " has u running right to left";
+    ASSERT_GT(dp_dv.y, 0.0f) << "triangle " << t / 3 << " has v running down";
+  }
+  EXPECT_GT(sides, 0);
+}
+
+TEST(ShapeUvs, ReadLeftToRightAndBottomToTopOnEverySide) {
+  expect_side_uvs_read_left_to_right(make_box({2, 1, 3}));
+  expect_side_uvs_read_left_to_right(make_cylinder(1, 2, 12));
+  std::string error;
+  expect_side_uvs_read_left_to_right(*make_extrusion(kLShape, 1, error));
+}
+
+TEST(ShapeUvs, TopFacesRunUAlongXAndVAlongZ) {
+  const MeshData plane = make_plane({2, 2});
+  for (std::size_t i = 0; i < plane.vertex_count(); ++i) {
+    EXPECT_NEAR(plane.uvs[i].x, plane.positions[i].x * 0.5f + 0.5f, 1e-6f);
+    EXPECT_NEAR(plane.uvs[i].y, plane.positions[i].z * 0.5f + 0.5f, 1e-6f);
+  }
+}
+
 TEST(Extrusion, GivesTheSameSolidForEitherWinding) {
   std::vector<glm::vec2> reversed(std::rbegin(kLShape), std::rend(kLShape));
   std::string error;

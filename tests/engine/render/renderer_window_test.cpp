@@ -180,6 +180,20 @@ TEST_F(RendererWindow, BlendedItemsShowWhatIsBehindThem) {
   EXPECT_GT(c.b, 90);
 }
 
+TEST_F(RendererWindow, MirroredItemsShowTheirOutsideLikeTheirTwins) {
+  // The sun lights faces towards the camera, so seeing a back face instead would read much darker.
+  list_.environment.sun_direction = {0, -0.5f, -1};
+  list_.camera = CameraView::look_at({0, 1, 10}, {0, 1, 0}, 60, float(kSize.x) / kSize.y);
+  renderer_->set_settings({.shadows = false});
+  add(box_, glm::scale(glm::translate(glm::mat4(1), {-2, 1, 0}), {2, 2, 2}), coloured({0.9f, 0.2f, 0.2f, 1}));
+  add(box_, glm::scale(glm::translate(glm::mat4(1), {2, 1, 0}), {-2, 2, 2}), coloured({0.9f, 0.2f, 0.2f, 1}));
+  const Image img = draw();
+  const glm::ivec3 plain = at(img, project({-2, 1, 1})), mirrored = at(img, project({2, 1, 1}));
+  EXPECT_GT(plain.r, 150);
+  EXPECT_NEAR(mirrored.r, plain.r, 3);
+  EXPECT_NEAR(mirrored.g, plain.g, 3);
+}
+
 TEST_F(RendererWindow, ItemsSharingMeshAndTextureGoInOneDraw) {
   for (int i = 0; i < 2000; ++i)
     add(box_, glm::translate(glm::mat4(1), {float(i % 50) - 25, 0.5f, -float(i / 50)}),
