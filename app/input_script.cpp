@@ -8,12 +8,13 @@
 namespace app {
 
 namespace {
-const char* const kActions[] = {"press", "key_down", "key_up", "back", "axis", "pointer_down", "pointer_up"};
+const char* const kActions[] = {"press", "key_down", "key_up", "back", "axis", "pointer_down", "pointer_up",
+                                "drive", "wait_active"};
 
 std::string check_action(const nlohmann::json& step) {
   int actions = 0;
   for (auto& [key, value] : step.items()) {
-    if (key == "frame" || key == "time" || key == "comment") continue;
+    if (key == "frame" || key == "time" || key == "after" || key == "comment" || key == "timeout") continue;
     if (std::find(std::begin(kActions), std::end(kActions), key) == std::end(kActions))
       return "unknown key \"" + key + "\"";
     ++actions;
@@ -21,6 +22,13 @@ std::string check_action(const nlohmann::json& step) {
     if ((key == "key_down" || key == "key_up") && (!value.is_string() || !engine::key_from_name(value.get<std::string>())))
       return "\"" + key + "\" expects a key name (Up, Down, Left, Right, W, A, S, D, Space, Escape, P, Enter...)";
     if (key == "axis" && !value.is_object()) return "\"axis\" expects {\"Name\": value}";
+    if (key == "wait_active" && !value.is_string()) return "\"wait_active\" expects an object path";
+    if (key == "drive") {
+      if (!value.is_object()) return "\"drive\" expects {\"throttle\": t, \"steer\": s, \"seconds\": d}";
+      for (auto& [k, v] : value.items())
+        if ((k != "throttle" && k != "steer" && k != "seconds") || !v.is_number())
+          return "\"drive\" takes numbers throttle, steer and seconds";
+    }
     if ((key == "pointer_down" || key == "pointer_up") &&
         (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()))
       return "\"" + key + "\" expects [x, y]";
@@ -73,8 +81,19 @@ std::optional<InputScript> InputScript::parse(const nlohmann::json& doc, const s
       }
       step.time = s["time"].get<double>();
     }
-    if (!step.frame == !step.time) {
-      error = where + ": give either \"frame\" or \"time\"";
+    if (s.contains("after")) {
+      if (!s["after"].is_number() || s["after"].get<double>() < 0) {
+        error = where + "/after: expected seconds >= 0";
+        return std::nullopt;
+      }
+      step.after = s["after"].get<double>();
+    }
+    if (s.contains("timeout") && (!s["timeout"].is_number() || s["timeout"].get<double>() <= 0)) {
+      error = where + "/timeout: expected seconds > 0";
+      return std::nullopt;
+    }
+    if (int(step.frame.has_value()) + int(step.time.has_value()) + int(step.after.has_value()) > 1) {
+      error = where + ": give at most one of \"frame\", \"time\" and \"after\"";
       return std::nullopt;
     }
     if (std::string e = check_action(s); !e.empty()) {
@@ -89,14 +108,32 @@ std::optional<InputScript> InputScript::parse(const nlohmann::json& doc, const s
 
 void InputScript::apply(engine::World& world, std::uint64_t frame, double real_time,
                         const std::function<bool(engine::World&, const std::string&)>& press_button) {
-  // Every due step runs, in file order; steps may mix frames and times.
-  for (auto& step : steps_) {
-    if (step.action.is_null()) continue;  // done
-    bool due = step.frame ? *step.frame <= frame : *step.time <= real_time + 1e-9;
-    if (!due) continue;
+  engine::Input& input = world.input();
+  if (drive_release_ && real_time + 1e-9 >= *drive_release_) {
+    input.set_axis("Vertical", 0.0f);
+    input.set_axis("Horizontal", 0.0f);
+    drive_release_.reset();
+  }
+  while (next_ < steps_.size()) {
+    Step& step = steps_[next_];
+    bool due = step.frame ? *step.frame <= frame
+               : step.time ? *step.time <= real_time + 1e-9
+               : step.after ? previous_done_ + *step.after <= real_time + 1e-9
+                            : true;
+    if (!due) return;
     const auto& a = step.action;
-    engine::Input& input = world.input();
-    if (a.contains("press")) {
+    if (a.contains("wait_active")) {
+      std::string path = a["wait_active"].get<std::string>();
+      engine::GameObject* object = world.find(path);
+      if (!(object && object->active_in_hierarchy())) {
+        if (wait_started_ < 0) wait_started_ = real_time;
+        double timeout = a.value("timeout", 120.0);
+        if (real_time - wait_started_ < timeout) return;
+        world.log("script: timed out waiting for " + path + " to be active");
+        timed_out_ = true;
+      }
+      wait_started_ = -1.0;
+    } else if (a.contains("press")) {
       std::string path = a["press"].get<std::string>();
       if (!press_button || !press_button(world, path)) world.log("script: no button to press at " + path);
     } else if (a.contains("key_down")) {
@@ -107,6 +144,11 @@ void InputScript::apply(engine::World& world, std::uint64_t frame, double real_t
       input.press_back();
     } else if (a.contains("axis")) {
       for (auto& [name, value] : a["axis"].items()) input.set_axis(name, value.get<float>());
+    } else if (a.contains("drive")) {
+      const auto& d = a["drive"];
+      input.set_axis("Vertical", d.value("throttle", 0.0f));
+      input.set_axis("Horizontal", d.value("steer", 0.0f));
+      drive_release_ = real_time + d.value("seconds", 1.0);
     } else if (a.contains("pointer_down") || a.contains("pointer_up")) {
       bool down = a.contains("pointer_down");
       const auto& p = down ? a["pointer_down"] : a["pointer_up"];
@@ -115,7 +157,7 @@ void InputScript::apply(engine::World& world, std::uint64_t frame, double real_t
       input.set_pointer_held(down);
       input.push_pointer({down ? engine::PointerEvent::Kind::Down : engine::PointerEvent::Kind::Up, pos});
     }
-    step.action = nullptr;
+    previous_done_ = real_time;
     ++next_;
   }
 }

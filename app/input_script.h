@@ -1,10 +1,14 @@
 #pragma once
-// Timed input for headless runs: a JSON array of steps, each due at a frame or at a real time in seconds.
+// Timed input for headless runs: a JSON array of steps run in order. A step is due at an absolute "frame"
+// or real "time" (seconds), or "after" seconds of real time past the previous step, or at once.
 //   [{"frame": 30, "press": "Canvas/MainMenu/PlayButton"},   press an interface button by object path
 //    {"time": 2.0, "key_down": "W"}, {"time": 4.0, "key_up": "W"},
 //    {"frame": 300, "back": true},                             the device's back key
 //    {"time": 5.0, "axis": {"Horizontal": -1}},               hold analogue axes (scripts, gamepads)
+//    {"after": 1, "drive": {"throttle": 1, "steer": -0.5, "seconds": 2}},  drive input for a while
+//    {"wait_active": "Canvas/CompleteDg", "timeout": 60},     hold later steps until the object is active
 //    {"frame": 400, "pointer_down": [640, 360]}, {"frame": 410, "pointer_up": [640, 360]}]
+// A wait that times out (real seconds, default 120) logs a line and lets the script go on.
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,16 +33,23 @@ class InputScript {
   void apply(engine::World& world, std::uint64_t frame, double real_time,
              const std::function<bool(engine::World&, const std::string&)>& press_button);
   bool finished() const { return next_ >= steps_.size(); }
+  // True once a wait_active step timed out.
+  bool timed_out() const { return timed_out_; }
 
  private:
   struct Step {
     std::optional<std::uint64_t> frame;
     std::optional<double> time;
+    std::optional<double> after;
     nlohmann::json action;
     std::string where;
   };
   std::vector<Step> steps_;
   std::size_t next_ = 0;
+  double previous_done_ = 0.0;  // real time the previous step ran
+  double wait_started_ = -1.0;
+  bool timed_out_ = false;
+  std::optional<double> drive_release_;
 };
 
 }  // namespace app

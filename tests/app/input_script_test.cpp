@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "app/input_script.h"
+#include "engine/scene/world.h"
+
+namespace {
+
+std::optional<app::InputScript> parse(const char* text, std::string& error) {
+  return app::InputScript::parse(nlohmann::json::parse(text), "script.json", error);
+}
+
+TEST(InputScript, RejectsBadStepsNamingTheFileAndStep) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"({"press": "x"})", "script.json: /: expected an array"},
+      {R"([{"frame": 1, "press": 5}])", "script.json: /0: \"press\" expects an object path"},
+      {R"([{"frame": 1, "key_down": "Q"}])", "script.json: /0: \"key_down\" expects a key name"},
+      {R"([{"frame": 1}])", "script.json: /0: each step takes exactly one action"},
+      {R"([{"frame": 1, "back": true, "press": "a"}])", "each step takes exactly one action"},
+      {R"([{"frame": 1, "time": 2, "back": true}])", "script.json: /0: give at most one of"},
+      {R"([{"time": -1, "back": true}])", "script.json: /0/time: expected seconds >= 0"},
+      {R"([{"back": true}, {"frame": 1, "jump": true}])", "script.json: /1: unknown key \"jump\""},
+      {R"([{"drive": {"throttle": "full"}}])", "\"drive\" takes numbers"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parse(c.text, error)) << c.text;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave: " << error;
+  }
+}
+
+TEST(InputScript, StepsRunInOrderAndWaitForObjects) {
+  std::string error;
+  auto script = parse(R"([
+      {"frame": 2, "key_down": "W"},
+      {"wait_active": "Dialog"},
+      {"after": 0.5, "key_up": "W"},
+      {"drive": {"throttle": 1, "steer": -1, "seconds": 1}}])", error);
+  ASSERT_TRUE(script) << error;
+  engine::World world;
+  auto run = [&](std::uint64_t frame, double t) { script->apply(world, frame, t, nullptr); };
+  run(1, 0.0);
+  EXPECT_FALSE(world.input().key(engine::Key::W));
+  run(2, 0.1);
+  EXPECT_TRUE(world.input().key(engine::Key::W));
+  run(3, 0.2);
+  world.create_object("Dialog");
+  run(4, 1.0);  // the wait ends here; the key_up is due 0.5 s later
+  EXPECT_TRUE(world.input().key(engine::Key::W));
+  run(5, 1.5);
+  EXPECT_FALSE(world.input().key(engine::Key::W));
+  EXPECT_FLOAT_EQ(world.input().axis("Vertical"), 1.0f);
+  EXPECT_FLOAT_EQ(world.input().axis("Horizontal"), -1.0f);
+  run(6, 2.6);
+  EXPECT_FLOAT_EQ(world.input().axis("Vertical"), 0.0f) << "drive input ends after its seconds";
+  EXPECT_TRUE(script->finished());
+}
+
+TEST(InputScript, AWaitThatTimesOutIsLoggedAndTheScriptGoesOn) {
+  std::string error;
+  auto script = parse(R"([{"wait_active": "Never", "timeout": 1}, {"back": true}])", error);
+  ASSERT_TRUE(script);
+  engine::World world;
+  script->apply(world, 1, 0.0, nullptr);
+  script->apply(world, 2, 0.5, nullptr);
+  EXPECT_FALSE(script->finished());
+  script->apply(world, 3, 1.1, nullptr);
+  EXPECT_TRUE(script->finished());
+  EXPECT_TRUE(script->timed_out());
+  ASSERT_FALSE(world.log_lines().empty());
+  EXPECT_NE(world.log_lines().back().find("timed out waiting for Never"), std::string::npos);
+}
+
+}  // namespace
