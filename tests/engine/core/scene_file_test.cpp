@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/scene/scene_file.h"
 #include "recorder.h"
@@ -35,7 +36,8 @@ void register_target() {
 }
 
 std::string write_temp(const std::string& name, const std::string& text) {
-  fs::path dir = fs::temp_directory_path() / "mallcart_scene_file_test";
+  // One folder per process: ctest runs the cases of this file in parallel processes.
+  fs::path dir = fs::temp_directory_path() / ("mallcart_scene_file_test_" + std::to_string(::getpid()));
   fs::create_directories(dir / "prefabs");
   fs::path path = dir / name;
   std::ofstream(path) << text;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "recorder.h"
 
@@ -13,7 +14,7 @@ class SceneLoading : public ::testing::Test {
  protected:
   void SetUp() override {
     test::register_test_components();
-    root_ = fs::temp_directory_path() / "mallcart_scene_loading_test";
+    root_ = fs::temp_directory_path() / ("mallcart_scene_loading_test_" + std::to_string(::getpid()));
     fs::create_directories(root_);
     for (const char* name : {"First", "Second", "Third"})
       std::ofstream(root_ / (std::string(name) + ".json"))
