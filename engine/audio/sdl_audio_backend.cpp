@@ -1,0 +1,119 @@
+#include "engine/audio/sdl_audio_backend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "engine/audio/silent_audio_backend.h"
+
+namespace engine {
+namespace {
+
+constexpr int kChannels = 32;  // simultaneous voices
+
+class SdlMixerBackend final : public AudioBackend {
+ public:
+  SdlMixerBackend() : channel_voice_(kChannels, 0) {
+    Mix_AllocateChannels(kChannels);
+    Mix_QuerySpec(&frequency_, &format_, &output_channels_);
+  }
+  ~SdlMixerBackend() override {
+    Mix_HaltChannel(-1);
+    for (auto& [name, clip] : clips_) Mix_FreeChunk(clip.chunk);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  std::string_view backend_name() const override { return "sdl_mixer"; }
+
+  std::string load_clip(const std::string& name, const std::string& path) override {
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) return path + ": cannot load sound: " + Mix_GetError();
+    auto it = clips_.find(name);
+    if (it != clips_.end()) {
+      for (int ch = 0; ch < kChannels; ++ch)
+        if (Mix_GetChunk(ch) == it->second.chunk) Mix_HaltChannel(ch);
+      Mix_FreeChunk(it->second.chunk);
+    }
+    const int bytes_per_frame = SDL_AUDIO_BITSIZE(format_) / 8 * output_channels_;
+    const double duration =
+        bytes_per_frame > 0 && frequency_ > 0 ? static_cast<double>(chunk->alen) / bytes_per_frame / frequency_ : 0.0;
+    clips_[name] = Clip{chunk, duration};
+    return {};
+  }
+
+  bool has_clip(std::string_view name) const override { return clips_.find(name) != clips_.end(); }
+  double clip_duration(std::string_view name) const override {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? 0.0 : it->second.duration;
+  }
+
+  VoiceId play(std::string_view clip, float gain, bool loop) override {
+    auto it = clips_.find(clip);
+    if (it == clips_.end()) return 0;
+    const int ch = Mix_PlayChannel(-1, it->second.chunk, loop ? -1 : 0);
+    if (ch < 0 || ch >= kChannels) return 0;  // every channel busy
+    Mix_Volume(ch, to_volume(gain));
+    const VoiceId id = next_id_++;
+    channel_voice_[static_cast<std::size_t>(ch)] = id;
+    return id;
+  }
+
+  void stop(VoiceId voice) override {
+    if (const int ch = channel_of(voice); ch >= 0) {
+      Mix_HaltChannel(ch);
+      channel_voice_[static_cast<std::size_t>(ch)] = 0;
+    }
+  }
+
+  void set_gain(VoiceId voice, float gain) override {
+    if (const int ch = channel_of(voice); ch >= 0) Mix_Volume(ch, to_volume(gain));
+  }
+
+  bool is_playing(VoiceId voice) const override { return channel_of(voice) >= 0; }
+
+  void update(double) override {}  // the device plays on its own thread
+
+ private:
+  struct Clip {
+    Mix_Chunk* chunk;
+    double duration;
+  };
+  static int to_volume(float gain) {
+    return static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * static_cast<float>(MIX_MAX_VOLUME) + 0.5f);
+  }
+  // The channel still playing `voice`, or -1 once it ended or its channel went to a later voice.
+  int channel_of(VoiceId voice) const {
+    if (voice == 0) return -1;
+    for (int ch = 0; ch < kChannels; ++ch)
+      if (channel_voice_[static_cast<std::size_t>(ch)] == voice) return Mix_Playing(ch) ? ch : -1;
+    return -1;
+  }
+
+  std::map<std::string, Clip, std::less<>> clips_;
+  std::vector<VoiceId> channel_voice_;
+  VoiceId next_id_ = 1;
+  int frequency_ = 0;
+  Uint16 format_ = 0;
+  int output_channels_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> make_sdl_audio_backend(const std::function<void(const std::string&)>& log) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (log) log(std::string("audio: no sound device (") + SDL_GetError() + "), playing silently");
+    return std::make_unique<SilentAudioBackend>();
+  }
+  if (Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (log) log(std::string("audio: cannot open the sound device (") + Mix_GetError() + "), playing silently");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return std::make_unique<SilentAudioBackend>();
+  }
+  return std::make_unique<SdlMixerBackend>();
+}
+
+}  // namespace engine
