@@ -22,7 +22,8 @@ struct Environment {
   glm::vec3 fog_colour{0.62f, 0.70f, 0.78f};
   float fog_start = 60.0f;  // metres from the camera
   float fog_end = 250.0f;
-  // Shadows fall inside a square of 2 * shadow_half_size metres around shadow_focus (the vehicle, usually).
+  // Shadows fall inside a square of 2 * shadow_half_size metres around shadow_focus (ahead of the camera).
+  bool shadows = true;
   glm::vec3 shadow_focus{0.0f};
   float shadow_half_size = 40.0f;
 };

@@ -417,7 +417,7 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport) {
   s.stats = {};
   s.stats.items = list.items.size();
   const Environment& env = list.environment;
-  const bool shadows = s.settings.shadows && s.shadow_fbo;
+  const bool shadows = s.settings.shadows && env.shadows && s.shadow_fbo;
   const glm::mat4 camera_vp = list.camera.view_projection();
   const Frustum view_frustum = Frustum::from_view_projection(camera_vp);
   const glm::mat4 sun_vp = shadows ? sun_view_projection(env, s.shadow_size) : glm::mat4(1.0f);

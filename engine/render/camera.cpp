@@ -1,0 +1,10 @@
+#include "engine/render/camera.h"
+
+namespace engine {
+
+CameraView Camera::view(float aspect) const {
+  return CameraView::from_pose(object().position(), object().rotation(), fieldOfView, aspect, nearClipPlane,
+                               farClipPlane);
+}
+
+}  // namespace engine

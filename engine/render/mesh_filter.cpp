@@ -1,0 +1,52 @@
+#include "engine/render/mesh_filter.h"
+
+#include "engine/scene/world.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace engine {
+
+void MeshFilter::refresh() {
+  if (built_once_ && built_ == mesh) return;
+  built_ = mesh;
+  built_once_ = true;
+  real_.reset();
+  drawable_ = {};
+  std::string error;
+  const DrawableShape shape = drawable_shape(mesh, error);
+  if (!shape.mesh) {
+    world().log("MeshFilter on " + object().path() + ": " + shape_name(mesh.shape) + " " + error);
+    return;
+  }
+  drawable_.mesh = shape.mesh;
+  drawable_.to_object = glm::scale(glm::mat4(1.0f), shape.scale);
+  drawable_.bounds = transform_bounds(shape.mesh->bounds(), drawable_.to_object);
+  if (shape.scale == glm::vec3(1.0f)) real_ = shape.mesh;
+}
+
+MeshPtr MeshFilter::shared_mesh() {
+  refresh();
+  if (!real_ && drawable_.mesh) {
+    std::string error;
+    if (auto built = build_shape(mesh, error)) real_ = std::make_shared<const MeshData>(std::move(*built));
+  }
+  return real_;
+}
+
+void MeshFilter::set_shared_mesh(MeshPtr replacement) {
+  built_ = mesh;
+  built_once_ = true;
+  real_ = std::move(replacement);
+  drawable_ = {};
+  if (real_ && !real_->empty()) {
+    drawable_.mesh = real_;
+    drawable_.bounds = real_->bounds();
+  }
+}
+
+const MeshFilter::Drawable& MeshFilter::drawable() {
+  refresh();
+  return drawable_;
+}
+
+}  // namespace engine
