@@ -1,0 +1,103 @@
+#pragma once
+// Animator: runs an AnimatorController on the object's figure. On creation it binds the descendant objects
+// named after the controller's joints (and the humanoid joints, for IK); each frame, after on_frame and the
+// timed sequences, it advances the state machine by game time x `speed`, poses the joints (local
+// rotations; parentless joints also move by the clip's root offset), runs the IK passes and the IK solve,
+// and calls the operations of the animation events passed on the object's components.
+//
+// IK goals are in world space and stay set until changed. Joints must be unscaled and hang from one base
+// object (the parent of the root joint); visuals can be scaled children of the joints.
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/animator_state_machine.h"
+#include "engine/anim/ik_solver.h"
+#include "engine/anim/skeleton.h"
+#include "engine/behaviour/component.h"
+
+namespace engine {
+
+enum class IkHand { Left, Right };
+
+class Animator : public Component {
+  MALLCART_COMPONENT(Animator)
+
+ public:
+  std::string controller;  // controller file below the asset root, e.g. "anim/civilian.json"
+  float speed = 1.0f;      // playback rate multiplier [Limit: >= 0]
+
+  // False when the controller failed to load (the reason is in the world log); then everything is inert.
+  bool loaded() const { return machine_ != nullptr; }
+
+  // Parameters and states. Names the controller lacks are logged once each and ignored.
+  void set_trigger(const std::string& name);
+  void reset_trigger(const std::string& name);
+  void set_float(std::string_view name, float value);
+  float get_float(std::string_view name);  // 0 when unknown
+  void set_bool(std::string_view name, bool value);
+  bool get_bool(std::string_view name);  // false when unknown
+  void play(const std::string& state);   // at once, without a cross-fade
+  std::string current_state() const;     // empty when not loaded
+  bool is_in_state(std::string_view state) const { return loaded() && machine_->current_state() == state; }
+  const AnimatorStateMachine* state_machine() const { return machine_.get(); }
+
+  // IK goals (world space, weights 0..1).
+  void set_ik_position(IkHand hand, glm::vec3 position);
+  void set_ik_rotation(IkHand hand, glm::quat rotation);
+  void set_ik_position_weight(IkHand hand, float weight);
+  void set_ik_rotation_weight(IkHand hand, float weight);
+  float ik_position_weight(IkHand hand) const { return goal(hand).position_weight; }
+  float ik_rotation_weight(IkHand hand) const { return goal(hand).rotation_weight; }
+  void set_look_at_position(glm::vec3 position);
+  void set_look_at_weight(float weight);
+  float look_at_weight() const { return look_at_.weight; }
+
+  // `pass` runs during every IK pass while `owner` is alive, active and enabled: the place to set goals
+  // that follow moving targets. One pass per owner; adding again replaces it.
+  void add_ik_pass(Component& owner, std::function<void(Animator&)> pass);
+  void remove_ik_pass(const Component& owner);
+
+  // The bound joint object of that name, or nullptr.
+  GameObject* joint(std::string_view name) const;
+  const Skeleton& skeleton() const { return skeleton_; }
+
+  // One animation step of `dt` game seconds (on_after_frame calls it with the frame's delta).
+  void evaluate(double dt);
+
+  void on_create() override;
+  void on_after_frame() override;
+
+ private:
+  struct IkPass {
+    Ref<Component> owner;
+    std::function<void(Animator&)> run;
+  };
+  const IkGoal& goal(IkHand hand) const { return hand == IkHand::Left ? left_goal_ : right_goal_; }
+  IkGoal& goal(IkHand hand) { return hand == IkHand::Left ? left_goal_ : right_goal_; }
+  void bind_joints();
+  void apply_ik();
+  void fire(const std::string& operation);
+  void warn_once(const std::string& key, const std::string& line);
+
+  std::shared_ptr<const AnimatorController> controller_data_;
+  std::unique_ptr<AnimatorStateMachine> machine_;
+  Skeleton skeleton_;
+  std::vector<Ref<GameObject>> joints_;  // per skeleton joint
+  Ref<GameObject> base_;                 // parent of the root joint: the space IK works in
+  Pose pose_;
+  IkGoal left_goal_;
+  IkGoal right_goal_;
+  LookAtGoal look_at_;
+  std::vector<IkPass> ik_passes_;
+  std::set<std::string> warned_;
+  std::vector<std::string> fired_;
+};
+
+}  // namespace engine

@@ -1,0 +1,222 @@
+#include "engine/anim/animator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/anim/register_anim_components.h"
+#include "engine/behaviour/registry.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+namespace {
+
+class EventCounter : public Component {
+  MALLCART_COMPONENT(EventCounter)
+ public:
+  int steps = 0;
+  void Step() { ++steps; }
+};
+
+// Sets the left hand goal to a target object each IK pass, as a hand-and-gaze behaviour does.
+class HandFollower : public Component {
+  MALLCART_COMPONENT(HandFollower)
+ public:
+  glm::vec3 target{0.0f};
+  void on_enable() override {
+    get_component<Animator>()->add_ik_pass(*this, [this](Animator& a) {
+      a.set_ik_position(IkHand::Left, target);
+      a.set_ik_position_weight(IkHand::Left, 1.0f);
+    });
+  }
+};
+
+const std::string kAssets = std::string(MALLCART_SOURCE_DIR) + "/assets";
+
+class AnimatorTest : public ::testing::Test {
+ protected:
+  AnimatorTest() : world(settings()) {
+    register_anim_components(ComponentRegistry::global());
+    ComponentRegistry::global().add<EventCounter>("EventCounter").op("Step", &EventCounter::Step);
+    ComponentRegistry::global().add<HandFollower>("HandFollower");
+  }
+  static WorldSettings settings() {
+    WorldSettings s;
+    s.asset_root = kAssets;
+    return s;
+  }
+  // A scene with one civilian-like figure built from the humanoid prefab.
+  void load_figure(const std::string& extra_components = "") {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "animator_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "figure.json").string();
+    std::ofstream(path) << R"({"name": "Figure", "objects": [
+      {"name": "Civilian", "position": [3, 0, -2], "rotation": [0, 90, 0],
+       "components": [{"type": "Animator", "controller": "anim/civilian.json"})" +
+                               extra_components + R"(],
+       "children": [{"name": "Behaviour"}, {"prefab": "prefabs/humanoid.json", "name": "Body"}]}]})";
+    std::vector<std::string> errors;
+    auto data = read_scene_file(path, kAssets, errors);
+    ASSERT_TRUE(data) << (errors.empty() ? "" : errors[0]);
+    world.load_scene_now(*data, "Figure", 0);
+    ASSERT_EQ(world.scene_name(), "Figure");
+    figure = world.find("Civilian");
+    ASSERT_NE(figure, nullptr);
+    animator = figure->get_component<Animator>();
+    ASSERT_NE(animator, nullptr);
+  }
+  void run(double seconds) {
+    for (int i = 0; i < static_cast<int>(std::lround(seconds / 0.02)); ++i) world.tick(0.02);
+  }
+
+  World world;
+  GameObject* figure = nullptr;
+  Animator* animator = nullptr;
+};
+
+TEST_F(AnimatorTest, CivilianFallsOnItsTriggerLiesAndGetsUpWalking) {
+  load_figure();
+  ASSERT_TRUE(animator->loaded());
+  EXPECT_EQ(animator->skeleton().size(), 13u);
+  EXPECT_EQ(animator->current_state(), "Idle");
+  GameObject* hips = animator->joint("Hips");
+  ASSERT_NE(hips, nullptr);
+  const float standing = hips->local_position().y;
+
+  animator->set_trigger("AnyStateToDeath");
+  world.tick(0.02);
+  EXPECT_EQ(animator->current_state(), "Death");
+  run(1.5);
+  EXPECT_LT(hips->local_position().y, standing - 0.7f) << "lying on the floor";
+  EXPECT_NEAR(std::abs(glm::dot(hips->local_rotation(), rotation_from_euler_degrees({-90, 0, 8}))), 1.0f, 1e-4f);
+
+  animator->set_trigger("DeathToWalk");
+  world.tick(0.02);
+  EXPECT_EQ(animator->current_state(), "GetUp");
+  run(1.7);
+  EXPECT_EQ(animator->current_state(), "Walk");
+  EXPECT_NEAR(hips->local_position().y, standing, 0.03f);
+  for (const std::string& line : world.log_lines()) ADD_FAILURE() << "unexpected log: " << line;
+}
+
+TEST_F(AnimatorTest, PunchPlayedDirectlyThenTriggersRunAndWalkWithoutPunchingAgain) {
+  load_figure();
+  animator->play("CrossPunch");
+  animator->set_trigger("WalkToPunch");
+  world.tick(0.02);
+  EXPECT_EQ(animator->current_state(), "CrossPunch");
+  run(1.5);
+  animator->set_trigger("PunchToRun");
+  world.tick(0.02);
+  EXPECT_EQ(animator->current_state(), "Run");
+  run(5.0);
+  animator->set_trigger("RunToWalk");
+  run(1.0);
+  EXPECT_EQ(animator->current_state(), "Walk") << "no trigger left over to punch again";
+}
+
+TEST_F(AnimatorTest, EventsCallOperationsOnTheObjectsComponentsOnGameTime) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "animator_events";
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "stepper.json").string();
+  std::ofstream(file) << R"({"clips": {"Walk": {"duration": 1, "loop": true,
+      "events": [{"time": 0.5, "operation": "Step"}, {"time": 0.75, "operation": "Nobody"}]}},
+      "states": [{"name": "Walk", "clip": "Walk"}]})";
+  GameObject& o = world.create_object("walker");
+  o.set_active(false);
+  auto& a = o.add_component<Animator>();
+  a.controller = file;  // absolute paths are taken as they are
+  auto& counter = o.add_component<EventCounter>();
+  o.set_active(true);
+  ASSERT_TRUE(a.loaded());
+
+  run(0.48);
+  EXPECT_EQ(counter.steps, 0);
+  run(0.04);
+  EXPECT_EQ(counter.steps, 1);
+  world.set_time_scale(0.0);
+  run(2.0);
+  EXPECT_EQ(counter.steps, 1) << "paused game time, paused animation";
+  world.set_time_scale(1.0);
+  a.speed = 2.0f;
+  run(1.0);
+  EXPECT_EQ(counter.steps, 3);
+  const auto& log = world.log_lines();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Animator walker: no component takes the animation event \"Nobody\""), 1);
+}
+
+TEST_F(AnimatorTest, IkPassPutsTheHandOnAWorldGoalAndWeightZeroKeepsTheAnimation) {
+  load_figure(R"(, {"type": "HandFollower"})");
+  auto* follower = figure->get_component<HandFollower>();
+  GameObject* shoulder = animator->joint("LeftUpperArm");
+  follower->target = shoulder->position() + figure->rotation() * glm::vec3(0.1f, -0.2f, 0.3f);
+  world.tick(0.02);
+  EXPECT_LT(glm::distance(animator->joint("LeftHand")->position(), follower->target), 0.01f);
+
+  // Without the pass and at weight 0 the arm is posed by the animation alone.
+  world.destroy(*follower);
+  animator->set_ik_position_weight(IkHand::Left, 0.0f);
+  world.tick(0.02);
+  Pose expected;
+  animator->state_machine()->sample(expected);
+  const int lower = animator->skeleton().find("LeftLowerArm");
+  EXPECT_EQ(animator->joint("LeftLowerArm")->local_rotation(), glm::normalize(expected.rotations[static_cast<std::size_t>(lower)]));
+}
+
+TEST_F(AnimatorTest, LookAtTurnsTheHeadTowardTheTarget) {
+  load_figure();
+  GameObject* head = animator->joint("Head");
+  // Ahead and to the left of the figure, which stands turned 90 degrees in the world.
+  const glm::vec3 target = head->position() + figure->rotation() * glm::vec3(1.0f, 0.4f, 3.0f);
+  animator->set_look_at_position(target);
+  animator->set_look_at_weight(1.0f);
+  world.tick(0.02);
+  EXPECT_GT(glm::dot(head->forward(), glm::normalize(target - head->position())), 0.999f);
+}
+
+TEST_F(AnimatorTest, BrokenControllerIsLoggedWithFileAndPlaceAndTheAnimatorStaysInert) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "animator_broken";
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "broken.json").string();
+  std::ofstream(file) << R"({"clips": {}, "states": [{"name": "A", "clip": "Missing"}]})";
+  GameObject& o = world.create_object("npc");
+  o.set_active(false);
+  auto& a = o.add_component<Animator>();
+  a.controller = file;
+  o.set_active(true);
+  EXPECT_FALSE(a.loaded());
+  ASSERT_FALSE(world.log_lines().empty());
+  EXPECT_EQ(world.log_lines().back(), "Animator npc: " + file + ": /states/0/clip: unknown clip \"Missing\"");
+  a.set_trigger("Anything");
+  a.play("A");
+  world.tick(0.02);
+  EXPECT_EQ(a.current_state(), "");
+}
+
+TEST_F(AnimatorTest, UnknownParameterNamesAreLoggedOnce) {
+  load_figure();
+  animator->set_trigger("Jump");
+  animator->set_trigger("Jump");
+  animator->set_float("AnyStateToDeath", 1.0f);  // a trigger, not a float
+  EXPECT_EQ(animator->get_float("Speed"), 0.0f);
+  animator->set_float("Speed", 1.5f);
+  EXPECT_EQ(animator->get_float("Speed"), 1.5f);
+  const std::vector<std::string> expected{
+      "Animator Civilian: no trigger \"Jump\" in anim/civilian.json",
+      "Animator Civilian: no float \"AnyStateToDeath\" in anim/civilian.json"};
+  EXPECT_EQ(world.log_lines(), expected);
+}
+
+TEST_F(AnimatorTest, OperationsAreCallableByName) {
+  load_figure();
+  EXPECT_TRUE(invoke_operation(*animator, "Play", OpArg(std::string("Run"))));
+  EXPECT_EQ(animator->current_state(), "Run");
+  EXPECT_TRUE(invoke_operation(*animator, "SetTrigger", OpArg(std::string("RunToWalk"))));
+  world.tick(0.02);
+  EXPECT_EQ(animator->current_state(), "Walk");
+}
+
+}  // namespace
+}  // namespace engine
