@@ -27,7 +27,15 @@ float AudioSource::effective_gain() const {
   return gain;
 }
 
+bool AudioSource::can_play() {
+  if (active_and_enabled()) return true;
+  if (!warned_inactive_) world().log("AudioSource: " + object().path() + " is inactive; nothing played");
+  warned_inactive_ = true;
+  return false;
+}
+
 void AudioSource::play() {
+  if (!can_play()) return;
   AudioSystem* sys = system();
   ++play_count_;
   if (!sys) return;
@@ -38,6 +46,7 @@ void AudioSource::play() {
 }
 
 void AudioSource::play_one_shot(const std::string& clip_name, float volume_scale) {
+  if (!can_play()) return;
   AudioSystem* sys = system();
   ++play_count_;
   if (!sys) return;

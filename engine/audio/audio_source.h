@@ -26,7 +26,8 @@ class AudioSource : public Component {
   float minDistance = 1.0f;   // metres: full volume up to here
   float maxDistance = 40.0f;  // metres: silent from here (linear in between)
 
-  // Starts `clip` from its start, replacing what this source was playing. An unknown clip is logged.
+  // Starts `clip` from its start, replacing what this source was playing. An unknown clip, or a source
+  // that is not active and enabled (it could never be stopped by deactivation), is logged and not played.
   void play();
   // Plays `clip_name` once beside the main sound (a result jingle, a click); stop() leaves it alone, mute
   // and volume apply to it.
@@ -57,12 +58,14 @@ class AudioSource : public Component {
     float scale;
   };
   AudioSystem* system() const;
+  bool can_play();
   void stop_all();
 
   VoiceId voice_ = 0;
   std::vector<OneShot> one_shots_;
   int play_count_ = 0;
   bool registered_ = false;
+  bool warned_inactive_ = false;
 };
 
 // Every AudioSource on an object active in the hierarchy, in creation order: what "all sources of the

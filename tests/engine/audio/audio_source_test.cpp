@@ -133,12 +133,20 @@ TEST_F(AudioSourceTest, SpatialSourcesFadeWithDistanceToTheListener) {
   EXPECT_NEAR(s.effective_gain(), 0.75f, 1e-5f);
 }
 
-TEST_F(AudioSourceTest, UnknownClipIsLoggedAndNotPlaying) {
+TEST_F(AudioSourceTest, UnknownClipAndInactiveSourceAreLoggedAndNotPlaying) {
   AudioSource& s = source("nope");
   s.play();
   EXPECT_FALSE(s.is_playing());
   ASSERT_FALSE(world.log_lines().empty());
   EXPECT_EQ(world.log_lines().back(), "AudioSource: no clip \"nope\" for src_nope");
+
+  AudioSource& idle = source("typing");
+  idle.object().set_active(false);
+  idle.play();
+  idle.play_one_shot("typing");
+  EXPECT_TRUE(audio->voices().empty());
+  EXPECT_EQ(idle.play_count(), 0);
+  EXPECT_EQ(world.log_lines().back(), "AudioSource: src_typing is inactive; nothing played");
 }
 
 TEST_F(AudioSourceTest, FindAudioSourcesGathersOnlyActiveOnes) {
