@@ -1,0 +1,27 @@
+#pragma once
+// The pointer-event receiver of interface objects: hold-style controls (the parking button, on-screen pedals
+// and steering) react to a press and to its release rather than to a click. The bound call lists run on
+// on_pointer_down / on_pointer_up; behaviours derive from it and override those hooks instead.
+//
+// Every enabled component of the pressed object gets on_pointer_down / on_pointer_up, whatever its class;
+// PointerEvents (like Button, Toggle and Slider) also marks its object as the one a press on a child graphic
+// is passed up to. The release goes to the object that got the press, wherever the pointer is let go.
+#include <vector>
+
+#include "engine/behaviour/component.h"
+#include "engine/ui/ui_call.h"
+
+namespace engine {
+
+class PointerEvents : public Component {
+  MALLCART_COMPONENT(PointerEvents)
+
+ public:
+  std::vector<UiCall> onPointerDown;
+  std::vector<UiCall> onPointerUp;
+
+  void on_pointer_down() override;
+  void on_pointer_up() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+#pragma once
+// Clips everything below its object to the object's rectangle, for drawing and for pointer hits (a
+// scrolling panel inside a window).
+#include "engine/behaviour/component.h"
+
+namespace engine {
+
+class RectMask : public Component {
+  MALLCART_COMPONENT(RectMask)
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// An on/off switch: a click flips isOn. The graphic object (a check mark) is active exactly while it is on.
+#include <vector>
+
+#include "engine/behaviour/component.h"
+#include "engine/ui/register.h"
+#include "engine/ui/ui_call.h"
+
+namespace engine {
+
+class Toggle : public Component {
+  MALLCART_COMPONENT(Toggle)
+
+ public:
+  bool interactable = true;
+  Ref<GameObject> graphic;
+  // Runs when isOn changes; calls without a fixed argument receive the new state (bool).
+  std::vector<UiCall> onValueChanged;
+
+  bool is_on() const { return is_on_; }
+  void set_is_on(bool on);
+  // Flips isOn as a click does. False (and nothing changes) while not interactable, disabled or inactive.
+  bool press();
+
+  // Shows the graphic to match the state the scene gave (not during activation, which must not reshape the
+  // tree it walks).
+  void on_first_frame() override;
+
+ private:
+  friend void register_ui_components(ComponentRegistry&);
+  bool is_on_ = true;
+};
+
+}  // namespace engine

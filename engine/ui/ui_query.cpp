@@ -1,0 +1,200 @@
+#include "engine/ui/ui_query.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/scene/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/pointer_events.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_layout.h"
+
+namespace engine {
+
+namespace {
+
+// The disabled tint of selectables: greyed and half transparent.
+constexpr glm::vec4 kDimmed{0.78f, 0.78f, 0.78f, 0.5f};
+
+template <class T>
+T* running(const GameObject& object) {
+  T* c = object.get_component<T>();
+  return c && c->active_and_enabled() ? c : nullptr;
+}
+
+bool not_interactable(const GameObject& object) {
+  if (auto* b = running<Button>(object); b && !b->interactable) return true;
+  if (auto* t = running<Toggle>(object); t && !t->interactable) return true;
+  if (auto* s = running<Slider>(object); s && !s->interactable) return true;
+  return false;
+}
+
+struct ScreenCanvas {
+  GameObject* object;
+  const Canvas* canvas;
+};
+
+// Outermost canvases that are drawn, in draw order.
+std::vector<ScreenCanvas> screen_canvases(const World& world) {
+  std::vector<ScreenCanvas> out;
+  std::function<void(GameObject&)> visit = [&](GameObject& o) {
+    if (!o.active_self()) return;
+    if (const Canvas* c = o.get_component<Canvas>()) {
+      if (c->active_and_enabled() && c->renderMode != RenderMode::WorldSpace) out.push_back({&o, c});
+      return;  // canvases below this one belong to it
+    }
+    for (auto& child : o.children()) visit(*child);
+  };
+  for (auto& root : world.roots()) visit(*root);
+  for (auto& root : world.persistent_roots()) visit(*root);
+  std::stable_sort(out.begin(), out.end(), [](const ScreenCanvas& a, const ScreenCanvas& b) {
+    bool a_overlay = a.canvas->renderMode == RenderMode::ScreenSpaceOverlay;
+    bool b_overlay = b.canvas->renderMode == RenderMode::ScreenSpaceOverlay;
+    if (a_overlay != b_overlay) return b_overlay;
+    return a.canvas->sortingOrder < b.canvas->sortingOrder;
+  });
+  return out;
+}
+
+struct Walker {
+  std::vector<UiDrawItem>& items;
+  const ScreenCanvas& canvas;
+  glm::vec2 canvas_scale;
+
+  void visit(GameObject& object, const LayoutFrame& frame, bool clipped, const UiRect& clip) {
+    UiRect rect = frame.screen_rect();
+    bool dimmed = not_interactable(object);
+    for (auto& c : object.components()) {
+      if (!c->active_and_enabled()) continue;
+      UiDrawItem item;
+      if (auto* image = dynamic_cast<const UiImage*>(c.get())) {
+        item.image = image;
+        item.color = image->color;
+      } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
+        item.text = text;
+        item.color = text->color;
+      } else {
+        continue;
+      }
+      item.object = &object;
+      item.rect = rect;
+      item.clipped = clipped;
+      item.clip = clip;
+      item.render_mode = canvas.canvas->renderMode;
+      item.scale = canvas_scale;
+      if (dimmed) item.color *= kDimmed;
+      items.push_back(item);
+    }
+    UiRect child_clip = clip;
+    bool child_clipped = clipped;
+    if (running<RectMask>(object)) {
+      child_clip = clipped ? clip.intersect(rect) : rect;
+      child_clipped = true;
+    }
+    for (auto& child : object.children())
+      if (child->active_self()) visit(*child, child_frame(frame, *child), child_clipped, child_clip);
+  }
+};
+
+bool catches_pointer(const UiDrawItem& item) {
+  return item.image ? item.image->raycastTarget : item.text->raycastTarget;
+}
+
+GameObject* hit_in(const std::vector<UiDrawItem>& items, glm::vec2 p) {
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    if (catches_pointer(*it) && it->rect.contains(p) && (!it->clipped || it->clip.contains(p))) return it->object;
+  return nullptr;
+}
+
+bool is_receiver(const GameObject& o) {
+  return running<Button>(o) || running<Toggle>(o) || running<Slider>(o) || running<PointerEvents>(o);
+}
+
+template <class Hook>
+void send(GameObject& object, Hook hook) {
+  // Hooks may add or destroy components of the object; visit the ones present now that are still running.
+  std::vector<Ref<Component>> targets;
+  for (auto& c : object.components()) targets.emplace_back(c.get());
+  for (auto& ref : targets)
+    if (Component* c = ref.get(); c && c->active_and_enabled()) hook(*c);
+}
+
+}  // namespace
+
+std::vector<UiDrawItem> ui_draw_list(const World& world) {
+  std::vector<UiDrawItem> items;
+  for (const ScreenCanvas& sc : screen_canvases(world)) {
+    LayoutFrame frame = canvas_frame(*sc.canvas);
+    Walker walker{items, sc, frame.scale};
+    walker.visit(*sc.object, frame, false, UiRect{});
+  }
+  return items;
+}
+
+GameObject* ui_hit_test(const World& world, glm::vec2 position) { return hit_in(ui_draw_list(world), position); }
+
+GameObject* pointer_receiver(GameObject& hit) {
+  for (GameObject* o = &hit; o; o = o->parent()) {
+    if (is_receiver(*o)) return o;
+    if (o->get_component<Canvas>()) break;
+  }
+  return &hit;
+}
+
+void send_pointer_down(GameObject& object) {
+  send(object, [](Component& c) { c.on_pointer_down(); });
+}
+
+void send_pointer_up(GameObject& object) {
+  send(object, [](Component& c) { c.on_pointer_up(); });
+}
+
+Button* find_button(const World& world, std::string_view path) {
+  GameObject* o = world.find(path);
+  return o ? o->get_component<Button>() : nullptr;
+}
+
+bool press_by_path(World& world, std::string_view path) {
+  GameObject* object = world.find(path);
+  if (!object || !object->active_in_hierarchy() || !is_receiver(*object)) return false;
+  Button* button = running<Button>(*object);
+  Toggle* toggle = running<Toggle>(*object);
+  if ((button && !button->interactable) || (toggle && !toggle->interactable)) return false;
+  Ref<GameObject> ref(object);
+  send_pointer_down(*object);
+  // The press hooks may have hidden or removed the object; a real release would then reach nothing.
+  if (!ref || !object->active_in_hierarchy()) return true;
+  send_pointer_up(*object);
+  if (Button* b = running<Button>(*object)) b->press();
+  if (Toggle* t = running<Toggle>(*object)) t->press();
+  return true;
+}
+
+std::optional<UiRect> ui_rect_by_path(const World& world, std::string_view path) {
+  GameObject* object = world.find(path);
+  if (!object || !object->active_in_hierarchy()) return std::nullopt;
+  return screen_rect(*object);
+}
+
+std::vector<Button*> ui_pressable_buttons(const World& world) {
+  std::vector<UiDrawItem> items = ui_draw_list(world);
+  std::vector<Button*> out;
+  for (const ScreenCanvas& sc : screen_canvases(world)) {
+    std::function<void(GameObject&)> visit = [&](GameObject& o) {
+      if (!o.active_self()) return;
+      if (Button* b = running<Button>(o); b && b->can_press()) {
+        GameObject* hit = hit_in(items, screen_rect(o).center());
+        if (hit && pointer_receiver(*hit) == &o) out.push_back(b);
+      }
+      for (auto& child : o.children()) visit(*child);
+    };
+    visit(*sc.object);
+  }
+  return out;
+}
+
+}  // namespace engine
