@@ -1,0 +1,304 @@
+#include "app/desktop/desktop_front_end.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+#include "engine/render/render_gather.h"
+#include "engine/scene/input.h"
+#include "engine/scene/world.h"
+#include "engine/ui/ui_rect.h"
+
+namespace app {
+namespace {
+
+using engine::Key;
+
+constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
+constexpr float kStickDeadZone = 0.15f;
+
+std::optional<Key> key_for(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_UP: return Key::Up;
+    case SDL_SCANCODE_DOWN: return Key::Down;
+    case SDL_SCANCODE_LEFT: return Key::Left;
+    case SDL_SCANCODE_RIGHT: return Key::Right;
+    case SDL_SCANCODE_W: return Key::W;
+    case SDL_SCANCODE_A: return Key::A;
+    case SDL_SCANCODE_S: return Key::S;
+    case SDL_SCANCODE_D: return Key::D;
+    case SDL_SCANCODE_SPACE: return Key::Space;
+    case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_AC_BACK: return Key::Escape;
+    case SDL_SCANCODE_P: return Key::P;
+    case SDL_SCANCODE_RETURN: return Key::Enter;
+    case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+    case SDL_SCANCODE_TAB: return Key::Tab;
+    case SDL_SCANCODE_F1: return Key::F1;
+    case SDL_SCANCODE_F2: return Key::F2;
+    case SDL_SCANCODE_F3: return Key::F3;
+    case SDL_SCANCODE_M: return Key::M;
+    case SDL_SCANCODE_R: return Key::R;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<Key> key_for(SDL_GameControllerButton button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return Key::Space;
+    case SDL_CONTROLLER_BUTTON_START: return Key::P;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Key::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::Right;
+    default: return std::nullopt;
+  }
+}
+
+float stick(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+  const float v = std::clamp(float(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f, -1.0f, 1.0f);
+  if (std::abs(v) < kStickDeadZone) return 0.0f;
+  // Rescaled past the dead zone so small deflections still steer gently.
+  return std::copysign((std::abs(v) - kStickDeadZone) / (1.0f - kStickDeadZone), v);
+}
+
+}  // namespace
+
+glm::vec2 window_to_interface(glm::vec2 p, glm::ivec2 window_size) {
+  const glm::vec2 size = glm::max(glm::vec2(window_size), glm::vec2(1.0f));
+  return p * engine::kInterfaceScreen / size;
+}
+
+struct DesktopFrontEnd::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  SDL_GameController* pad = nullptr;
+  bool imgui = false;
+  bool sdl = false;
+  engine::Renderer renderer;
+  engine::RenderList list;
+  // Keys are held by the keyboard or by a pad button; a key is up only when neither holds it.
+  std::array<bool, kKeyCount> keyboard{};
+  std::array<bool, kKeyCount> pad_buttons{};
+
+  void set_key(engine::Input& input, Key key, std::array<bool, kKeyCount>& source, bool down) {
+    const auto i = static_cast<std::size_t>(key);
+    source[i] = down;
+    input.set_key(key, keyboard[i] || pad_buttons[i]);
+  }
+  void open_first_pad() {
+    for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
+      if (SDL_IsGameController(i)) pad = SDL_GameControllerOpen(i);
+  }
+  void release_pad(engine::Input& input) {
+    for (std::size_t i = 0; i < kKeyCount; ++i)
+      if (pad_buttons[i]) set_key(input, static_cast<Key>(i), pad_buttons, false);
+    SDL_GameControllerClose(pad);
+    pad = nullptr;
+  }
+};
+
+DesktopFrontEnd::DesktopFrontEnd() : impl_(std::make_unique<Impl>()) {}
+DesktopFrontEnd::~DesktopFrontEnd() { close(); }
+
+bool DesktopFrontEnd::open(int width, int height, const std::string& title, std::string& error,
+                           const DesktopSettings& settings) {
+  close();
+  Impl& s = *impl_;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  s.sdl = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (!s.window) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    close();
+    return false;
+  }
+  s.context = SDL_GL_CreateContext(s.window);
+  if (!s.context) {
+    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    close();
+    return false;
+  }
+  SDL_GL_MakeCurrent(s.window, s.context);
+  SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+  if (!s.renderer.init(settings.renderer, error)) {
+    error = "renderer: " + error;
+    close();
+    return false;
+  }
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing of the interface is saved between runs
+  io.LogFilename = nullptr;
+  if (!std::filesystem::exists(settings.font_file) ||
+      !io.Fonts->AddFontFromFileTTF(settings.font_file.c_str(), 32.0f)) {
+    error = settings.font_file + ": cannot load the interface font";
+    ImGui::DestroyContext();
+    close();
+    return false;
+  }
+  ImGui_ImplSDL2_InitForOpenGL(s.window, s.context);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  s.imgui = true;
+  s.open_first_pad();
+  return true;
+}
+
+bool DesktopFrontEnd::is_open() const { return impl_->window != nullptr; }
+
+bool DesktopFrontEnd::poll_events(engine::Input& input) {
+  Impl& s = *impl_;
+  if (!s.window) return false;
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: open = false; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (e.key.repeat) break;
+        if (auto key = key_for(e.key.keysym.scancode)) s.set_key(input, *key, s.keyboard, e.type == SDL_KEYDOWN);
+        break;
+      case SDL_MOUSEMOTION:
+        input.set_pointer_position(window_to_interface({float(e.motion.x), float(e.motion.y)}, window_size()));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        const glm::vec2 at = window_to_interface({float(e.button.x), float(e.button.y)}, window_size());
+        input.set_pointer_position(at);
+        input.set_pointer_held(down);
+        input.push_pointer({down ? engine::PointerEvent::Kind::Down : engine::PointerEvent::Kind::Up, at});
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (!s.pad) s.open_first_pad();
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (s.pad && e.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(s.pad))) {
+          s.release_pad(input);
+          s.open_first_pad();
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        const auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+        if (button == SDL_CONTROLLER_BUTTON_B && down) input.press_back();
+        if (auto key = key_for(button)) s.set_key(input, *key, s.pad_buttons, down);
+        break;
+      }
+      default: break;
+    }
+  }
+  float horizontal = 0.0f, vertical = 0.0f, brake = 0.0f;
+  if (s.pad) {
+    horizontal = stick(s.pad, SDL_CONTROLLER_AXIS_LEFTX);
+    // Triggers drive and reverse; the stick's forward push does too, whichever is stronger.
+    const float triggers = stick(s.pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - stick(s.pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    const float push = -stick(s.pad, SDL_CONTROLLER_AXIS_LEFTY);
+    vertical = std::abs(triggers) >= std::abs(push) ? triggers : push;
+    brake = SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_X) ? 1.0f : 0.0f;
+  }
+  input.set_axis("Horizontal", horizontal);
+  input.set_axis("Vertical", vertical);
+  input.set_axis("Brake", brake);
+  return open;
+}
+
+void DesktopFrontEnd::render(engine::World& world) {
+  Impl& s = *impl_;
+  if (!s.window) return;
+  const glm::ivec2 size = drawable_size();
+  // Without a camera there is no view to draw from: the frame shows the background alone.
+  if (!engine::gather_render_list(world, float(size.x) / float(std::max(size.y, 1)), s.list)) s.list.items.clear();
+  s.renderer.draw(s.list, size);
+  for (std::string& line : s.renderer.take_messages()) world.log(std::move(line));
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool DesktopFrontEnd::screenshot(const std::string& path, std::string& error) {
+  if (!impl_->window) {
+    error = path + ": no window to take a screenshot of";
+    return false;
+  }
+  return impl_->renderer.screenshot(path, drawable_size(), error);
+}
+
+void DesktopFrontEnd::present() {
+  if (impl_->window) SDL_GL_SwapWindow(impl_->window);
+}
+
+void DesktopFrontEnd::close() {
+  Impl& s = *impl_;
+  if (s.imgui) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    s.imgui = false;
+  }
+  if (s.context) {
+    s.renderer.shutdown();  // GL objects go while their context is still current
+    SDL_GL_DeleteContext(s.context);
+    s.context = nullptr;
+  }
+  if (s.pad) {
+    SDL_GameControllerClose(s.pad);
+    s.pad = nullptr;
+  }
+  if (s.window) {
+    SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+  }
+  if (s.sdl) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    s.sdl = false;
+  }
+  s.keyboard = {};
+  s.pad_buttons = {};
+}
+
+glm::ivec2 DesktopFrontEnd::drawable_size() const {
+  glm::ivec2 size(0);
+  if (impl_->window) SDL_GL_GetDrawableSize(impl_->window, &size.x, &size.y);
+  return size;
+}
+
+glm::ivec2 DesktopFrontEnd::window_size() const {
+  glm::ivec2 size(0);
+  if (impl_->window) SDL_GetWindowSize(impl_->window, &size.x, &size.y);
+  return size;
+}
+
+engine::Renderer& DesktopFrontEnd::renderer() { return impl_->renderer; }
+
+}  // namespace app
