@@ -19,7 +19,8 @@ void AdmobRewardedVideo::on_first_frame() {
 engine::Sequence AdmobRewardedVideo::LateRequest() {
   co_await engine::seconds(1.0);
   if (canCAllAds) {
-    if (auto* net = world().service<pkg::AdNetwork>()) net->initialize([](const pkg::InitializationStatus&) {});
+    if (auto* net = world().service<pkg::AdNetwork>())
+      net->initialize([](const pkg::InitializationStatus&) {});
   }
   co_await engine::seconds(1.0);
   if (canCAllAds) RequestRewardBasedVideo();
@@ -69,17 +70,23 @@ void AdmobRewardedVideo::ShowRewardedVideo() {
   }
 }
 
-void AdmobRewardedVideo::HandleRewardBasedVideoLoaded() { world().log("HandleRewardBasedVideoLoaded event received"); }
+void AdmobRewardedVideo::HandleRewardBasedVideoLoaded() {
+  world().log("HandleRewardBasedVideoLoaded event received");
+}
 void AdmobRewardedVideo::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
   world().log("HandleRewardBasedVideoFailedToLoad event received with message: " + message);
 }
-void AdmobRewardedVideo::HandleRewardBasedVideoOpened() { world().log("HandleRewardBasedVideoOpened event received"); }
+void AdmobRewardedVideo::HandleRewardBasedVideoOpened() {
+  world().log("HandleRewardBasedVideoOpened event received");
+}
 void AdmobRewardedVideo::HandleRewardBasedVideoStarted() {
   world().log("HandleRewardBasedVideoStarted event received");
 }
 // Watching grants nothing: no coins, no unlock, no saved key, no log line.
 void AdmobRewardedVideo::HandleRewardBasedVideoRewarded(const std::string&, double) {}
-void AdmobRewardedVideo::HandleRewardBasedVideoClosed() { world().log("HandleRewardBasedVideoClosed event received"); }
+void AdmobRewardedVideo::HandleRewardBasedVideoClosed() {
+  world().log("HandleRewardBasedVideoClosed event received");
+}
 void AdmobRewardedVideo::HandleRewardBasedVideoLeftApplication() {
   world().log("HandleRewardBasedVideoLeftApplication event received");
 }

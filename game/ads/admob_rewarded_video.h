@@ -2,8 +2,8 @@
 // Loads the network's single rewarded video shortly after its screen starts; a button shows it. Watching it
 // grants nothing.
 #include <cstdint>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "engine/behaviour/component.h"
 #include "packages/adnet/ad_network.h"

@@ -70,12 +70,13 @@ std::string AdsManager::interstitial_unit(const std::string& configured) const {
   return net ? net->config().test_interstitial_id : pkg::kSandboxTestInterstitialUnit;
 }
 
-void AdsManager::request_slot(std::unique_ptr<pkg::InterstitialAd>& ad, bool& available, const std::string& unit,
-                              Handler loaded, void (AdsManager::*failed)(const std::string&), Handler opened,
-                              Handler closed, Handler leaving) {
+void AdsManager::request_slot(std::unique_ptr<pkg::InterstitialAd>& ad, bool& available,
+                              const std::string& unit, Handler loaded,
+                              void (AdsManager::*failed)(const std::string&), Handler opened, Handler closed,
+                              Handler leaving) {
   auto* net = network();
   if (!net) return;
-  if (ad) ad->destroy();
+  ad.reset();  // the old object goes before its replacement is made
   ad = net->create_interstitial(interstitial_unit(unit));
   available = false;
   // The slot's object dies with this manager, so its handlers never outlive `this`.
@@ -89,18 +90,18 @@ void AdsManager::request_slot(std::unique_ptr<pkg::InterstitialAd>& ad, bool& av
 
 void AdsManager::RequestInterstitial() {
   request_slot(interstitial, InterstitialAvailable1, InterstitialId, &AdsManager::HandleOnAdLoaded,
-               &AdsManager::HandleOnAdFailedToLoad, &AdsManager::HandleOnAdOpened, &AdsManager::HandleOnAdClosed,
-               &AdsManager::HandleOnAdLeavingApplication);
+               &AdsManager::HandleOnAdFailedToLoad, &AdsManager::HandleOnAdOpened,
+               &AdsManager::HandleOnAdClosed, &AdsManager::HandleOnAdLeavingApplication);
 }
 void AdsManager::RequestInterstitial2() {
   request_slot(interstitial2, InterstitialAvailable2, InterstitialId2, &AdsManager::HandleOnAdLoaded2,
-               &AdsManager::HandleOnAdFailedToLoad2, &AdsManager::HandleOnAdOpened2, &AdsManager::HandleOnAdClosed2,
-               &AdsManager::HandleOnAdLeavingApplication2);
+               &AdsManager::HandleOnAdFailedToLoad2, &AdsManager::HandleOnAdOpened2,
+               &AdsManager::HandleOnAdClosed2, &AdsManager::HandleOnAdLeavingApplication2);
 }
 void AdsManager::RequestInterstitial3() {
   request_slot(interstitial3, InterstitialAvailable3, InterstitialId3, &AdsManager::HandleOnAdLoaded3,
-               &AdsManager::HandleOnAdFailedToLoad3, &AdsManager::HandleOnAdOpened3, &AdsManager::HandleOnAdClosed3,
-               &AdsManager::HandleOnAdLeavingApplication3);
+               &AdsManager::HandleOnAdFailedToLoad3, &AdsManager::HandleOnAdOpened3,
+               &AdsManager::HandleOnAdClosed3, &AdsManager::HandleOnAdLeavingApplication3);
 }
 
 void AdsManager::ShowInterstitial() {

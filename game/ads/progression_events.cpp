@@ -25,7 +25,8 @@ pkg::ProgressionEvent on_level_fail(int level) {
 }
 
 void send(engine::World& world, const pkg::ProgressionEvent& event) {
-  if (auto* analytics = world.service<pkg::Analytics>()) analytics->progression_event(event.status, event.name);
+  if (auto* analytics = world.service<pkg::Analytics>())
+    analytics->progression_event(event.status, event.name);
 }
 
 }  // namespace game::progression

@@ -27,7 +27,8 @@ void register_ads_components(engine::ComponentRegistry& r) {
       .op("ShowBanner", &AdsManager::ShowBanner)
       .op("DestroyBannerAd", &AdsManager::DestroyBannerAd);
 
-  r.add<AdmobRewardedVideo>("AdmobRewardedVideo").op("ShowRewardedVideo", &AdmobRewardedVideo::ShowRewardedVideo);
+  r.add<AdmobRewardedVideo>("AdmobRewardedVideo")
+      .op("ShowRewardedVideo", &AdmobRewardedVideo::ShowRewardedVideo);
 
   r.add<DemoCalls>("DemoCalls")
       .op("ShowBanner", &DemoCalls::ShowBanner)

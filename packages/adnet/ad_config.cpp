@@ -40,7 +40,8 @@ double number(const json& value, const std::string& pointer) {
   return v;
 }
 
-void reject_unknown(const json& object, const std::string& pointer, std::initializer_list<const char*> known) {
+void reject_unknown(const json& object, const std::string& pointer,
+                    std::initializer_list<const char*> known) {
   for (const auto& [key, value] : object.items()) {
     bool found = false;
     for (const char* k : known) found = found || key == k;
@@ -50,7 +51,8 @@ void reject_unknown(const json& object, const std::string& pointer, std::initial
 
 SandboxSettings read_sandbox(const json& object) {
   if (!object.is_object()) throw ConfigError{"/sandbox", "expected an object"};
-  reject_unknown(object, "/sandbox", {"fill", "latency_seconds", "seed", "auto_close_seconds", "reward_after_seconds"});
+  reject_unknown(object, "/sandbox",
+                 {"fill", "latency_seconds", "seed", "auto_close_seconds", "reward_after_seconds"});
   SandboxSettings s;
   if (auto it = object.find("fill"); it != object.end()) s.fill = number(*it, "/sandbox/fill");
   if (auto it = object.find("latency_seconds"); it != object.end())
@@ -69,13 +71,16 @@ SandboxSettings read_sandbox(const json& object) {
 
 AdConfig read_config(const json& root) {
   if (!root.is_object()) throw ConfigError{"", "expected an object"};
-  reject_unknown(root, "", {"app_id", "interstitial_ids", "banner_id", "rewarded_video_id", "test_interstitial_id",
-                            "test_banner_id", "sandbox"});
+  reject_unknown(root, "",
+                 {"app_id", "interstitial_ids", "banner_id", "rewarded_video_id", "test_interstitial_id",
+                  "test_banner_id", "sandbox"});
   AdConfig c;
   c.app_id = unit_id(member(root, "", "app_id"), "/app_id");
   const json& ids = member(root, "", "interstitial_ids");
-  if (!ids.is_array() || ids.size() != 3) throw ConfigError{"/interstitial_ids", "expected an array of 3 unit ids"};
-  for (std::size_t i = 0; i < 3; ++i) c.interstitial_ids[i] = unit_id(ids[i], "/interstitial_ids/" + std::to_string(i));
+  if (!ids.is_array() || ids.size() != 3)
+    throw ConfigError{"/interstitial_ids", "expected an array of 3 unit ids"};
+  for (std::size_t i = 0; i < 3; ++i)
+    c.interstitial_ids[i] = unit_id(ids[i], "/interstitial_ids/" + std::to_string(i));
   c.banner_id = unit_id(member(root, "", "banner_id"), "/banner_id");
   c.rewarded_video_id = unit_id(member(root, "", "rewarded_video_id"), "/rewarded_video_id");
   read_optional_unit(root, "test_interstitial_id", c.test_interstitial_id);

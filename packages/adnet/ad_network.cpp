@@ -7,7 +7,8 @@ namespace pkg {
 AdNetwork::AdNetwork(Options options)
     : config_(std::move(options.config)),
       core_(std::make_shared<detail::NetworkCore>(
-          config_.sandbox, options.data_dir.empty() ? std::filesystem::path() : options.data_dir / "ads.jsonl",
+          config_.sandbox,
+          options.data_dir.empty() ? std::filesystem::path() : options.data_dir / "ads.jsonl",
           std::move(options.log))) {}
 
 AdNetwork::~AdNetwork() = default;

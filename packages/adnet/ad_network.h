@@ -59,7 +59,8 @@ class AdNetwork {
   // The completion callback runs from the next tick(). Calling it again is harmless.
   void initialize(std::function<void(const InitializationStatus&)> on_complete);
   std::unique_ptr<InterstitialAd> create_interstitial(const std::string& unit_id);
-  std::unique_ptr<BannerView> create_banner(const std::string& unit_id, BannerSize size, BannerPosition position);
+  std::unique_ptr<BannerView> create_banner(const std::string& unit_id, BannerSize size,
+                                            BannerPosition position);
   // The single rewarded-video object, created on first use and owned by the network.
   RewardedVideoAd& rewarded_video();
 

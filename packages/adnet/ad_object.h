@@ -22,8 +22,8 @@ struct AdRequest {
 };
 
 // One advert object of the network: created for a unit id, loaded with a request, reporting its events.
-// Objects are owned by the caller (interstitials, banners) or by the network (the rewarded video); calls on an
-// object whose network is gone do nothing and report "not loaded".
+// Objects are owned by the caller (interstitials, banners) or by the network (the rewarded video); calls on
+// an object whose network is gone do nothing and report "not loaded".
 class AdObject {
  public:
   enum class State { Idle, Loading, Loaded, Failed, Showing, Used, Destroyed };
@@ -65,7 +65,7 @@ class AdObject {
   std::string unit_id_;
   std::uint64_t id_ = 0;
   State state_ = State::Idle;
-  double load_due_ = 0;  // real time at which the pending load reports
+  double load_due_ = 0;       // real time at which the pending load reports
   std::string load_failure_;  // empty when the pending load will fill
 };
 

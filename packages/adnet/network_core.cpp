@@ -150,8 +150,8 @@ void NetworkCore::deliver(const Pending& pending) {
   AdObject* object = find();
   if (!object) return;  // destroyed before its event came due
 
-  static constexpr const char* kNames[] = {"loaded", "failed_to_load", "opening", "started",
-                                           "rewarded", "closed", "leaving_application"};
+  static constexpr const char* kNames[] = {"loaded", "failed_to_load",     "opening", "started", "rewarded",
+                                           "closed", "leaving_application"};
   nlohmann::json line{{"event", kNames[static_cast<int>(pending.event)]},
                       {"kind", to_string(object->kind())},
                       {"unit", object->unit_id()},

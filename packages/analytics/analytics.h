@@ -20,9 +20,9 @@ struct ProgressionEvent {
   bool operator==(const ProgressionEvent&) const = default;
 };
 
-// Analytics client over a local sink: every call becomes one line of `analytics.jsonl` in the data dir, synced
-// before the call returns, and stays listed for the run report. Events sent before initialize() are kept too:
-// the template flow reports its splash screen before anything initialises the client.
+// Analytics client over a local sink: every call becomes one line of `analytics.jsonl` in the data dir,
+// synced before the call returns, and stays listed for the run report. Events sent before initialize() are
+// kept too: the template flow reports its splash screen before anything initialises the client.
 class Analytics {
  public:
   struct Options {

@@ -16,7 +16,8 @@ class JsonlLog {
  public:
   using LogFn = std::function<void(const std::string&)>;
 
-  // An empty `file` keeps lines in memory only. `durable` also syncs each line to disk before append() returns.
+  // An empty `file` keeps lines in memory only. `durable` also syncs each line to disk before append()
+  // returns.
   JsonlLog(std::filesystem::path file, LogFn log, bool durable);
   ~JsonlLog();
   JsonlLog(const JsonlLog&) = delete;

@@ -144,8 +144,9 @@ TEST(AdsManager, SlotEventsWriteTheirLogLines) {
     const char* opened;
     const char* closed;
   };
-  for (Case c : {Case{"ShowInterstitial", "HandleAdOpened event received", "HandleAdClosed event received"},
-                 Case{"ShowInterstitialAd3", "HandleAdOpened 3 event received", "HandleAdClosed 3 event received"}}) {
+  for (Case c :
+       {Case{"ShowInterstitial", "HandleAdOpened event received", "HandleAdClosed event received"},
+        Case{"ShowInterstitialAd3", "HandleAdOpened 3 event received", "HandleAdClosed 3 event received"}}) {
     AdsWorld w;
     auto& manager = w.add_manager();
     w.run(6.0);
@@ -215,10 +216,11 @@ TEST(AdsManager, DuplicateInALaterSceneRemovesItselfAndTheFirstCarriesOn) {
   w.run(3.0);  // slot 1 requested; the staged loading still has slots 2 and 3 to go
   ASSERT_EQ(w.requests().size(), 1u);
 
-  engine::SceneData later{"later.json", "Later",
-                          nlohmann::json::array({{{"name", "Ads2"},
-                                                  {"components", {{{"type", "AdsManager"}, {"TestMode", true}}}}},
-                                                 {{"name", "Screen"}}})};
+  engine::SceneData later{
+      "later.json", "Later",
+      nlohmann::json::array(
+          {{{"name", "Ads2"}, {"components", {{{"type", "AdsManager"}, {"TestMode", true}}}}},
+           {{"name", "Screen"}}})};
   w.world->load_scene_now(later, "Later", 1);
   w.run(3.0);
 

@@ -32,7 +32,8 @@ TEST(DeviceText, ValidSdkRejectsOnlyAndroid81BelowOneGigabyte) {
       {"", 0.0f, true},
       {"Android OS 9 / API-28", 512.0f, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(dt::is_valid_sdk(c.text, c.memory), c.valid) << c.text << " " << c.memory;
+  for (const Case& c : cases)
+    EXPECT_EQ(dt::is_valid_sdk(c.text, c.memory), c.valid) << c.text << " " << c.memory;
 }
 
 TEST(DeviceText, ApiLevelReadsThreeCharactersAfterTheFirstDashOrZero) {

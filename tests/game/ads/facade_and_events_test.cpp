@@ -34,8 +34,10 @@ TEST(ProgressionEvents, EveryEventGoesOutWithItsExactNameAndStatus) {
       {[] { return pe::level_won(3); }, Route::Facade, "Level 3 Won", ProgressionStatus::Start},
       {[] { return pe::level_lost(11); }, Route::Facade, "Level 11 lost", ProgressionStatus::Start},
       {pe::on_play, Route::Direct, "On Play", ProgressionStatus::Start},
-      {[] { return pe::on_level_complete(3); }, Route::Direct, "On Level3Complete", ProgressionStatus::Complete},
-      {[] { return pe::on_level_complete(15); }, Route::Direct, "On Level15Complete", ProgressionStatus::Complete},
+      {[] { return pe::on_level_complete(3); }, Route::Direct, "On Level3Complete",
+       ProgressionStatus::Complete},
+      {[] { return pe::on_level_complete(15); }, Route::Direct, "On Level15Complete",
+       ProgressionStatus::Complete},
       {[] { return pe::on_level_fail(3); }, Route::Direct, "On Level3Fail", ProgressionStatus::Fail},
   };
   AdsWorld w;
@@ -57,7 +59,8 @@ TEST(TovGameManager, SingleInstanceSendsEndEventsAsCompleteAndDropsEventsOnceIts
   {
     AdsWorld w;
     Tov_GameManager::Instance().GameAnalyticeEventEnd("Level 2 Won");
-    EXPECT_EQ(w.analytics.events().back(), (pkg::ProgressionEvent{ProgressionStatus::Complete, "Level 2 Won"}));
+    EXPECT_EQ(w.analytics.events().back(),
+              (pkg::ProgressionEvent{ProgressionStatus::Complete, "Level 2 Won"}));
   }
   Tov_GameManager::Instance().GameAnalyticeEventStart("after");  // must not reach the destroyed World
   Tov_GameManager::Instance().showInterstitial(2);
@@ -97,7 +100,8 @@ TEST(TovGameManager, HideBannerWithoutABannerDoesNothingAndShowBannerMakesANewOn
 class DemoCallsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::path(MALLCART_BINARY_DIR) / "test-data" / ("demo_calls_" + std::to_string(::getpid()));
+    root_ = std::filesystem::path(MALLCART_BINARY_DIR) / "test-data" /
+            ("demo_calls_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root_);
     for (const char* name : {"Zero", "One"})
       std::ofstream(root_ / (std::string(name) + ".json"))

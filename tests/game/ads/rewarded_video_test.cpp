@@ -39,9 +39,10 @@ TEST(AdmobRewardedVideo, PressBeforeTheRequestLogsNotCallingThenTheLoadedVideoSh
   s.w.network.leave_application();
   s.w.network.close_shown_advert();
   s.w.run(test::kFrame);
-  for (const char* line : {"HandleRewardBasedVideoOpened event received", "HandleRewardBasedVideoStarted event received",
-                           "HandleRewardBasedVideoClosed event received",
-                           "HandleRewardBasedVideoLeftApplication event received"})
+  for (const char* line :
+       {"HandleRewardBasedVideoOpened event received", "HandleRewardBasedVideoStarted event received",
+        "HandleRewardBasedVideoClosed event received",
+        "HandleRewardBasedVideoLeftApplication event received"})
     EXPECT_TRUE(s.w.logged(line)) << line;
 
   s.video->ShowRewardedVideo();
@@ -83,7 +84,8 @@ TEST(AdmobRewardedVideo, LaterScreenGetsAFreshVideoAndTheGoneScreensHandlersAreS
 
   auto& next = s.w.world->create_object("NextScreen").add_component<game::AdmobRewardedVideo>();
   s.w.run(3.0);
-  EXPECT_EQ(s.w.log_count("HandleRewardBasedVideoLoaded event received"), 2) << "one line per load, not per screen seen";
+  EXPECT_EQ(s.w.log_count("HandleRewardBasedVideoLoaded event received"), 2)
+      << "one line per load, not per screen seen";
   EXPECT_EQ(s.w.network.rewarded_video().on_loaded.size(), 1u);
   next.ShowRewardedVideo();
   EXPECT_TRUE(s.w.logged("RewardedVideoIsCalling"));

@@ -41,7 +41,8 @@ TEST(AdConfig, ErrorsNameTheFileAndThePointer) {
     std::string text;
     std::string error;
   };
-  const std::string ids = R"("interstitial_ids": ["i1", "i2", "i3"], "banner_id": "b", "rewarded_video_id": "r")";
+  const std::string ids =
+      R"("interstitial_ids": ["i1", "i2", "i3"], "banner_id": "b", "rewarded_video_id": "r")";
   const Case cases[] = {
       {"{\"app_id\" 1}", "ads.json: not valid JSON at byte 11"},
       {"[]", "ads.json: /: expected an object"},
@@ -52,7 +53,8 @@ TEST(AdConfig, ErrorsNameTheFileAndThePointer) {
        "ads.json: /interstitial_ids/1: expected a string"},
       {R"({"app_id": "", )" + ids + "}", "ads.json: /app_id: must not be empty"},
       {R"({"app_id": "a", "banner": "x", )" + ids + "}", "ads.json: /banner: unknown setting"},
-      {R"({"app_id": "a", "sandbox": {"fill": 1.5}, )" + ids + "}", "ads.json: /sandbox: fill must be between 0 and 1"},
+      {R"({"app_id": "a", "sandbox": {"fill": 1.5}, )" + ids + "}",
+       "ads.json: /sandbox: fill must be between 0 and 1"},
       {R"({"app_id": "a", "sandbox": {"latency_seconds": -1}, )" + ids + "}",
        "ads.json: /sandbox: latency must be 0 or more seconds"},
       {R"({"app_id": "a", "sandbox": {"seed": -3}, )" + ids + "}",

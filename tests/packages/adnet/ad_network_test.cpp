@@ -285,7 +285,8 @@ TEST_F(AdNetworkLog, EveryCallAndEventGoesToTheFileAndTheReport) {
   ad.reset();
 
   std::vector<std::string> kinds;
-  for (const auto& line : s.network.report()) kinds.push_back(line.value("call", "") + line.value("event", ""));
+  for (const auto& line : s.network.report())
+    kinds.push_back(line.value("call", "") + line.value("event", ""));
   EXPECT_EQ(kinds, (std::vector<std::string>{"initialize", "create", "load", "initialized", "loaded", "show",
                                              "destroy"}));
   EXPECT_EQ(s.network.report()[4]["t"], 1.5);

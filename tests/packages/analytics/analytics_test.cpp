@@ -35,14 +35,15 @@ TEST_F(AnalyticsTest, EventsAreWrittenWithTheirStatusAndListed) {
   analytics.progression_event(pkg::ProgressionStatus::Fail, "On Level3Fail");
 
   EXPECT_TRUE(analytics.initialized());
-  EXPECT_EQ(analytics.events(), (std::vector<pkg::ProgressionEvent>{
-                                    {pkg::ProgressionStatus::Start, "On Play"},
-                                    {pkg::ProgressionStatus::Complete, "On Level3Complete"},
-                                    {pkg::ProgressionStatus::Fail, "On Level3Fail"}}));
+  EXPECT_EQ(analytics.events(),
+            (std::vector<pkg::ProgressionEvent>{{pkg::ProgressionStatus::Start, "On Play"},
+                                                {pkg::ProgressionStatus::Complete, "On Level3Complete"},
+                                                {pkg::ProgressionStatus::Fail, "On Level3Fail"}}));
   auto lines = read_lines(dir_ / "analytics.jsonl");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], (nlohmann::json{{"type", "initialize"}}));
-  EXPECT_EQ(lines[2], (nlohmann::json{{"type", "progression"}, {"status", "complete"}, {"name", "On Level3Complete"}}));
+  EXPECT_EQ(lines[2],
+            (nlohmann::json{{"type", "progression"}, {"status", "complete"}, {"name", "On Level3Complete"}}));
   EXPECT_EQ(lines[3]["status"], "fail");
   EXPECT_EQ(lines, analytics.report());
   EXPECT_TRUE(log_.empty());
