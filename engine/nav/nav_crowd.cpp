@@ -50,6 +50,13 @@ struct NavCrowd::Impl {
     glm::vec3 target{};
     dtPolyRef target_ref = 0;
     mutable std::optional<float> remaining;  // cached until the next change or update
+    struct Tail {
+      float corner[3];  // last corner the crowd has planned
+      float target[3];  // corridor end it was measured to
+      float length;
+      bool valid;
+    };
+    mutable Tail tail{};  // path length beyond `corner`
   };
 
   NavMesh::Impl& mesh;
@@ -141,29 +148,54 @@ struct NavCrowd::Impl {
     a.other_island = mesh.island_of(ag->corridor.getFirstPoly()) != mesh.island_of(a.target_ref);
   }
 
+  // Length of the straight path from p along the agent's corridor to the corridor's end.
+  float corridor_length(const dtCrowdAgent& ag, const float* p, const float* after, float* tail) const {
+    const dtPathCorridor& c = ag.corridor;
+    float corners[3 * kMaxRemainingCorners];
+    int count = 0;
+    if (c.getPathCount() == 0 ||
+        dtStatusFailed(mesh.query->findStraightPath(p, c.getTarget(), c.getPath(), c.getPathCount(), corners, nullptr,
+                                                    nullptr, &count, kMaxRemainingCorners)) ||
+        count == 0) {
+      if (tail) *tail = -1.0f;
+      return dtVdist(p, c.getTarget());
+    }
+    float along = 0.0f;
+    float at_after = -1.0f;
+    const float* from = p;
+    for (int i = 0; i < count; ++i) {
+      along += dtVdist(from, &corners[3 * i]);
+      from = &corners[3 * i];
+      if (after && at_after < 0.0f && dtVequal(from, after)) at_after = along;
+    }
+    along += dtVdist(from, c.getTarget());  // a truncated corner list leaves the rest of the corridor
+    if (tail) *tail = at_after < 0.0f ? -1.0f : along - at_after;
+    return along;
+  }
+
   float remaining(const Agent& a) const {
     const dtCrowdAgent* ag = crowd_agent(a);
     if (!a.has_target || !ag) return 0.0f;
     const dtPathCorridor& c = ag->corridor;
-    float corners[3 * kMaxRemainingCorners];
-    int count = 0;
-    float along = 0.0f;
-    if (c.getPathCount() > 0 &&
-        dtStatusSucceed(mesh.query->findStraightPath(ag->npos, c.getTarget(), c.getPath(), c.getPathCount(), corners,
-                                                     nullptr, nullptr, &count, kMaxRemainingCorners)) &&
-        count > 0) {
-      const float* from = ag->npos;
-      for (int i = 0; i < count; ++i) {
-        along += dtVdist(from, &corners[3 * i]);
-        from = &corners[3 * i];
-      }
-      // A truncated corner list leaves the rest of the corridor; close it with a straight line.
-      along += dtVdist(from, c.getTarget());
-    } else {
-      along = dtVdist(ag->npos, c.getTarget());
+    const float gap = pending_state(ag->targetState) ? dtVdist(c.getTarget(), ptr(a.target)) : 0.0f;
+    if (ag->ncorners == 0) return corridor_length(*ag, ag->npos, nullptr, nullptr) + gap;
+
+    // The crowd keeps the next few corners; past the last of them the path only changes when the corners
+    // move on, so that tail is measured once per corner instead of every frame.
+    float head = 0.0f;
+    const float* from = ag->npos;
+    for (int i = 0; i < ag->ncorners; ++i) {
+      head += dtVdist(from, &ag->cornerVerts[3 * i]);
+      from = &ag->cornerVerts[3 * i];
     }
-    if (pending_state(ag->targetState)) along += dtVdist(c.getTarget(), ptr(a.target));
-    return along;
+    if (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END) return head + gap;
+    if (!a.tail.valid || !dtVequal(a.tail.corner, from) || !dtVequal(a.tail.target, c.getTarget())) {
+      float tail = -1.0f;
+      const float full = corridor_length(*ag, ag->npos, from, &tail);
+      if (tail < 0.0f) return full + gap;  // the corners did not line up; no reusable tail
+      a.tail = {{from[0], from[1], from[2]}, {c.getTarget()[0], c.getTarget()[1], c.getTarget()[2]}, tail, true};
+    }
+    return head + a.tail.length + gap;
   }
 };
 

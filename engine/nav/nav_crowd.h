@@ -19,6 +19,7 @@ struct NavAgentParams {
   float max_acceleration = 8.0f;   // [m/s^2] [Limit: >= 0]
   float stopping_distance = 0.0f;  // [m] brakes to a halt this far (along the path) short of the destination
   bool avoidance = true;           // steer around other agents; off, it walks through them
+  friend bool operator==(const NavAgentParams&, const NavAgentParams&) = default;
 };
 
 // Handle of an agent in a NavCrowd. Reads invalid (`contains()` false) once the agent is removed, even if

@@ -1,0 +1,70 @@
+#pragma once
+// The World's navigation: builds the navmesh from the scene's NavMeshBox components (settings from its
+// NavMeshSurface) when a scene has loaded or the boxes change, owns the crowd, and once a frame - after
+// on_frame, with the frame's game delta - moves every NavMeshAgent. At time scale 0 nothing walks. A rebuild
+// places the agents afresh where they stand; their destinations are forgotten.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/nav/nav_crowd.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/scene/world_system.h"
+
+namespace engine {
+
+class NavMeshAgent;
+class World;
+
+struct NavBuildReport {
+  bool built = false;       // a mesh is in place
+  bool from_cache = false;
+  double milliseconds = 0;  // of the last build or cache load
+  int polygons = 0;
+  std::string error;        // of the last failed build
+};
+
+class NavSystem final : public WorldSystem {
+ public:
+  // Agents that can walk at once. More are refused with a log line.
+  static constexpr int kCrowdCapacity = 1024;
+
+  NavSystem();
+  ~NavSystem() override;
+
+  // Adds the system to `world` and makes it the world's NavSystem service. Returns it.
+  static NavSystem& install(World& world);
+
+  // Built meshes are kept here and reused while the scene's walkable geometry is unchanged. Empty: no cache.
+  void set_cache_dir(std::filesystem::path dir) { cache_dir_ = std::move(dir); }
+
+  NavMesh* mesh() const { return mesh_.get(); }
+  NavCrowd* crowd() const { return crowd_.get(); }
+  const NavBuildReport& last_build() const { return report_; }
+  // Rebuilds at the start of the next frame (boxes moved or added in code).
+  void mark_geometry_changed() { dirty_ = true; }
+
+  void frame_begin(World& world) override;
+  void frame_update(World& world, double dt) override;
+  void scene_loaded(World& world) override;
+  void scene_unloading(World& world) override;
+
+  // Used by NavMeshAgent.
+  void agent_enabled(NavMeshAgent& agent);
+  void agent_disabled(NavMeshAgent& agent);
+
+ private:
+  void rebuild(World& world);
+  void drop_mesh();
+  void place(NavMeshAgent& agent);
+
+  std::filesystem::path cache_dir_;
+  std::unique_ptr<NavMesh> mesh_;
+  std::unique_ptr<NavCrowd> crowd_;
+  std::vector<NavMeshAgent*> agents_;  // enabled agents; each removes itself when disabled or destroyed
+  NavBuildReport report_;
+  bool dirty_ = false;
+};
+
+}  // namespace engine

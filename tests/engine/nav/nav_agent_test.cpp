@@ -1,0 +1,253 @@
+#include "engine/nav/nav_mesh_agent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <glm/geometric.hpp>
+
+#include "engine/behaviour/registry.h"
+#include "engine/nav/nav_mesh_box.h"
+#include "engine/nav/nav_mesh_surface.h"
+#include "engine/nav/nav_system.h"
+#include "engine/nav/register_nav_components.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+
+// The scene of the crowd tests, made of components: a 30 m floor split by a 20 m wall, and an island.
+class NavAgentTest : public ::testing::Test {
+ protected:
+  NavAgentTest() : nav(NavSystem::install(world)) {
+    register_nav_components(ComponentRegistry::global());
+    box("Floor", {0, 0, 0}, {30, 0, 30}, false);
+    box("Wall", {0, 1, 0}, {1, 2, 20}, true);
+    box("Island", {45, 0, 0}, {10, 0, 10}, false);
+  }
+  NavMeshBox& box(const std::string& name, glm::vec3 at, glm::vec3 size, bool carve) {
+    GameObject& o = world.create_object(name);
+    o.set_position(at);
+    auto& b = o.add_component<NavMeshBox>();
+    b.size = size;
+    b.carve = carve;
+    return b;
+  }
+  NavMeshAgent& walker(glm::vec3 at, const std::string& name = "Walker") {
+    GameObject& o = world.create_object(name);
+    o.set_position(at);
+    return o.add_component<NavMeshAgent>();
+  }
+  void run(double seconds) {
+    for (int i = 0, n = static_cast<int>(std::lround(seconds / kFrame)); i < n; ++i) world.tick(kFrame);
+  }
+
+  World world;
+  NavSystem& nav;
+};
+
+TEST_F(NavAgentTest, WalkerGoesAroundTheWallFacingTheWayItWalks) {
+  NavMeshAgent& a = walker({-8, 0.3f, 0});
+  world.tick(kFrame);  // the mesh is built at the start of the frame and the agent stands on it
+  ASSERT_TRUE(nav.last_build().built) << nav.last_build().error;
+  ASSERT_TRUE(a.on_nav_mesh());
+  EXPECT_NEAR(a.object().position().y, 0.0f, 0.15f);
+  ASSERT_TRUE(a.set_destination({8, 0, 0}));
+  EXPECT_TRUE(a.path_pending());
+  EXPECT_GT(a.remaining_distance(), 15.0f);  // the straight-line estimate until the path is planned
+  world.tick(kFrame);
+  ASSERT_FALSE(a.path_pending());
+  EXPECT_GT(a.remaining_distance(), 24.0f);  // the way around the wall
+
+  float last = a.remaining_distance();
+  int moving = 0;
+  int facing = 0;
+  bool arrived = false;
+  for (int frame = 0; frame < 60 * 20 && !arrived; ++frame) {
+    world.tick(kFrame);
+    const float left = a.remaining_distance();
+    ASSERT_LE(left, last + 0.05f) << "frame " << frame;
+    last = left;
+    const glm::vec3 v = a.velocity();
+    if (glm::length(v) > 1.0f) {
+      ++moving;
+      if (glm::dot(a.object().forward(), glm::normalize(v)) > 0.9f) ++facing;
+    }
+    const glm::vec3 p = a.object().position();
+    if (std::abs(p.z) < 10.0f) {
+      EXPECT_GE(std::abs(p.x), 0.9f) << "inside the wall at frame " << frame;
+    }
+    arrived = flat_distance(a.object().position(), {8, 0, 0}) < 0.2f;
+  }
+  EXPECT_TRUE(arrived);
+  EXPECT_EQ(a.path_status(), NavPathStatus::complete);
+  EXPECT_GT(moving, 200);
+  EXPECT_GT(facing, moving * 8 / 10) << "turns toward the walking direction";
+}
+
+TEST_F(NavAgentTest, NothingWalksWhileTheTimeScaleIsZero) {
+  NavMeshAgent& a = walker({-8, 0, -12});
+  world.tick(kFrame);
+  a.set_destination({8, 0, -12});
+  run(0.5);
+  world.set_time_scale(0.0);
+  const glm::vec3 held = a.object().position();
+  run(2.0);
+  EXPECT_EQ(a.object().position(), held);
+  world.set_time_scale(1.0);
+  run(0.5);
+  EXPECT_GT(flat_distance(a.object().position(), held), 0.5f);
+}
+
+TEST_F(NavAgentTest, StoppedWalkerStandsAndWalksOnWhenReleased) {
+  NavMeshAgent& a = walker({-8, 0, -12});
+  world.tick(kFrame);
+  a.set_destination({8, 0, -12});
+  run(1.0);
+  a.isStopped = true;
+  world.tick(kFrame);
+  const glm::vec3 held = a.object().position();
+  run(2.0);
+  EXPECT_LT(flat_distance(a.object().position(), held), 1e-4f);
+  a.isStopped = false;
+  run(8.0);
+  EXPECT_LT(flat_distance(a.object().position(), {8, 0, -12}), 0.2f);
+}
+
+TEST_F(NavAgentTest, DisabledOrInactiveWalkerStandsAndForgetsItsWay) {
+  struct Case {
+    const char* name;
+    void (*off)(NavMeshAgent&);
+    void (*on)(NavMeshAgent&);
+  };
+  const Case cases[] = {
+      {"component disabled", [](NavMeshAgent& a) { a.set_enabled(false); }, [](NavMeshAgent& a) { a.set_enabled(true); }},
+      {"object inactive", [](NavMeshAgent& a) { a.object().set_active(false); },
+       [](NavMeshAgent& a) { a.object().set_active(true); }},
+  };
+  for (const Case& c : cases) {
+    NavMeshAgent& a = walker({-8, 0, -12}, c.name);
+    world.tick(kFrame);
+    a.set_destination({8, 0, -12});
+    run(1.0);
+    c.off(a);
+    const glm::vec3 held = a.object().position();
+    run(2.0);
+    EXPECT_EQ(a.object().position(), held) << c.name;
+    EXPECT_FALSE(a.on_nav_mesh()) << c.name;
+    EXPECT_FALSE(a.set_destination({8, 0, -12})) << c.name;
+    c.on(a);
+    EXPECT_TRUE(a.on_nav_mesh()) << c.name;
+    EXPECT_FALSE(a.destination()) << c.name;
+    run(1.0);
+    EXPECT_LT(flat_distance(a.object().position(), held), 1e-3f) << c.name;
+    world.destroy(a.object());
+  }
+}
+
+TEST_F(NavAgentTest, MovingTheObjectTakesTheAgentAlong) {
+  NavMeshAgent& a = walker({-8, 0, 0});
+  world.tick(kFrame);
+  a.set_destination({8, 0, -12});
+  run(0.5);
+  a.object().set_position({5, 0, -12});  // e.g. put on a spawn point by level code
+  run(2.0);
+  EXPECT_LT(flat_distance(a.object().position(), {8, 0, -12}), 0.2f);
+}
+
+TEST_F(NavAgentTest, ChangedFieldsApplyAtTheNextUpdate) {
+  NavMeshAgent& a = walker({-10, 0, -12});
+  world.tick(kFrame);
+  a.set_destination({10, 0, -12});
+  a.speed = 0.09f;  // a walker slowed down near the player's vehicle
+  run(3.0);
+  EXPECT_LE(glm::length(a.velocity()), 0.09f + 1e-3f);
+  a.speed = 1.5f;
+  run(2.0);
+  EXPECT_NEAR(glm::length(a.velocity()), 1.5f, 0.05f);
+}
+
+TEST_F(NavAgentTest, IslandDestinationIsPartialWithinAFrame) {
+  NavMeshAgent& a = walker({-8, 0, 0});
+  world.tick(kFrame);
+  ASSERT_TRUE(a.set_destination({45, 0, 0}));
+  world.tick(kFrame);
+  EXPECT_EQ(a.path_status(), NavPathStatus::partial);
+  EXPECT_TRUE(std::isfinite(a.remaining_distance()));
+}
+
+TEST_F(NavAgentTest, BadSurfaceSettingsAreLoggedWithTheObjectAndNobodyWalks) {
+  GameObject& s = world.create_object("Navigation");
+  s.add_component<NavMeshSurface>().voxelSize = 0.0f;
+  NavMeshAgent& a = walker({-8, 0, 0});
+  world.tick(kFrame);
+  EXPECT_FALSE(nav.last_build().built);
+  EXPECT_FALSE(a.on_nav_mesh());
+  EXPECT_FALSE(a.set_destination({8, 0, 0}));
+  const auto& log = world.log_lines();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+    return l.find("navmesh of Navigation") != std::string::npos && l.find("cell_size") != std::string::npos;
+  })) << (log.empty() ? "" : log.back());
+}
+
+TEST(NavAgentWithoutSystem, SaysSoInTheLog) {
+  register_nav_components(ComponentRegistry::global());
+  World world;
+  GameObject& o = world.create_object("Lonely");
+  NavMeshAgent& a = o.add_component<NavMeshAgent>();
+  EXPECT_FALSE(a.set_destination({1, 0, 1}));
+  ASSERT_FALSE(world.log_lines().empty());
+  EXPECT_EQ(world.log_lines().back(), "NavMeshAgent Lonely: no NavSystem in this world");
+}
+
+TEST(NavScene, SceneFileDescribesTheWalkableGroundAndTheWalkers) {
+  register_nav_components(ComponentRegistry::global());
+  World world;
+  NavSystem& nav = NavSystem::install(world);
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "nav_scene_test";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "mall.json").string();
+  std::ofstream(path) << R"({"name": "Mall", "objects": [
+    {"name": "Navigation", "components": [{"type": "NavMeshSurface", "voxelSize": 0.2, "agentRadius": 0.4}]},
+    {"name": "Floor", "position": [0, -0.1, 0], "components": [{"type": "NavMeshBox", "size": [30, 0.2, 30]}]},
+    {"name": "Kiosk", "position": [0, 0, 0], "rotation": [0, 45, 0],
+     "components": [{"type": "NavMeshBox", "size": [4, 2, 4], "carve": true}]},
+    {"name": "Civilian", "position": [-6, 0, 0],
+     "components": [{"type": "NavMeshAgent", "speed": 1.5, "angularSpeed": 360, "stoppingDistance": 0.5,
+                     "radius": 0.3, "isStopped": false}]}]})";
+  std::vector<std::string> errors;
+  auto data = read_scene_file(path, dir.string(), errors);
+  ASSERT_TRUE(data) << (errors.empty() ? "" : errors[0]);
+  world.load_scene_now(*data, "Mall", 0);
+  ASSERT_TRUE(nav.last_build().built) << nav.last_build().error;
+  NavMeshAgent* a = world.find("Civilian")->get_component<NavMeshAgent>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->speed, 1.5f);
+  EXPECT_EQ(a->radius, 0.3f);
+  ASSERT_TRUE(a->on_nav_mesh());
+
+  // The kiosk, turned 45 degrees, reaches 2.83 m along the axes; with the 0.4 m radius the ground starts past it.
+  const auto snapped = nav.mesh()->nearest_point({0, 0, 0.1f});
+  ASSERT_TRUE(snapped);
+  EXPECT_GT(glm::length(glm::vec2(snapped->x, snapped->z)), 2.0f + 0.4f);
+
+  ASSERT_TRUE(a->set_destination({6, 0, 0}));
+  for (int i = 0; i < 60 * 15; ++i) world.tick(kFrame);
+  EXPECT_NEAR(a->remaining_distance(), 0.5f, 0.25f);
+
+  // A scene without walkable ground drops the mesh.
+  SceneData empty{"", "Empty", nlohmann::json::array()};
+  world.load_scene_now(empty, "Empty", 1);
+  EXPECT_EQ(nav.mesh(), nullptr);
+  EXPECT_EQ(nav.crowd(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
