@@ -1,0 +1,100 @@
+#pragma once
+// Plain definitions that PhysicsWorld builds bodies from, and the handles it gives back. No physics library type
+// appears here: scene components fill these structs and tests build them directly.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <vector>
+
+namespace engine {
+
+// Handle of a body or a shape: slot index plus generation. A handle whose body or shape was removed reads invalid
+// (the slot's generation moved on); the default handle is never valid.
+template <class Tag>
+struct PhysicsHandle {
+  std::uint32_t index = 0;
+  std::uint32_t generation = 0;
+
+  explicit operator bool() const { return generation != 0; }
+  std::uint64_t packed() const { return (std::uint64_t{generation} << 32) | index; }
+  friend bool operator==(PhysicsHandle a, PhysicsHandle b) { return a.packed() == b.packed(); }
+  friend bool operator<(PhysicsHandle a, PhysicsHandle b) { return a.packed() < b.packed(); }
+};
+using BodyId = PhysicsHandle<struct BodyTag>;
+using ShapeId = PhysicsHandle<struct ShapeTag>;
+
+enum class ShapeType { box, sphere, capsule, mesh };
+
+// One collision shape of a body, posed in the body's frame. Sizes are in world units (scale already applied).
+struct ShapeDef {
+  ShapeType type = ShapeType::box;
+  glm::vec3 half_extents{0.5f};  // box
+  float radius = 0.5f;           // sphere, capsule
+  float height = 2.0f;           // capsule: end to end along `axis`, caps included [>= 2 * radius]
+  int axis = 1;                  // capsule: 0 = x, 1 = y, 2 = z
+  // Triangle mesh: three indices per triangle. Only static and kinematic bodies may carry one, alone.
+  std::vector<glm::vec3> vertices;
+  std::vector<std::uint32_t> indices;
+  glm::vec3 offset{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  std::uint64_t user_data = 0;  // handed back in events and queries
+
+  static ShapeDef box(glm::vec3 half_extents) {
+    ShapeDef s;
+    s.half_extents = half_extents;
+    return s;
+  }
+  static ShapeDef sphere(float radius) {
+    ShapeDef s;
+    s.type = ShapeType::sphere;
+    s.radius = radius;
+    return s;
+  }
+  static ShapeDef capsule(float radius, float height, int axis = 1) {
+    ShapeDef s;
+    s.type = ShapeType::capsule;
+    s.radius = radius;
+    s.height = height;
+    s.axis = axis;
+    return s;
+  }
+  static ShapeDef mesh(std::vector<glm::vec3> vertices, std::vector<std::uint32_t> indices) {
+    ShapeDef s;
+    s.type = ShapeType::mesh;
+    s.vertices = std::move(vertices);
+    s.indices = std::move(indices);
+    return s;
+  }
+};
+
+// How a body moves: static bodies stay where they are put; kinematic bodies go only where set_pose puts them
+// (never by gravity, velocity or acceleration); dynamic bodies are simulated.
+enum class BodyMotion { static_body, kinematic, dynamic };
+
+struct BodyDef {
+  std::vector<ShapeDef> shapes;
+  // kg. A body with mass > 0 that is not kinematic is dynamic; mass 0 and not kinematic is static.
+  float mass = 0.0f;
+  bool kinematic = false;
+  // A trigger takes part in no collision response: it reports overlaps with solid bodies (never with other
+  // triggers) as enter / stay / exit.
+  bool is_trigger = false;
+  bool use_gravity = true;
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 velocity{0.0f};  // m/s, initial, dynamic bodies only
+  float friction = 0.5f;
+  float restitution = 0.0f;
+  float linear_damping = 0.0f;   // fraction of velocity lost per second [0, 1]
+  float angular_damping = 0.05f;
+  // Frozen world axes: no linear motion along a locked position axis, no turning about a locked rotation axis.
+  glm::bvec3 lock_position{false};
+  glm::bvec3 lock_rotation{false};
+
+  BodyMotion motion() const {
+    if (kinematic) return BodyMotion::kinematic;
+    return mass > 0.0f ? BodyMotion::dynamic : BodyMotion::static_body;
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+// Colliders give an object a collision shape. A collider whose object (or an ancestor) carries an enabled
+// RigidBody belongs to that body: solid colliders become part of its shape, trigger and mesh colliders follow it
+// as bodies of their own. Any other collider is static; once its object moves it is moved along as kinematic.
+//
+// Trigger and contact events go to every enabled component of the collider's object and, when the collider
+// belongs to a RigidBody on another object, of that object too; `other` is the other collider's object.
+// Disabling or destroying a collider ends its overlaps at once, with an exit to both sides.
+//
+// The shape fields are read when the collider is enabled; refresh() re-reads them later.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour/component.h"
+#include "engine/physics/body_def.h"
+#include "engine/scene/ref.h"
+
+namespace engine {
+
+class PhysicsSystem;
+class RigidBody;
+
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  glm::vec3 center{0.0f};  // shape centre in the object's frame, before scale
+
+  // The shape in the object's frame with the object's world scale applied; false (with a reason) when the
+  // collider cannot make one.
+  virtual bool make_shape(glm::vec3 scale, ShapeDef& out, std::string& error) const = 0;
+
+  // The RigidBody this collider belongs to, or nullptr for a static collider.
+  RigidBody* attached_rigidbody() const { return attached_.get(); }
+  // Whether the collider is in the simulation now (enabled colliders join at the next physics step or query).
+  bool in_simulation() const { return static_cast<bool>(shape_); }
+  void refresh();
+
+  void on_enable() override;
+  void on_disable() override;
+
+ private:
+  friend class PhysicsSystem;
+  PhysicsSystem* system_ = nullptr;
+  ShapeId shape_;
+  BodyId own_body_;  // set when the collider is a body of its own (static, trigger or mesh)
+  Ref<RigidBody> attached_;
+  glm::vec3 synced_position_{0.0f};  // the pose last given to the simulation
+  glm::quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+class BoxCollider : public Collider {
+  MALLCART_COMPONENT(BoxCollider)
+ public:
+  glm::vec3 size{1.0f};  // full edge lengths, before scale
+  bool make_shape(glm::vec3 scale, ShapeDef& out, std::string& error) const override;
+};
+
+class SphereCollider : public Collider {
+  MALLCART_COMPONENT(SphereCollider)
+ public:
+  float radius = 0.5f;  // scaled by the largest axis of the object's scale
+  bool make_shape(glm::vec3 scale, ShapeDef& out, std::string& error) const override;
+};
+
+enum class CapsuleDirection { x = 0, y = 1, z = 2 };
+
+class CapsuleCollider : public Collider {
+  MALLCART_COMPONENT(CapsuleCollider)
+ public:
+  float radius = 0.5f;
+  float height = 2.0f;  // end to end, caps included
+  CapsuleDirection direction = CapsuleDirection::y;
+  bool make_shape(glm::vec3 scale, ShapeDef& out, std::string& error) const override;
+};
+
+// Triangles in the object's frame: three vertex indices per triangle.
+struct CollisionMesh {
+  std::vector<glm::vec3> vertices;
+  std::vector<int> triangles;
+  bool empty() const { return triangles.empty(); }
+};
+
+// Supplies the triangles of an object's drawn mesh to a MeshCollider that has none of its own. Whoever owns mesh
+// data installs one as a World service; physics does not depend on drawing.
+class CollisionMeshSource {
+ public:
+  virtual ~CollisionMeshSource() = default;
+  virtual bool mesh_of(const GameObject& object, CollisionMesh& out) const = 0;
+};
+
+// A triangle mesh: static or moved as kinematic, never simulated as a falling body.
+class MeshCollider : public Collider {
+  MALLCART_COMPONENT(MeshCollider)
+ public:
+  CollisionMesh mesh;  // empty: asks the World's CollisionMeshSource
+  bool make_shape(glm::vec3 scale, ShapeDef& out, std::string& error) const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+// Physics: the scene queries behaviours may ask of the World's physics, reached as world.service<Physics>().
+// Results point at live components; they stay valid until the end of the frame.
+#include <glm/glm.hpp>
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class RigidBody;
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  GameObject* object = nullptr;       // the collider's object
+  RigidBody* rigidbody = nullptr;     // the body it belongs to, if any
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};
+  float distance = 0.0f;
+};
+
+struct PhysicsQueryOptions {
+  bool include_triggers = false;
+  const RigidBody* ignore = nullptr;  // e.g. a vehicle probing the ground under itself
+};
+
+class Physics {
+ public:
+  virtual ~Physics() = default;
+  // The closest collider along the ray within max_distance.
+  virtual std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                                            const PhysicsQueryOptions& options = {}) = 0;
+  // Colliders overlapping the sphere, each once.
+  virtual std::vector<Collider*> overlap_sphere(glm::vec3 center, float radius,
+                                                const PhysicsQueryOptions& options = {}) = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,397 @@
+#include "engine/physics/physics_system.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "engine/behaviour/component.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+namespace {
+
+// A RigidBody is simulated even with a zero or negative mass in its fields.
+constexpr float kMinBodyMass = 1e-4f;
+// Component hooks can enable more components while pending ones are built; this bounds the rounds.
+constexpr int kMaxFlushRounds = 8;
+
+std::uint64_t user_of(Collider& c) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&c)); }
+Collider* collider_of(std::uint64_t user) { return reinterpret_cast<Collider*>(static_cast<std::uintptr_t>(user)); }
+
+// The product of the local scales up the tree: exact for axis-aligned scaling, and it does not wobble while
+// the object turns (a matrix-derived scale would, and would look like a change every step).
+glm::vec3 world_scale(const GameObject& o) {
+  glm::vec3 scale(1.0f);
+  for (const GameObject* p = &o; p; p = p->parent()) scale *= p->local_scale();
+  return scale;
+}
+
+// Pose of `o` in the frame of its ancestor `root` (root's scale applied to the offset). Built from local
+// transforms only, so it stays bit-identical while they do, however the root moves.
+void relative_pose(const GameObject& root, const GameObject& o, glm::vec3& position, glm::quat& rotation) {
+  glm::mat4 chain(1.0f);
+  glm::quat turn(1.0f, 0.0f, 0.0f, 0.0f);
+  for (const GameObject* p = &o; p && p != &root; p = p->parent()) {
+    chain = p->local_matrix() * chain;
+    turn = p->local_rotation() * turn;
+  }
+  position = world_scale(root) * glm::vec3(chain[3]);
+  rotation = glm::normalize(turn);
+}
+
+void notify(GameObject& target, PhysicsEventKind kind, GameObject& other) {
+  if (!target.alive()) return;
+  const auto& components = target.components();
+  // Indexed: a reaction may add components to the object it is told about.
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    Component* c = components[i].get();
+    if (!c->alive() || !c->active_and_enabled()) continue;
+    switch (kind) {
+      case PhysicsEventKind::trigger_enter: c->on_trigger_enter(other); break;
+      case PhysicsEventKind::trigger_stay: c->on_trigger_stay(other); break;
+      case PhysicsEventKind::trigger_exit: c->on_trigger_exit(other); break;
+      case PhysicsEventKind::contact_enter: c->on_contact_enter(other); break;
+    }
+  }
+}
+
+// One side of an event: the collider's object and, when the collider belongs to a body on another object, that
+// object too.
+void send(PhysicsEventKind kind, Collider& self, Collider& other) {
+  GameObject& other_object = other.object();
+  notify(self.object(), kind, other_object);
+  RigidBody* body = self.attached_rigidbody();
+  if (body && &body->object() != &self.object()) notify(body->object(), kind, other_object);
+}
+
+}  // namespace
+
+PhysicsSystem::PhysicsSystem(World& world, glm::vec3 gravity) : world_(world), sim_(gravity) {}
+
+PhysicsSystem::~PhysicsSystem() {
+  // Components outliving the system (a World removes its objects first, so only in odd set-ups) must not call it.
+  for (RigidBody* b : bodies_) b->system_ = nullptr;
+  for (Collider* c : own_bodies_) c->system_ = nullptr;
+}
+
+PhysicsSystem& install_physics(World& world, glm::vec3 gravity) {
+  if (auto* existing = world.service<PhysicsSystem>()) return *existing;
+  auto& system = world.add_system(std::make_unique<PhysicsSystem>(world, gravity));
+  world.set_service<PhysicsSystem>(&system);
+  world.set_service<Physics>(&system);
+  // Components enabled before the system existed join now.
+  for (Component* c : world.components()) {
+    if (!c->alive() || !c->active_and_enabled()) continue;
+    if (auto* body = dynamic_cast<RigidBody*>(c)) system.rigidbody_enabled(*body);
+    if (auto* collider = dynamic_cast<Collider*>(c)) system.collider_enabled(*collider);
+  }
+  return system;
+}
+
+// ---------------------------------------------------------------- component hooks
+
+void PhysicsSystem::collider_enabled(Collider& collider) {
+  collider.system_ = this;
+  if (!collider.in_simulation()) pending_colliders_.emplace_back(&collider);
+}
+
+void PhysicsSystem::collider_disabled(Collider& collider) {
+  std::erase_if(pending_colliders_, [&](const Ref<Collider>& r) { return !r || r.get() == &collider; });
+  detach(collider);
+}
+
+void PhysicsSystem::rigidbody_enabled(RigidBody& body) {
+  body.system_ = this;
+  if (!body.body_) pending_bodies_.emplace_back(&body);
+}
+
+void PhysicsSystem::rigidbody_disabled(RigidBody& body) {
+  std::erase_if(pending_bodies_, [&](const Ref<RigidBody>& r) { return !r || r.get() == &body; });
+  if (!body.body_) return;
+  BodyId id = std::exchange(body.body_, {});
+  std::erase(bodies_, &body);
+  std::vector<Collider*> members = std::exchange(body.members_, {});
+  sim_.remove(id);
+  for (Collider* c : members) c->shape_ = {};
+  // The members still name the body, so its object hears the exits of their overlaps.
+  deliver_queued();
+  for (Collider* c : members) {
+    if (c->attached_.get() == &body) c->attached_.reset();
+    // A collider left behind (its body's component went, the collider stayed) becomes static or joins an outer body.
+    if (c->alive() && c->active_and_enabled() && !c->in_simulation()) pending_colliders_.emplace_back(c);
+  }
+  for (Collider* c : own_bodies_)
+    if (c->attached_.get() == &body) c->attached_.reset();
+}
+
+void PhysicsSystem::apply_settings(RigidBody& body) {
+  if (!body.body_) return;
+  BodyId id = body.body_;
+  if (body.isKinematic != body.applied_kinematic_) {
+    sim_.set_kinematic(id, body.isKinematic);
+    body.applied_kinematic_ = body.isKinematic;
+  }
+  float mass = std::max(body.mass, kMinBodyMass);
+  if (mass != body.applied_mass_) {
+    sim_.set_mass(id, mass);
+    body.applied_mass_ = mass;
+  }
+  if (body.useGravity != body.applied_gravity_) {
+    sim_.set_use_gravity(id, body.useGravity);
+    body.applied_gravity_ = body.useGravity;
+  }
+  if (body.drag != body.applied_drag_ || body.angularDrag != body.applied_angular_drag_) {
+    sim_.set_damping(id, body.drag, body.angularDrag);
+    body.applied_drag_ = body.drag;
+    body.applied_angular_drag_ = body.angularDrag;
+  }
+  if (!(body.constraints == body.applied_constraints_)) {
+    sim_.set_locks(id, body.constraints.freeze_position, body.constraints.freeze_rotation);
+    body.applied_constraints_ = body.constraints;
+  }
+}
+
+// ---------------------------------------------------------------- building
+
+RigidBody* PhysicsSystem::owner_of(const Collider& collider) const {
+  for (GameObject* o = &collider.object(); o; o = o->parent())
+    if (RigidBody* body = o->get_component<RigidBody>(); body && body->active_and_enabled() && body->body_)
+      return body;
+  return nullptr;
+}
+
+void PhysicsSystem::flush_pending() {
+  for (int round = 0; round < kMaxFlushRounds; ++round) {
+    if (pending_bodies_.empty() && pending_colliders_.empty()) return;
+    // Bodies first, so the colliders below them find them.
+    for (auto& ref : std::exchange(pending_bodies_, {}))
+      if (RigidBody* body = ref.get(); body && body->active_and_enabled() && !body->body_) create_body(*body);
+    for (auto& ref : std::exchange(pending_colliders_, {}))
+      if (Collider* c = ref.get(); c && c->active_and_enabled() && !c->in_simulation()) attach(*c);
+  }
+}
+
+void PhysicsSystem::create_body(RigidBody& body) {
+  GameObject& o = body.object();
+  BodyDef def;
+  def.mass = std::max(body.mass, kMinBodyMass);
+  def.kinematic = body.isKinematic;
+  def.use_gravity = body.useGravity;
+  def.linear_damping = body.drag;
+  def.angular_damping = body.angularDrag;
+  def.lock_position = body.constraints.freeze_position;
+  def.lock_rotation = body.constraints.freeze_rotation;
+  def.position = o.position();
+  def.rotation = o.rotation();
+  def.velocity = body.pending_velocity_;
+  std::string error;
+  BodyId id = sim_.create_body(def, &error);
+  if (!id) {
+    world_.log("physics: " + o.path() + ": RigidBody: " + error);
+    return;
+  }
+  body.body_ = id;
+  body.applied_mass_ = def.mass;
+  body.applied_kinematic_ = def.kinematic;
+  body.applied_gravity_ = def.use_gravity;
+  body.applied_drag_ = def.linear_damping;
+  body.applied_angular_drag_ = def.angular_damping;
+  body.applied_constraints_ = body.constraints;
+  body.synced_position_ = def.position;
+  body.synced_rotation_ = def.rotation;
+  sim_.set_angular_velocity(id, body.pending_angular_velocity_);
+  sim_.add_force(id, body.pending_force_);
+  body.pending_velocity_ = body.pending_angular_velocity_ = body.pending_force_ = glm::vec3(0.0f);
+  bodies_.push_back(&body);
+
+  // Colliders below that were static (or in an outer body) until now move into this one.
+  std::vector<Collider*> moving;
+  auto visit = [&](auto& self, GameObject& node) -> void {
+    if (!node.active_in_hierarchy()) return;
+    for (Collider* c : node.get_components<Collider>())
+      if (c->active_and_enabled() && c->in_simulation() && c->attached_.get() != &body && owner_of(*c) == &body)
+        moving.push_back(c);
+    for (std::size_t i = 0; i < node.child_count(); ++i) self(self, *node.child(i));
+  };
+  visit(visit, o);
+  for (Collider* c : moving) {
+    detach(*c);
+    if (c->alive() && c->active_and_enabled()) pending_colliders_.emplace_back(c);
+  }
+}
+
+void PhysicsSystem::attach(Collider& collider) {
+  GameObject& o = collider.object();
+  RigidBody* body = owner_of(collider);
+  ShapeDef shape;
+  std::string error;
+  if (!collider.make_shape(world_scale(o), shape, error)) {
+    world_.log("physics: " + o.path() + ": " + std::string(collider.type_name()) + ": " + error);
+    return;
+  }
+  shape.user_data = user_of(collider);
+
+  if (body && !collider.isTrigger && shape.type != ShapeType::mesh) {
+    glm::vec3 position;
+    glm::quat rotation;
+    relative_pose(body->object(), o, position, rotation);
+    glm::vec3 center = shape.offset;
+    shape.offset = position + rotation * center;
+    shape.rotation = rotation;
+    collider.shape_ = sim_.add_shape(body->body_, shape, &error);
+    if (!collider.shape_) {
+      world_.log("physics: " + o.path() + ": " + std::string(collider.type_name()) + ": " + error);
+      return;
+    }
+    collider.attached_ = body;
+    collider.synced_position_ = position;
+    collider.synced_rotation_ = rotation;
+    body->members_.push_back(&collider);
+    return;
+  }
+
+  // A body of its own: static, or kinematic following its object when it belongs to a moving body.
+  BodyDef def;
+  def.shapes = {shape};
+  def.is_trigger = collider.isTrigger;
+  def.kinematic = body != nullptr;
+  def.position = o.position();
+  def.rotation = o.rotation();
+  collider.own_body_ = sim_.create_body(def, &error);
+  if (!collider.own_body_) {
+    world_.log("physics: " + o.path() + ": " + std::string(collider.type_name()) + ": " + error);
+    return;
+  }
+  collider.shape_ = sim_.shapes(collider.own_body_).front();
+  collider.attached_ = body;
+  collider.synced_position_ = def.position;
+  collider.synced_rotation_ = def.rotation;
+  own_bodies_.push_back(&collider);
+}
+
+void PhysicsSystem::detach(Collider& collider) {
+  if (collider.own_body_) {
+    BodyId id = std::exchange(collider.own_body_, {});
+    collider.shape_ = {};
+    std::erase(own_bodies_, &collider);
+    sim_.remove(id);
+  } else if (collider.shape_) {
+    ShapeId id = std::exchange(collider.shape_, {});
+    if (RigidBody* body = collider.attached_.get()) std::erase(body->members_, &collider);
+    sim_.remove_shape(id);
+  }
+  // attached_ still names the body, so its object hears the exits too.
+  deliver_queued();
+  collider.attached_.reset();
+}
+
+// ---------------------------------------------------------------- stepping
+
+void PhysicsSystem::sync_in() {
+  for (RigidBody* body : bodies_) {
+    apply_settings(*body);
+    GameObject& o = body->object();
+    glm::vec3 p = o.position();
+    glm::quat r = o.rotation();
+    if (p != body->synced_position_ || r != body->synced_rotation_) {
+      sim_.set_pose(body->body_, p, r);
+      body->synced_position_ = p;
+      body->synced_rotation_ = r;
+    }
+    for (Collider* c : body->members_) {
+      if (&c->object() == &o) continue;
+      glm::vec3 rp;
+      glm::quat rr;
+      relative_pose(o, c->object(), rp, rr);
+      if (rp == c->synced_position_ && rr == c->synced_rotation_) continue;
+      sim_.set_shape_pose(c->shape_, rp + rr * (c->center * world_scale(c->object())), rr);
+      c->synced_position_ = rp;
+      c->synced_rotation_ = rr;
+    }
+  }
+  for (Collider* c : own_bodies_) {
+    GameObject& o = c->object();
+    glm::vec3 p = o.position();
+    glm::quat r = o.rotation();
+    if (p == c->synced_position_ && r == c->synced_rotation_) continue;
+    // A static collider that moves is moved as kinematic from then on, so it pushes and is sensed.
+    if (sim_.motion(c->own_body_) == BodyMotion::static_body) sim_.set_kinematic(c->own_body_, true);
+    sim_.set_pose(c->own_body_, p, r);
+    c->synced_position_ = p;
+    c->synced_rotation_ = r;
+  }
+}
+
+void PhysicsSystem::sync_out() {
+  for (RigidBody* body : bodies_) {
+    if (sim_.motion(body->body_) != BodyMotion::dynamic) continue;
+    Pose pose = sim_.pose(body->body_);
+    GameObject& o = body->object();
+    o.set_position(pose.position);
+    o.set_rotation(pose.rotation);
+    body->synced_position_ = o.position();
+    body->synced_rotation_ = o.rotation();
+  }
+}
+
+void PhysicsSystem::physics_step(World&, double dt) {
+  flush_pending();
+  sync_in();
+  sim_.step(dt);
+  sync_out();
+  for (const PhysicsEvent& e : sim_.take_events()) deliver(e, true);
+}
+
+void PhysicsSystem::scene_unloading(World&) { unloading_ = true; }
+void PhysicsSystem::scene_loaded(World&) { unloading_ = false; }
+
+void PhysicsSystem::deliver_queued() {
+  std::vector<PhysicsEvent> events = sim_.take_events();
+  // Objects going with the scene (or the World) have nobody left to tell.
+  if (unloading_ || world_.in_teardown()) return;
+  for (const PhysicsEvent& e : events) deliver(e, false);
+}
+
+// Step events are checked before each side: a reaction may already have removed either shape (and sent its exit).
+// Exits of a removal are delivered while both colliders are still in memory.
+void PhysicsSystem::deliver(const PhysicsEvent& e, bool from_step) {
+  Collider* a = collider_of(e.user_a);
+  Collider* b = collider_of(e.user_b);
+  auto current = [&] { return !from_step || (sim_.valid(e.a) && sim_.valid(e.b)); };
+  if (!a || !b || !current()) return;
+  send(e.kind, *a, *b);
+  if (!current()) return;
+  send(e.kind, *b, *a);
+}
+
+// ---------------------------------------------------------------- queries
+
+std::optional<RaycastHit> PhysicsSystem::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                                                 const PhysicsQueryOptions& options) {
+  flush_pending();
+  sync_in();
+  PhysicsQuery query;
+  query.include_triggers = options.include_triggers;
+  if (options.ignore) query.ignore = options.ignore->body_id();
+  auto hit = sim_.raycast(origin, direction, max_distance, query);
+  if (!hit) return std::nullopt;
+  Collider* c = collider_of(hit->user_data);
+  return RaycastHit{c, &c->object(), c->attached_rigidbody(), hit->point, hit->normal, hit->distance};
+}
+
+std::vector<Collider*> PhysicsSystem::overlap_sphere(glm::vec3 center, float radius,
+                                                     const PhysicsQueryOptions& options) {
+  flush_pending();
+  sync_in();
+  PhysicsQuery query;
+  query.include_triggers = options.include_triggers;
+  if (options.ignore) query.ignore = options.ignore->body_id();
+  std::vector<Collider*> out;
+  for (ShapeId s : sim_.overlap_sphere(center, radius, query)) out.push_back(collider_of(sim_.user_data(s)));
+  return out;
+}
+
+}  // namespace engine

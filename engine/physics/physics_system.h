@@ -1,0 +1,78 @@
+#pragma once
+// PhysicsSystem: runs the PhysicsWorld for the scene's RigidBody and Collider components. On every fixed step,
+// after the components' on_physics_step:
+//   1. bodies for components enabled since the last step are built;
+//   2. poses go from the objects to the simulation (static and kinematic bodies follow their objects; a dynamic
+//      body whose object was moved by code is teleported);
+//   3. the simulation takes one step and dynamic poses are written back to their objects;
+//   4. trigger enter / stay / exit and contact enter go to the components of the objects involved.
+// Nothing steps while the time scale is 0, so no trigger or contact event arrives then either; a collider that
+// is disabled still exits its overlaps at once. While a scene unloads, those exits are not delivered.
+//
+// install_physics(world) adds the system and registers it as the World's PhysicsSystem and Physics services;
+// colliders and bodies in a World without it take no part in any simulation.
+#include <glm/glm.hpp>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/ref.h"
+#include "engine/scene/world_system.h"
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class RigidBody;
+class World;
+
+class PhysicsSystem : public WorldSystem, public Physics {
+ public:
+  explicit PhysicsSystem(World& world, glm::vec3 gravity = {0.0f, -9.81f, 0.0f});
+  ~PhysicsSystem() override;
+
+  PhysicsWorld& simulation() { return sim_; }
+  const PhysicsWorld& simulation() const { return sim_; }
+
+  void physics_step(World& world, double dt) override;
+  void scene_unloading(World& world) override;
+  void scene_loaded(World& world) override;
+
+  std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                                    const PhysicsQueryOptions& options = {}) override;
+  std::vector<Collider*> overlap_sphere(glm::vec3 center, float radius,
+                                        const PhysicsQueryOptions& options = {}) override;
+
+  // Called by the components' hooks.
+  void collider_enabled(Collider& collider);
+  void collider_disabled(Collider& collider);
+  void rigidbody_enabled(RigidBody& body);
+  void rigidbody_disabled(RigidBody& body);
+  // Pushes changed RigidBody fields to the simulation now.
+  void apply_settings(RigidBody& body);
+
+ private:
+  void flush_pending();
+  void create_body(RigidBody& body);
+  void attach(Collider& collider);
+  void detach(Collider& collider);
+  void sync_in();
+  void sync_out();
+  void deliver_queued();
+  void deliver(const PhysicsEvent& event, bool from_step);
+  RigidBody* owner_of(const Collider& collider) const;
+
+  World& world_;
+  PhysicsWorld sim_;
+  std::vector<Ref<RigidBody>> pending_bodies_;
+  std::vector<Ref<Collider>> pending_colliders_;
+  std::vector<RigidBody*> bodies_;         // RigidBody components with a body, in creation order
+  std::vector<Collider*> own_bodies_;      // colliders that are a body of their own
+  bool unloading_ = false;
+};
+
+PhysicsSystem& install_physics(World& world, glm::vec3 gravity = {0.0f, -9.81f, 0.0f});
+
+}  // namespace engine

@@ -1,0 +1,718 @@
+#include "engine/physics/physics_world.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <iterator>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+btVector3 bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+glm::quat to_glm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+btTransform bt_transform(glm::vec3 position, glm::quat rotation) {
+  return btTransform(bt(glm::normalize(rotation)), bt(position));
+}
+
+bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(glm::quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+// Degenerate sizes (a zero-size collider in a scene file, a mirrored scale) still make a usable shape.
+constexpr float kMinSize = 1e-3f;
+float size_of(float v) { return std::max(std::fabs(v), kMinSize); }
+
+// A solid pair counts as touching up to this separation (m); resting contacts hover around zero.
+constexpr float kContactSlop = 0.01f;
+constexpr float kMinDynamicMass = 1e-4f;
+
+struct Pair {
+  ShapeId a, b;
+  friend bool operator<(const Pair& x, const Pair& y) {
+    return x.a.packed() != y.a.packed() ? x.a.packed() < y.a.packed() : x.b.packed() < y.b.packed();
+  }
+  friend bool operator==(const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  struct ShapeSlot {
+    std::uint32_t generation = 0;
+    bool used = false;
+    BodyId body;
+    std::uint64_t user = 0;
+    bool is_mesh = false;
+    std::unique_ptr<btTriangleMesh> mesh;  // the triangles a mesh shape reads
+    std::unique_ptr<btCollisionShape> shape;
+  };
+  struct BodySlot {
+    std::uint32_t generation = 0;
+    bool used = false;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rb;
+    std::vector<ShapeId> shapes;  // compound child order
+    float mass = 0.0f;
+    bool kinematic = false;
+    bool trigger = false;
+    bool use_gravity = true;
+    bool enabled = true;
+    bool in_world = false;
+    glm::vec3 force{0.0f};  // N, summed until the next step
+
+    bool has_mesh(const std::vector<ShapeSlot>& all) const {
+      return shapes.size() == 1 && all[shapes[0].index].is_mesh;
+    }
+  };
+
+  // Keeps pairs that can never raise an event out of the narrow phase.
+  struct PairFilter : btOverlapFilterCallback {
+    Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+      auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+      return impl->may_interact(impl->bodies[o0->getUserIndex()], impl->bodies[o1->getUserIndex()]);
+    }
+  };
+
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  PairFilter filter;
+  glm::vec3 gravity;
+
+  std::vector<BodySlot> bodies;
+  std::vector<ShapeSlot> shapes;
+  std::vector<std::uint32_t> free_bodies, free_shapes;
+  std::size_t live_bodies = 0;
+
+  std::vector<Pair> trigger_pairs;  // sorted: (trigger shape, solid shape)
+  std::vector<Pair> contact_pairs;  // sorted: (lower handle, higher handle)
+  std::vector<PhysicsEvent> events;
+
+  explicit Impl(glm::vec3 g) : gravity(g) {
+    filter.impl = this;
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    world.setGravity(bt(g));
+  }
+
+  ~Impl() {
+    for (auto& b : bodies)
+      if (b.used && b.in_world) world.removeRigidBody(b.rb.get());
+  }
+
+  BodySlot* find(BodyId id) {
+    if (!id || id.index >= bodies.size()) return nullptr;
+    BodySlot& b = bodies[id.index];
+    return b.used && b.generation == id.generation ? &b : nullptr;
+  }
+  const BodySlot* find(BodyId id) const { return const_cast<Impl*>(this)->find(id); }
+  ShapeSlot* find(ShapeId id) {
+    if (!id || id.index >= shapes.size()) return nullptr;
+    ShapeSlot& s = shapes[id.index];
+    return s.used && s.generation == id.generation ? &s : nullptr;
+  }
+  const ShapeSlot* find(ShapeId id) const { return const_cast<Impl*>(this)->find(id); }
+  BodyId id_of(const BodySlot& b) const {
+    return BodyId{static_cast<std::uint32_t>(&b - bodies.data()), b.generation};
+  }
+
+  BodyMotion motion(const BodySlot& b) const {
+    if (b.kinematic) return BodyMotion::kinematic;
+    if (b.mass <= 0.0f) return BodyMotion::static_body;
+    return b.has_mesh(shapes) ? BodyMotion::kinematic : BodyMotion::dynamic;
+  }
+
+  bool may_interact(const BodySlot& x, const BodySlot& y) const {
+    if (x.trigger && y.trigger) return false;
+    BodyMotion mx = motion(x), my = motion(y);
+    if (x.trigger || y.trigger) return !(mx == BodyMotion::static_body && my == BodyMotion::static_body);
+    return mx == BodyMotion::dynamic || my == BodyMotion::dynamic;
+  }
+
+  template <class Slot>
+  static std::uint32_t allocate(std::vector<Slot>& slots, std::vector<std::uint32_t>& free_list) {
+    std::uint32_t index;
+    if (!free_list.empty()) {
+      index = free_list.back();
+      free_list.pop_back();
+    } else {
+      index = static_cast<std::uint32_t>(slots.size());
+      slots.emplace_back();
+    }
+    Slot& s = slots[index];
+    s.used = true;
+    if (++s.generation == 0) s.generation = 1;
+    return index;
+  }
+
+  // Builds the collision shape of a definition, or explains why it cannot.
+  std::string build_shape(const ShapeDef& def, ShapeSlot& out) {
+    if (!finite(def.offset) || !finite(def.rotation)) return "shape pose is not a finite number";
+    switch (def.type) {
+      case ShapeType::box: {
+        if (!finite(def.half_extents)) return "box size is not a finite number";
+        glm::vec3 h{size_of(def.half_extents.x), size_of(def.half_extents.y), size_of(def.half_extents.z)};
+        auto box = std::make_unique<btBoxShape>(bt(h));
+        // The margin lies inside the box; small boxes need a smaller one to keep their size.
+        box->setMargin(std::min(0.04f, 0.25f * std::min({h.x, h.y, h.z})));
+        out.shape = std::move(box);
+        return {};
+      }
+      case ShapeType::sphere:
+        if (!std::isfinite(def.radius)) return "sphere radius is not a finite number";
+        out.shape = std::make_unique<btSphereShape>(size_of(def.radius));
+        return {};
+      case ShapeType::capsule: {
+        if (!std::isfinite(def.radius) || !std::isfinite(def.height)) return "capsule size is not a finite number";
+        float r = size_of(def.radius);
+        float cylinder = std::max(0.0f, std::fabs(def.height) - 2.0f * r);
+        if (def.axis == 0)
+          out.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+        else if (def.axis == 2)
+          out.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        else if (def.axis == 1)
+          out.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+        else
+          return "capsule axis " + std::to_string(def.axis) + " is not 0, 1 or 2";
+        return {};
+      }
+      case ShapeType::mesh: {
+        if (def.indices.empty() || def.indices.size() % 3 != 0)
+          return "mesh needs three indices per triangle and at least one triangle (got " +
+                 std::to_string(def.indices.size()) + " indices)";
+        for (std::size_t i = 0; i < def.indices.size(); ++i)
+          if (def.indices[i] >= def.vertices.size())
+            return "mesh index " + std::to_string(i) + " is " + std::to_string(def.indices[i]) + ", past the " +
+                   std::to_string(def.vertices.size()) + " vertices";
+        for (std::size_t i = 0; i < def.vertices.size(); ++i)
+          if (!finite(def.vertices[i])) return "mesh vertex " + std::to_string(i) + " is not a finite number";
+        out.mesh = std::make_unique<btTriangleMesh>();
+        for (std::size_t i = 0; i < def.indices.size(); i += 3)
+          out.mesh->addTriangle(bt(def.vertices[def.indices[i]]), bt(def.vertices[def.indices[i + 1]]),
+                                bt(def.vertices[def.indices[i + 2]]), true);
+        out.shape = std::make_unique<btBvhTriangleMeshShape>(out.mesh.get(), true);
+        out.is_mesh = true;
+        return {};
+      }
+    }
+    return "unknown shape type";
+  }
+
+  void update_mass(BodySlot& b) {
+    btVector3 inertia(0, 0, 0);
+    float m = 0.0f;
+    if (motion(b) == BodyMotion::dynamic) {
+      m = std::max(b.mass, kMinDynamicMass);
+      if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(m, inertia);
+    }
+    b.rb->setMassProps(m, inertia);
+    b.rb->updateInertiaTensor();
+    b.rb->setGravity(b.use_gravity && m > 0.0f ? bt(gravity) : btVector3(0, 0, 0));
+  }
+
+  void apply_flags(BodySlot& b) {
+    int flags = b.rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (motion(b) == BodyMotion::kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (b.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b.rb->setCollisionFlags(flags);
+    // Nothing sleeps: a resting body inside a trigger must keep reporting stay.
+    b.rb->forceActivationState(DISABLE_DEACTIVATION);
+  }
+
+  void add_to_world(BodySlot& b) {
+    if (b.in_world || !b.enabled) return;
+    world.addRigidBody(b.rb.get());
+    b.in_world = true;
+  }
+  void remove_from_world(BodySlot& b) {
+    if (!b.in_world) return;
+    world.removeRigidBody(b.rb.get());
+    b.in_world = false;
+  }
+
+  // Motion changes go through a remove / add so the pair filter sees the body anew.
+  void change_motion(BodySlot& b, float mass, bool kinematic) {
+    BodyMotion before = motion(b);
+    b.mass = mass;
+    b.kinematic = kinematic;
+    if (motion(b) == before) {
+      update_mass(b);
+      return;
+    }
+    bool was_in = b.in_world;
+    remove_from_world(b);
+    apply_flags(b);
+    update_mass(b);
+    b.rb->setLinearVelocity(btVector3(0, 0, 0));
+    b.rb->setAngularVelocity(btVector3(0, 0, 0));
+    b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
+    b.force = glm::vec3(0.0f);
+    if (was_in) add_to_world(b);
+  }
+
+  // The compound changed: forget cached child pairs, refresh bounds and mass.
+  void shapes_changed(BodySlot& b) {
+    b.compound->recalculateLocalAabb();
+    if (b.in_world) {
+      broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b.rb->getBroadphaseHandle(), &dispatcher);
+      world.updateSingleAabb(b.rb.get());
+    }
+    update_mass(b);
+  }
+
+  ShapeId shape_at(const BodySlot& b, int child) const {
+    if (b.shapes.size() == 1 || child < 0 || child >= static_cast<int>(b.shapes.size())) return b.shapes.front();
+    return b.shapes[child];
+  }
+
+  PhysicsEvent make_event(PhysicsEventKind kind, const Pair& p) const {
+    const ShapeSlot& a = shapes[p.a.index];
+    const ShapeSlot& b = shapes[p.b.index];
+    return PhysicsEvent{kind, p.a, p.b, a.body, b.body, a.user, b.user};
+  }
+
+  // Ends every pair that involves one of the shapes: trigger pairs exit now, contacts are forgotten.
+  void end_pairs(const std::vector<ShapeId>& gone) {
+    auto involved = [&](const Pair& p) {
+      return std::find(gone.begin(), gone.end(), p.a) != gone.end() ||
+             std::find(gone.begin(), gone.end(), p.b) != gone.end();
+    };
+    for (const Pair& p : trigger_pairs)
+      if (involved(p)) events.push_back(make_event(PhysicsEventKind::trigger_exit, p));
+    std::erase_if(trigger_pairs, involved);
+    std::erase_if(contact_pairs, involved);
+  }
+
+  void free_shape(ShapeId id) {
+    ShapeSlot& s = shapes[id.index];
+    s.used = false;
+    s.shape.reset();
+    s.mesh.reset();
+    s.is_mesh = false;
+    free_shapes.push_back(id.index);
+  }
+
+  // Overlapping and touching pairs as the narrow phase of the last step found them.
+  void collect_pairs(std::vector<Pair>& triggers, std::vector<Pair>& contacts) {
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      if (m->getNumContacts() == 0) continue;
+      const BodySlot& b0 = bodies[m->getBody0()->getUserIndex()];
+      const BodySlot& b1 = bodies[m->getBody1()->getUserIndex()];
+      if (!may_interact(b0, b1) || b0.shapes.empty() || b1.shapes.empty()) continue;
+      bool trigger = b0.trigger || b1.trigger;
+      for (int k = 0; k < m->getNumContacts(); ++k) {
+        const btManifoldPoint& pt = m->getContactPoint(k);
+        if (trigger ? pt.getDistance() >= 0.0f : pt.getDistance() > kContactSlop) continue;
+        ShapeId s0 = shape_at(b0, pt.m_index0), s1 = shape_at(b1, pt.m_index1);
+        if (trigger)
+          triggers.push_back(b0.trigger ? Pair{s0, s1} : Pair{s1, s0});
+        else
+          contacts.push_back(s0 < s1 ? Pair{s0, s1} : Pair{s1, s0});
+      }
+    }
+    for (auto* list : {&triggers, &contacts}) {
+      std::sort(list->begin(), list->end());
+      list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+  }
+
+  void update_pairs() {
+    std::vector<Pair> triggers, contacts;
+    collect_pairs(triggers, contacts);
+    std::vector<Pair> gone;
+    std::set_difference(trigger_pairs.begin(), trigger_pairs.end(), triggers.begin(), triggers.end(),
+                        std::back_inserter(gone));
+    for (const Pair& p : gone) events.push_back(make_event(PhysicsEventKind::trigger_exit, p));
+    for (const Pair& p : triggers) {
+      bool known = std::binary_search(trigger_pairs.begin(), trigger_pairs.end(), p);
+      events.push_back(make_event(known ? PhysicsEventKind::trigger_stay : PhysicsEventKind::trigger_enter, p));
+    }
+    for (const Pair& p : contacts)
+      if (!std::binary_search(contact_pairs.begin(), contact_pairs.end(), p))
+        events.push_back(make_event(PhysicsEventKind::contact_enter, p));
+    trigger_pairs = std::move(triggers);
+    contact_pairs = std::move(contacts);
+  }
+
+  bool query_accepts(const btCollisionObject* o, const PhysicsQuery& q) const {
+    const BodySlot& b = bodies[o->getUserIndex()];
+    if (b.trigger && !q.include_triggers) return false;
+    return !(q.ignore && id_of(b) == q.ignore);
+  }
+};
+
+PhysicsWorld::PhysicsWorld(glm::vec3 gravity) : impl_(std::make_unique<Impl>(gravity)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+BodyId PhysicsWorld::create_body(const BodyDef& def, std::string* error) {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return BodyId{};
+  };
+  if (!finite(def.position) || !finite(def.rotation) || !finite(def.velocity) || !std::isfinite(def.mass))
+    return fail("body pose, velocity or mass is not a finite number");
+  bool has_mesh = std::any_of(def.shapes.begin(), def.shapes.end(),
+                              [](const ShapeDef& s) { return s.type == ShapeType::mesh; });
+  if (has_mesh && def.shapes.size() > 1) return fail("a mesh shape must be the only shape of its body");
+
+  // Shapes first, so a bad one leaves nothing behind.
+  std::vector<Impl::ShapeSlot> built(def.shapes.size());
+  for (std::size_t i = 0; i < def.shapes.size(); ++i)
+    if (std::string why = impl_->build_shape(def.shapes[i], built[i]); !why.empty())
+      return fail("shape " + std::to_string(i) + ": " + why);
+
+  std::uint32_t index = Impl::allocate(impl_->bodies, impl_->free_bodies);
+  Impl::BodySlot& b = impl_->bodies[index];
+  BodyId id{index, b.generation};
+  b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(def.shapes.size()));
+  b.shapes.clear();
+  for (std::size_t i = 0; i < def.shapes.size(); ++i) {
+    std::uint32_t s = Impl::allocate(impl_->shapes, impl_->free_shapes);
+    Impl::ShapeSlot& slot = impl_->shapes[s];
+    std::uint32_t generation = slot.generation;
+    slot = std::move(built[i]);
+    slot.used = true;
+    slot.generation = generation;
+    slot.body = id;
+    slot.user = def.shapes[i].user_data;
+    b.compound->addChildShape(bt_transform(def.shapes[i].offset, def.shapes[i].rotation), slot.shape.get());
+    b.shapes.push_back(ShapeId{s, generation});
+  }
+  b.mass = std::max(0.0f, def.mass);
+  b.kinematic = def.kinematic;
+  b.trigger = def.is_trigger;
+  b.use_gravity = def.use_gravity;
+  b.enabled = true;
+  b.in_world = false;
+  b.force = glm::vec3(0.0f);
+
+  btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, b.compound.get());
+  info.m_startWorldTransform = bt_transform(def.position, def.rotation);
+  info.m_friction = def.friction;
+  info.m_restitution = def.restitution;
+  b.rb = std::make_unique<btRigidBody>(info);
+  b.rb->setUserIndex(static_cast<int>(index));
+  b.rb->setFlags(b.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  b.rb->setDamping(def.linear_damping, def.angular_damping);
+  impl_->apply_flags(b);
+  impl_->update_mass(b);
+  set_locks(id, def.lock_position, def.lock_rotation);
+  if (impl_->motion(b) == BodyMotion::dynamic) b.rb->setLinearVelocity(bt(def.velocity));
+  impl_->add_to_world(b);
+  ++impl_->live_bodies;
+  return id;
+}
+
+void PhysicsWorld::remove(BodyId id) {
+  Impl::BodySlot* b = impl_->find(id);
+  if (!b) return;
+  impl_->end_pairs(b->shapes);
+  impl_->remove_from_world(*b);
+  b->rb.reset();
+  b->compound.reset();
+  for (ShapeId s : b->shapes) impl_->free_shape(s);
+  b->shapes.clear();
+  b->used = false;
+  impl_->free_bodies.push_back(id.index);
+  --impl_->live_bodies;
+}
+
+bool PhysicsWorld::valid(BodyId id) const { return impl_->find(id) != nullptr; }
+bool PhysicsWorld::valid(ShapeId id) const { return impl_->find(id) != nullptr; }
+std::size_t PhysicsWorld::body_count() const { return impl_->live_bodies; }
+
+ShapeId PhysicsWorld::add_shape(BodyId id, const ShapeDef& def, std::string* error) {
+  Impl::BodySlot* b = impl_->find(id);
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return ShapeId{};
+  };
+  if (!b) return fail("no such body");
+  if (!b->shapes.empty() && (def.type == ShapeType::mesh || b->has_mesh(impl_->shapes)))
+    return fail("a mesh shape must be the only shape of its body");
+  Impl::ShapeSlot built;
+  if (std::string why = impl_->build_shape(def, built); !why.empty()) return fail(why);
+
+  std::uint32_t s = Impl::allocate(impl_->shapes, impl_->free_shapes);
+  Impl::ShapeSlot& slot = impl_->shapes[s];
+  std::uint32_t generation = slot.generation;
+  slot = std::move(built);
+  slot.used = true;
+  slot.generation = generation;
+  slot.body = id;
+  slot.user = def.user_data;
+  // A mesh decides the motion, so the body is rebuilt around it.
+  bool motion_may_change = slot.is_mesh;
+  bool was_in = b->in_world;
+  if (motion_may_change) impl_->remove_from_world(*b);
+  b->compound->addChildShape(bt_transform(def.offset, def.rotation), slot.shape.get());
+  b->shapes.push_back(ShapeId{s, generation});
+  if (motion_may_change) {
+    impl_->apply_flags(*b);
+    if (was_in) impl_->add_to_world(*b);
+  }
+  impl_->shapes_changed(*b);
+  return ShapeId{s, generation};
+}
+
+void PhysicsWorld::remove_shape(ShapeId id) {
+  Impl::ShapeSlot* s = impl_->find(id);
+  if (!s) return;
+  Impl::BodySlot& b = impl_->bodies[s->body.index];
+  impl_->end_pairs({id});
+  auto it = std::find(b.shapes.begin(), b.shapes.end(), id);
+  assert(it != b.shapes.end());
+  int child = static_cast<int>(it - b.shapes.begin());
+  b.compound->removeChildShapeByIndex(child);  // swaps the last child into its place, as below
+  *it = b.shapes.back();
+  b.shapes.pop_back();
+  bool was_mesh = s->is_mesh;
+  bool was_in = b.in_world;
+  if (was_mesh) impl_->remove_from_world(b);
+  impl_->free_shape(id);
+  if (was_mesh) {
+    impl_->apply_flags(b);
+    if (was_in) impl_->add_to_world(b);
+  }
+  impl_->shapes_changed(b);
+}
+
+std::vector<ShapeId> PhysicsWorld::shapes(BodyId id) const {
+  const Impl::BodySlot* b = impl_->find(id);
+  return b ? b->shapes : std::vector<ShapeId>{};
+}
+
+BodyId PhysicsWorld::body_of(ShapeId id) const {
+  const Impl::ShapeSlot* s = impl_->find(id);
+  return s ? s->body : BodyId{};
+}
+
+std::uint64_t PhysicsWorld::user_data(ShapeId id) const {
+  const Impl::ShapeSlot* s = impl_->find(id);
+  return s ? s->user : 0;
+}
+
+void PhysicsWorld::set_shape_pose(ShapeId id, glm::vec3 offset, glm::quat rotation) {
+  Impl::ShapeSlot* s = impl_->find(id);
+  if (!s || !finite(offset) || !finite(rotation)) return;
+  Impl::BodySlot& b = impl_->bodies[s->body.index];
+  int child = static_cast<int>(std::find(b.shapes.begin(), b.shapes.end(), id) - b.shapes.begin());
+  b.compound->updateChildTransform(child, bt_transform(offset, rotation), true);
+  impl_->shapes_changed(b);
+}
+
+void PhysicsWorld::set_enabled(BodyId id, bool enabled) {
+  Impl::BodySlot* b = impl_->find(id);
+  if (!b || b->enabled == enabled) return;
+  b->enabled = enabled;
+  if (enabled) {
+    impl_->add_to_world(*b);
+  } else {
+    impl_->end_pairs(b->shapes);
+    impl_->remove_from_world(*b);
+  }
+}
+
+bool PhysicsWorld::enabled(BodyId id) const {
+  const Impl::BodySlot* b = impl_->find(id);
+  return b && b->enabled;
+}
+
+BodyMotion PhysicsWorld::motion(BodyId id) const {
+  const Impl::BodySlot* b = impl_->find(id);
+  return b ? impl_->motion(*b) : BodyMotion::static_body;
+}
+
+bool PhysicsWorld::is_trigger(BodyId id) const {
+  const Impl::BodySlot* b = impl_->find(id);
+  return b && b->trigger;
+}
+
+void PhysicsWorld::set_kinematic(BodyId id, bool kinematic) {
+  if (Impl::BodySlot* b = impl_->find(id); b && b->kinematic != kinematic)
+    impl_->change_motion(*b, b->mass, kinematic);
+}
+
+float PhysicsWorld::mass(BodyId id) const {
+  const Impl::BodySlot* b = impl_->find(id);
+  return b ? b->mass : 0.0f;
+}
+
+void PhysicsWorld::set_mass(BodyId id, float mass) {
+  if (Impl::BodySlot* b = impl_->find(id); b && std::isfinite(mass) && mass != b->mass)
+    impl_->change_motion(*b, std::max(0.0f, mass), b->kinematic);
+}
+
+void PhysicsWorld::set_use_gravity(BodyId id, bool use_gravity) {
+  if (Impl::BodySlot* b = impl_->find(id); b && b->use_gravity != use_gravity) {
+    b->use_gravity = use_gravity;
+    impl_->update_mass(*b);
+  }
+}
+
+void PhysicsWorld::set_locks(BodyId id, glm::bvec3 lock_position, glm::bvec3 lock_rotation) {
+  Impl::BodySlot* b = impl_->find(id);
+  if (!b) return;
+  auto factor = [](glm::bvec3 locks) {
+    return btVector3(locks.x ? 0.0f : 1.0f, locks.y ? 0.0f : 1.0f, locks.z ? 0.0f : 1.0f);
+  };
+  b->rb->setLinearFactor(factor(lock_position));
+  b->rb->setAngularFactor(factor(lock_rotation));
+}
+
+void PhysicsWorld::set_damping(BodyId id, float linear, float angular) {
+  if (Impl::BodySlot* b = impl_->find(id)) b->rb->setDamping(linear, angular);
+}
+
+Pose PhysicsWorld::pose(BodyId id) const {
+  const Impl::BodySlot* b = impl_->find(id);
+  if (!b) return {};
+  const btTransform& t = b->rb->getWorldTransform();
+  return Pose{to_glm(t.getOrigin()), glm::normalize(to_glm(t.getRotation()))};
+}
+
+void PhysicsWorld::set_pose(BodyId id, glm::vec3 position, glm::quat rotation) {
+  Impl::BodySlot* b = impl_->find(id);
+  if (!b || !finite(position) || !finite(rotation)) return;
+  btTransform t = bt_transform(position, rotation);
+  b->rb->setWorldTransform(t);
+  // Kinematic bodies keep their previous interpolation pose: the step derives their velocity from the move.
+  if (impl_->motion(*b) != BodyMotion::kinematic) b->rb->setInterpolationWorldTransform(t);
+  if (b->in_world) impl_->world.updateSingleAabb(b->rb.get());
+}
+
+glm::vec3 PhysicsWorld::velocity(BodyId id) const {
+  const Impl::BodySlot* b = impl_->find(id);
+  return b ? to_glm(b->rb->getLinearVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::set_velocity(BodyId id, glm::vec3 velocity) {
+  Impl::BodySlot* b = impl_->find(id);
+  if (b && finite(velocity) && impl_->motion(*b) == BodyMotion::dynamic) b->rb->setLinearVelocity(bt(velocity));
+}
+
+glm::vec3 PhysicsWorld::angular_velocity(BodyId id) const {
+  const Impl::BodySlot* b = impl_->find(id);
+  return b ? to_glm(b->rb->getAngularVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::set_angular_velocity(BodyId id, glm::vec3 velocity) {
+  Impl::BodySlot* b = impl_->find(id);
+  if (b && finite(velocity) && impl_->motion(*b) == BodyMotion::dynamic) b->rb->setAngularVelocity(bt(velocity));
+}
+
+void PhysicsWorld::add_acceleration(BodyId id, glm::vec3 acceleration) {
+  Impl::BodySlot* b = impl_->find(id);
+  if (b && finite(acceleration) && impl_->motion(*b) == BodyMotion::dynamic)
+    b->force += acceleration * std::max(b->mass, kMinDynamicMass);
+}
+
+void PhysicsWorld::add_force(BodyId id, glm::vec3 force) {
+  Impl::BodySlot* b = impl_->find(id);
+  if (b && finite(force) && impl_->motion(*b) == BodyMotion::dynamic) b->force += force;
+}
+
+void PhysicsWorld::step(double dt) {
+  if (!(dt > 0.0)) return;
+  for (auto& b : impl_->bodies) {
+    if (!b.used) continue;
+    if (b.in_world && b.force != glm::vec3(0.0f)) b.rb->applyCentralForce(bt(b.force));
+    b.force = glm::vec3(0.0f);
+  }
+  // No sub-stepping: one step of exactly dt.
+  impl_->world.stepSimulation(static_cast<btScalar>(dt), 0);
+  // Bounds as they stand after the move, so queries between steps see bodies where they are.
+  for (auto& b : impl_->bodies)
+    if (b.used && b.in_world && impl_->motion(b) == BodyMotion::dynamic) impl_->world.updateSingleAabb(b.rb.get());
+  impl_->update_pairs();
+}
+
+std::vector<PhysicsEvent> PhysicsWorld::take_events() { return std::exchange(impl_->events, {}); }
+bool PhysicsWorld::has_events() const { return !impl_->events.empty(); }
+
+std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                                            const PhysicsQuery& query) const {
+  float length = glm::length(direction);
+  if (!(length > 1e-6f) || !(max_distance > 0.0f) || !finite(origin) || !std::isfinite(max_distance))
+    return std::nullopt;
+  glm::vec3 dir = direction / length;
+  btVector3 from = bt(origin), to = bt(origin + dir * max_distance);
+
+  struct Callback : btCollisionWorld::RayResultCallback {
+    const Impl* impl;
+    const PhysicsQuery* query;
+    int child = -1;
+    btVector3 normal;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return impl->query_accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), *query);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+      // Bullet reports only hits closer than the best so far.
+      m_closestHitFraction = r.m_hitFraction;
+      m_collisionObject = r.m_collisionObject;
+      child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      normal = normal_in_world ? r.m_hitNormalLocal
+                               : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      return r.m_hitFraction;
+    }
+  } callback;
+  callback.impl = impl_.get();
+  callback.query = &query;
+  impl_->world.rayTest(from, to, callback);
+  if (!callback.hasHit()) return std::nullopt;
+
+  const Impl::BodySlot& b = impl_->bodies[callback.m_collisionObject->getUserIndex()];
+  RayHit hit;
+  hit.body = impl_->id_of(b);
+  hit.shape = impl_->shape_at(b, callback.child);
+  hit.user_data = impl_->shapes[hit.shape.index].user;
+  hit.distance = callback.m_closestHitFraction * max_distance;
+  hit.point = origin + dir * hit.distance;
+  hit.normal = glm::normalize(to_glm(callback.normal));
+  return hit;
+}
+
+std::vector<ShapeId> PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, const PhysicsQuery& query) const {
+  if (!finite(center) || !(radius > 0.0f) || !std::isfinite(radius)) return {};
+  btSphereShape sphere(radius);
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
+
+  struct Callback : btCollisionWorld::ContactResultCallback {
+    const Impl* impl;
+    const PhysicsQuery* query;
+    const btCollisionObject* probe;
+    std::vector<ShapeId> found;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return impl->query_accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), *query);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+      if (cp.getDistance() > 0.0f) return 0;
+      bool probe_first = w0->getCollisionObject() == probe;
+      const btCollisionObject* other = probe_first ? w1->getCollisionObject() : w0->getCollisionObject();
+      found.push_back(impl->shape_at(impl->bodies[other->getUserIndex()], probe_first ? index1 : index0));
+      return 0;
+    }
+  } callback;
+  callback.impl = impl_.get();
+  callback.query = &query;
+  callback.probe = &probe;
+  impl_->world.contactTest(&probe, callback);
+  std::sort(callback.found.begin(), callback.found.end());
+  callback.found.erase(std::unique(callback.found.begin(), callback.found.end()), callback.found.end());
+  return callback.found;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// RigidBody: makes its object a simulated body. The colliders of the object and of its children (down to the
+// next RigidBody) are its shape. A dynamic body's pose is written back to the object after every physics step;
+// moving the object from code teleports the body. A kinematic body follows its object and is moved by nothing
+// else: not by gravity, velocity or added acceleration.
+//
+// The public fields may be changed at any time; changes take effect at the next physics step (set_kinematic at
+// once).
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <vector>
+
+#include "engine/behaviour/component.h"
+#include "engine/physics/body_def.h"
+
+namespace engine {
+
+class Collider;
+class PhysicsSystem;
+
+// Frozen world axes.
+struct RigidBodyConstraints {
+  glm::bvec3 freeze_position{false};
+  glm::bvec3 freeze_rotation{false};
+  bool operator==(const RigidBodyConstraints&) const = default;
+};
+
+class RigidBody : public Component {
+  MALLCART_COMPONENT(RigidBody)
+ public:
+  float mass = 1.0f;          // kg [> 0]
+  float drag = 0.0f;          // fraction of velocity lost per second [0, 1]
+  float angularDrag = 0.05f;  // likewise for turning
+  bool useGravity = true;
+  bool isKinematic = false;
+  RigidBodyConstraints constraints;
+
+  bool is_kinematic() const { return isKinematic; }
+  void set_kinematic(bool kinematic);
+  // World units per second. A kinematic body reports the velocity of its last move.
+  glm::vec3 velocity() const;
+  void set_velocity(glm::vec3 velocity);
+  glm::vec3 angular_velocity() const;  // rad/s
+  void set_angular_velocity(glm::vec3 velocity);
+  // m/s^2 whatever the mass (a force of mass * acceleration), summed until the next physics step and applied
+  // over it. Ignored while kinematic.
+  void add_acceleration(glm::vec3 acceleration);
+  void add_force(glm::vec3 force);  // N, likewise
+
+  BodyId body_id() const { return body_; }
+
+  void on_enable() override;
+  void on_disable() override;
+
+ private:
+  friend class PhysicsSystem;
+  PhysicsSystem* system_ = nullptr;
+  BodyId body_;
+  std::vector<Collider*> members_;  // solid colliders in the body's shape
+  // What the simulation was last told, to notice field changes.
+  float applied_mass_ = 0.0f, applied_drag_ = 0.0f, applied_angular_drag_ = 0.0f;
+  bool applied_gravity_ = true, applied_kinematic_ = false;
+  RigidBodyConstraints applied_constraints_;
+  glm::vec3 synced_position_{0.0f};
+  glm::quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  // Held until the body exists (the component was enabled after the last step).
+  glm::vec3 pending_velocity_{0.0f}, pending_angular_velocity_{0.0f}, pending_force_{0.0f};
+};
+
+}  // namespace engine

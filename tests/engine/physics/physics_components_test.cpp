@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/behaviour/registry.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
+
+namespace {
+
+using engine::BoxCollider;
+using engine::GameObject;
+using engine::RigidBody;
+using engine::SphereCollider;
+using engine::World;
+
+// Writes every physics callback it receives as "<kind> <other>" with the physics step it came in.
+class Listener : public engine::Component {
+  MALLCART_COMPONENT(Listener)
+ public:
+  std::vector<std::string> heard;
+  std::vector<int> steps;
+  int* step_counter = nullptr;
+  void record(const char* kind, GameObject& other) {
+    heard.push_back(std::string(kind) + " " + other.name());
+    steps.push_back(step_counter ? *step_counter : -1);
+  }
+  void on_trigger_enter(GameObject& other) override { record("enter", other); }
+  void on_trigger_stay(GameObject& other) override { record("stay", other); }
+  void on_trigger_exit(GameObject& other) override { record("exit", other); }
+  void on_contact_enter(GameObject& other) override { record("contact", other); }
+  int count(const std::string& line) const { return static_cast<int>(std::count(heard.begin(), heard.end(), line)); }
+};
+
+// Counts physics steps, so events can be matched to the step that raised them.
+class StepCounter : public engine::Component {
+  MALLCART_COMPONENT(StepCounter)
+ public:
+  int steps = 0;
+  void on_physics_step() override { ++steps; }
+};
+
+// A sensor reaction in the game's style: tests the tag of the other object and of its parent.
+class TrafficSensor : public engine::Component {
+  MALLCART_COMPONENT(TrafficSensor)
+ public:
+  int halts = 0;
+  void on_trigger_enter(GameObject& other) override {
+    if (other.compare_tag("TrafficVehicle") || (other.parent() && other.parent()->compare_tag("TrafficVehicle")))
+      ++halts;
+  }
+};
+
+class PhysicsScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& registry = engine::ComponentRegistry::global();
+    if (!registry.find("RigidBody")) engine::register_physics_components(registry);
+    engine::install_physics(world);
+    GameObject& clock = world.create_object("clock");
+    world.make_persistent(clock);  // outlives the scenes some tests load
+    counter = &clock.add_component<StepCounter>();
+  }
+  void tick(int frames = 1) {
+    for (int i = 0; i < frames; ++i) world.tick(0.02);
+  }
+  GameObject& box(const std::string& name, glm::vec3 at, glm::vec3 size, bool trigger = false) {
+    GameObject& o = world.create_object(name);
+    o.set_position(at);
+    auto& c = o.add_component<BoxCollider>();
+    c.size = size;
+    c.isTrigger = trigger;
+    return o;
+  }
+  GameObject& ball(const std::string& name, glm::vec3 at, bool kinematic = false) {
+    GameObject& o = world.create_object(name);
+    o.set_position(at);
+    auto& rb = o.add_component<RigidBody>();
+    rb.isKinematic = kinematic;
+    o.add_component<SphereCollider>().radius = 0.25f;
+    return o;
+  }
+  Listener& listen(GameObject& o) {
+    auto& l = o.add_component<Listener>();
+    l.step_counter = &counter->steps;
+    return l;
+  }
+
+  World world;
+  StepCounter* counter = nullptr;
+};
+
+TEST_F(PhysicsScene, BodyFallingThroughATriggerGetsEnterStaysAndExitAtConsecutiveSteps) {
+  box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  Listener& zone = listen(box("Zone", {0, 3, 0}, {2, 1, 2}, true));
+  GameObject& falling = ball("Ball", {0, 6, 0});
+  Listener& ball_side = listen(falling);
+  tick(150);
+
+  ASSERT_EQ(zone.count("enter Ball"), 1);
+  EXPECT_EQ(zone.count("exit Ball"), 1);
+  EXPECT_GT(zone.count("stay Ball"), 3);
+  EXPECT_EQ(zone.heard.front(), "enter Ball");
+  EXPECT_EQ(zone.heard.back(), "exit Ball");
+  for (std::size_t i = 1; i < zone.steps.size(); ++i)
+    EXPECT_EQ(zone.steps[i], zone.steps[i - 1] + 1) << "one trigger event per step, no gaps: " << zone.heard[i];
+
+  EXPECT_EQ(ball_side.count("enter Zone"), 1) << "both objects hear the overlap";
+  EXPECT_EQ(ball_side.count("exit Zone"), 1);
+  EXPECT_EQ(ball_side.count("contact Floor"), 1) << "landing is one touch";
+  EXPECT_NEAR(falling.position().y, 0.25f, 0.03f) << "the dynamic pose is written back to the object";
+}
+
+TEST_F(PhysicsScene, TriggerEventsStopWhileTheTimeScaleIsZero) {
+  Listener& zone = listen(box("Zone", {0, 0, 0}, {4, 4, 4}, true));
+  ball("Cart", {0, 0, 0}, true);
+  tick(2);
+  ASSERT_EQ(zone.heard, (std::vector<std::string>{"enter Cart", "stay Cart"}));
+  world.set_time_scale(0.0);
+  tick(10);
+  EXPECT_EQ(zone.heard.size(), 2u);
+  world.set_time_scale(1.0);
+  tick();
+  EXPECT_EQ(zone.heard.back(), "stay Cart") << "the overlap goes on, with no second enter";
+  EXPECT_EQ(zone.count("enter Cart"), 1);
+}
+
+TEST_F(PhysicsScene, KinematicBodiesIgnoreAccelerationAndGravityUntilReleased) {
+  GameObject& frozen = ball("Frozen", {0, 10, 0}, true);
+  GameObject& free_body = ball("Free", {5, 10, 0});
+  auto* frozen_rb = frozen.get_component<RigidBody>();
+  auto* free_rb = free_body.get_component<RigidBody>();
+  free_rb->useGravity = false;
+  for (int i = 0; i < 50; ++i) {
+    frozen_rb->add_acceleration({0, 0, 4});
+    free_rb->add_acceleration({0, 0, 4});
+    tick();
+  }
+  EXPECT_EQ(frozen.position(), glm::vec3(0, 10, 0));
+  EXPECT_NEAR(free_rb->velocity().z, 4.0f * 49 * 0.02f, 0.1f) << "mass-independent acceleration";
+  EXPECT_GT(free_body.position().z, 1.5f);
+
+  // Freezing through the field, as game code may do, holds the body from the next step on.
+  free_rb->isKinematic = true;
+  tick();
+  glm::vec3 held = free_body.position();
+  for (int i = 0; i < 10; ++i) {
+    free_rb->add_acceleration({0, 0, 4});
+    tick();
+  }
+  EXPECT_EQ(free_body.position(), held);
+
+  frozen_rb->set_kinematic(false);
+  tick(10);
+  EXPECT_LT(frozen.position().y, 10.0f) << "released, it falls";
+}
+
+TEST_F(PhysicsScene, MovingADynamicObjectFromCodeTeleportsItsBody) {
+  GameObject& cart = ball("Cart", {0, 5, 0});
+  tick(5);
+  cart.set_position({30, 5, 0});
+  tick();
+  EXPECT_NEAR(cart.position().x, 30.0f, 1e-4f);
+  EXPECT_LT(cart.position().y, 5.0f) << "and it keeps falling from there";
+}
+
+TEST_F(PhysicsScene, LeavingATriggerByDeactivationOrDestructionGivesOneExitAtOnce) {
+  enum class How { deactivate, destroy_object, destroy_collider, disable_collider };
+  for (How how : {How::deactivate, How::destroy_object, How::destroy_collider, How::disable_collider}) {
+    World w;
+    engine::install_physics(w);
+    GameObject& zone_object = w.create_object("Zone");
+    zone_object.add_component<BoxCollider>().isTrigger = true;
+    zone_object.get_component<BoxCollider>()->size = {4, 4, 4};
+    Listener& zone = zone_object.add_component<Listener>();
+    GameObject& cart = w.create_object("Cart");
+    cart.add_component<RigidBody>().isKinematic = true;
+    auto& collider = cart.add_component<BoxCollider>();
+    w.tick(0.02);
+    w.tick(0.02);
+    ASSERT_EQ(zone.heard, (std::vector<std::string>{"enter Cart", "stay Cart"}));
+
+    switch (how) {
+      case How::deactivate: cart.set_active(false); break;
+      case How::destroy_object: w.destroy(cart); break;
+      case How::destroy_collider: w.destroy(collider); break;
+      case How::disable_collider: collider.set_enabled(false); break;
+    }
+    EXPECT_EQ(zone.heard.back(), "exit Cart") << "at once, case " << static_cast<int>(how);
+    for (int i = 0; i < 5; ++i) w.tick(0.02);
+    EXPECT_EQ(zone.heard.size(), 3u) << "no stay after the exit, case " << static_cast<int>(how);
+  }
+}
+
+TEST_F(PhysicsScene, ReactionsSeeTheColliderObjectAndItsParentAndTheBodyObjectHearsItsChildren) {
+  GameObject& sensor_object = box("Sensor", {0, 0, 0}, {3, 3, 3}, true);
+  auto& sensor = sensor_object.add_component<TrafficSensor>();
+  Listener& sensor_log = listen(sensor_object);
+
+  // A traffic car: the tagged root carries the body, its collider sits on an untagged child.
+  GameObject& car = world.create_object("Car");
+  car.set_tag("TrafficVehicle");
+  car.set_position({0, 0, 10});
+  car.add_component<RigidBody>().isKinematic = true;
+  GameObject& shell = car.add_child("Shell");
+  shell.add_component<BoxCollider>();
+  Listener& car_log = listen(car);
+  Listener& shell_log = listen(shell);
+  // Something untagged under an untagged parent.
+  GameObject& crate_root = world.create_object("Crates");
+  crate_root.set_position({0, 0, -10});
+  GameObject& crate = crate_root.add_child("Crate");
+  crate.add_component<BoxCollider>();
+  tick();
+
+  car.set_position({0, 0, 1});
+  crate_root.set_position({0, 0, -1});
+  tick();
+  EXPECT_EQ(sensor.halts, 1) << "the car qualifies through its collider's parent, the crate does not";
+  EXPECT_EQ(sensor_log.count("enter Shell"), 1) << "other is the collider's object";
+  EXPECT_EQ(sensor_log.count("enter Crate"), 1) << "a static collider that moves is sensed";
+  EXPECT_EQ(shell_log.count("enter Sensor"), 1);
+  EXPECT_EQ(car_log.count("enter Sensor"), 1) << "the body's object hears what its child collider meets";
+}
+
+TEST_F(PhysicsScene, ContactEnterFiresOnceOnFirstTouchAndAgainAfterParting) {
+  box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject& dropped = ball("Ball", {0, 1, 0});
+  Listener& log = listen(dropped);
+  tick(60);
+  EXPECT_EQ(log.count("contact Floor"), 1);
+  dropped.set_position({0, 1, 0});
+  tick(60);
+  EXPECT_EQ(log.count("contact Floor"), 2);
+}
+
+TEST_F(PhysicsScene, QueriesFindCollidersAndCanSkipTheAskingBody) {
+  box("Wall", {0, 0, 10}, {4, 4, 1});
+  box("Zone", {0, 0, 5}, {4, 4, 1}, true);
+  GameObject& cart = ball("Cart", {0, 0, 0}, true);
+  auto* physics = world.service<engine::Physics>();
+  ASSERT_NE(physics, nullptr);
+
+  auto hit = physics->raycast({0, 0, -5}, {0, 0, 1}, 50.0f);
+  ASSERT_TRUE(hit) << "colliders added this frame are already queryable";
+  EXPECT_EQ(hit->object, &cart);
+  EXPECT_EQ(hit->rigidbody, cart.get_component<RigidBody>());
+  hit = physics->raycast({0, 0, -5}, {0, 0, 1}, 50.0f, {.include_triggers = false, .ignore = cart.get_component<RigidBody>()});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object->name(), "Wall") << "the trigger is skipped unless asked for";
+  EXPECT_NEAR(hit->distance, 14.5f, 1e-3f);
+
+  auto around = physics->overlap_sphere({0, 0, 5}, 1.0f, {.include_triggers = true, .ignore = nullptr});
+  ASSERT_EQ(around.size(), 1u);
+  EXPECT_EQ(around[0]->object().name(), "Zone");
+}
+
+TEST_F(PhysicsScene, SceneFilesBuildBodiesAndRejectBadPhysicsFieldsWithTheirPlace) {
+  engine::SceneData good{"level.json", "Level", nlohmann::json::parse(R"([
+    {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
+    {"name": "Ramp", "components": [{"type": "MeshCollider",
+      "mesh": {"vertices": [[-1, 0, -1], [1, 0, -1], [0, 0, 1]], "triangles": [0, 2, 1]}}]},
+    {"name": "Cart", "tag": "VehiclePlayer", "position": [0, 2, 0], "components": [
+      {"type": "RigidBody", "mass": 800, "constraints": ["FreezeRotationX", "FreezeRotationZ"]},
+      {"type": "CapsuleCollider", "radius": 0.5, "height": 2, "direction": "Z"}]}
+  ])")};
+  world.load_scene_now(good, "Level", 0);
+  GameObject* cart = world.find("Cart");
+  ASSERT_NE(cart, nullptr);
+  auto* rb = cart->get_component<RigidBody>();
+  ASSERT_NE(rb, nullptr);
+  EXPECT_FLOAT_EQ(rb->mass, 800.0f);
+  EXPECT_TRUE(rb->constraints.freeze_rotation.x && rb->constraints.freeze_rotation.z);
+  EXPECT_FALSE(rb->constraints.freeze_rotation.y);
+  for (int i = 0; i < 100; ++i) world.tick(0.02);
+  EXPECT_NEAR(cart->position().y, 0.5f, 0.05f) << "a Z capsule of radius 0.5 lies on the floor";
+
+  struct Case {
+    const char* component;
+    const char* pointer;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"type": "RigidBody", "constraints": ["FreezeEverything"]})", "/objects/0/components/0/constraints/0",
+       "unknown constraint"},
+      {R"({"type": "MeshCollider", "mesh": {"vertices": [[0, 0, 0]], "triangles": [0, 0, 3]}})",
+       "/objects/0/components/0/mesh/triangles/2", "below 1"},
+      {R"({"type": "MeshCollider", "mesh": {"vertices": [[0, 0]], "triangles": [0, 0, 0]}})",
+       "/objects/0/components/0/mesh/vertices/0", "3 numbers"},
+      {R"({"type": "CapsuleCollider", "direction": "W"})", "/objects/0/components/0/direction", "one of: X, Y, Z"},
+  };
+  for (const Case& c : cases) {
+    engine::SceneData bad{"bad.json", "Bad",
+                          nlohmann::json::array({{{"name", "Thing"}, {"components", {nlohmann::json::parse(c.component)}}}})};
+    std::vector<std::string> errors;
+    auto roots = engine::build_scene_objects(world, bad, errors);
+    EXPECT_TRUE(roots.empty()) << c.component;
+    ASSERT_FALSE(errors.empty()) << c.component;
+    EXPECT_NE(errors[0].find(std::string("bad.json: ") + c.pointer), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+  }
+}
+
+TEST_F(PhysicsScene, AMeshColliderWithoutTrianglesSaysSoAndStaysOut) {
+  GameObject& o = world.create_object("Statue");
+  auto& mesh = o.add_component<engine::MeshCollider>();
+  tick();
+  EXPECT_FALSE(mesh.in_simulation());
+  ASSERT_FALSE(world.log_lines().empty());
+  EXPECT_NE(world.log_lines().back().find("Statue"), std::string::npos);
+  EXPECT_NE(world.log_lines().back().find("no triangles"), std::string::npos);
+}
+
+TEST_F(PhysicsScene, UnloadingASceneEndsItsOverlapsWithoutTellingAnyone) {
+  engine::SceneData scene{"level.json", "Level", nlohmann::json::parse(R"([
+    {"name": "Zone", "components": [{"type": "BoxCollider", "isTrigger": true, "size": [4, 4, 4]}]}
+  ])")};
+  GameObject& cart = ball("Cart", {0, 0, 0}, true);
+  world.make_persistent(cart);
+  Listener& heard = listen(cart);
+  world.load_scene_now(scene, "Level", 0);
+  tick(2);
+  ASSERT_EQ(heard.heard, (std::vector<std::string>{"enter Zone", "stay Zone"}));
+
+  world.load_scene_now(scene, "Level", 0);
+  EXPECT_EQ(heard.count("exit Zone"), 0) << "the old zone goes with its scene, unannounced";
+  tick();
+  EXPECT_EQ(heard.heard.back(), "enter Zone") << "the new scene's zone is a fresh overlap";
+  EXPECT_EQ(world.service<engine::PhysicsSystem>()->simulation().body_count(), 2u);
+}
+
+}  // namespace

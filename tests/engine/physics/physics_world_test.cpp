@@ -1,0 +1,353 @@
+#include "engine/physics/physics_world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::BodyDef;
+using engine::BodyId;
+using engine::BodyMotion;
+using engine::PhysicsEvent;
+using engine::PhysicsEventKind;
+using engine::PhysicsWorld;
+using engine::ShapeDef;
+using engine::ShapeId;
+
+constexpr double kStep = 0.02;
+
+BodyDef box_body(glm::vec3 position, glm::vec3 half, float mass = 0.0f, bool trigger = false) {
+  BodyDef def;
+  def.shapes.push_back(ShapeDef::box(half));
+  def.position = position;
+  def.mass = mass;
+  def.is_trigger = trigger;
+  return def;
+}
+
+BodyDef sphere_body(glm::vec3 position, float radius, float mass) {
+  BodyDef def;
+  def.shapes.push_back(ShapeDef::sphere(radius));
+  def.position = position;
+  def.mass = mass;
+  return def;
+}
+
+// Trigger events of one pair, as "<step>:<kind>", over a run of steps.
+struct EventLog {
+  std::vector<std::string> lines;
+  int enters = 0, stays = 0, exits = 0, contacts = 0;
+  void add(int step, const std::vector<PhysicsEvent>& events) {
+    for (auto& e : events) {
+      const char* kind = "";
+      switch (e.kind) {
+        case PhysicsEventKind::trigger_enter: kind = "enter", ++enters; break;
+        case PhysicsEventKind::trigger_stay: kind = "stay", ++stays; break;
+        case PhysicsEventKind::trigger_exit: kind = "exit", ++exits; break;
+        case PhysicsEventKind::contact_enter: kind = "contact", ++contacts; break;
+      }
+      lines.push_back(std::to_string(step) + ":" + kind);
+    }
+  }
+};
+
+TEST(PhysicsWorld, FallingBodyPassesThroughATriggerWithEnterStaysAndOneExitThenLandsOnce) {
+  PhysicsWorld world;
+  BodyId floor = world.create_body(box_body({0, -0.5f, 0}, {10, 0.5f, 10}));
+  BodyId trigger = world.create_body(box_body({0, 3, 0}, {1, 0.5f, 1}, 0.0f, true));
+  BodyId ball = world.create_body(sphere_body({0, 6, 0}, 0.25f, 1.0f));
+  ASSERT_TRUE(floor && trigger && ball);
+
+  EventLog log;
+  int first_enter = -1, exit_step = -1;
+  for (int step = 0; step < 150; ++step) {
+    world.step(kStep);
+    auto events = world.take_events();
+    for (auto& e : events) {
+      if (e.kind == PhysicsEventKind::trigger_enter) {
+        first_enter = step;
+        EXPECT_EQ(e.body_a, trigger) << "the trigger is side a";
+        EXPECT_EQ(e.body_b, ball);
+      }
+      if (e.kind == PhysicsEventKind::trigger_exit) exit_step = step;
+    }
+    log.add(step, events);
+  }
+  EXPECT_EQ(log.enters, 1);
+  EXPECT_EQ(log.exits, 1);
+  EXPECT_EQ(log.contacts, 1) << "resting on the floor is one touch";
+  ASSERT_GE(first_enter, 0);
+  // Between enter and exit every step is a stay, nothing else.
+  EXPECT_EQ(log.stays, exit_step - first_enter - 1);
+  EXPECT_GT(log.stays, 3);
+  std::vector<std::string> around_enter(log.lines.begin(), log.lines.begin() + 2);
+  EXPECT_EQ(around_enter,
+            (std::vector<std::string>{std::to_string(first_enter) + ":enter", std::to_string(first_enter + 1) + ":stay"}));
+  EXPECT_NEAR(world.pose(ball).position.y, 0.25f, 0.03f) << "the ball rests on the floor";
+}
+
+TEST(PhysicsWorld, AccelerationIsMassIndependentAndMovesOnlyDynamicBodies) {
+  PhysicsWorld world({0, 0, 0});
+  BodyId light = world.create_body(sphere_body({0, 0, 0}, 0.5f, 1.0f));
+  BodyId heavy = world.create_body(sphere_body({0, 0, 10}, 0.5f, 50.0f));
+  BodyDef kinematic_def = sphere_body({0, 0, 20}, 0.5f, 1.0f);
+  kinematic_def.kinematic = true;
+  BodyId kinematic = world.create_body(kinematic_def);
+  for (int i = 0; i < 50; ++i) {
+    for (BodyId b : {light, heavy, kinematic}) world.add_acceleration(b, {2, 0, 0});
+    world.step(kStep);
+  }
+  EXPECT_NEAR(world.velocity(light).x, 2.0f, 1e-3f) << "1 s at 2 m/s^2";
+  EXPECT_NEAR(world.velocity(heavy).x, 2.0f, 1e-3f);
+  EXPECT_NEAR(world.pose(light).position.x, world.pose(heavy).position.x, 1e-4f);
+  EXPECT_EQ(world.pose(kinematic).position, glm::vec3(0, 0, 20));
+  EXPECT_EQ(world.motion(kinematic), BodyMotion::kinematic);
+}
+
+TEST(PhysicsWorld, KinematicBodyIgnoresGravityAndStopsWhenFrozenMidFlight) {
+  PhysicsWorld world;
+  BodyId body = world.create_body(box_body({0, 5, 0}, {0.5f, 0.5f, 0.5f}, 2.0f));
+  for (int i = 0; i < 10; ++i) world.step(kStep);
+  EXPECT_LT(world.velocity(body).y, -1.0f);
+  world.set_kinematic(body, true);
+  glm::vec3 frozen = world.pose(body).position;
+  for (int i = 0; i < 20; ++i) {
+    world.add_acceleration(body, {0, 0, 50});
+    world.set_velocity(body, {0, 0, 50});
+    world.step(kStep);
+  }
+  EXPECT_EQ(world.pose(body).position, frozen);
+  world.set_kinematic(body, false);
+  EXPECT_EQ(world.motion(body), BodyMotion::dynamic);
+  EXPECT_EQ(world.velocity(body), glm::vec3(0.0f)) << "released at rest";
+  world.step(kStep);
+  EXPECT_LT(world.pose(body).position.y, frozen.y) << "falls again once released";
+}
+
+TEST(PhysicsWorld, RemovedOrDisabledBodyInsideATriggerExitsAtOnceAndNeverStaysAgain) {
+  for (bool remove : {true, false}) {
+    PhysicsWorld world({0, 0, 0});
+    BodyId trigger = world.create_body(box_body({0, 0, 0}, {2, 2, 2}, 0.0f, true));
+    BodyId body = world.create_body(sphere_body({0, 0, 0}, 0.5f, 1.0f));
+    world.step(kStep);
+    world.step(kStep);
+    EventLog before;
+    before.add(0, world.take_events());
+    EXPECT_EQ(before.lines, (std::vector<std::string>{"0:enter", "0:stay"}));
+
+    if (remove)
+      world.remove(body);
+    else
+      world.set_enabled(body, false);
+    auto events = world.take_events();
+    ASSERT_EQ(events.size(), 1u) << (remove ? "remove" : "disable");
+    EXPECT_EQ(events[0].kind, PhysicsEventKind::trigger_exit);
+    EXPECT_EQ(events[0].body_a, trigger);
+    EXPECT_EQ(events[0].body_b, body);
+    for (int i = 0; i < 5; ++i) world.step(kStep);
+    EXPECT_TRUE(world.take_events().empty());
+    EXPECT_EQ(world.valid(body), !remove) << "a removed body's id reads invalid";
+
+    if (!remove) {
+      world.set_enabled(body, true);
+      world.step(kStep);
+      EventLog again;
+      again.add(0, world.take_events());
+      EXPECT_EQ(again.lines, (std::vector<std::string>{"0:enter"})) << "re-enabled inside: a fresh enter";
+    }
+  }
+}
+
+TEST(PhysicsWorld, StaleIdsReadInvalidAfterTheirSlotIsReused) {
+  PhysicsWorld world;
+  BodyId first = world.create_body(box_body({0, 0, 0}, {1, 1, 1}));
+  ShapeId first_shape = world.shapes(first).at(0);
+  world.remove(first);
+  BodyId second = world.create_body(box_body({0, 0, 0}, {1, 1, 1}));
+  EXPECT_EQ(second.index, first.index) << "the slot is reused";
+  EXPECT_FALSE(world.valid(first));
+  EXPECT_FALSE(world.valid(first_shape));
+  EXPECT_TRUE(world.valid(second));
+  world.set_pose(first, {5, 5, 5}, glm::quat(1, 0, 0, 0));
+  EXPECT_EQ(world.pose(second).position, glm::vec3(0.0f)) << "a stale id changes nothing";
+  EXPECT_EQ(world.body_count(), 1u);
+}
+
+// Who senses whom: triggers sense solid bodies that can move; solids touch when one of them is dynamic.
+TEST(PhysicsWorld, PairsFormOnlyWhereAnEventCanMeanSomething) {
+  struct Case {
+    const char* name;
+    BodyMotion a, b;
+    bool a_trigger, b_trigger;
+    int expected_events;  // after one step with both overlapping
+  };
+  const Case cases[] = {
+      {"static trigger, dynamic solid", BodyMotion::static_body, BodyMotion::dynamic, true, false, 1},
+      {"static trigger, kinematic solid", BodyMotion::static_body, BodyMotion::kinematic, true, false, 1},
+      {"kinematic trigger, kinematic solid", BodyMotion::kinematic, BodyMotion::kinematic, true, false, 1},
+      {"kinematic trigger, static solid", BodyMotion::kinematic, BodyMotion::static_body, true, false, 1},
+      {"static trigger, static solid", BodyMotion::static_body, BodyMotion::static_body, true, false, 0},
+      {"kinematic trigger, kinematic trigger", BodyMotion::kinematic, BodyMotion::kinematic, true, true, 0},
+      {"dynamic solid, static solid", BodyMotion::dynamic, BodyMotion::static_body, false, false, 1},
+      {"kinematic solid, kinematic solid", BodyMotion::kinematic, BodyMotion::kinematic, false, false, 0},
+      {"kinematic solid, static solid", BodyMotion::kinematic, BodyMotion::static_body, false, false, 0},
+  };
+  auto make = [](BodyMotion motion, bool trigger, glm::vec3 at) {
+    BodyDef def = box_body(at, {1, 1, 1}, motion == BodyMotion::dynamic ? 1.0f : 0.0f, trigger);
+    def.kinematic = motion == BodyMotion::kinematic;
+    def.use_gravity = false;
+    return def;
+  };
+  for (const Case& c : cases) {
+    PhysicsWorld world;
+    world.create_body(make(c.a, c.a_trigger, {0, 0, 0}));
+    world.create_body(make(c.b, c.b_trigger, {0.5f, 0, 0}));
+    world.step(kStep);
+    EXPECT_EQ(world.take_events().size(), static_cast<std::size_t>(c.expected_events)) << c.name;
+  }
+}
+
+TEST(PhysicsWorld, StaticBodyThatIsMovedBecomesKinematicAndStartsSensing) {
+  PhysicsWorld world;
+  BodyId trigger = world.create_body(box_body({0, 0, 0}, {1, 1, 1}, 0.0f, true));
+  BodyId wall = world.create_body(box_body({10, 0, 0}, {1, 1, 1}));
+  world.step(kStep);
+  world.set_kinematic(wall, true);
+  world.set_pose(wall, {0.5f, 0, 0}, glm::quat(1, 0, 0, 0));
+  world.step(kStep);
+  auto events = world.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, PhysicsEventKind::trigger_enter);
+  EXPECT_EQ(events[0].body_a, trigger);
+}
+
+TEST(PhysicsWorld, EventsNameTheShapeOfACompoundBodyThatOverlaps) {
+  PhysicsWorld world({0, 0, 0});
+  BodyDef def;
+  def.mass = 1.0f;
+  def.use_gravity = false;
+  ShapeDef left = ShapeDef::box({0.5f, 0.5f, 0.5f});
+  left.offset = {-3, 0, 0};
+  left.user_data = 11;
+  ShapeDef right = ShapeDef::box({0.5f, 0.5f, 0.5f});
+  right.offset = {3, 0, 0};
+  right.user_data = 22;
+  def.shapes = {left, right};
+  BodyId body = world.create_body(def);
+  BodyDef sensor = box_body({3, 0, 0}, {1, 1, 1}, 0.0f, true);
+  sensor.shapes[0].user_data = 99;
+  world.create_body(sensor);
+  world.step(kStep);
+  auto events = world.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].user_a, 99u);
+  EXPECT_EQ(events[0].user_b, 22u) << "only the right-hand shape is inside";
+
+  // Removing the left shape moves the right one into its child slot; attribution must follow.
+  world.remove_shape(world.shapes(body).at(0));
+  world.step(kStep);
+  events = world.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, PhysicsEventKind::trigger_stay);
+  EXPECT_EQ(events[0].user_b, 22u);
+
+  // Removing the shape inside exits its pair at once.
+  world.remove_shape(world.shapes(body).at(0));
+  events = world.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, PhysicsEventKind::trigger_exit);
+  EXPECT_EQ(events[0].user_b, 22u);
+  EXPECT_TRUE(world.shapes(body).empty());
+}
+
+TEST(PhysicsWorld, RaycastFindsTheNearestSolidShapeAndSkipsTriggersUnlessAsked) {
+  PhysicsWorld world;
+  BodyDef near_def = box_body({0, 0, 5}, {1, 1, 1}, 0.0f, true);
+  near_def.shapes[0].user_data = 1;
+  BodyId sensor = world.create_body(near_def);
+  BodyDef compound;
+  ShapeDef a = ShapeDef::box({1, 1, 1});
+  a.offset = {-5, 0, 0};
+  a.user_data = 2;
+  ShapeDef b = ShapeDef::sphere(1.0f);
+  b.user_data = 3;
+  compound.shapes = {a, b};
+  compound.position = {0, 0, 10};
+  BodyId wall = world.create_body(compound);
+
+  auto hit = world.raycast({0, 0, 0}, {0, 0, 2}, 100.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->body, wall);
+  EXPECT_EQ(hit->user_data, 3u) << "the sphere child, not the box beside it";
+  EXPECT_NEAR(hit->distance, 9.0f, 1e-3f);
+  EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+
+  auto with_triggers = world.raycast({0, 0, 0}, {0, 0, 1}, 100.0f, {.include_triggers = true, .ignore = {}});
+  ASSERT_TRUE(with_triggers);
+  EXPECT_EQ(with_triggers->body, sensor);
+  EXPECT_NEAR(with_triggers->distance, 4.0f, 1e-3f);
+
+  EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 1}, 8.0f)) << "out of reach";
+  EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 1}, 100.0f, {.include_triggers = false, .ignore = wall}));
+  EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 0}, 100.0f)) << "no direction, no hit";
+
+  auto overlapping = world.overlap_sphere({-5, 0, 8.5f}, 1.0f);
+  ASSERT_EQ(overlapping.size(), 1u);
+  EXPECT_EQ(world.user_data(overlapping[0]), 2u);
+  EXPECT_EQ(world.overlap_sphere({0, 0, 5}, 0.5f, {.include_triggers = true, .ignore = {}}).size(), 1u);
+  EXPECT_TRUE(world.overlap_sphere({0, 0, 5}, 0.5f).empty());
+}
+
+TEST(PhysicsWorld, BodiesRestOnAStaticTriangleMesh) {
+  PhysicsWorld world;
+  ShapeDef floor = ShapeDef::mesh({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, 2, 1, 0, 3, 2});
+  BodyDef def;
+  def.shapes = {floor};
+  ASSERT_TRUE(world.create_body(def));
+  BodyId box = world.create_body(box_body({0, 2, 0}, {0.5f, 0.5f, 0.5f}, 1.0f));
+  for (int i = 0; i < 100; ++i) world.step(kStep);
+  EXPECT_NEAR(world.pose(box).position.y, 0.5f, 0.03f);
+  auto hit = world.raycast({3, 5, 3}, {0, -1, 0}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f);
+}
+
+TEST(PhysicsWorld, BadDefinitionsAreRefusedWithAReasonAndLeaveNothingBehind) {
+  struct Case {
+    const char* name;
+    BodyDef def;
+    const char* reason;
+  };
+  BodyDef out_of_range;
+  out_of_range.shapes = {ShapeDef::mesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 2})};
+  BodyDef ragged;
+  ragged.shapes = {ShapeDef::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1})};
+  BodyDef mesh_and_box;
+  mesh_and_box.shapes = {ShapeDef::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2}), ShapeDef::box({1, 1, 1})};
+  BodyDef not_finite = box_body({0, NAN, 0}, {1, 1, 1});
+  BodyDef bad_axis;
+  bad_axis.shapes = {ShapeDef::capsule(0.5f, 2.0f, 7)};
+  const Case cases[] = {
+      {"index past the vertices", out_of_range, "past the 2 vertices"},
+      {"indices not in threes", ragged, "three indices per triangle"},
+      {"mesh beside a box", mesh_and_box, "only shape"},
+      {"NaN position", not_finite, "finite"},
+      {"capsule axis", bad_axis, "axis 7"},
+  };
+  for (const Case& c : cases) {
+    PhysicsWorld world;
+    std::string error;
+    EXPECT_FALSE(world.create_body(c.def, &error)) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(world.body_count(), 0u) << c.name;
+  }
+  PhysicsWorld world;
+  BodyDef dynamic_mesh;
+  dynamic_mesh.shapes = {ShapeDef::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2})};
+  dynamic_mesh.mass = 5.0f;
+  EXPECT_EQ(world.motion(world.create_body(dynamic_mesh)), BodyMotion::kinematic) << "a mesh never falls";
+}
+
+}  // namespace
