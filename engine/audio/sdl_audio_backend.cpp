@@ -8,11 +8,19 @@
 #include <vector>
 
 #include "engine/audio/silent_audio_backend.h"
+#include "engine/audio/wav.h"
 
 namespace engine {
 namespace {
 
 constexpr int kChannels = 32;  // simultaneous voices
+
+// Quits the audio subsystem, and SDL itself when nothing else (a window, a pad) still uses it, so SDL's
+// global state (its per-thread error buffers) is freed too.
+void release_sdl_audio() {
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
 
 class SdlMixerBackend final : public AudioBackend {
  public:
@@ -24,12 +32,15 @@ class SdlMixerBackend final : public AudioBackend {
     Mix_HaltChannel(-1);
     for (auto& [name, clip] : clips_) Mix_FreeChunk(clip.chunk);
     Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    release_sdl_audio();
   }
 
   std::string_view backend_name() const override { return "sdl_mixer"; }
 
   std::string load_clip(const std::string& name, const std::string& path) override {
+    // Our own reader checks the file first: it names the faulty byte, and the mixer leaks on files it
+    // cannot recognise.
+    if (WavDecodeResult wav = read_wav_file(path); !wav.ok()) return wav.error;
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) return path + ": cannot load sound: " + Mix_GetError();
     auto it = clips_.find(name);
@@ -106,11 +117,12 @@ class SdlMixerBackend final : public AudioBackend {
 std::unique_ptr<AudioBackend> make_sdl_audio_backend(const std::function<void(const std::string&)>& log) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (log) log(std::string("audio: no sound device (") + SDL_GetError() + "), playing silently");
+    release_sdl_audio();
     return std::make_unique<SilentAudioBackend>();
   }
   if (Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     if (log) log(std::string("audio: cannot open the sound device (") + Mix_GetError() + "), playing silently");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    release_sdl_audio();
     return std::make_unique<SilentAudioBackend>();
   }
   return std::make_unique<SdlMixerBackend>();

@@ -36,7 +36,7 @@ TEST(SdlAudioBackend, PlaysStopsAndReportsClipsOnTheDummyDevice) {
   const std::string bad = dir + "/sdl_bad.wav";
   std::ofstream(bad) << "garbage";
   const std::string error = backend->load_clip("bad", bad);
-  EXPECT_NE(error.find(bad + ": cannot load sound"), std::string::npos) << error;
+  EXPECT_NE(error.find(bad + ": byte 0: not a RIFF/WAVE file"), std::string::npos) << error;
   EXPECT_FALSE(backend->has_clip("bad"));
 }
 
