@@ -53,7 +53,7 @@ void register_ui_components(ComponentRegistry& r) {
                   {{"Horizontal", FillMethod::Horizontal},
                    {"Vertical", FillMethod::Vertical},
                    {"Radial360", FillMethod::Radial360}})
-      .enum_field("type", &UiImage::type, {{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}})
+      .enum_field("imageType", &UiImage::type, {{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}})
       .field("raycastTarget", &UiImage::raycastTarget)
       .op("SetFillAmount", &UiImage::set_fill_amount);
   r.add<Slider>("Slider")

@@ -26,7 +26,7 @@ class UiImage : public Component {
   // Name of a generated sprite: "" (plain rectangle), "rounded", "circle", "icon:<name>", ...; the front-end
   // draws unknown names as a plain rectangle.
   std::string sprite;
-  ImageType type = ImageType::Simple;
+  ImageType type = ImageType::Simple;  // "imageType" in scene files ("type" names the component there)
   FillMethod fillMethod = FillMethod::Horizontal;
   // Whether a pointer press on the image is caught here; a caught press never reaches what lies below.
   bool raycastTarget = true;

@@ -26,13 +26,12 @@ MarkerProjection project_marker(glm::vec3 world_position, const glm::mat4& view_
   glm::vec4 clip = view_projection * glm::vec4(world_position, 1.0f);
   glm::vec2 center = screen_size * 0.5f;
   bool in_front = clip.w > 1e-6f;
-  // Behind the camera the projection mirrors through the centre; flip it back so the arrow points the
-  // way to turn.
-  float w = std::abs(clip.w) > 1e-6f ? std::abs(clip.w) : 1e-6f;
+  // Dividing by |w| rather than w keeps points behind the camera on their own side (a plain divide mirrors
+  // them through the centre), so the arrow points the way to turn.
+  float w = std::max(std::abs(clip.w), 1e-6f);
   glm::vec2 ndc(clip.x / w, clip.y / w);
   glm::vec2 screen(center.x + ndc.x * center.x, center.y - ndc.y * center.y);
   glm::vec2 dir = screen - center;
-  if (!in_front) dir = -dir;
   out.angle = std::atan2(dir.y, dir.x);
   out.on_screen = in_front && screen.x >= 0.0f && screen.y >= 0.0f && screen.x <= screen_size.x &&
                   screen.y <= screen_size.y;

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/button.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_query.h"
+#include "engine/ui/ui_system.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Kind = engine::PointerEvent::Kind;
+
+// A RectTransform placing its object at (x, y) with size (w, h) in its parent.
+std::string box(int x, int y, int w, int h) {
+  return R"({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" +
+         std::to_string(x) + ", " + std::to_string(y) + R"(], "sizeDelta": [)" + std::to_string(w) + ", " +
+         std::to_string(h) + "]}";
+}
+
+std::string scene() {
+  const std::string ping = R"([{"target": "Target", "component": "Probe", "operation": "Ping"}])";
+  return R"([
+  {"name": "Target", "components": [{"type": "Probe"}]},
+  {"name": "Main", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Back", "components": [{"type": "Image"}, {"type": "Probe"}]},
+    {"name": "Btn", "components": [)" + box(100, 100, 200, 100) + R"(, {"type": "Image"}, {"type": "Probe"},
+       {"type": "Button", "onClick": )" + ping + R"(}],
+     "children": [{"name": "Label", "components": [{"type": "Text"}, {"type": "Probe"}]}]},
+    {"name": "Ghost", "components": [)" + box(100, 100, 50, 50) + R"(, {"type": "Image", "raycastTarget": false},
+       {"type": "Probe"}]},
+    {"name": "Locked", "components": [)" + box(100, 250, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"},
+       {"type": "Button", "interactable": false, "onClick": )" + ping + R"(}]},
+    {"name": "Hold", "components": [)" + box(400, 100, 100, 100) + R"(, {"type": "Image"},
+       {"type": "PointerEvents",
+        "onPointerDown": [{"target": "Target", "component": "Probe", "operation": "Say", "argument": "gas on"}],
+        "onPointerUp": [{"target": "Target", "component": "Probe", "operation": "Say", "argument": "gas off"}]},
+       {"type": "Probe"}]},
+    {"name": "Over", "components": [)" + box(450, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]},
+    {"name": "Scroll", "components": [)" + box(0, 400, 200, 100) + R"(, {"type": "RectMask"}], "children": [
+      {"name": "Item", "components": [)" + box(150, 0, 200, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
+    {"name": "Volume", "components": [)" + box(100, 600, 200, 20) + R"(, {"type": "Image"}, {"type": "Slider"}]},
+    {"name": "Inactive", "active": false, "components": [{"type": "Image"}]}]},
+  {"name": "Behind", "components": [{"type": "Canvas", "renderMode": "ScreenSpaceCamera", "sortingOrder": 10}],
+   "children": [{"name": "Under", "components": [)" + box(700, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
+  {"name": "Popups", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
+    {"name": "Top", "components": [)" + box(700, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
+  {"name": "Low", "components": [{"type": "Canvas", "sortingOrder": -1}], "children": [
+    {"name": "Bottom", "components": [)" + box(700, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
+  {"name": "Sign", "components": [{"type": "Canvas", "renderMode": "WorldSpace", "sortingOrder": 99}], "children": [
+    {"name": "Board", "components": [{"type": "Image"}, {"type": "Probe"}]}]}
+])";
+}
+
+class Pointer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uitest::load_ok(world, scene());
+    world.add_system(std::make_unique<engine::UiSystem>());
+  }
+  void push(Kind kind, glm::vec2 p) { world.input().push_pointer({kind, p}); }
+  void frame() { world.tick(1.0 / 60.0); }
+  Lines tap(glm::vec2 down, glm::vec2 up) {
+    uitest::journal().clear();
+    push(Kind::Down, down);
+    push(Kind::Up, up);
+    frame();
+    return uitest::journal();
+  }
+  Lines tap(glm::vec2 p) { return tap(p, p); }
+  engine::World world;
+};
+
+TEST_F(Pointer, TheTopmostElementUnderThePointerGetsThePressAndTheRelease) {
+  struct Case {
+    const char* what;
+    glm::vec2 at;
+    const char* receiver;
+  };
+  const Case cases[] = {
+      {"a later sibling covers an earlier one", {460, 150}, "Over"},
+      {"the earlier sibling where it is uncovered", {410, 150}, "Hold"},
+      {"an overlay canvas covers a camera canvas of higher order", {750, 150}, "Top"},
+      {"empty interface space under a world-space canvas", {950, 150}, "Back"},
+      {"a child outside its mask is not hit", {250, 450}, "Back"},
+      {"a child inside its mask", {160, 450}, "Item"},
+  };
+  for (const Case& c : cases) {
+    Lines hooks;
+    for (const std::string& line : tap(c.at))
+      if (line.ends_with(".down") || line.ends_with(".up")) hooks.push_back(line);
+    std::string r = c.receiver;
+    EXPECT_EQ(hooks, (Lines{r + ".down", r + ".up"})) << c.what;
+  }
+  EXPECT_EQ(engine::ui_hit_test(world, {750, 150}), world.find("Popups/Top"));
+}
+
+TEST_F(Pointer, HoldControlsRunTheirCallListsOnPressAndOnRelease) {
+  uitest::journal().clear();
+  push(Kind::Down, {410, 150});
+  frame();
+  EXPECT_EQ(uitest::journal(), (Lines{"Target.Say gas on", "Hold.down"}));
+  frame();  // held: nothing more
+  // The release reaches the pressed control wherever the pointer is let go.
+  push(Kind::Up, {1000, 700});
+  frame();
+  EXPECT_EQ(uitest::journal(), (Lines{"Target.Say gas on", "Hold.down", "Target.Say gas off", "Hold.up"}));
+}
+
+TEST_F(Pointer, AClickNeedsPressAndReleaseOnTheSameInteractableButton) {
+  // A press on the label belongs to its button; the non-raycast image on top lets it through.
+  EXPECT_EQ(tap({120, 120}), (Lines{"Btn.down", "Btn.up", "Target.Ping"}));
+  EXPECT_EQ(tap({250, 180}, {250, 180}), (Lines{"Btn.down", "Btn.up", "Target.Ping"}));
+  EXPECT_EQ(tap({150, 150}, {600, 150}), (Lines{"Btn.down", "Btn.up"})) << "released elsewhere";
+  EXPECT_EQ(tap({150, 300}), (Lines{"Locked.down", "Locked.up"})) << "not interactable";
+  world.find("Main/Btn")->get_component<engine::Button>()->interactable = false;
+  EXPECT_EQ(tap({150, 150}), (Lines{"Btn.down", "Btn.up"}));
+}
+
+TEST_F(Pointer, ASecondPressReleasesTheFirstAndADeactivatedControlGetsNoRelease) {
+  uitest::journal().clear();
+  push(Kind::Down, {410, 150});
+  push(Kind::Down, {150, 150});
+  frame();
+  EXPECT_EQ(uitest::journal(), (Lines{"Target.Say gas on", "Hold.down", "Target.Say gas off", "Hold.up", "Btn.down"}));
+  uitest::journal().clear();
+  world.find("Main/Btn")->set_active(false);
+  push(Kind::Up, {150, 150});
+  frame();
+  EXPECT_TRUE(uitest::journal().empty());
+}
+
+TEST_F(Pointer, ASliderFollowsThePointerWhileHeld) {
+  auto* slider = world.find("Main/Volume")->get_component<engine::Slider>();
+  push(Kind::Down, {150, 610});
+  frame();
+  EXPECT_FLOAT_EQ(slider->value(), 0.25f);
+  world.input().set_pointer_held(true);
+  world.input().set_pointer_position({250, 700});
+  frame();
+  EXPECT_FLOAT_EQ(slider->value(), 0.75f);
+  world.input().set_pointer_held(false);
+  push(Kind::Up, {900, 610});
+  frame();
+  EXPECT_FLOAT_EQ(slider->value(), 1.0f);
+
+  slider->interactable = false;
+  push(Kind::Down, {100, 610});
+  push(Kind::Up, {100, 610});
+  frame();
+  EXPECT_FLOAT_EQ(slider->value(), 1.0f);
+}
+
+TEST_F(Pointer, TheDrawListFollowsCanvasOrderAndTreeOrder) {
+  std::vector<std::string> order;
+  for (const engine::UiDrawItem& item : engine::ui_draw_list(world)) order.push_back(item.object->path());
+  EXPECT_EQ(order, (Lines{"Behind/Under", "Low/Bottom", "Main/Back", "Main/Btn", "Main/Btn/Label", "Main/Ghost",
+                          "Main/Locked", "Main/Hold", "Main/Over", "Main/Scroll/Item", "Main/Volume",
+                          "Popups/Top"}));
+  for (const engine::UiDrawItem& item : engine::ui_draw_list(world)) {
+    if (item.object->name() == "Locked") {
+      EXPECT_LT(item.color.a, 1.0f) << "a locked button is dimmed";
+    }
+    if (item.object->name() == "Item") {
+      EXPECT_TRUE(item.clipped);
+      EXPECT_EQ(item.clip, (engine::UiRect{{0, 400}, {200, 100}}));
+    }
+    EXPECT_EQ(item.render_mode, item.object->path().starts_with("Behind") ? engine::RenderMode::ScreenSpaceCamera
+                                                                           : engine::RenderMode::ScreenSpaceOverlay);
+  }
+  // Switching a canvas to world space takes it off the screen: what lies below is hit, here the main canvas
+  // (order 0) over the low one (order -1).
+  world.find("Popups")->get_component<engine::Canvas>()->renderMode = engine::RenderMode::WorldSpace;
+  EXPECT_EQ(engine::ui_hit_test(world, {750, 150}), world.find("Main/Back"));
+}
+
+TEST_F(Pointer, PressableButtonsAreTheUncoveredInteractableOnes) {
+  std::vector<std::string> paths;
+  for (engine::Button* b : engine::ui_pressable_buttons(world)) paths.push_back(b->object().path());
+  EXPECT_EQ(paths, (Lines{"Main/Btn"}));
+  // Covered by the overlay canvas: not pressable by a tap.
+  world.find("Main/Btn")->get_component<engine::RectTransform>()->anchoredPosition = {700, 100};
+  EXPECT_TRUE(engine::ui_pressable_buttons(world).empty());
+  EXPECT_EQ(engine::ui_rect_by_path(world, "Main/Btn"), (engine::UiRect{{700, 100}, {200, 100}}));
+  EXPECT_FALSE(engine::ui_rect_by_path(world, "Main/Inactive"));
+}
+
+}  // namespace
