@@ -88,43 +88,43 @@ void Animator::warn_once(const std::string& key, const std::string& line) {
   if (warned_.insert(key).second) world().log(line);
 }
 
+void Animator::warn_missing(const char* kind, std::string_view name) {
+  warn_once(std::string(kind) + ":" + std::string(name), "Animator " + object().path() + ": no " + kind + " \"" +
+                                                              std::string(name) + "\" in " + controller);
+}
+
 void Animator::set_trigger(const std::string& name) {
-  if (machine_ && !machine_->set_trigger(name))
-    warn_once("t:" + std::string(name), "Animator " + object().path() + ": no trigger \"" + std::string(name) + "\" in " + controller);
+  if (machine_ && !machine_->set_trigger(name)) warn_missing("trigger", name);
 }
 
 void Animator::reset_trigger(const std::string& name) {
-  if (machine_ && !machine_->reset_trigger(name))
-    warn_once("t:" + std::string(name), "Animator " + object().path() + ": no trigger \"" + std::string(name) + "\" in " + controller);
+  if (machine_ && !machine_->reset_trigger(name)) warn_missing("trigger", name);
 }
 
 void Animator::set_float(std::string_view name, float value) {
-  if (machine_ && !machine_->set_float(name, value))
-    warn_once("f:" + std::string(name), "Animator " + object().path() + ": no float \"" + std::string(name) + "\" in " + controller);
+  if (machine_ && !machine_->set_float(name, value)) warn_missing("float", name);
 }
 
 float Animator::get_float(std::string_view name) {
   if (!machine_) return 0.0f;
   if (auto v = machine_->get_float(name)) return *v;
-  warn_once("f:" + std::string(name), "Animator " + object().path() + ": no float \"" + std::string(name) + "\" in " + controller);
+  warn_missing("float", name);
   return 0.0f;
 }
 
 void Animator::set_bool(std::string_view name, bool value) {
-  if (machine_ && !machine_->set_bool(name, value))
-    warn_once("b:" + std::string(name), "Animator " + object().path() + ": no bool \"" + std::string(name) + "\" in " + controller);
+  if (machine_ && !machine_->set_bool(name, value)) warn_missing("bool", name);
 }
 
 bool Animator::get_bool(std::string_view name) {
   if (!machine_) return false;
   if (auto v = machine_->get_bool(name)) return *v;
-  warn_once("b:" + std::string(name), "Animator " + object().path() + ": no bool \"" + std::string(name) + "\" in " + controller);
+  warn_missing("bool", name);
   return false;
 }
 
 void Animator::play(const std::string& state) {
-  if (machine_ && !machine_->play(state))
-    warn_once("s:" + std::string(state), "Animator " + object().path() + ": no state \"" + std::string(state) + "\" in " + controller);
+  if (machine_ && !machine_->play(state)) warn_missing("state", state);
 }
 
 std::string Animator::current_state() const { return machine_ ? machine_->current_state() : std::string(); }
@@ -202,7 +202,7 @@ void Animator::fire(const std::string& operation) {
   for (const auto& c : object().components())
     if (c->type_info() && c->type_info()->find_operation(operation)) receivers.emplace_back(c.get());
   if (receivers.empty()) {
-    warn_once("e:" + operation, "Animator " + object().path() + ": no component takes the animation event \"" +
+    warn_once("event:" + operation, "Animator " + object().path() + ": no component takes the animation event \"" +
                                     operation + "\"");
     return;
   }

@@ -85,6 +85,7 @@ class Animator : public Component {
   void apply_ik();
   void fire(const std::string& operation);
   void warn_once(const std::string& key, const std::string& line);
+  void warn_missing(const char* kind, std::string_view name);
 
   std::shared_ptr<const AnimatorController> controller_data_;
   std::unique_ptr<AnimatorStateMachine> machine_;

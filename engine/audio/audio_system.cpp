@@ -26,10 +26,7 @@ AudioListener* AudioSystem::listener() const {
 }
 
 void AudioSystem::frame_end(World& world) {
-  // Sources may start or stop others from inside apply(); iterate over a snapshot.
-  const std::vector<AudioSource*> snapshot = sources_;
-  for (AudioSource* source : snapshot)
-    if (std::find(sources_.begin(), sources_.end(), source) != sources_.end()) source->apply(*this);
+  for (AudioSource* source : sources_) source->apply(*this);  // apply() only talks to the backend
   backend_->update(world.clock().unscaled_delta);
 }
 
