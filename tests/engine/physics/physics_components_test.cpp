@@ -130,6 +130,22 @@ TEST_F(PhysicsScene, TriggerEventsStopWhileTheTimeScaleIsZero) {
   EXPECT_EQ(zone.count("enter Cart"), 1);
 }
 
+TEST(PhysicsInstall, ComponentsEnabledBeforeThePhysicsSystemJoinIt) {
+  World w;
+  GameObject& zone = w.create_object("Zone");
+  zone.add_component<BoxCollider>().isTrigger = true;
+  Listener& heard = zone.add_component<Listener>();
+  GameObject& cart = w.create_object("Cart");
+  cart.add_component<RigidBody>().isKinematic = true;
+  cart.add_component<SphereCollider>();
+  w.tick(0.02);
+  EXPECT_TRUE(heard.heard.empty()) << "no physics in this World yet";
+  engine::PhysicsSystem& physics = engine::install_physics(w);
+  EXPECT_EQ(&engine::install_physics(w), &physics) << "installing twice keeps the one system";
+  w.tick(0.02);
+  EXPECT_EQ(heard.heard, (std::vector<std::string>{"enter Cart"}));
+}
+
 TEST_F(PhysicsScene, KinematicBodiesIgnoreAccelerationAndGravityUntilReleased) {
   GameObject& frozen = ball("Frozen", {0, 10, 0}, true);
   GameObject& free_body = ball("Free", {5, 10, 0});
@@ -254,6 +270,22 @@ TEST_F(PhysicsScene, QueriesFindCollidersAndCanSkipTheAskingBody) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object->name(), "Wall") << "the trigger is skipped unless asked for";
   EXPECT_NEAR(hit->distance, 14.5f, 1e-3f);
+
+  // A child collider of a turned body sits where its object is.
+  GameObject& truck = world.create_object("Truck");
+  truck.set_position({10, 0, 0});
+  truck.set_euler_angles({0, 90, 0});
+  truck.add_component<RigidBody>().isKinematic = true;
+  GameObject& bed = truck.add_child("Bed");
+  bed.set_local_position({0, 0, 3});
+  bed.add_component<BoxCollider>();
+  hit = physics->raycast({13, 5, 0}, {0, -1, 0}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &bed);
+  EXPECT_EQ(hit->rigidbody, truck.get_component<RigidBody>());
+  EXPECT_NEAR(hit->point.y, 0.5f, 1e-3f);
+  truck.set_position({20, 0, 0});
+  EXPECT_FALSE(physics->raycast({13, 5, 0}, {0, -1, 0}, 10.0f)) << "the kinematic body follows its object";
 
   auto around = physics->overlap_sphere({0, 0, 5}, 1.0f, {.include_triggers = true, .ignore = nullptr});
   ASSERT_EQ(around.size(), 1u);

@@ -236,8 +236,14 @@ TEST(PhysicsWorld, EventsNameTheShapeOfACompoundBodyThatOverlaps) {
   right.user_data = 22;
   def.shapes = {left, right};
   BodyId body = world.create_body(def);
-  BodyDef sensor = box_body({3, 0, 0}, {1, 1, 1}, 0.0f, true);
-  sensor.shapes[0].user_data = 99;
+  // The sensor is a compound too: attribution must hold on both sides.
+  BodyDef sensor = box_body({0, 0, 0}, {1, 1, 1}, 0.0f, true);
+  sensor.shapes[0].offset = {0, 0, 20};
+  sensor.shapes[0].user_data = 98;
+  ShapeDef near = ShapeDef::box({1, 1, 1});
+  near.offset = {3, 0, 0};
+  near.user_data = 99;
+  sensor.shapes.push_back(near);
   world.create_body(sensor);
   world.step(kStep);
   auto events = world.take_events();
