@@ -7,6 +7,7 @@
 
 #include "engine/anim/register_anim_components.h"
 #include "engine/behaviour/registry.h"
+#include "engine/render/register_render_components.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 
@@ -39,6 +40,7 @@ class AnimatorTest : public ::testing::Test {
  protected:
   AnimatorTest() : world(settings()) {
     register_anim_components(ComponentRegistry::global());
+    register_render_components(ComponentRegistry::global());  // the figure's visuals
     ComponentRegistry::global().add<EventCounter>("EventCounter").op("Step", &EventCounter::Step);
     ComponentRegistry::global().add<HandFollower>("HandFollower");
   }
