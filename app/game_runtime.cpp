@@ -4,8 +4,16 @@
 
 #include <filesystem>
 
+#include "app/interface_actions.h"
 #include "app/register_components.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/silent_audio_backend.h"
+#include "engine/audio/sound_library.h"
 #include "engine/device/device.h"
+#include "engine/ui/ui_system.h"
+#include "game/ads/ad_services.h"
+#include "packages/adnet/ad_network.h"
+#include "packages/analytics/analytics.h"
 #include "engine/scene/scene_file.h"
 #include "engine/store/settings_store.h"
 #include "game/core/saved_keys.h"
@@ -19,8 +27,32 @@ namespace fs = std::filesystem;
 struct Services {
   engine::SettingsStore store;
   engine::Device device;
+  std::unique_ptr<pkg::Analytics> analytics;
+  std::unique_ptr<pkg::AdNetwork> ads;
   explicit Services(std::function<void(std::string)> log) : store(log), device(log) {}
 };
+
+namespace {
+// Adverts: identifiers from assets/config/ads.json, sandbox behaviour from the command line. Headless runs
+// close shown adverts by themselves so nothing waits for a player.
+bool start_ads(const RunOptions& o, const std::string& asset_root, Services& services, engine::World& world,
+               std::string& error) {
+  auto log = [&world](std::string line) { world.log(std::move(line)); };
+  services.analytics = std::make_unique<pkg::Analytics>(pkg::Analytics::Options{o.data_dir, log});
+  auto loaded = pkg::load_ad_config(fs::path(asset_root) / "config" / "ads.json");
+  if (!loaded.config) {
+    error = loaded.error;
+    return false;
+  }
+  pkg::AdConfig config = *loaded.config;
+  if (o.ad_fill) config.sandbox.fill = *o.ad_fill;
+  if (o.ad_latency) config.sandbox.latency_seconds = *o.ad_latency;
+  if (o.headless && !config.sandbox.auto_close_seconds) config.sandbox.auto_close_seconds = 2.0;
+  services.ads = std::make_unique<pkg::AdNetwork>(pkg::AdNetwork::Options{config, o.data_dir, log});
+  game::install_ad_services(world, services.ads.get(), services.analytics.get());
+  return true;
+}
+}  // namespace
 
 GameRuntime::GameRuntime(RunOptions options) : options_(std::move(options)) {}
 GameRuntime::~GameRuntime() {
@@ -50,6 +82,13 @@ bool GameRuntime::start(std::string& error) {
   if (auto platform = engine::parse_platform(options_.platform)) device.set_platform(*platform);
   if (!options_.headless) device.launch_links_with("xdg-open");
   world_->set_service(&device);
+
+  world_->add_system(std::make_unique<engine::UiSystem>());
+  auto audio_log = [world](const std::string& line) { world->log(line); };
+  auto& audio = engine::AudioSystem::install(
+      *world_, options_.headless ? std::make_unique<engine::SilentAudioBackend>() : make_device_audio_backend(audio_log));
+  for (auto& problem : engine::load_sound_directory(audio.backend(), MALLCART_SOUND_DIR)) world_->log(problem);
+  if (!start_ads(options_, settings.asset_root, *services_, *world_, error)) return false;
 
   std::string list_path = (fs::path(settings.asset_root) / "flows" / (options_.flow + ".json")).string();
   auto list = engine::SceneList::load(list_path, error);
@@ -128,6 +167,9 @@ nlohmann::json GameRuntime::report() const {
   r["scenes_loaded"] = w.scenes_loaded();
   r["components"] = w.live_component_counts();
   r["links_opened"] = services_->device.links_opened();
+  r["analytics"] = services_->analytics ? services_->analytics->report() : std::vector<nlohmann::json>{};
+  r["ads"] = services_->ads ? services_->ads->report() : std::vector<nlohmann::json>{};
+  r["ui"] = interface_report(w);
   r["level_result"] = first_result_.empty() ? nlohmann::json(nullptr) : nlohmann::json(first_result_);
   r["peak_rss_mb"] = peak_rss_mb();
   return r;

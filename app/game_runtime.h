@@ -1,6 +1,7 @@
 #pragma once
 // One run of the game, headless or windowed: the settings store, the platform services, the World with its
 // systems, the flow's scene list and the first scene. The front-ends only feed input and call frame().
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,8 +10,7 @@
 #include "engine/scene/world.h"
 
 namespace engine {
-class SettingsStore;
-class Device;
+class AudioBackend;
 }  // namespace engine
 
 namespace app {
@@ -41,5 +41,8 @@ class GameRuntime {
   std::unique_ptr<engine::World> world_;
   std::string first_result_;
 };
+
+// The sound device of windowed builds (silent when there is none); builds without a window are silent.
+std::unique_ptr<engine::AudioBackend> make_device_audio_backend(const std::function<void(const std::string&)>& log);
 
 }  // namespace app

@@ -1,6 +1,9 @@
 #include "app/register_components.h"
 
+#include "engine/audio/register_audio_components.h"
 #include "engine/behaviour/registry.h"
+#include "engine/ui/register.h"
+#include "game/ads/register.h"
 
 namespace app {
 
@@ -8,7 +11,10 @@ void register_all_components() {
   static bool done = false;
   if (done) return;
   done = true;
-  [[maybe_unused]] auto& registry = engine::ComponentRegistry::global();
+  auto& registry = engine::ComponentRegistry::global();
+  engine::register_ui_components(registry);
+  engine::register_audio_components(registry);
+  game::register_ads_components(registry);
 }
 
 }  // namespace app

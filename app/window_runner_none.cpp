@@ -1,7 +1,9 @@
 // Builds without the desktop front-end can only run headless.
 #include <iostream>
 
+#include "app/game_runtime.h"
 #include "app/window_runner.h"
+#include "engine/audio/silent_audio_backend.h"
 
 namespace app {
 int run_window(GameRuntime&) {
@@ -9,3 +11,7 @@ int run_window(GameRuntime&) {
   return 2;
 }
 }  // namespace app
+
+std::unique_ptr<engine::AudioBackend> app::make_device_audio_backend(const std::function<void(const std::string&)>&) {
+  return std::make_unique<engine::SilentAudioBackend>();
+}
