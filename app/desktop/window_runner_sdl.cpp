@@ -11,6 +11,7 @@
 #include "app/input_script.h"
 #include "app/interface_actions.h"
 #include "app/window_runner.h"
+#include "engine/audio/sdl_audio_backend.h"
 
 namespace app {
 
@@ -77,3 +78,7 @@ int run_window(GameRuntime& runtime) {
 }
 
 }  // namespace app
+
+std::unique_ptr<engine::AudioBackend> app::make_device_audio_backend(const std::function<void(const std::string&)>& log) {
+  return engine::make_sdl_audio_backend(log);
+}
