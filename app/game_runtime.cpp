@@ -10,6 +10,8 @@
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/sound_library.h"
 #include "engine/device/device.h"
+#include "engine/nav/nav_system.h"
+#include "engine/physics/physics_system.h"
 #include "engine/ui/ui_system.h"
 #include "game/ads/ad_services.h"
 #include "packages/adnet/ad_network.h"
@@ -83,6 +85,8 @@ bool GameRuntime::start(std::string& error) {
   if (!options_.headless) device.launch_links_with("xdg-open");
   world_->set_service(&device);
 
+  engine::install_physics(*world_);
+  engine::NavSystem::install(*world_);
   world_->add_system(std::make_unique<engine::UiSystem>());
   auto audio_log = [world](const std::string& line) { world->log(line); };
   auto& audio = engine::AudioSystem::install(
