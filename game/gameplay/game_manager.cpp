@@ -1,0 +1,271 @@
+#include "game/gameplay/game_manager.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/world.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
+#include "game/ads/ads_manager.h"
+#include "game/core/prefs.h"
+#include "game/core/saved_keys.h"
+#include "game/gameplay/level_data.h"
+#include "game/gameplay/level_stats.h"
+#include "game/gameplay/passenger_script.h"
+#include "game/gameplay/timer.h"
+#include "game/gameplay/ui_helpers.h"
+#include "game/gameplay/ui_manager.h"
+#include "packages/navmarker/navigation_marker.h"
+#include "packages/vehicle/vehicle_camera.h"
+#include "packages/vehicle/vehicle_controller.h"
+
+namespace game {
+
+void GameManager::on_create() {
+  world().set_time_scale(1.0);
+  if (!claim_single_instance(instance)) return;
+  civilianDeathCount = 0;
+  civilianHitCount = 0;
+  objectiveCount = 0;
+  levelNumber = prefs::get(world(), keys::kLevelNumber);
+  currentLevel = levelNumber;
+  VehicleNumber = prefs::get(world(), keys::kVehicleNumber);
+  unlockLevels = prefs::get(world(), keys::kUnlockLevels);
+}
+
+void GameManager::on_first_frame() {
+  if (AdsManager::Instance)
+    AdsManager::Instance->ShowBanner();
+  else
+    world().log("no AdsManager: no banner requested");
+  myAudio = get_component<engine::AudioSource>();
+  timerRef = get_component<Timer>();
+  GameEconomy = prefs::get(world(), keys::kGameEconomy);
+  UIManager* ui = UIManager::instance.get();
+  if (ui && ui->GameEconomyText) ui->GameEconomyText->set_text(std::to_string(GameEconomy));
+  if (ui) {
+    set_active(ui->GeneralUI, false);
+    set_active(ui->VehicleControls, false);
+  }
+  SetLevelData();
+}
+
+void GameManager::SetLevelData() {
+  world().log(std::to_string(levelNumber));
+  levelNo = prefs::get(world(), keys::kLevelNumber);
+  engine::GameObject* level = numbered_child(world(), Levels.get(), levelNo, "level");
+  if (!level) return;
+  level->set_active(true);
+  activeLevel = level;
+  levelStats = level->get_component<LevelStats>();
+  if (!levelStats) {
+    world().log("level object " + level->path() + " carries no LevelStats");
+    return;
+  }
+  levelObj = levelStats->objectives;
+  activate_objective(objectiveCount);
+
+  if (engine::GameObject* vehicle = numbered_child(world(), ConfiguredVehicles.get(), VehicleNumber, "vehicle")) {
+    vehicle->set_active(true);
+    VehicleToDrive = vehicle;
+    if (auto spawn = level_entry(world(), levelStats->spawnPoints, 0, "spawnPoints")) {
+      vehicle->set_position(spawn->position());
+      vehicle->set_rotation(spawn->rotation());
+    }
+    if (VehicleCamera)
+      if (auto* camera = VehicleCamera->get_component<pkg::VehicleCamera>())
+        camera->set_target(vehicle->get_component<pkg::VehicleController>());
+  }
+  start_sequence(LevelAnims());
+}
+
+engine::Sequence GameManager::LevelAnims() {
+  LevelStats& stats = *levelStats;
+  engine::GameObject* first_child = activeLevel && activeLevel->child_count() ? activeLevel->child(0) : nullptr;
+  if (!stats.animScene.empty()) {
+    if (first_child) first_child->set_active(true);
+    for (std::size_t i = 0; i < stats.animScene.size(); ++i) {
+      auto scene = stats.animScene[i];
+      set_active(scene, true);
+      co_await engine::seconds(level_entry(world(), stats.scenesTime, static_cast<int>(i), "scenesTime", 0.0f));
+      set_active(scene, false);
+    }
+    if (first_child) first_child->set_active(false);
+  }
+  if (UIManager* ui = UIManager::instance.get()) {
+    set_active(ui->VehicleControls, true);
+    set_active(ui->GeneralUI, true);
+  }
+  start_sequence(Typer(stats.missionText));
+  set_active(pauseButton, true);
+  co_await engine::next_frame();
+}
+
+engine::Sequence GameManager::Typer(std::string instruction) {
+  set_active(missionInstructionBox, true);
+  co_await engine::seconds(0.04);
+  for (char c : instruction) {
+    if (!missionText) co_return;
+    if (auto* click = missionText->object().get_component<engine::AudioSource>()) click->play();
+    missionText->append(std::string(1, c));
+    co_await engine::seconds(0.0001);
+  }
+}
+
+void GameManager::DeactiveMissionDialog() {
+  set_active(missionInstructionBox, false);
+  StartLevel();
+}
+
+void GameManager::StartLevel() {
+  if (levelStats) targetTime = levelStats->time;
+  StartTimer();
+}
+
+void GameManager::StartTimer() {
+  if (timerRef) timerRef->StartTimer(targetTime);
+}
+
+void GameManager::UpdateObjectiveWithAnim() {
+  UIManager* ui = UIManager::instance.get();
+  if (ui && ui->timerRef)
+    if (auto* timer = ui->timerRef->get_component<Timer>()) timer->stop = true;
+  int n = ++objectiveCount;
+  world().log("objectiveCount = " + std::to_string(n));
+  if (!levelStats) return;
+  const int count = static_cast<int>(levelObj.size());
+  if (levelStats->CutScenes.empty()) {
+    deactivate_objective(n - 1);
+    if (n < count) {
+      activate_objective(n);
+    } else {
+      gameOver = true;
+      complete_level();
+    }
+    return;
+  }
+  if (n < count) {
+    deactivate_objective(n - 1);
+    set_active(level_entry(world(), levelStats->CutScenes, n - 1, "CutScenes"), true);
+    if (ui) {
+      set_active(ui->GeneralUI, false);
+      set_active(ui->VehicleControls, false);
+    }
+    start_sequence(UpdateObjectiveAfterAnim());
+    return;
+  }
+  gameOver = true;
+  if (ui) {
+    set_active(ui->VehicleControls, false);
+    set_active(ui->GeneralUI, false);
+  }
+  set_active(level_entry(world(), levelStats->EndLevelCutScenes, 0, "EndLevelCutScenes"), true);
+  world().log("EndLevelCutSceneTrue");
+  start_sequence(OnCompleteTrue());
+}
+
+engine::Sequence GameManager::UpdateObjectiveAfterAnim() {
+  LevelStats& stats = *levelStats;
+  co_await engine::real_seconds(level_entry(world(), stats.CutScenesTime, objectiveCount - 1, "CutScenesTime", 0.0f));
+  const int n = objectiveCount;
+  if (PassengerScript* passengers = PassengerScript::instance.get()) {
+    if (n == 1 || n == 3) set_active(passengers->Passengers, true);
+    if (n == 2 || n == 4) set_active(passengers->Passengers, false);
+    if (levelNumber == 11 && n == 2) set_active(passengers->Passengers, true);
+  }
+  set_active(level_entry(world(), stats.CutScenes, n - 1, "CutScenes"), false);
+  UIManager* ui = UIManager::instance.get();
+  if (ui) {
+    if (engine::UiImage* fill = first_child_fill(ui->ParkingBtn)) fill->set_fill_amount(0.0f);
+    set_active(ui->ParkingBtn, false);
+  }
+  set_kinematic(VehicleToDrive.get(), false);
+  if (ui) {
+    set_active(ui->ObjectiveDg, true);
+    if (ui->ObjectiveDescText) ui->ObjectiveDescText->set_text("");
+    set_active(ui->VehicleControls, true);
+    set_active(ui->GeneralUI, true);
+  }
+  start_sequence(Typer(level_entry(world(), stats.inLevelsObjectives, n - 1, "inLevelsObjectives")));
+  if (n < static_cast<int>(levelObj.size())) {
+    activate_objective(n);
+  } else {
+    gameOver = true;
+    if (ui) {
+      set_active(ui->VehicleControls, false);
+      set_active(ui->GeneralUI, true);
+    }
+    if (ui) ui->OnComplete();
+  }
+}
+
+engine::Sequence GameManager::OnCompleteTrue() {
+  co_await engine::real_seconds(
+      level_entry(world(), levelStats->EndLevelCutScenesTime, 0, "EndLevelCutScenesTime", 0.0f));
+  world().log("OnCompleteCallAfterCutScene");
+  if (UIManager* ui = UIManager::instance.get()) {
+    set_active(ui->GeneralUI, true);
+    set_active(ui->VehicleControls, false);
+    ui->OnComplete();
+  }
+}
+
+void GameManager::UpdateObjective() {
+  deactivate_objective(objectiveCount);
+  ++objectiveCount;
+  if (objectiveCount < static_cast<int>(levelObj.size())) {
+    activate_objective(objectiveCount);
+  } else {
+    gameOver = true;
+    complete_level();
+  }
+}
+
+void GameManager::OnUpdateObjectiveCount() {
+  LevelStats* stats = LevelStats::instance.get();
+  if (!stats) return;
+  ++stats->objCount;
+  if (levelNumber != 1) return;
+  UIManager* ui = UIManager::instance.get();
+  if (stats->objCount == 2) {
+    if (ui) ui->OnComplete();
+  } else if (stats->objCount == 1) {
+    deactivate_objective(0);
+    if (auto point = level_entry(world(), stats->ParkingPoints, 0, "ParkingPoints")) {
+      if (auto* marker = point->get_component<pkg::NavigationMarker>()) {
+        marker->set_enabled(false);
+        world().destroy(*marker);
+      }
+    }
+    activate_objective(1);
+    if (PassengerScript* passengers = PassengerScript::instance.get()) set_active(passengers->Passengers, true);
+    set_kinematic(stats->VehicleToDrive.get(), false);
+    if (ui) {
+      set_active(ui->ObjectiveDg, true);
+      if (ui->ObjectiveDescText)
+        ui->ObjectiveDescText->set_text(level_entry(world(), stats->inLevelsObjectives, 0, "inLevelsObjectives"));
+    }
+  }
+}
+
+engine::GameObject* GameManager::saved_vehicle() {
+  return numbered_child(world(), ConfiguredVehicles.get(), prefs::get(world(), keys::kVehicleNumber), "vehicle");
+}
+
+void GameManager::set_kinematic(engine::GameObject* vehicle, bool kinematic) {
+  if (!vehicle) return;
+  if (auto* body = vehicle->get_component<engine::RigidBody>()) body->set_kinematic(kinematic);
+}
+
+void GameManager::activate_objective(int index) {
+  auto objective = level_entry(world(), levelObj, index, "objectives");
+  set_active(objective, true);
+  activeObjective = objective;
+}
+
+void GameManager::deactivate_objective(int index) { set_active(level_entry(world(), levelObj, index, "objectives"), false); }
+
+void GameManager::complete_level() {
+  if (UIManager* ui = UIManager::instance.get()) ui->OnComplete();
+}
+
+}  // namespace game

@@ -1,0 +1,42 @@
+#pragma once
+// LevelStats: the description of one level, carried by every child of GameManager::Levels. Only the chosen
+// level object is ever activated, so its LevelStats is the single instance.
+#include <string>
+#include <vector>
+
+#include "engine/behaviour/component.h"
+
+namespace game {
+
+class LevelStats : public engine::Component {
+  MALLCART_COMPONENT(LevelStats)
+ public:
+  static inline engine::Ref<LevelStats> instance;
+
+  float time = 0.0f;  // the level's time limit, seconds
+  int pointsToWin = 0;
+  engine::Ref<engine::GameObject> VehicleToDrive;
+  std::vector<engine::Ref<engine::GameObject>> animScene;  // intro scenes, in order
+  std::vector<float> scenesTime;                           // game seconds per intro scene
+  std::vector<engine::Ref<engine::GameObject>> objectives;
+  std::vector<engine::Ref<engine::GameObject>> spawnPoints;  // element 0: the vehicle's start pose
+  std::string missionText;
+  std::vector<engine::Ref<engine::GameObject>> CutScenes;  // element n-1 after objective n (not the last)
+  std::vector<float> CutScenesTime;                        // real seconds
+  std::vector<engine::Ref<engine::GameObject>> EndLevelCutScenes;
+  std::vector<float> EndLevelCutScenesTime;  // real seconds
+  int objCount = 0;
+  std::vector<std::string> inLevelsObjectives;  // element n-1 typed after cut-scene n
+  std::vector<engine::Ref<engine::GameObject>> ParkingPoints;
+
+  void on_create() override;
+  void on_first_frame() override;
+
+  // The data problems that make the chain read past a list; each line names the list and how short it is.
+  std::vector<std::string> data_problems() const;
+
+ private:
+  int VehicleNumber = 0;
+};
+
+}  // namespace game

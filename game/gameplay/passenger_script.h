@@ -1,0 +1,18 @@
+#pragma once
+// PassengerScript: gives the gameplay scene access to the passenger figures that board and leave after the
+// cut-scenes.
+#include "engine/behaviour/component.h"
+
+namespace game {
+
+class PassengerScript : public engine::Component {
+  MALLCART_COMPONENT(PassengerScript)
+ public:
+  static inline engine::Ref<PassengerScript> instance;
+  engine::Ref<engine::GameObject> Passengers;
+  engine::Ref<engine::GameObject> Driver;
+
+  void on_create() override;
+};
+
+}  // namespace game

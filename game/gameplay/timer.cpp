@@ -1,0 +1,42 @@
+#include "game/gameplay/timer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/world.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "game/gameplay/ui_manager.h"
+
+namespace game {
+
+std::string two_digits(float whole) {
+  std::string digits = std::to_string(static_cast<long long>(whole));
+  return whole < 10.0f ? "0" + digits : digits;
+}
+
+void Timer::StartTimer(float from) {
+  if (timeSlider) timeSlider->set_max_value(from);
+  stop = false;
+  timeLeft = from;
+  totalTime = from;
+}
+
+void Timer::on_frame() {
+  if (stop) return;
+  timeLeft -= static_cast<float>(world().clock().delta);
+  minutes = std::floor(timeLeft / 60.0f);
+  seconds = std::min(std::floor(std::fmod(timeLeft, 60.0f)), 59.0f);
+  if (minutes < 0.0f) {
+    minutes = 0.0f;
+    seconds = 0.0f;
+    stop = true;
+    if (UIManager::instance) UIManager::instance->OnTimesUp();
+  }
+  minuteText = two_digits(minutes);
+  secondsText = two_digits(seconds);
+  if (timerText) timerText->set_text(shown_text());
+  if (timeSlider) timeSlider->set_value(timeLeft);
+}
+
+}  // namespace game

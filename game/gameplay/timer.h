@@ -1,0 +1,41 @@
+#pragma once
+// Timer: the level's time limit, counted down in game time on the GameManager's object. Others halt and
+// resume it through `stop`; running out calls UIManager::OnTimesUp once.
+#include <string>
+
+#include "engine/behaviour/component.h"
+
+namespace engine {
+class Slider;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+class Timer : public engine::Component {
+  MALLCART_COMPONENT(Timer)
+ public:
+  float timeLeft = 300.0f;  // seconds
+  bool stop = true;         // a new Timer is halted
+  engine::Ref<engine::Text> timerText;
+  engine::Ref<engine::Slider> timeSlider;
+
+  void StartTimer(float from);
+  void on_frame() override;
+
+  // "mm:ss" as last shown.
+  std::string shown_text() const { return minuteText + ":" + secondsText; }
+
+ private:
+  float minutes = 0.0f;
+  float seconds = 0.0f;
+  std::string minuteText;
+  std::string secondsText;
+  float totalTime = 0.0f;
+  bool callOnce = true;
+};
+
+// Whole number with a leading "0" below 10 ("04", "12").
+std::string two_digits(float whole);
+
+}  // namespace game

@@ -1,0 +1,101 @@
+#include "game/gameplay/ui_manager.h"
+
+#include "engine/scene/world.h"
+#include "engine/ui/text.h"
+#include "game/ads/ads_manager.h"
+#include "game/ads/progression_events.h"
+#include "game/core/prefs.h"
+#include "game/core/saved_keys.h"
+#include "game/core/scene_names.h"
+#include "game/gameplay/game_manager.h"
+#include "game/gameplay/level_data.h"
+#include "game/gameplay/timer.h"
+#include "game/menus/level_loader.h"
+
+namespace game {
+
+void UIManager::on_create() {
+  world().set_time_scale(1.0);
+  claim_single_instance(instance);
+}
+
+bool UIManager::take_result(LevelResult result) {
+  if (result_ != LevelResult::None) return false;
+  result_ = result;
+  return true;
+}
+
+void UIManager::interstitial() {
+  if (AdsManager::Instance)
+    AdsManager::Instance->ShowInterstitial();
+  else
+    world().log("no AdsManager: no interstitial requested");
+}
+
+void UIManager::OnComplete() {
+  if (!take_result(LevelResult::Complete)) return;
+  GameManager* manager = GameManager::instance.get();
+  const int current = manager ? manager->currentLevel : 0;
+  const int unlocked = manager ? manager->unlockLevels : 0;
+  world().log("CL " + std::to_string(current) + " ULL " + std::to_string(unlocked));
+  if (current == unlocked && prefs::get(world(), keys::kLevelNumber) <= kLastLevelToAdvance)
+    prefs::set(world(), keys::kUnlockLevels, prefs::get(world(), keys::kUnlockLevels) + 1);
+  if (const int saved = prefs::get(world(), keys::kLevelNumber); saved <= kLastLevelToAdvance)
+    prefs::set(world(), keys::kLevelNumber, saved + 1);
+  set_active(CompleteDg, true);
+  progression::send(world(), progression::on_level_complete(current));
+  interstitial();
+  world().set_time_scale(0.0);
+}
+
+void UIManager::OnFail() {
+  if (!take_result(LevelResult::Failed)) return;
+  set_active(FailDg, true);
+  GameManager* manager = GameManager::instance.get();
+  progression::send(world(), progression::on_level_fail(manager ? manager->currentLevel : 0));
+  interstitial();
+  world().set_time_scale(0.0);
+}
+
+void UIManager::OnTimesUp() {
+  if (!take_result(LevelResult::TimeUp)) return;
+  set_active(TimesUpDg, true);
+  world().set_time_scale(0.0);
+  interstitial();
+}
+
+void UIManager::OnPause() {
+  set_active(PauseDg, true);
+  interstitial();
+  world().set_time_scale(0.0);
+}
+
+void UIManager::OnResume() {
+  // Behind a result dialog the level has ended: the clock stays stopped.
+  if (result_ == LevelResult::None) world().set_time_scale(1.0);
+  set_active(PauseDg, false);
+}
+
+void UIManager::load_scene(std::string_view name) {
+  interstitial();
+  world().set_time_scale(1.0);
+  if (LevelLoader* loader = LevelLoader::instance.get()) {
+    loader->LoadLevel(std::string(name));
+  } else {
+    world().log("no LevelLoader in the scene: loading " + std::string(name) + " without a loading screen");
+    world().load_scene_async(name);
+  }
+}
+
+void UIManager::OnRestart() { load_scene(scenes::kGamePlay); }
+void UIManager::OnNext() { load_scene(scenes::kGamePlay); }
+void UIManager::OnHome() { load_scene(scenes::kMainMenu); }
+
+void UIManager::OnOkButton() {
+  if (timerRef)
+    if (auto* timer = timerRef->get_component<Timer>()) timer->stop = false;
+  if (ObjectiveDescText) ObjectiveDescText->set_text("");
+  set_active(ObjectiveDg, false);
+}
+
+}  // namespace game

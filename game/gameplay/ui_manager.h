@@ -1,0 +1,63 @@
+#pragma once
+// UIManager: the interface objects of the gameplay scene and the ends of a level (complete, fail, time-up),
+// pause, and leaving the level through the LevelLoader. The first result ends the level; later result calls
+// do nothing, so progress is written and an interstitial asked for once per level.
+#include <string>
+
+#include "engine/behaviour/component.h"
+
+namespace engine {
+class Text;
+}
+
+namespace game {
+
+enum class LevelResult { None, Complete, Failed, TimeUp };
+
+class UIManager : public engine::Component {
+  MALLCART_COMPONENT(UIManager)
+ public:
+  static inline engine::Ref<UIManager> instance;
+
+  engine::Ref<engine::GameObject> Canvas;
+  engine::Ref<engine::GameObject> timerRef;  // the object carrying the level Timer
+  engine::Ref<engine::GameObject> ThirdPersonControls;
+  engine::Ref<engine::GameObject> GeneralUI;
+  engine::Ref<engine::GameObject> ObjectiveDg;
+  engine::Ref<engine::GameObject> VehicleControls;
+  engine::Ref<engine::GameObject> PauseDg;
+  engine::Ref<engine::GameObject> CompleteDg;
+  engine::Ref<engine::GameObject> FailDg;
+  engine::Ref<engine::GameObject> TimesUpDg;
+  engine::Ref<engine::GameObject> AlertDg;
+  engine::Ref<engine::GameObject> PerformanceDg;
+  engine::Ref<engine::GameObject> ParkingBtn;      // first child: the parking progress fill image
+  engine::Ref<engine::GameObject> TimeCheckerImg;  // the shopper wait indicator; first child: a fill image
+  engine::Ref<engine::Text> TimeText;
+  engine::Ref<engine::Text> ObjectiveDescText;
+  engine::Ref<engine::Text> GameEconomyText;
+
+  void on_create() override;
+
+  void OnComplete();
+  void OnFail();
+  void OnTimesUp();
+  void OnPause();
+  void OnResume();
+  void OnRestart();
+  void OnNext();
+  void OnHome();
+  void OnOkButton();
+
+  LevelResult result() const { return result_; }
+
+ private:
+  // True (and the result recorded) for the first result of the level.
+  bool take_result(LevelResult result);
+  void load_scene(std::string_view name);
+  void interstitial();
+
+  LevelResult result_ = LevelResult::None;
+};
+
+}  // namespace game

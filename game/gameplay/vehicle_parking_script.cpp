@@ -1,0 +1,76 @@
+#include "game/gameplay/vehicle_parking_script.h"
+
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/world.h"
+#include "engine/ui/text.h"
+#include "game/core/prefs.h"
+#include "game/core/saved_keys.h"
+#include "game/gameplay/game_manager.h"
+#include "game/gameplay/level_data.h"
+#include "game/gameplay/ui_helpers.h"
+#include "game/gameplay/ui_manager.h"
+
+namespace game {
+
+namespace {
+constexpr std::string_view kPlayerTag = "VehiclePlayer";
+}
+
+void VehicleParkingScript::on_enable() { paid_ = false; }
+
+void VehicleParkingScript::on_trigger_enter(engine::GameObject& other) {
+  if (!other.compare_tag(kPlayerTag)) return;
+  if (UIManager* ui = UIManager::instance.get()) set_active(ui->ParkingBtn, true);
+}
+
+bool VehicleParkingScript::grow_fill() {
+  UIManager* ui = UIManager::instance.get();
+  engine::UiImage* fill = ui ? first_child_fill(ui->ParkingBtn) : nullptr;
+  if (!fill) return false;
+  fill->set_fill_amount(fill->fill_amount() + kFillPerStep);
+  return fill->fill_amount() == 1.0f;
+}
+
+void VehicleParkingScript::on_trigger_stay(engine::GameObject& other) {
+  GameManager* manager = GameManager::instance.get();
+  if (paid_ || !manager || !other.compare_tag(kPlayerTag) || !manager->isParking) return;
+  const bool ordinary = object().compare_tag("Untagged");
+  const bool shopping = object().compare_tag("ShoppingNow");
+  if (!ordinary && !shopping) return;
+  if (!grow_fill()) return;
+  Pay();
+  if (ordinary)
+    manager->UpdateObjectiveWithAnim();
+  else
+    start_sequence(TimeForPassengerComeback());
+}
+
+void VehicleParkingScript::Pay() {
+  paid_ = true;
+  GameManager& manager = *GameManager::instance;
+  manager.isParking = false;
+  if (engine::GameObject* vehicle = manager.saved_vehicle())
+    if (auto* body = vehicle->get_component<engine::RigidBody>()) body->set_kinematic(true);
+  gameEconomyRuntime = prefs::get(world(), keys::kGameEconomy) + manager.OnParkingPoints;
+  prefs::set(world(), keys::kGameEconomy, gameEconomyRuntime);
+  UIManager* ui = UIManager::instance.get();
+  if (ui && ui->GameEconomyText)
+    ui->GameEconomyText->set_text(std::to_string(prefs::get(world(), keys::kGameEconomy)));
+}
+
+void VehicleParkingScript::on_trigger_exit(engine::GameObject& other) {
+  if (!other.compare_tag(kPlayerTag)) return;
+  paid_ = false;
+  if (GameManager* manager = GameManager::instance.get()) manager->isParking = false;
+  if (UIManager* ui = UIManager::instance.get()) {
+    if (engine::UiImage* fill = first_child_fill(ui->ParkingBtn)) fill->set_fill_amount(0.0f);
+    set_active(ui->ParkingBtn, false);
+  }
+}
+
+engine::Sequence VehicleParkingScript::TimeForPassengerComeback() {
+  co_await engine::real_seconds(0.0);
+  if (UIManager* ui = UIManager::instance.get()) set_active(ui->TimeCheckerImg, true);
+}
+
+}  // namespace game

@@ -1,0 +1,13 @@
+#include "game/menus/button_up_down_script.h"
+
+#include "game/gameplay/game_manager.h"
+
+namespace game {
+
+void ButtonUpDownScript::on_pointer_down() {
+  if (GameManager::instance) GameManager::instance->isParking = true;
+}
+
+void ButtonUpDownScript::on_pointer_up() {}
+
+}  // namespace game

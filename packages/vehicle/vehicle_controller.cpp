@@ -1,0 +1,142 @@
+#include "packages/vehicle/vehicle_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/physics.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/world.h"
+
+namespace pkg {
+
+namespace {
+
+constexpr float kKmhPerMs = 3.6f;
+// Below this forward speed [m/s] a reverse input reverses rather than brakes, and the other way round.
+constexpr float kStandstill = 0.3f;
+// Suspension: a critically damped spring of 20 rad/s; it sags 9.81 / 400 = 2.5 cm below the ride height under
+// gravity. Its push is capped so a cart dropped onto the floor is caught, not launched.
+constexpr float kSpringRate = 400.0f;    // [1/s^2]
+constexpr float kSpringDamping = 40.0f;  // [1/s]
+constexpr float kMaxLift = 60.0f;        // [m/s^2]
+
+// Moves `value` toward `target` by at most `step` (step >= 0).
+float approach(float value, float target, float step) {
+  if (value < target) return std::min(value + step, target);
+  return std::max(value - step, target);
+}
+
+}  // namespace
+
+void VehicleController::set_input(float throttle, float steer, float brake) {
+  script_throttle_ = std::clamp(throttle, -1.0f, 1.0f);
+  script_steer_ = std::clamp(steer, -1.0f, 1.0f);
+  script_brake_ = std::clamp(brake, 0.0f, 1.0f);
+}
+
+void VehicleController::clear_input() {
+  set_input(0.0f, 0.0f, 0.0f);
+  handbrake_ = throttle_pressed_ = reverse_pressed_ = brake_pressed_ = left_pressed_ = right_pressed_ = false;
+}
+
+engine::RigidBody* VehicleController::body() const {
+  if (!body_) body_ = get_component<engine::RigidBody>();
+  return body_.get();
+}
+
+float VehicleController::speed_kmh() const {
+  engine::RigidBody* b = body();
+  return b ? glm::length(b->velocity()) * kKmhPerMs : 0.0f;
+}
+
+float VehicleController::forward_speed() const {
+  engine::RigidBody* b = body();
+  return b ? glm::dot(b->velocity(), object().forward()) : 0.0f;
+}
+
+VehicleController::Drive VehicleController::gather_input() const {
+  if (!controlsEnabled) return {};
+  const engine::Input& in = world().input();
+  auto held = [](bool b) { return b ? 1.0f : 0.0f; };
+  Drive d;
+  d.throttle = std::clamp(in.axis("Vertical") + script_throttle_ + held(throttle_pressed_) - held(reverse_pressed_),
+                          -1.0f, 1.0f);
+  d.steer = std::clamp(in.axis("Horizontal") + script_steer_ + held(right_pressed_) - held(left_pressed_), -1.0f,
+                       1.0f);
+  d.brake = std::clamp(std::max(in.axis("Brake"), 0.0f) + script_brake_ + held(brake_pressed_), 0.0f, 1.0f);
+  d.handbrake = handbrake_ || in.key(engine::Key::Space);
+  return d;
+}
+
+std::optional<float> VehicleController::probe_ground(engine::RigidBody& b) const {
+  auto* physics = world().service<engine::Physics>();
+  if (!physics) return std::nullopt;
+  const glm::vec3 up = object().up();
+  engine::PhysicsQueryOptions options;
+  options.ignore = &b;
+  const float reach = groundProbe + std::max(rideHeight, 0.0f) + groundDistance;
+  auto hit = physics->raycast(object().position() + up * groundProbe, -up, reach, options);
+  if (!hit) return std::nullopt;
+  return hit->distance - groundProbe;
+}
+
+void VehicleController::on_physics_step() {
+  engine::RigidBody* b = body();
+  if (!b || b->is_kinematic()) return;
+
+  const Drive in = gather_input();
+  wheel_angle_ = in.steer * std::clamp(steerAngle, 0.0f, 80.0f);
+  const std::optional<float> clearance = probe_ground(*b);
+  grounded_ = clearance.has_value();
+  if (!grounded_) return;
+
+  // The drive works in the ground plane: heading and its right-hand side, flattened.
+  glm::vec3 forward = object().forward();
+  forward.y = 0.0f;
+  if (glm::dot(forward, forward) < 1e-6f) return;  // standing on its nose or tail: nothing to steer
+  forward = glm::normalize(forward);
+  const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), forward);
+
+  const float dt = static_cast<float>(world().clock().fixed_delta());
+  const glm::vec3 v = b->velocity();
+  const float along = glm::dot(v, forward);
+  const float side = glm::dot(v, right);
+  const float top = std::max(maxSpeed, 0.0f) / kKmhPerMs;
+  const float top_reverse = std::max(reverseSpeed, 0.0f) / kKmhPerMs;
+
+  float next = along;
+  if (in.throttle > 0.0f && along < -kStandstill) {
+    next = approach(along, 0.0f, brakeForce * in.throttle * dt);  // forward pedal while rolling back brakes
+  } else if (in.throttle < 0.0f && along > kStandstill) {
+    next = approach(along, 0.0f, brakeForce * -in.throttle * dt);
+  } else if (in.throttle != 0.0f) {
+    const float limit = in.throttle > 0.0f ? top : -top_reverse;
+    // Above the limit (downhill, or a shove) the cart only rolls back down to it.
+    if (std::abs(along) > std::abs(limit) && along * limit >= 0.0f)
+      next = approach(along, limit, coastDeceleration * dt);
+    else
+      next = approach(along, limit, acceleration * std::abs(in.throttle) * dt);
+  } else {
+    next = approach(along, 0.0f, coastDeceleration * dt);
+  }
+  if (in.brake > 0.0f) next = approach(next, 0.0f, brakeForce * in.brake * dt);
+  if (in.handbrake) next = approach(next, 0.0f, 0.5f * brakeForce * dt);
+
+  const float hold = in.handbrake ? handbrakeGrip : grip;
+  const float next_side = side * (1.0f - std::clamp(hold * dt, 0.0f, 1.0f));
+
+  const float lift = std::clamp(kSpringRate * (std::max(rideHeight, 0.0f) - *clearance) - kSpringDamping * v.y,
+                                0.0f, kMaxLift);
+  b->add_acceleration((forward * (next - along) + right * (next_side - side)) / dt + glm::vec3(0, lift, 0));
+
+  // Bicycle model: the yaw rate follows from speed and wheel angle, so a standing cart does not turn and the
+  // turning circle stays the same at any speed until the turn rate caps it.
+  const float max_yaw = glm::radians(std::max(turnRate, 0.0f));
+  const float yaw = std::clamp(along * std::tan(glm::radians(wheel_angle_)) / std::max(wheelBase, 0.1f), -max_yaw,
+                               max_yaw);
+  glm::vec3 spin = b->angular_velocity();
+  spin.y = yaw;
+  b->set_angular_velocity(spin);
+}
+
+}  // namespace pkg

@@ -1,0 +1,95 @@
+#pragma once
+// VehicleController: an arcade cart driven on its object's RigidBody. Every physics step it reads the driver's
+// inputs, probes the ground under the body with a ray and, while the ground is near, holds the body up on a
+// stiff, damped suspension and changes its velocity toward what the inputs ask: throttle up to the top speed,
+// braking, reverse, grip that takes out sideways slip, and a yaw rate that grows with speed. In the air it leaves
+// the body to gravity.
+//
+// The suspension keeps the object's origin about `rideHeight` above the ground, so the body's colliders (which
+// should not reach below the origin) ride clear of the floor: no sliding friction fights the drive or twists the
+// cart, and grip is the controller's alone. Walls, kerbs and other bodies still collide as usual.
+//
+// Inputs add up from three sources, each clamped to its range:
+//   - the World's input axes "Vertical" (throttle, -1 reverse .. 1), "Horizontal" (steer, -1 left .. 1 right)
+//     and "Brake" (0..1), which keyboard and gamepad feed, and the handbrake key (Space);
+//   - set_input(throttle, steer, brake) for scripts and the autopilot; the values stay until set again;
+//   - the on-screen pedals and steering buttons (set_throttle_pressed and friends), held until released.
+// While controlsEnabled is false every input reads zero and the cart rolls out.
+//
+// A kinematic body is frozen: the controller then does nothing at all, so the game can hold the cart in place
+// by making its body kinematic and release it by clearing the flag.
+//
+// The body should freeze its rotation about X and Z (constraints FreezeRotationX, FreezeRotationZ): the
+// controller turns it about the vertical axis only.
+#include <glm/glm.hpp>
+#include <optional>
+
+#include "engine/behaviour/component.h"
+#include "engine/scene/ref.h"
+
+namespace engine {
+class RigidBody;
+}
+
+namespace pkg {
+
+class VehicleController : public engine::Component {
+  MALLCART_COMPONENT(VehicleController)
+ public:
+  float maxSpeed = 60.0f;          // [km/h] top speed forward [Limit: > 0]
+  float reverseSpeed = 20.0f;      // [km/h] top speed backward [Limit: >= 0]
+  float acceleration = 8.0f;       // [m/s^2] at full throttle [Limit: > 0]
+  float brakeForce = 16.0f;        // [m/s^2] deceleration at full brake [Limit: > 0]
+  float coastDeceleration = 2.0f;  // [m/s^2] rolling resistance with no throttle [Limit: >= 0]
+  float steerAngle = 30.0f;        // [deg] front wheel angle at full steer [Limit: 0..80]
+  float turnRate = 120.0f;         // [deg/s] the fastest the cart turns, whatever its speed [Limit: > 0]
+  float wheelBase = 2.0f;          // [m] axle distance; with steerAngle it sets the turning circle [Limit: > 0]
+  float grip = 12.0f;              // [1/s] rate at which sideways slip dies out [Limit: >= 0]
+  float handbrakeGrip = 1.5f;      // [1/s] the same while the handbrake is on (the cart slides)
+  float rideHeight = 0.15f;        // [m] the suspension holds the origin this far above the ground [Limit: >= 0]
+  float groundProbe = 0.5f;        // [m] height above the object's origin where the ground ray starts
+  float groundDistance = 0.3f;     // [m] ground further than rideHeight + this below the origin is air
+  bool controlsEnabled = true;
+
+  // Scripts and the autopilot. throttle -1..1, steer -1..1, brake 0..1.
+  void set_input(float throttle, float steer, float brake);
+  void set_handbrake(bool on) { handbrake_ = on; }
+  // On-screen pedals and steering buttons.
+  void set_throttle_pressed(bool pressed) { throttle_pressed_ = pressed; }
+  void set_reverse_pressed(bool pressed) { reverse_pressed_ = pressed; }
+  void set_brake_pressed(bool pressed) { brake_pressed_ = pressed; }
+  void set_left_pressed(bool pressed) { left_pressed_ = pressed; }
+  void set_right_pressed(bool pressed) { right_pressed_ = pressed; }
+  // Releases every pedal and button and clears the script input.
+  void clear_input();
+
+  // Readouts, from the body's velocity.
+  float speed_kmh() const;        // ground speed, always >= 0
+  float forward_speed() const;    // [m/s] along the cart's heading, negative in reverse
+  float wheel_angle() const { return wheel_angle_; }  // [deg] front wheel angle of the last step, for visuals
+  bool grounded() const { return grounded_; }
+  engine::RigidBody* body() const;
+
+  void on_physics_step() override;
+
+ private:
+  struct Drive {
+    float throttle = 0.0f;
+    float steer = 0.0f;
+    float brake = 0.0f;
+    bool handbrake = false;
+  };
+  Drive gather_input() const;
+  // How far below the object's origin the ground is (negative: above it), or nothing when none is within reach.
+  std::optional<float> probe_ground(engine::RigidBody& body) const;
+
+  mutable engine::Ref<engine::RigidBody> body_;
+  float script_throttle_ = 0.0f, script_steer_ = 0.0f, script_brake_ = 0.0f;
+  bool handbrake_ = false;
+  bool throttle_pressed_ = false, reverse_pressed_ = false, brake_pressed_ = false;
+  bool left_pressed_ = false, right_pressed_ = false;
+  float wheel_angle_ = 0.0f;
+  bool grounded_ = false;
+};
+
+}  // namespace pkg

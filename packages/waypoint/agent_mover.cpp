@@ -1,0 +1,79 @@
+#include "packages/waypoint/agent_mover.h"
+
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/scene/world.h"
+
+namespace pkg {
+
+engine::NavMeshAgent* AgentMover::agent() const {
+  if (!agent_) agent_ = get_component<engine::NavMeshAgent>();
+  return agent_.get();
+}
+
+void AgentMover::on_first_frame() {
+  if (engine::NavMeshAgent* a = agent(); a && moveSpeed > 0.0f) a->speed = moveSpeed;
+  if (path && path->point_count() > 0)
+    target_ = startAtClosest ? path->shape().closest_point(object().position()) : 0;
+  started_ = true;
+  if (!stopped_) head_for_target();
+}
+
+void AgentMover::head_for_target() {
+  engine::NavMeshAgent* a = agent();
+  if (!a || !path || target_ >= path->point_count()) return;
+  a->set_destination(path->point(target_));
+}
+
+void AgentMover::Stop() {
+  stopped_ = true;
+  waiting_ = false;
+  if (engine::NavMeshAgent* a = agent(); a && a->active_and_enabled()) a->isStopped = true;
+}
+
+void AgentMover::Resume() {
+  stopped_ = false;
+  waiting_ = false;
+  if (engine::NavMeshAgent* a = agent()) a->isStopped = false;
+  if (started_ && !finished_) head_for_target();
+}
+
+void AgentMover::arrive() {
+  ++reached_;
+  const std::size_t count = path->point_count();
+  if (closing_lap_ || (target_ + 1 >= count && !loop && !path->loop)) {
+    finished_ = true;
+    return;
+  }
+  if (target_ + 1 < count) {
+    ++target_;
+  } else {
+    target_ = 0;
+    closing_lap_ = !loop;
+  }
+  if (waitAtPoints > 0.0f) {
+    waiting_ = true;
+    wait_until_ = world().clock().time + waitAtPoints;
+  } else {
+    head_for_target();
+  }
+}
+
+void AgentMover::on_frame() {
+  engine::NavMeshAgent* a = agent();
+  if (stopped_ || finished_ || !a || !path || path->point_count() == 0) return;
+  if (target_ >= path->point_count()) target_ = 0;  // points were removed
+  if (waiting_) {
+    if (world().clock().time < wait_until_) return;
+    waiting_ = false;
+    head_for_target();
+    return;
+  }
+  // A rebuilt navmesh, or an agent disabled and enabled again, forgets the destination: give it again.
+  if (!a->destination()) {
+    head_for_target();
+    return;
+  }
+  if (!a->path_pending() && a->remaining_distance() <= reachDistance) arrive();
+}
+
+}  // namespace pkg

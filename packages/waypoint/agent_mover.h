@@ -1,0 +1,62 @@
+#pragma once
+// AgentMover: walks its object's NavMeshAgent from point to point of a WaypointPath. On its first frame it sets
+// the agent's speed to `moveSpeed` (later changes to the agent's speed by others stand) and heads for the first
+// point, or with `startAtClosest` for the point nearest to where it stands. When a point is reached it waits
+// `waitAtPoints` seconds of game time there, then heads for the next. After the last point it goes on with the
+// first when `loop` is set or the path is closed; an open path without loop ends at its last point, a closed
+// path without loop back at the first.
+//
+// Stop() ends the waiting at a point and halts the agent where it is (isStopped, when the agent is enabled).
+// Resume() drops any wait, clears the agent's isStopped and walks on toward the point it is heading for.
+#include <cstddef>
+
+#include "engine/behaviour/component.h"
+#include "engine/scene/ref.h"
+#include "packages/waypoint/waypoint_path.h"
+
+namespace engine {
+class NavMeshAgent;
+}
+
+namespace pkg {
+
+class AgentMover : public engine::Component {
+  MALLCART_COMPONENT(AgentMover)
+ public:
+  engine::Ref<WaypointPath> path;
+  float moveSpeed = 1.5f;     // [m/s] given to the agent on the first frame; 0 or less keeps the agent's own
+  bool loop = true;
+  bool startAtClosest = false;
+  float waitAtPoints = 0.0f;  // [s] of game time at each point [Limit: >= 0]
+  float reachDistance = 0.5f; // [m] a point counts as reached this close (along the agent's path)
+
+  void Stop();
+  void Resume();
+  bool is_stopped() const { return stopped_; }
+  bool is_waiting() const { return waiting_; }
+  bool finished() const { return finished_; }
+  // The path point the agent is heading for (or waiting at, once reached).
+  std::size_t current_point() const { return target_; }
+  // Points reached so far, for progress displays and tests.
+  int points_reached() const { return reached_; }
+
+  void on_first_frame() override;
+  void on_frame() override;
+
+ private:
+  engine::NavMeshAgent* agent() const;
+  void head_for_target();
+  void arrive();
+
+  mutable engine::Ref<engine::NavMeshAgent> agent_;
+  std::size_t target_ = 0;
+  bool started_ = false;
+  bool stopped_ = false;
+  bool waiting_ = false;
+  double wait_until_ = 0.0;  // game time
+  bool closing_lap_ = false; // heading back to the first point of a closed path, the last leg without loop
+  bool finished_ = false;
+  int reached_ = 0;
+};
+
+}  // namespace pkg

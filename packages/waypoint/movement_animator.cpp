@@ -1,0 +1,33 @@
+#include "packages/waypoint/movement_animator.h"
+
+#include "engine/anim/animator.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/scene/world.h"
+
+namespace pkg {
+
+void MovementAnimator::on_enable() { last_position_ = object().position(); }
+
+void MovementAnimator::on_frame() {
+  const glm::vec3 here = object().position();
+  const glm::vec3 moved = here - last_position_;
+  last_position_ = here;
+  if (isDie) return;
+  if (!animator_) animator_ = get_component<engine::Animator>();
+  if (!agent_) agent_ = get_component<engine::NavMeshAgent>();
+  if (!animator_) return;
+
+  glm::vec3 velocity;
+  if (agent_ && agent_->active_and_enabled()) {
+    velocity = agent_->velocity();
+  } else {
+    const double dt = world().clock().delta;
+    if (dt <= 0.0) return;  // paused: keep the last speed
+    velocity = moved / static_cast<float>(dt);
+  }
+  velocity.y = 0.0f;
+  fed_speed_ = glm::length(velocity);
+  animator_->set_float("Speed", fed_speed_);
+}
+
+}  // namespace pkg

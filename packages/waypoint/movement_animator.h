@@ -1,0 +1,35 @@
+#pragma once
+// MovementAnimator: feeds the object's Animator the float "Speed", the ground speed [m/s] of the object's
+// NavMeshAgent (or, without one, of the object itself), every frame. While `isDie` is set it leaves the
+// Animator alone, so a fall or a scripted pose is not overwritten; disabling the component does the same.
+#include <glm/glm.hpp>
+
+#include "engine/behaviour/component.h"
+#include "engine/scene/ref.h"
+
+namespace engine {
+class Animator;
+class NavMeshAgent;
+}  // namespace engine
+
+namespace pkg {
+
+class MovementAnimator : public engine::Component {
+  MALLCART_COMPONENT(MovementAnimator)
+ public:
+  bool isDie = false;
+
+  // The speed fed on the last frame [m/s].
+  float fed_speed() const { return fed_speed_; }
+
+  void on_enable() override;
+  void on_frame() override;
+
+ private:
+  mutable engine::Ref<engine::Animator> animator_;
+  mutable engine::Ref<engine::NavMeshAgent> agent_;
+  glm::vec3 last_position_{0.0f};
+  float fed_speed_ = 0.0f;
+};
+
+}  // namespace pkg

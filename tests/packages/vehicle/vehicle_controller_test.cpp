@@ -1,0 +1,187 @@
+#include "packages/vehicle/vehicle_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cart_world.h"
+
+namespace {
+
+using test::CartWorld;
+
+// Every way a driver can press the throttle must move the cart forward the same way.
+TEST(VehicleController, FullThrottleForThreeSecondsDrivesForwardFromEveryInputSource) {
+  struct Case {
+    std::string name;
+    std::function<void(CartWorld&)> press;
+  };
+  const std::vector<Case> cases = {
+      {"script", [](CartWorld& w) { w.controller->set_input(1, 0, 0); }},
+      {"keyboard", [](CartWorld& w) { w.world.input().set_key(engine::Key::Up, true); }},
+      {"gamepad axis", [](CartWorld& w) { w.world.input().set_axis("Vertical", 1.0f); }},
+      {"on-screen pedal", [](CartWorld& w) { w.controller->set_throttle_pressed(true); }},
+  };
+  for (const Case& c : cases) {
+    CartWorld w;
+    const glm::vec3 start = w.position();
+    c.press(w);
+    w.run(3.0);
+    const glm::vec3 moved = w.position() - start;
+    EXPECT_GT(moved.z, 15.0f) << c.name;
+    EXPECT_LT(moved.z, 40.0f) << c.name << ": no faster than the top speed allows";
+    EXPECT_NEAR(moved.x, 0.0f, 0.05f) << c.name << ": straight ahead";
+    EXPECT_NEAR(w.position().y, 0.0f, 0.05f) << c.name << ": stays on the floor";
+    EXPECT_NEAR(w.controller->speed_kmh(), w.controller->maxSpeed, 2.0f) << c.name << ": reached the top speed";
+    EXPECT_GT(w.controller->forward_speed(), 0.0f) << c.name;
+  }
+}
+
+TEST(VehicleController, ReverseGoesBackwardUpToTheReverseSpeed) {
+  CartWorld w;
+  w.controller->set_input(-1, 0, 0);
+  w.run(4.0);
+  EXPECT_LT(w.position().z, -5.0f);
+  EXPECT_NEAR(w.controller->forward_speed() * 3.6f, -w.controller->reverseSpeed, 1.0f);
+}
+
+TEST(VehicleController, ReversePedalWhileRollingForwardBrakesFirst) {
+  CartWorld w;
+  w.controller->set_input(1, 0, 0);
+  w.run(3.0);
+  w.controller->set_input(-1, 0, 0);
+  w.run(0.5);
+  EXPECT_GT(w.controller->forward_speed(), 0.0f) << "still rolling forward, braking at 16 m/s^2 from 16.7 m/s";
+  EXPECT_LT(w.controller->forward_speed(), 10.0f);
+}
+
+TEST(VehicleController, SteeringTurnsTheCartToThatSideAndOnlyWhileItRolls) {
+  for (float steer : {1.0f, -1.0f}) {
+    CartWorld w;
+    w.controller->set_input(0, steer, 0);
+    w.run(1.0);
+    EXPECT_NEAR(w.heading(), 0.0f, 0.5f) << "a standing cart does not turn on the spot";
+
+    w.controller->set_input(0.6f, steer, 0);
+    w.run(2.0);
+    EXPECT_GT(w.heading() * steer, 45.0f) << "steer " << steer << " turns toward +X for right";
+    EXPECT_GT(w.position().x * steer, 1.0f);
+    EXPECT_EQ(w.controller->wheel_angle(), steer * w.controller->steerAngle);
+  }
+}
+
+TEST(VehicleController, TurnRateCapsTheYawAtSpeed) {
+  CartWorld w;
+  w.controller->turnRate = 20.0f;
+  w.controller->set_input(1, 0, 0);
+  w.run(3.0);
+  const float before = w.heading();
+  w.controller->set_input(1, 1, 0);
+  w.run(1.0);
+  EXPECT_NEAR(w.heading() - before, 20.0f, 3.0f);
+}
+
+TEST(VehicleController, BrakeStopsTheCartSoonerThanCoasting) {
+  auto stopping_distance = [](bool brake) {
+    CartWorld w;
+    w.controller->set_input(1, 0, 0);
+    w.run(3.0);
+    const float from = w.position().z;
+    w.controller->set_input(0, 0, brake ? 1.0f : 0.0f);
+    w.run(brake ? 2.0 : 8.0);
+    EXPECT_LT(w.controller->speed_kmh(), 0.5f) << (brake ? "braked" : "coasted") << " to a halt";
+    return w.position().z - from;
+  };
+  const float braked = stopping_distance(true);
+  const float coasted = stopping_distance(false);
+  EXPECT_GT(braked, 3.0f);
+  EXPECT_LT(braked, 12.0f) << "16.7 m/s at 16 m/s^2 and more stops in under 9 m";
+  EXPECT_GT(coasted, braked * 1.5f);
+}
+
+TEST(VehicleController, GripTakesOutSidewaysSlipAndTheHandbrakeLetsItSlide) {
+  auto slip_after = [](bool handbrake) {
+    CartWorld w;
+    w.controller->set_input(1, 0, 0);
+    w.run(2.0);
+    w.controller->set_handbrake(handbrake);
+    w.body->set_velocity(w.body->velocity() + glm::vec3(5, 0, 0));
+    w.run(0.5);
+    return std::abs(w.body->velocity().x);
+  };
+  EXPECT_LT(slip_after(false), 0.1f);
+  EXPECT_GT(slip_after(true), 1.0f);
+}
+
+TEST(VehicleController, KinematicBodyStaysWhereItIsAndDrivesAgainOnceReleased) {
+  CartWorld w;
+  w.controller->set_input(1, 0.5f, 0);
+  w.run(1.0);
+  w.body->set_kinematic(true);
+  const glm::vec3 frozen = w.position();
+  const float heading = w.heading();
+  w.run(2.0);
+  EXPECT_EQ(w.position(), frozen);
+  EXPECT_EQ(w.heading(), heading);
+
+  w.body->set_kinematic(false);
+  w.run(1.0);
+  EXPECT_GT(glm::length(w.position() - frozen), 1.0f);
+}
+
+TEST(VehicleController, DisabledControlsIgnoreEveryInput) {
+  CartWorld w;
+  const glm::vec3 start = w.position();
+  w.controller->controlsEnabled = false;
+  w.controller->set_input(1, 1, 0);
+  w.controller->set_throttle_pressed(true);
+  w.world.input().set_key(engine::Key::W, true);
+  w.run(2.0);
+  EXPECT_LT(glm::length(w.position() - start), 0.05f);
+
+  w.controller->controlsEnabled = true;
+  w.controller->clear_input();
+  w.run(1.0);
+  EXPECT_GT(w.position().z, 1.0f) << "the keyboard still holds W";
+}
+
+TEST(VehicleController, NoDriveWhileInTheAir) {
+  CartWorld w;
+  w.cart->set_position({0, 4, 0});
+  w.controller->set_input(1, 0, 0);
+  w.run(0.3);
+  EXPECT_FALSE(w.controller->grounded());
+  EXPECT_NEAR(w.position().z, 0.0f, 0.01f);
+  w.run(2.0);
+  EXPECT_TRUE(w.controller->grounded());
+  EXPECT_GT(w.position().z, 2.0f) << "drives off once landed";
+}
+
+// A simple pursuit driver takes the cart round a 24 m square: aim at the next corner, slow into the turn.
+TEST(VehicleController, ScriptedDriveReachesEveryCornerOfTheCourse) {
+  CartWorld w;
+  const std::vector<glm::vec3> corners = {{0, 0, 24}, {24, 0, 24}, {24, 0, 0}, {0, 0, 0}};
+  std::vector<double> reached_at;
+  std::size_t next = 0;
+  for (int frame = 0; frame < 60 * 60 && next < corners.size(); ++frame) {
+    glm::vec3 to = corners[next] - w.position();
+    to.y = 0;
+    if (glm::length(to) < 2.0f) {
+      reached_at.push_back(w.world.clock().time);
+      ++next;
+      continue;
+    }
+    const float bearing = glm::degrees(std::atan2(to.x, to.z)) - w.heading();
+    const float error = std::remainder(bearing, 360.0f);
+    w.controller->set_input(std::abs(error) > 30.0f ? 0.3f : 0.8f, std::clamp(error / 20.0f, -1.0f, 1.0f), 0);
+    w.world.tick(CartWorld::kFrame);
+  }
+  ASSERT_EQ(reached_at.size(), corners.size()) << "stuck before corner " << next << " at x=" << w.position().x
+                                               << " z=" << w.position().z;
+  EXPECT_LT(reached_at.back(), 30.0);
+}
+
+}  // namespace
