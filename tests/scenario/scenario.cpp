@@ -1,0 +1,115 @@
+#include "tests/scenario/scenario.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace scenario {
+namespace {
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+Scenario::Scenario(const std::string& name) {
+  static std::atomic<int> counter{0};
+  fs::path dir = fs::temp_directory_path() /
+                 ("mallcart-scenario-" + std::to_string(getpid()) + "-" + name + "-" + std::to_string(counter++));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  data_dir_ = dir.string();
+}
+
+Scenario::~Scenario() {
+  // Kept on request so a failing run can be looked at by hand.
+  if (!std::getenv("MALLCART_KEEP_SCENARIOS")) {
+    std::error_code ec;
+    fs::remove_all(data_dir_, ec);
+  }
+}
+
+Scenario& Scenario::args(std::initializer_list<std::string> more) {
+  args_.insert(args_.end(), more.begin(), more.end());
+  return *this;
+}
+
+Scenario& Scenario::args(const std::vector<std::string>& more) {
+  args_.insert(args_.end(), more.begin(), more.end());
+  return *this;
+}
+
+Scenario& Scenario::script(const nlohmann::json& steps) {
+  static std::atomic<int> scripts{0};
+  fs::path file = fs::path(data_dir_) / ("script-" + std::to_string(scripts++) + ".json");
+  std::ofstream(file) << steps.dump(2);
+  args_.push_back("--script");
+  args_.push_back(file.string());
+  return *this;
+}
+
+Scenario& Scenario::reset_args() {
+  args_.clear();
+  return *this;
+}
+
+Result Scenario::run() const {
+  Result result;
+  result.data_dir = data_dir_;
+  const fs::path report = fs::path(data_dir_) / "report.json";
+  const fs::path errors = fs::path(data_dir_) / "stderr.txt";
+  fs::remove(report);
+
+  std::vector<std::string> argv_text = {MALLCART_BINARY, "--headless", "--data-dir", data_dir_, "--report",
+                                        report.string()};
+  argv_text.insert(argv_text.end(), args_.begin(), args_.end());
+  std::vector<char*> argv;
+  for (auto& arg : argv_text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    result.stderr_text = std::string("cannot start ") + MALLCART_BINARY;
+    return result;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.stderr_text = read_file(errors);
+  if (fs::exists(report)) result.report = nlohmann::json::parse(read_file(report), nullptr, false);
+  return result;
+}
+
+long long saved_key(const nlohmann::json& report, const std::string& key, long long fallback) {
+  if (!report.is_object() || !report.contains("keys") || !report["keys"].contains(key)) return fallback;
+  return report["keys"][key].get<long long>();
+}
+
+bool logged(const nlohmann::json& report, const std::string& text) {
+  if (!report.is_object() || !report.contains("log")) return false;
+  for (const auto& line : report["log"])
+    if (line.is_string() && line.get<std::string>().find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace scenario
