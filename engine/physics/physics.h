@@ -31,6 +31,8 @@ class Physics {
   // The closest collider along the ray within max_distance.
   virtual std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                             const PhysicsQueryOptions& options = {}) = 0;
+  // The acceleration every body with gravity falls at.
+  virtual glm::vec3 gravity() const = 0;
   // Colliders overlapping the sphere, each once.
   virtual std::vector<Collider*> overlap_sphere(glm::vec3 center, float radius,
                                                 const PhysicsQueryOptions& options = {}) = 0;

@@ -44,6 +44,7 @@ class PhysicsSystem : public WorldSystem, public Physics {
                                     const PhysicsQueryOptions& options = {}) override;
   std::vector<Collider*> overlap_sphere(glm::vec3 center, float radius,
                                         const PhysicsQueryOptions& options = {}) override;
+  glm::vec3 gravity() const override { return sim_.gravity(); }
 
   // Called by the components' hooks.
   void collider_enabled(Collider& collider);

@@ -354,6 +354,8 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld(glm::vec3 gravity) : impl_(std::make_unique<Impl>(gravity)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
+glm::vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+
 BodyId PhysicsWorld::create_body(const BodyDef& def, std::string* error) {
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);

@@ -65,6 +65,7 @@ class PhysicsWorld {
   bool valid(BodyId body) const;
   bool valid(ShapeId shape) const;
   std::size_t body_count() const;
+  glm::vec3 gravity() const;
 
   // Shapes of a body. Removing one moves the last shape into its place.
   ShapeId add_shape(BodyId body, const ShapeDef& def, std::string* error = nullptr);

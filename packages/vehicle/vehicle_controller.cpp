@@ -14,8 +14,8 @@ namespace {
 constexpr float kKmhPerMs = 3.6f;
 // Below this forward speed [m/s] a reverse input reverses rather than brakes, and the other way round.
 constexpr float kStandstill = 0.3f;
-// Suspension: a critically damped spring of 20 rad/s; it sags 9.81 / 400 = 2.5 cm below the ride height under
-// gravity. Its push is capped so a cart dropped onto the floor is caught, not launched.
+// Suspension: a critically damped spring of 20 rad/s on top of the lift that cancels gravity. Its push is capped
+// so a cart dropped onto the floor is caught, not launched.
 constexpr float kSpringRate = 400.0f;    // [1/s^2]
 constexpr float kSpringDamping = 40.0f;  // [1/s]
 constexpr float kMaxLift = 60.0f;        // [m/s^2]
@@ -80,9 +80,26 @@ std::optional<float> VehicleController::probe_ground(engine::RigidBody& b) const
   return hit->distance - groundProbe;
 }
 
+void VehicleController::stand_upright(engine::RigidBody& b) {
+  if (!b.constraints.freeze_rotation.x || !b.constraints.freeze_rotation.z) {
+    b.constraints.freeze_rotation.x = b.constraints.freeze_rotation.z = true;
+    glm::vec3 spin = b.angular_velocity();
+    b.set_angular_velocity({0.0f, spin.y, 0.0f});
+  }
+  if (object().up().y > 0.9999f) return;
+  // Tilted before the constraints held (spawned on a slope, or knocked over first): keep the heading, lose the
+  // tilt. A cart standing on its nose has its roof toward where it was heading, on its tail away from it.
+  glm::vec3 heading = object().forward();
+  if (std::abs(heading.y) > 0.999f) heading = object().up() * (heading.y < 0.0f ? 1.0f : -1.0f);
+  heading.y = 0.0f;
+  if (glm::dot(heading, heading) < 1e-6f) heading = {0, 0, 1};
+  object().set_rotation(glm::angleAxis(std::atan2(heading.x, heading.z), glm::vec3(0, 1, 0)));
+}
+
 void VehicleController::on_physics_step() {
   engine::RigidBody* b = body();
   if (!b || b->is_kinematic()) return;
+  if (keepUpright) stand_upright(*b);
 
   const Drive in = gather_input();
   wheel_angle_ = in.steer * std::clamp(steerAngle, 0.0f, 80.0f);
@@ -125,8 +142,10 @@ void VehicleController::on_physics_step() {
   const float hold = in.handbrake ? handbrakeGrip : grip;
   const float next_side = side * (1.0f - std::clamp(hold * dt, 0.0f, 1.0f));
 
-  const float lift = std::clamp(kSpringRate * (std::max(rideHeight, 0.0f) - *clearance) - kSpringDamping * v.y,
-                                0.0f, kMaxLift);
+  auto* physics = world().service<engine::Physics>();
+  const float weight = b->useGravity && physics ? std::max(-physics->gravity().y, 0.0f) : 0.0f;
+  const float lift = std::clamp(
+      weight + kSpringRate * (std::max(rideHeight, 0.0f) - *clearance) - kSpringDamping * v.y, 0.0f, kMaxLift);
   b->add_acceleration((forward * (next - along) + right * (next_side - side)) / dt + glm::vec3(0, lift, 0));
 
   // Bicycle model: the yaw rate follows from speed and wheel angle, so a standing cart does not turn and the

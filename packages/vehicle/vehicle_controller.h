@@ -5,9 +5,10 @@
 // braking, reverse, grip that takes out sideways slip, and a yaw rate that grows with speed. In the air it leaves
 // the body to gravity.
 //
-// The suspension keeps the object's origin about `rideHeight` above the ground, so the body's colliders (which
-// should not reach below the origin) ride clear of the floor: no sliding friction fights the drive or twists the
-// cart, and grip is the controller's alone. Walls, kerbs and other bodies still collide as usual.
+// The suspension keeps the object's origin `rideHeight` above the ground (it carries the cart's weight, so it
+// does not sag), and the body's colliders (which should not reach below the origin) ride clear of the floor: no
+// sliding friction fights the drive or twists the cart, and grip is the controller's alone. Walls, kerbs and
+// other bodies still collide as usual. Wheel visuals reach `rideHeight` below the origin.
 //
 // Inputs add up from three sources, each clamped to its range:
 //   - the World's input axes "Vertical" (throttle, -1 reverse .. 1), "Horizontal" (steer, -1 left .. 1 right)
@@ -19,8 +20,9 @@
 // A kinematic body is frozen: the controller then does nothing at all, so the game can hold the cart in place
 // by making its body kinematic and release it by clearing the flag.
 //
-// The body should freeze its rotation about X and Z (constraints FreezeRotationX, FreezeRotationZ): the
-// controller turns it about the vertical axis only.
+// The controller turns the body about the vertical axis only. With keepUpright (the default) it freezes the
+// body's rotation about X and Z and stands a tilted cart back up, so no wall, kerb or traffic car can roll it
+// over; clear it only for a body whose constraints the scene manages itself.
 #include <glm/glm.hpp>
 #include <optional>
 
@@ -40,7 +42,7 @@ class VehicleController : public engine::Component {
   float reverseSpeed = 20.0f;      // [km/h] top speed backward [Limit: >= 0]
   float acceleration = 8.0f;       // [m/s^2] at full throttle [Limit: > 0]
   float brakeForce = 16.0f;        // [m/s^2] deceleration at full brake [Limit: > 0]
-  float coastDeceleration = 2.0f;  // [m/s^2] rolling resistance with no throttle [Limit: >= 0]
+  float coastDeceleration = 4.0f;  // [m/s^2] rolling resistance with no throttle [Limit: >= 0]
   float steerAngle = 30.0f;        // [deg] front wheel angle at full steer [Limit: 0..80]
   float turnRate = 120.0f;         // [deg/s] the fastest the cart turns, whatever its speed [Limit: > 0]
   float wheelBase = 2.0f;          // [m] axle distance; with steerAngle it sets the turning circle [Limit: > 0]
@@ -50,6 +52,7 @@ class VehicleController : public engine::Component {
   float groundProbe = 0.5f;        // [m] height above the object's origin where the ground ray starts
   float groundDistance = 0.3f;     // [m] ground further than rideHeight + this below the origin is air
   bool controlsEnabled = true;
+  bool keepUpright = true;
 
   // Scripts and the autopilot. throttle -1..1, steer -1..1, brake 0..1.
   void set_input(float throttle, float steer, float brake);
@@ -82,6 +85,7 @@ class VehicleController : public engine::Component {
   Drive gather_input() const;
   // How far below the object's origin the ground is (negative: above it), or nothing when none is within reach.
   std::optional<float> probe_ground(engine::RigidBody& body) const;
+  void stand_upright(engine::RigidBody& body);
 
   mutable engine::Ref<engine::RigidBody> body_;
   float script_throttle_ = 0.0f, script_steer_ = 0.0f, script_brake_ = 0.0f;

@@ -73,6 +73,7 @@ TEST(VehicleCamera, HoldsStillWithoutATargetAndWhileTheGameIsPaused) {
 // The scene-file names of the fields, and the camera's target given as the cart's object path.
 TEST(VehicleCamera, SceneFileWiresTheCameraToTheCartsController) {
   auto& registry = engine::ComponentRegistry::global();
+  if (!registry.find("RigidBody")) engine::register_physics_components(registry);
   if (!registry.find("VehicleController")) pkg::register_vehicle_components(registry);
   engine::SceneData data{"cart_scene.json", "cart", nlohmann::json::parse(R"([
       {"name": "Vehicles", "children": [{"name": "Cart_1", "components": [

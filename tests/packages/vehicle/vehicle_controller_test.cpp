@@ -34,7 +34,7 @@ TEST(VehicleController, FullThrottleForThreeSecondsDrivesForwardFromEveryInputSo
     EXPECT_GT(moved.z, 15.0f) << c.name;
     EXPECT_LT(moved.z, 40.0f) << c.name << ": no faster than the top speed allows";
     EXPECT_NEAR(moved.x, 0.0f, 0.05f) << c.name << ": straight ahead";
-    EXPECT_NEAR(w.position().y, 0.0f, 0.05f) << c.name << ": stays on the floor";
+    EXPECT_NEAR(w.position().y, w.controller->rideHeight, 0.01f) << c.name << ": rides level above the floor";
     EXPECT_NEAR(w.controller->speed_kmh(), w.controller->maxSpeed, 2.0f) << c.name << ": reached the top speed";
     EXPECT_GT(w.controller->forward_speed(), 0.0f) << c.name;
   }
@@ -182,6 +182,39 @@ TEST(VehicleController, ScriptedDriveReachesEveryCornerOfTheCourse) {
   ASSERT_EQ(reached_at.size(), corners.size()) << "stuck before corner " << next << " at x=" << w.position().x
                                                << " z=" << w.position().z;
   EXPECT_LT(reached_at.back(), 30.0);
+}
+
+// Nothing the mall throws at the cart rolls it over, even on a body whose scene set no rotation constraints.
+TEST(VehicleController, KeepsTheCartUprightWhenTiltedOrShoved) {
+  struct Case {
+    std::string name;
+    std::function<void(CartWorld&)> upset;
+  };
+  const std::vector<Case> cases = {
+      {"spawned tilted", [](CartWorld& w) {
+         w.cart->set_rotation(glm::angleAxis(glm::radians(40.0f), glm::vec3(0, 0, 1)));
+       }},
+      {"spun about its long axis", [](CartWorld& w) { w.body->set_angular_velocity({0, 0, 8}); }},
+      {"rammed from the side", [](CartWorld& w) {
+         engine::GameObject& ram = w.world.create_object("Ram");
+         ram.set_position({-4, 1.2f, 0});
+         auto& rb = ram.add_component<engine::RigidBody>();
+         rb.mass = 800.0f;
+         rb.useGravity = false;
+         ram.add_component<engine::BoxCollider>().size = {1, 0.6f, 1};
+         rb.set_velocity({15, 0, 0});
+       }},
+  };
+  for (const Case& c : cases) {
+    CartWorld w;
+    w.body->constraints.freeze_rotation = {false, false, false};
+    c.upset(w);
+    w.controller->set_input(0.5f, 0, 0);
+    w.run(2.0);
+    EXPECT_GT(w.cart->up().y, 0.999f) << c.name;
+    EXPECT_NEAR(w.position().y, w.controller->rideHeight, 0.05f) << c.name;
+    EXPECT_GT(w.controller->forward_speed(), 3.0f) << c.name << ": still drives";
+  }
 }
 
 }  // namespace
