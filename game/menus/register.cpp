@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/behaviour/registry.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
@@ -9,10 +10,110 @@
 #include "game/menus/audio_manager.h"
 #include "game/menus/auto_typer.h"
 #include "game/menus/button_up_down_script.h"
+#include "game/menus/consent_script.h"
 #include "game/menus/dialogue_change_script.h"
 #include "game/menus/level_loader.h"
+#include "game/menus/level_selection_controller_script.h"
+#include "game/menus/main_menu_controller_script.h"
+#include "game/menus/scroll_view_clamp.h"
+#include "game/menus/turntable_script.h"
+#include "game/menus/vehicle_selection_manager.h"
+#include "game/menus/vehicle_stats.h"
 
 namespace game {
+
+namespace {
+
+// The screens of the main flow and their scene helpers.
+void register_menu_screens(engine::ComponentRegistry& r) {
+  using MM = MainMenuControllerScript;
+  r.add<MM>("MainMenuControllerScript")
+      .field("Canvas", &MM::Canvas)
+      .field("GameEconomyText", &MM::GameEconomyText)
+      .field("gameEconomy", &MM::gameEconomy)
+      .field("MoreGamesLink", &MM::MoreGamesLink)
+      .field("RateUsLink", &MM::RateUsLink)
+      .op("OnPlay", &MM::OnPlay)
+      .op("onMoreGames", &MM::onMoreGames)
+      .op("onRateUs", &MM::onRateUs)
+      .op("onExit", &MM::onExit)
+      .op("OnExitButton", &MM::OnExitButton)
+      .op("onYes", &MM::onYes)
+      .op("onNo", &MM::onNo);
+
+  using VSM = VehicleSelectionManager;
+  r.add<VSM>("VehicleSelectionManager")
+      .field("Vehicles", &VSM::Vehicles)
+      .field("Canvas", &VSM::Canvas)
+      .field("LeftArrow", &VSM::LeftArrow)
+      .field("LockImage", &VSM::LockImage)
+      .field("BuyBtn", &VSM::BuyBtn)
+      .field("BuyConfirmationDg", &VSM::BuyConfirmationDg)
+      .field("DoNotHavEnoughDg", &VSM::DoNotHavEnoughDg)
+      .field("vehicleVirtualEconText", &VSM::vehicleVirtualEconText)
+      .field("GameEconomyText", &VSM::GameEconomyText)
+      .field("VehicleVirtualPrices", &VSM::VehicleVirtualPrices)
+      .field("vehicleCount", &VSM::vehicleCount)
+      .field("GameEconomy", &VSM::GameEconomy)
+      .op("OnLeftArrow", &VSM::OnLeftArrow)
+      .op("OnRightArrow", &VSM::OnRightArrow)
+      .op("OnVehicleSelect", &VSM::OnVehicleSelect)
+      .op("OnBuyButton", &VSM::OnBuyButton)
+      .op("OnLaterConfirmDgPress", &VSM::OnLaterConfirmDgPress)
+      .op("OnUnlockThroughVirtualCurr", &VSM::OnUnlockThroughVirtualCurr)
+      .op("OnBack", &VSM::OnBack);
+
+  r.add<VehicleStats>("VehicleStats")
+      .field("vehicNumber", &VehicleStats::vehicNumber)
+      .field("VehiclePlayerPrefName", &VehicleStats::VehiclePlayerPrefName)
+      .field("isVehicleLock", &VehicleStats::isVehicleLock)
+      .field("VehicleVirtualPriceGameCurr", &VehicleStats::VehicleVirtualPriceGameCurr)
+      .field("VehicleName", &VehicleStats::VehicleName)
+      .field("LockImage", &VehicleStats::LockImage)
+      .field("BuyBtn", &VehicleStats::BuyBtn)
+      .field("VirtualPriceImg", &VehicleStats::VirtualPriceImg)
+      .op("isVehicleLocked", &VehicleStats::isVehicleLocked);
+
+  r.add<TurntableScript>("TurntableScript").field("degreesPerSecond", &TurntableScript::degreesPerSecond);
+
+  using LS = LevelSelectionControllerScript;
+  r.add<LS>("LevelSelectionControllerScript")
+      .field("MainScrollScreen", &LS::MainScrollScreen)
+      .field("objRectTransform", &LS::objRectTransform)
+      .field("Levels", &LS::Levels)
+      .field("GamePointsText", &LS::GamePointsText)
+      .field("gameCurrency", &LS::gameCurrency)
+      .field("lastno", &LS::lastno)
+      .op("OnLevelSelect", &LS::OnLevelSelect)
+      .op("PlayCall", &LS::PlayCall)
+      .op("OnPlay", &LS::OnPlay)
+      .op("OnBack", &LS::OnBack)
+      .op("OnLeftArrowClick", &LS::OnLeftArrowClick)
+      .op("OnRightArrowClick", &LS::OnRightArrowClick)
+      .op("unLockNectLevel", &LS::unLockNectLevel);
+
+  r.add<ScrollViewClamp>("ScrollViewClamp").field("content", &ScrollViewClamp::content);
+
+  r.add<ConsentScript>("ConsentScript")
+      .field("nextSceneIndex", &ConsentScript::nextSceneIndex)
+      .enum_field("account", &ConsentScript::account,
+                  {{"None", Publisher::None},
+                   {"Larkmoor", Publisher::Larkmoor},
+                   {"Fennick", Publisher::Fennick},
+                   {"Tessaly", Publisher::Tessaly},
+                   {"Oxbrae", Publisher::Oxbrae},
+                   {"Quillon", Publisher::Quillon}})
+      .field("PrivacyPolicyLinkss", &ConsentScript::PrivacyPolicyLinkss)
+      .field("TermsConditionsLinkss", &ConsentScript::TermsConditionsLinkss)
+      .field("PrivacyPolicyLink", &ConsentScript::PrivacyPolicyLink)
+      .field("TermConditionsLink", &ConsentScript::TermConditionsLink)
+      .op("Yes", &ConsentScript::Yes)
+      .op("No", &ConsentScript::No)
+      .op("openPrivacyPolicy", &ConsentScript::openPrivacyPolicy)
+      .op("openTermPolicy", &ConsentScript::openTermPolicy);
+}
+
+}  // namespace
 
 void register_menus_components(engine::ComponentRegistry& r) {
   r.add<LevelLoader>("LevelLoader")
@@ -42,6 +143,8 @@ void register_menus_components(engine::ComponentRegistry& r) {
       .op("ChangeObject", &DialogueChangeScript::ChangeObject);
 
   r.add<ButtonUpDownScript>("ButtonUpDownScript");
+
+  register_menu_screens(r);
 }
 
 }  // namespace game

@@ -1,0 +1,107 @@
+#include "game/menus/link_config.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/device/desktop_link_opener.h"
+#include "engine/scene/world.h"
+
+namespace game {
+
+namespace {
+
+using nlohmann::json;
+
+struct Reader {
+  const std::string& source;
+  std::string error;
+
+  bool fail(const std::string& pointer, const std::string& what) {
+    if (error.empty()) error = source + ": " + pointer + ": " + what;
+    return false;
+  }
+  const json* object_at(const json& parent, const std::string& key, const std::string& pointer) {
+    auto it = parent.find(key);
+    if (it == parent.end()) return fail(pointer, "missing \"" + key + "\""), nullptr;
+    if (!it->is_object()) return fail(pointer + "/" + key, std::string("expected an object, got ") + it->type_name()), nullptr;
+    return &*it;
+  }
+  bool address(const json& parent, const std::string& key, const std::string& pointer, std::string& out) {
+    auto it = parent.find(key);
+    if (it == parent.end()) return fail(pointer, "missing \"" + key + "\"");
+    const std::string at = pointer + "/" + key;
+    if (!it->is_string()) return fail(at, std::string("expected an address string, got ") + it->type_name());
+    if (auto why = engine::link_refusal(it->get<std::string>())) return fail(at, *why);
+    out = it->get<std::string>();
+    return true;
+  }
+  bool only_keys(const json& object, std::initializer_list<const char*> allowed, const std::string& pointer) {
+    for (auto& [key, value] : object.items()) {
+      bool known = false;
+      for (const char* a : allowed) known = known || key == a;
+      if (!known) return fail(pointer + "/" + key, "unknown key");
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+LinkConfigResult parse_link_config(const std::string& text, const std::string& source) {
+  json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded()) return {std::nullopt, source + ": not valid JSON"};
+  Reader r{source, {}};
+  if (!doc.is_object()) return {std::nullopt, source + ": /: expected an object"};
+  LinkConfig config;
+  const json* store = r.object_at(doc, "store", "");
+  const json* consent = store ? r.object_at(doc, "consent", "") : nullptr;
+  const json* publishers = consent ? r.object_at(doc, "publishers", "") : nullptr;
+  bool ok = publishers && r.only_keys(doc, {"store", "consent", "publishers"}, "") &&
+            r.only_keys(*store, {"developerPage", "gamePage"}, "/store") &&
+            r.address(*store, "developerPage", "/store", config.developerPage) &&
+            r.address(*store, "gamePage", "/store", config.gamePage) &&
+            r.only_keys(*consent, {"privacyPolicy", "termsOfUse"}, "/consent") &&
+            r.address(*consent, "privacyPolicy", "/consent", config.privacyPolicy) &&
+            r.address(*consent, "termsOfUse", "/consent", config.termsOfUse);
+  if (ok) {
+    for (auto& [name, pages] : publishers->items()) {
+      const std::string at = "/publishers/" + name;
+      if (!pages.is_object()) {
+        ok = r.fail(at, std::string("expected an object, got ") + pages.type_name());
+        break;
+      }
+      PublisherPages p;
+      ok = r.only_keys(pages, {"privacyPolicy", "termsOfUse"}, at) &&
+           r.address(pages, "privacyPolicy", at, p.privacyPolicy) && r.address(pages, "termsOfUse", at, p.termsOfUse);
+      if (!ok) break;
+      config.publishers.emplace(name, std::move(p));
+    }
+  }
+  if (!ok) return {std::nullopt, r.error};
+  return {std::move(config), {}};
+}
+
+LinkConfigResult load_link_config(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) return {std::nullopt, file.string() + ": cannot open the link settings"};
+  std::stringstream text;
+  text << in.rdbuf();
+  return parse_link_config(text.str(), file.string());
+}
+
+const LinkConfig& configured_links(engine::World& world) {
+  static std::map<std::string, LinkConfigResult, std::less<>> by_root;
+  static const LinkConfig empty;
+  const std::string& root = world.settings().asset_root;
+  auto it = by_root.find(root);
+  if (it == by_root.end())
+    it = by_root.emplace(root, load_link_config(std::filesystem::path(root) / "config" / "links.json")).first;
+  if (!it->second.config) {
+    world.log(it->second.error);
+    return empty;
+  }
+  return *it->second.config;
+}
+
+}  // namespace game

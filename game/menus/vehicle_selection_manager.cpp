@@ -1,0 +1,102 @@
+#include "game/menus/vehicle_selection_manager.h"
+
+#include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/text.h"
+#include "game/core/prefs.h"
+#include "game/core/saved_keys.h"
+#include "game/core/scene_names.h"
+#include "game/menus/menu_calls.h"
+#include "game/menus/vehicle_stats.h"
+
+namespace game {
+
+void VehicleSelectionManager::on_create() {
+  world().set_time_scale(1.0);
+  claim_single_instance(instance);
+}
+
+void VehicleSelectionManager::on_first_frame() {
+  GameEconomy = prefs::get(world(), keys::kGameEconomy);
+  show_number(GameEconomyText, GameEconomy);
+  request_banner(world());
+  request_interstitial(world());
+}
+
+VehicleStats* VehicleSelectionManager::shown() const {
+  if (vehicleCount < 0 || vehicleCount >= static_cast<std::int32_t>(Vehicles.size())) return nullptr;
+  const auto& vehicle = Vehicles[static_cast<std::size_t>(vehicleCount)];
+  return vehicle ? vehicle->get_component<VehicleStats>() : nullptr;
+}
+
+void VehicleSelectionManager::show_vehicle(std::int32_t position) {
+  set_active(Vehicles[static_cast<std::size_t>(vehicleCount)], false);
+  vehicleCount = position;
+  // Activation evaluates the vehicle's lock.
+  set_active(Vehicles[static_cast<std::size_t>(vehicleCount)], true);
+  if (static_cast<std::size_t>(vehicleCount) < VehicleVirtualPrices.size())
+    show_number(vehicleVirtualEconText, VehicleVirtualPrices[static_cast<std::size_t>(vehicleCount)]);
+  if (VehicleStats* stats = shown()) set_active(BuyBtn, stats->isVehicleLock);
+}
+
+void VehicleSelectionManager::OnLeftArrow() {
+  if (vehicleCount <= 0 || vehicleCount >= static_cast<std::int32_t>(Vehicles.size())) return;
+  show_vehicle(vehicleCount - 1);
+}
+
+void VehicleSelectionManager::OnRightArrow() {
+  if (vehicleCount < 0 || vehicleCount >= static_cast<std::int32_t>(Vehicles.size()) - 1) return;
+  set_active(LeftArrow, true);
+  show_vehicle(vehicleCount + 1);
+}
+
+void VehicleSelectionManager::OnVehicleSelect() {
+  VehicleStats* stats = shown();
+  if (!stats) return;
+  engine::GameObject& vehicle = stats->object();
+  const bool marker_shown = vehicle.child_count() > 0 && vehicle.child(0)->active_in_hierarchy();
+  if (marker_shown && LockImage && LockImage->active_in_hierarchy()) return;
+  prefs::set(world(), keys::kVehicleNumber, stats->vehicNumber);
+  draw_canvas_over_vehicles();
+  load_level(world(), scenes::kLevelSelection);
+  world().log("VehicleSelected = " + std::to_string(prefs::get(world(), keys::kVehicleNumber)));
+}
+
+void VehicleSelectionManager::draw_canvas_over_vehicles() {
+  if (!Canvas) return;
+  if (auto* canvas = Canvas->get_component<engine::Canvas>()) canvas->renderMode = engine::RenderMode::ScreenSpaceOverlay;
+}
+
+void VehicleSelectionManager::OnBuyButton() { set_active(BuyConfirmationDg, true); }
+void VehicleSelectionManager::OnLaterConfirmDgPress() { set_active(BuyConfirmationDg, false); }
+
+void VehicleSelectionManager::OnUnlockThroughVirtualCurr() {
+  VehicleStats* stats = shown();
+  if (!stats) return;
+  const std::int32_t price = stats->VehicleVirtualPriceGameCurr;
+  const std::string& key = stats->VehiclePlayerPrefName;
+  // The confirmation dialog stays tappable until the reload replaces the screen: a vehicle that is already
+  // open is never paid for again.
+  if (prefs::get(world(), key) != 0) return;
+  if (price < 0) {
+    world().log("VehicleSelectionManager: " + key + " has a negative price; not unlocked");
+    return;
+  }
+  const std::int32_t balance = prefs::get(world(), keys::kGameEconomy);
+  if (balance < price) {
+    set_active(DoNotHavEnoughDg, true);
+    return;
+  }
+  const std::int32_t remaining = balance - price;  // >= 0: balance >= price >= 0
+  prefs::set(world(), keys::kGameEconomy, remaining);
+  show_number(GameEconomyText, remaining);
+  prefs::set(world(), key, 1);
+  world().load_scene_async(scenes::kVehicleSelection);
+}
+
+void VehicleSelectionManager::OnBack() {
+  draw_canvas_over_vehicles();
+  load_level(world(), scenes::kMainMenu);
+}
+
+}  // namespace game
