@@ -1,0 +1,20 @@
+#include "game/world/ambience_manager_script.h"
+
+#include "engine/audio/audio_source.h"
+
+namespace game {
+
+void AmbienceManagerScript::on_trigger_enter(engine::GameObject& other) {
+  if (!other.compare_tag("VehiclePlayer")) return;
+  if (object().name() == GameObjectInsideAmbienceName) set_volumes(1.0f, 0.3f);
+  if (object().name() == GameObjectOutsideAmbienceName) set_volumes(0.0f, 0.7f);
+}
+
+void AmbienceManagerScript::set_volumes(float ambience, float music) {
+  if (!AmbienceMall || !GamePlayBGAudioSource)
+    warn_(*this, "sources", "AmbienceManagerScript: " + object().path() + " lacks an audio source");
+  if (AmbienceMall) AmbienceMall->set_volume(ambience);
+  if (GamePlayBGAudioSource) GamePlayBGAudioSource->set_volume(music);
+}
+
+}  // namespace game

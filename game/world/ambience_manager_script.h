@@ -1,0 +1,33 @@
+#pragma once
+// AmbienceManagerScript: one component type for both the mall entrance and exit triggers, told apart by the
+// trigger object's name. Driving in brings the mall ambience up and the gameplay music down; driving out
+// does the reverse.
+#include <string>
+
+#include "engine/behaviour/component.h"
+#include "game/world/world_parts.h"
+
+namespace engine {
+class AudioSource;
+}
+
+namespace game {
+
+class AmbienceManagerScript : public engine::Component {
+  MALLCART_COMPONENT(AmbienceManagerScript)
+ public:
+  std::string GameObjectInsideAmbienceName;
+  std::string GameObjectOutsideAmbienceName;
+  engine::Ref<engine::GameObject> AmbienceMallSoundObject;
+  std::string AmbienceMallAudioClip;
+  engine::Ref<engine::AudioSource> AmbienceMall;
+  engine::Ref<engine::AudioSource> GamePlayBGAudioSource;
+
+  void on_trigger_enter(engine::GameObject& other) override;
+
+ private:
+  void set_volumes(float ambience, float music);
+  WarnOnce warn_;
+};
+
+}  // namespace game

@@ -1,0 +1,145 @@
+#include "game/world/civilian_behaviour_script.h"
+
+#include <glm/geometric.hpp>
+#include <sstream>
+
+#include "engine/anim/animator.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/world.h"
+#include "game/gameplay/game_manager.h"
+#include "game/gameplay/ui_manager.h"
+#include "packages/waypoint/agent_mover.h"
+#include "packages/waypoint/movement_animator.h"
+
+namespace game {
+
+namespace {
+
+std::string speed_text(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+void set_trigger(engine::GameObject* o, const char* trigger) {
+  if (!o) return;
+  if (auto* animator = o->get_component<engine::Animator>()) animator->set_trigger(trigger);
+}
+
+}  // namespace
+
+void CivilianBehaviourScript::isWalkTrue() { set_root_speed(kWalkSpeed); }
+
+void CivilianBehaviourScript::set_root_speed(float speed) {
+  engine::GameObject* root = root_of(*this);
+  if (!root) return;
+  if (auto* agent = root->get_component<engine::NavMeshAgent>()) agent->speed = speed;
+}
+
+void CivilianBehaviourScript::on_contact_enter(engine::GameObject& other) {
+  if (!other.compare_tag("VehiclePlayer")) return;
+  engine::RigidBody* body = body_of(other);
+  if (!body) return;
+  const float v = glm::length(body->velocity());
+  world().log(speed_text(v));
+  if (v > kFastHit) {
+    world().log("BBB");
+    vehicle_hit(true);
+  } else if (v < kFastHit) {
+    world().log("AAA");
+    vehicle_hit(false);
+  }
+}
+
+void CivilianBehaviourScript::vehicle_hit(bool fast) {
+  if (GameManager* manager = GameManager::instance.get()) ++manager->civilianDeathCount;
+  if (UIManager* ui = UIManager::instance.get())
+    if (engine::GameObject* alert = ui->AlertDg.get()) alert->set_active(true);
+
+  engine::GameObject* root = root_of(*this);
+  if (!root) {
+    warn_(*this, "root", "CivilianBehaviourScript: " + object().path() + " has no civilian root above it");
+    return;
+  }
+  auto* agent = root->get_component<engine::NavMeshAgent>();
+  if (auto* mover = root->get_component<pkg::AgentMover>()) {
+    if (fast || agent) mover->Stop();
+  } else if (agent) {
+    // A patrolled civilian has no mover to stop; without this it would slide along the floor while lying.
+    agent->isStopped = true;
+  }
+  set_trigger(root, "AnyStateToDeath");
+  start_sequence(CivilianHitted(engine::Ref<engine::GameObject>(root)));
+}
+
+engine::Sequence CivilianBehaviourScript::CivilianHitted(engine::Ref<engine::GameObject> obj) {
+  co_await engine::real_seconds(kGetUpSeconds);
+  engine::GameObject* o = obj.get();
+  if (!o) co_return;
+  if (auto* mover = o->get_component<pkg::AgentMover>()) {
+    mover->Resume();
+  } else if (auto* agent = o->get_component<engine::NavMeshAgent>()) {
+    agent->isStopped = false;
+  }
+  set_trigger(o, "DeathToWalk");
+}
+
+engine::Sequence CivilianBehaviourScript::CivilianDied(engine::Ref<engine::GameObject> obj) {
+  co_await engine::real_seconds(1.7);
+  if (engine::GameObject* o = obj.get()) o->set_active(false);
+}
+
+engine::Sequence CivilianBehaviourScript::GameObjectFalse(engine::Ref<engine::GameObject> obj) {
+  co_await engine::real_seconds(3.0);
+  if (!obj) co_return;
+  const std::string who = obj->path();
+  engine::Ref<engine::MeshRenderer> body;
+  if (engine::GameObject* second = obj->child(1)) body = engine::Ref<engine::MeshRenderer>(second->get_component<engine::MeshRenderer>());
+  engine::Ref<pkg::MovementAnimator> driver(obj->get_component<pkg::MovementAnimator>());
+  bool die_set = false;
+  if (!body) {
+    warn_(*this, "renderer", "CivilianBehaviourScript: " + who + " has no body renderer on its second child");
+  } else {
+    body->set_enabled(false);
+    if (driver) {
+      driver->set_enabled(false);
+      driver->isDie = true;
+      die_set = true;
+    } else {
+      warn_(*this, "driver", "CivilianBehaviourScript: " + who + " has no MovementAnimator");
+    }
+  }
+
+  co_await engine::real_seconds(3.0);
+  if (!obj) co_return;
+  if (body) {
+    set_trigger(obj.get(), "DeathToWalk");
+    if (auto* agent = obj->get_component<engine::NavMeshAgent>()) agent->speed = kWalkSpeed;
+    body->set_enabled(true);
+    if (driver) driver->set_enabled(true);
+  }
+
+  co_await engine::real_seconds(1.0);
+  if (!obj) co_return;
+  if (auto* animator = obj->get_component<engine::Animator>()) animator->set_float("Speed", 0.2f);
+  if (die_set && driver) driver->isDie = false;
+  world().log(obj->name());
+}
+
+bool CivilianBehaviourScript::slows_for(const engine::GameObject& other) const {
+  const engine::GameObject* first = object().child(0);
+  return first && first->name() == "AnimCollid" &&
+         (other.compare_tag("VehiclePlayer") || other.compare_tag("ThirdPersonPlayer"));
+}
+
+void CivilianBehaviourScript::on_trigger_enter(engine::GameObject& other) {
+  if (slows_for(other)) set_root_speed(kSlowSpeed);
+}
+
+void CivilianBehaviourScript::on_trigger_exit(engine::GameObject& other) {
+  if (slows_for(other)) set_root_speed(kWalkSpeed);
+}
+
+}  // namespace game

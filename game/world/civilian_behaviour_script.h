@@ -1,0 +1,38 @@
+#pragma once
+// CivilianBehaviourScript: sits on a direct child of a civilian's root, on the object whose collider takes the
+// player's vehicle's contacts and whose trigger slows the civilian while the player is close. A hit counts on
+// the GameManager, raises the alert dialog and downs the civilian; it gets up after 3.9 s of real time, so
+// it also gets up while a result dialog holds the game clock.
+#include "engine/behaviour/component.h"
+#include "game/world/world_parts.h"
+
+namespace game {
+
+class CivilianBehaviourScript : public engine::Component {
+  MALLCART_COMPONENT(CivilianBehaviourScript)
+ public:
+  static constexpr double kGetUpSeconds = 3.9;
+  static constexpr float kFastHit = 10.0f;
+  static constexpr float kWalkSpeed = 1.5f;
+  static constexpr float kSlowSpeed = 0.09f;
+
+  // Bound to an animation event of the civilian's clips.
+  void isWalkTrue();
+
+  engine::Sequence CivilianHitted(engine::Ref<engine::GameObject> obj);
+  engine::Sequence CivilianDied(engine::Ref<engine::GameObject> obj);
+  engine::Sequence GameObjectFalse(engine::Ref<engine::GameObject> obj);
+
+  void on_contact_enter(engine::GameObject& other) override;
+  void on_trigger_enter(engine::GameObject& other) override;
+  void on_trigger_exit(engine::GameObject& other) override;
+
+ private:
+  void vehicle_hit(bool fast);
+  bool slows_for(const engine::GameObject& other) const;
+  void set_root_speed(float speed);
+
+  WarnOnce warn_;
+};
+
+}  // namespace game

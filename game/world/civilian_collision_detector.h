@@ -1,0 +1,31 @@
+#pragma once
+// CivilianCollisionDetector: when the player on foot walks into a civilian, the civilian stops, turns to face
+// them and punches, then runs off and after a while walks again. The waits are delayed calls in game time,
+// so a paused game holds the civilian mid-reaction.
+#include "engine/behaviour/component.h"
+
+namespace engine {
+class Animator;
+class NavMeshAgent;
+}  // namespace engine
+
+namespace game {
+
+class CivilianCollisionDetector : public engine::Component {
+  MALLCART_COMPONENT(CivilianCollisionDetector)
+ public:
+  engine::Ref<engine::Animator> CivilianAnimator;
+  engine::Ref<engine::Animator> ParentAnimatorController;
+  engine::Ref<engine::NavMeshAgent> ParentNavmeshAgent;
+
+  void isRunTrue();
+  void isWalkTrue();
+
+  void on_first_frame() override;
+  void on_trigger_enter(engine::GameObject& other) override;
+
+ private:
+  void set_trigger(const char* trigger);
+};
+
+}  // namespace game

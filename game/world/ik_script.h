@@ -1,0 +1,27 @@
+#pragma once
+// IK_Script: while ikActive, a character's hands follow two target objects and its gaze a third, set in every
+// inverse-kinematics pass of its Animator. Turning it off releases both hands and the gaze.
+#include "engine/behaviour/component.h"
+
+namespace engine {
+class Animator;
+}
+
+namespace game {
+
+class IK_Script : public engine::Component {
+  MALLCART_COMPONENT(IK_Script)
+ public:
+  engine::Ref<engine::Animator> animator;
+  bool ikActive = false;
+  engine::Ref<engine::GameObject> rightHandObj;
+  engine::Ref<engine::GameObject> leftHandObj;
+  engine::Ref<engine::GameObject> lookObj;
+
+  // One IK pass; the Animator calls it while this component is active.
+  void OnAnimatorIK();
+
+  void on_first_frame() override;
+};
+
+}  // namespace game

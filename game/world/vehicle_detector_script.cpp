@@ -1,0 +1,28 @@
+#include "game/world/vehicle_detector_script.h"
+
+#include "engine/anim/animator.h"
+#include "engine/physics/rigid_body.h"
+#include "game/world/world_parts.h"
+
+namespace game {
+
+void VehicleDetectorScript::on_trigger_enter(engine::GameObject& other) {
+  if (!other.compare_tag("VehiclePlayer")) return;
+  // A vehicle collider without a body is not at rest at a parking point: it does not count as kinematic.
+  engine::RigidBody* body = body_of(other);
+  if (!body || !body->is_kinematic()) return;
+  set_root_trigger("IdleToWalk");
+  start_sequence(FromWalkToIdle());
+}
+
+engine::Sequence VehicleDetectorScript::FromWalkToIdle() {
+  co_await engine::real_seconds(timeToStopInIdle);
+  set_root_trigger("WalkToIdle");
+}
+
+void VehicleDetectorScript::set_root_trigger(const char* trigger) {
+  if (engine::GameObject* root = root_of(*this))
+    if (auto* animator = root->get_component<engine::Animator>()) animator->set_trigger(trigger);
+}
+
+}  // namespace game

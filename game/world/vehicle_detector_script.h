@@ -1,0 +1,22 @@
+#pragma once
+// VehicleDetectorScript: a standing civilian starts walking when the player's vehicle comes to rest next to
+// it (the vehicle is kinematic while it is held at a parking point), and stands idle again a few seconds of
+// real time later.
+#include "engine/behaviour/component.h"
+
+namespace game {
+
+class VehicleDetectorScript : public engine::Component {
+  MALLCART_COMPONENT(VehicleDetectorScript)
+ public:
+  float timeToStopInIdle = 3.0f;  // [s] of real time
+
+  engine::Sequence FromWalkToIdle();
+
+  void on_trigger_enter(engine::GameObject& other) override;
+
+ private:
+  void set_root_trigger(const char* trigger);
+};
+
+}  // namespace game

@@ -1,0 +1,42 @@
+#pragma once
+// Small look-ups the mall-world behaviours share: the civilian root, the physics body behind a collider's
+// object, the tags that open gates and halt cars, and the engine's Euler-angle order.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <set>
+#include <string>
+
+namespace engine {
+class Component;
+class GameObject;
+class RigidBody;
+}  // namespace engine
+
+namespace game {
+
+// The parent of the behaviour's own object (civilian parts sit on direct children of the root).
+engine::GameObject* root_of(const engine::Component& behaviour);
+
+// The body a collider's object belongs to: the body of one of its colliders, or a body on the object itself.
+engine::RigidBody* body_of(const engine::GameObject& object);
+
+// The parent of `object` carries `tag`; an object without a parent fails.
+bool parent_has_tag(const engine::GameObject& object, const char* tag);
+
+// True when `object` is `ancestor` or lies below it.
+bool is_within(const engine::GameObject& object, const engine::GameObject& ancestor);
+
+// Degrees applied Z, then X, then Y: the order the engine uses for Euler angles.
+glm::quat quat_from_euler(glm::vec3 degrees);
+
+// Remembers which warnings an object already wrote, so a broken part is reported once and not every frame.
+class WarnOnce {
+ public:
+  // Writes `line` to the behaviour's world log the first time `key` is seen. Returns whether it wrote.
+  bool operator()(engine::Component& behaviour, const std::string& key, const std::string& line);
+
+ private:
+  std::set<std::string> seen_;
+};
+
+}  // namespace game
