@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
-#include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
 #include <array>
@@ -11,9 +10,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/desktop/advert_overlay.h"
+#include "app/desktop/interface_painter.h"
 #include "engine/render/render_gather.h"
 #include "engine/scene/input.h"
 #include "engine/scene/world.h"
+#include "engine/ui/ui_query.h"
 #include "engine/ui/ui_rect.h"
 
 namespace app {
@@ -23,6 +25,15 @@ using engine::Key;
 
 constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
 constexpr float kStickDeadZone = 0.15f;
+// Glyphs are rasterised once at this height and scaled to every text size.
+constexpr float kFontPixels = 48.0f;
+
+// SDL's own words for "there is no display to open a window on" differ by driver; all of them mean the same.
+bool no_display(const std::string& sdl_error) {
+  for (const char* sign : {"No available video device", "Couldn't open X11 display", "DISPLAY", "wayland"})
+    if (sdl_error.find(sign) != std::string::npos) return true;
+  return false;
+}
 
 std::optional<Key> key_for(SDL_Scancode code) {
   switch (code) {
@@ -53,6 +64,7 @@ std::optional<Key> key_for(SDL_Scancode code) {
 std::optional<Key> key_for(SDL_GameControllerButton button) {
   switch (button) {
     case SDL_CONTROLLER_BUTTON_A: return Key::Space;
+    case SDL_CONTROLLER_BUTTON_B: return Key::Escape;  // the back key, held like Escape so adverts can take it
     case SDL_CONTROLLER_BUTTON_START: return Key::P;
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::Up;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::Down;
@@ -82,6 +94,9 @@ struct DesktopFrontEnd::Impl {
   SDL_GameController* pad = nullptr;
   bool imgui = false;
   bool sdl = false;
+  InterfaceFonts fonts;
+  AdvertOverlay adverts;
+  glm::vec2 press_at{0.0f};  // interface units of the held mouse press
   engine::Renderer renderer;
   engine::RenderList list;
   // Keys are held by the keyboard or by a pad button; a key is up only when neither holds it.
@@ -113,7 +128,10 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
   close();
   Impl& s = *impl_;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    const std::string why = SDL_GetError();
+    error = "cannot open a window: " + why +
+            (no_display(why) ? " (no display found; run with --headless to play without a window)" : "");
+    SDL_Quit();
     return false;
   }
   s.sdl = true;
@@ -125,6 +143,7 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!s.window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
@@ -138,7 +157,8 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
     return false;
   }
   SDL_GL_MakeCurrent(s.window, s.context);
-  SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+  // Adaptive vsync first (a late frame tears rather than waiting a whole refresh), plain vsync otherwise.
+  if (!settings.vsync || SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
   if (!s.renderer.init(settings.renderer, error)) {
     error = "renderer: " + error;
     close();
@@ -150,14 +170,17 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the interface is saved between runs
   io.LogFilename = nullptr;
-  if (!std::filesystem::exists(settings.font_file) ||
-      !io.Fonts->AddFontFromFileTTF(settings.font_file.c_str(), 32.0f)) {
-    error = settings.font_file + ": cannot load the interface font";
-    ImGui::DestroyContext();
-    close();
-    return false;
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;  // the interface is painted, not an ImGui window
+  for (const std::string* file : {&settings.font_file, &settings.bold_font_file}) {
+    ImFont* font = std::filesystem::exists(*file) ? io.Fonts->AddFontFromFileTTF(file->c_str(), kFontPixels) : nullptr;
+    if (!font) {
+      error = *file + ": cannot load the interface font (Debian package fonts-dejavu-core)";
+      ImGui::DestroyContext();
+      close();
+      return false;
+    }
+    (file == &settings.font_file ? s.fonts.regular : s.fonts.bold) = font;
   }
-  ImGui_ImplSDL2_InitForOpenGL(s.window, s.context);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   s.imgui = true;
   s.open_first_pad();
@@ -166,9 +189,12 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
 
 bool DesktopFrontEnd::is_open() const { return impl_->window != nullptr; }
 
-bool DesktopFrontEnd::poll_events(engine::Input& input) {
+bool DesktopFrontEnd::poll_events(engine::Input& input, WindowEvents* events) {
   Impl& s = *impl_;
   if (!s.window) return false;
+  WindowEvents ignored;
+  WindowEvents& out = events ? *events : ignored;
+  out = {};
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -176,10 +202,18 @@ bool DesktopFrontEnd::poll_events(engine::Input& input) {
       case SDL_QUIT: open = false; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          out.focus_lost = true;
+          // Keys let go while another window has the keyboard never report their release here.
+          for (std::size_t i = 0; i < kKeyCount; ++i)
+            if (s.keyboard[i]) s.set_key(input, static_cast<Key>(i), s.keyboard, false);
+        }
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (e.key.repeat) break;
+        if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11) out.toggle_fullscreen = true;
+        if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F12) out.screenshot = true;
         if (auto key = key_for(e.key.keysym.scancode)) s.set_key(input, *key, s.keyboard, e.type == SDL_KEYDOWN);
         break;
       case SDL_MOUSEMOTION:
@@ -192,6 +226,7 @@ bool DesktopFrontEnd::poll_events(engine::Input& input) {
         const glm::vec2 at = window_to_interface({float(e.button.x), float(e.button.y)}, window_size());
         input.set_pointer_position(at);
         input.set_pointer_held(down);
+        if (down) s.press_at = at;
         input.push_pointer({down ? engine::PointerEvent::Kind::Down : engine::PointerEvent::Kind::Up, at});
         break;
       }
@@ -208,7 +243,6 @@ bool DesktopFrontEnd::poll_events(engine::Input& input) {
       case SDL_CONTROLLERBUTTONUP: {
         const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
         const auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
-        if (button == SDL_CONTROLLER_BUTTON_B && down) input.press_back();
         if (auto key = key_for(button)) s.set_key(input, *key, s.pad_buttons, down);
         break;
       }
@@ -230,20 +264,56 @@ bool DesktopFrontEnd::poll_events(engine::Input& input) {
   return open;
 }
 
-void DesktopFrontEnd::render(engine::World& world) {
+void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) {
   Impl& s = *impl_;
   if (!s.window) return;
   const glm::ivec2 size = drawable_size();
+  const glm::ivec2 window = window_size();
   // Without a camera there is no view to draw from: the frame shows the background alone.
   if (!engine::gather_render_list(world, float(size.x) / float(std::max(size.y, 1)), s.list)) s.list.items.clear();
-  s.renderer.draw(s.list, size);
+  const std::vector<engine::UiDrawItem> items = engine::ui_draw_list(world);
+
+  std::vector<const engine::GameObject*> pressed = overlay.pressed;
+  if (world.input().pointer_held())
+    if (engine::GameObject* hit = engine::ui_hit_test(world, s.press_at)) pressed.push_back(engine::pointer_receiver(*hit));
+
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(float(std::max(window.x, 1)), float(std::max(window.y, 1)));
+  io.DisplayFramebufferScale = ImVec2(float(size.x) / io.DisplaySize.x, float(size.y) / io.DisplaySize.y);
+  io.DeltaTime = 1.0f / 60.0f;  // nothing of ImGui animates; it only has to be positive
+  const glm::vec2 pixels_per_unit = glm::vec2(io.DisplaySize.x, io.DisplaySize.y) / engine::kInterfaceScreen;
+  auto paint_pass = [&](auto&& paint) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    paint(*ImGui::GetBackgroundDrawList());
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  };
+
+  const bool backdrop = std::any_of(items.begin(), items.end(), [](const engine::UiDrawItem& i) {
+    return i.render_mode == engine::RenderMode::ScreenSpaceCamera;
+  });
+  if (backdrop) {
+    s.renderer.clear(s.list.environment.clear_colour, size);
+    paint_pass([&](ImDrawList& list) {
+      InterfacePainter painter(list, s.fonts, pixels_per_unit);
+      painter.set_pressed(pressed);
+      painter.paint(items, engine::RenderMode::ScreenSpaceCamera);
+    });
+  }
+  s.renderer.draw(s.list, size, !backdrop);
   for (std::string& line : s.renderer.take_messages()) world.log(std::move(line));
 
-  ImGui_ImplOpenGL3_NewFrame();
-  ImGui_ImplSDL2_NewFrame();
-  ImGui::NewFrame();
-  ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  paint_pass([&](ImDrawList& list) {
+    InterfacePainter painter(list, s.fonts, pixels_per_unit);
+    painter.set_pressed(pressed);
+    painter.paint(items, engine::RenderMode::ScreenSpaceOverlay);
+    if (overlay.ads) s.adverts.paint(list, s.fonts, pixels_per_unit, *overlay.ads, world.clock().real_time);
+  });
+}
+
+void DesktopFrontEnd::filter_advert_input(engine::Input& input, pkg::AdNetwork& ads) {
+  impl_->adverts.filter_input(input, ads);
 }
 
 bool DesktopFrontEnd::screenshot(const std::string& path, std::string& error) {
@@ -262,7 +332,6 @@ void DesktopFrontEnd::close() {
   Impl& s = *impl_;
   if (s.imgui) {
     ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
     s.imgui = false;
   }
@@ -285,6 +354,15 @@ void DesktopFrontEnd::close() {
   }
   s.keyboard = {};
   s.pad_buttons = {};
+  s.fonts = {};
+}
+
+void DesktopFrontEnd::set_fullscreen(bool on) {
+  if (impl_->window) SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool DesktopFrontEnd::fullscreen() const {
+  return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 glm::ivec2 DesktopFrontEnd::drawable_size() const {

@@ -8,13 +8,18 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/renderer.h"
 
 namespace engine {
+class GameObject;
 class Input;
 class World;
 }  // namespace engine
+namespace pkg {
+class AdNetwork;
+}
 
 namespace app {
 
@@ -22,9 +27,24 @@ struct DesktopSettings {
   bool vsync = true;
   bool hidden = false;  // tests and benchmarks under Xvfb may draw without mapping a window
   bool resizable = true;
-  // The interface font; DejaVu comes from the Debian fonts-dejavu-core package.
+  bool fullscreen = false;
+  // The interface fonts; DejaVu comes from the Debian fonts-dejavu-core package.
   std::string font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::string bold_font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   engine::RendererSettings renderer;
+};
+
+// Window happenings that are not game input; poll_events() fills them for the runner.
+struct WindowEvents {
+  bool toggle_fullscreen = false;  // F11
+  bool screenshot = false;         // F12
+  bool focus_lost = false;         // the window stopped receiving keyboard input
+};
+
+// What the window draws over the World besides its interface.
+struct FrameOverlay {
+  std::vector<const engine::GameObject*> pressed;  // controls held by keys, shown pressed
+  const pkg::AdNetwork* ads = nullptr;              // shown advert and banners
 };
 
 class DesktopFrontEnd {
@@ -35,7 +55,7 @@ class DesktopFrontEnd {
   DesktopFrontEnd& operator=(const DesktopFrontEnd&) = delete;
 
   // Opens the window and its context. False with one line in `error` (no display, no GL 3.3, shader
-  // failure); then nothing stays open.
+  // failure, missing font); then nothing stays open. Without a display the line says to run --headless.
   bool open(int width, int height, const std::string& title, std::string& error,
             const DesktopSettings& settings = {});
   bool is_open() const;
@@ -44,15 +64,21 @@ class DesktopFrontEnd {
   // Enter, Tab, F1-F3, M, R), the left mouse button as pointer presses in interface units, and the first
   // gamepad (left stick and triggers as the "Horizontal"/"Vertical" axes, X held as "Brake", A = Space,
   // B = back, Start = P, the pad's arrows = arrow keys). False once the player has closed the window.
-  bool poll_events(engine::Input& input);
+  bool poll_events(engine::Input& input, WindowEvents* events = nullptr);
 
-  // Draws the World's current state into the back buffer: the 3D scene from its camera, then the
-  // interface. Renderer problems go to the World's log.
-  void render(engine::World& world);
+  // Draws the World's current state into the back buffer: screen-space-camera canvases as a backdrop, the
+  // 3D scene from its camera, the overlay canvases, then adverts. The control under a held mouse button is
+  // drawn pressed. Renderer problems go to the World's log.
+  void render(engine::World& world, const FrameOverlay& overlay = {});
+  // Takes the pointer presses and the back key that the ad network's shown advert or banners receive out of
+  // `input` (call it after poll_events); the close button and the back key close a shown advert.
+  void filter_advert_input(engine::Input& input, pkg::AdNetwork& ads);
   // Saves what render() drew as a PNG; call it before present(), which hands the buffer to the screen.
   bool screenshot(const std::string& path, std::string& error);
   void present();
   void close();
+  void set_fullscreen(bool on);
+  bool fullscreen() const;
 
   glm::ivec2 drawable_size() const;  // pixels
   glm::ivec2 window_size() const;    // window coordinates (differs from pixels on high-density screens)

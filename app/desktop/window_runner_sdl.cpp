@@ -1,19 +1,42 @@
 // Plays the game in a desktop window: real time paces the frames unless a frame count is given, in which
 // case every frame advances exactly 1/fps so a scripted window run matches the headless one.
 #include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "app/desktop/desktop_front_end.h"
 #include "app/desktop/frame_times.h"
+#include "app/desktop/key_bindings.h"
 #include "app/game_runtime.h"
 #include "app/input_script.h"
 #include "app/interface_actions.h"
 #include "app/window_runner.h"
 #include "engine/audio/sdl_audio_backend.h"
+#include "packages/adnet/ad_network.h"
 
 namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// F12: a PNG named by the wall-clock second in the data dir's screenshots folder.
+std::string screenshot_path(const RunOptions& o) {
+  const std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+  const fs::path dir = fs::path(o.data_dir) / "screenshots";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  fs::path file = dir / ("mallcart-" + std::string(stamp) + ".png");
+  for (int n = 2; fs::exists(file); ++n) file = dir / ("mallcart-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
+  return file.string();
+}
+
+}  // namespace
 
 int run_window(GameRuntime& runtime) {
   const RunOptions& o = runtime.options();
@@ -26,6 +49,14 @@ int run_window(GameRuntime& runtime) {
       return 2;
     }
   }
+  engine::World& world = runtime.world();
+  const fs::path keys_file = fs::path(world.settings().asset_root) / "config" / "keys.json";
+  std::optional<KeyBindings> keys = KeyBindings::load(keys_file.string(), error);
+  if (!keys) {
+    std::cerr << "mallcart: " << error << "\n";
+    return 1;
+  }
+
   DesktopSettings settings;
   settings.vsync = !o.bench_frames;  // a benchmark measures the work of a frame, not the display's rate
   DesktopFrontEnd window;
@@ -34,7 +65,7 @@ int run_window(GameRuntime& runtime) {
     return 1;
   }
 
-  engine::World& world = runtime.world();
+  pkg::AdNetwork* ads = world.service<pkg::AdNetwork>();
   const double fixed_dt = 1.0 / o.fps;
   const std::optional<long> frame_limit = o.bench_frames ? o.bench_frames : o.frames;
   const bool fixed_steps = frame_limit.has_value() || o.seconds.has_value();
@@ -44,13 +75,28 @@ int run_window(GameRuntime& runtime) {
   for (long frame = 0; !frame_limit || frame < *frame_limit; ++frame) {
     if (o.seconds && world.clock().time >= *o.seconds) break;
     const Clock::time_point start = Clock::now();
-    if (!window.poll_events(world.input())) break;
+    WindowEvents events;
+    if (!window.poll_events(world.input(), &events)) break;
+    if (events.toggle_fullscreen) window.set_fullscreen(!window.fullscreen());
+    if (ads) window.filter_advert_input(world.input(), *ads);
+    keys->apply(world);
+    // A level left running behind another window would run its clock out: the scene's pause path takes it.
+    if (events.focus_lost) keys->focus_lost(world);
     if (script) script->apply(world, world.clock().frame + 1, world.clock().real_time, press_button_by_path);
     // Real time between frames, capped so a stall (window drag, debugger) does not fast-forward the game.
     const double real_dt = std::min(std::chrono::duration<double>(start - last).count(), 0.1);
     last = start;
     runtime.frame(fixed_steps ? fixed_dt : (frame == 0 ? fixed_dt : real_dt));
-    window.render(world);
+    const FrameOverlay overlay{keys->held(), ads};
+    window.render(world, overlay);
+    if (events.screenshot) {
+      const std::string path = screenshot_path(o);
+      if (window.screenshot(path, error)) {
+        world.log("screenshot saved to " + path);
+      } else {
+        world.log(error);
+      }
+    }
     window.present();
     times.add(std::chrono::duration<double>(Clock::now() - start).count());
     if (runtime.finished()) break;
@@ -59,7 +105,7 @@ int run_window(GameRuntime& runtime) {
   int code = 0;
   if (!o.screenshot_file.empty()) {
     // The presented buffer is gone; draw the final state once more and keep it.
-    window.render(world);
+    window.render(world, FrameOverlay{keys->held(), ads});
     if (!window.screenshot(o.screenshot_file, error)) {
       std::cerr << "mallcart: " << error << "\n";
       code = 1;

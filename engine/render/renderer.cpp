@@ -410,7 +410,7 @@ const FrameStats& Renderer::stats() const { return impl_->stats; }
 
 std::vector<std::string> Renderer::take_messages() { return std::exchange(impl_->messages, {}); }
 
-void Renderer::draw(const RenderList& list, glm::ivec2 viewport) {
+void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colour) {
   Impl& s = *impl_;
   if (!s.ready) return;
   ++s.frame;
@@ -500,7 +500,7 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport) {
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_fbo));
   glViewport(0, 0, viewport.x, viewport.y);
   glClearColor(env.clear_colour.r, env.clear_colour.g, env.clear_colour.b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(clear_colour ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
 
   glUseProgram(s.lit);
   glUniformMatrix4fv(s.u.view_proj, 1, GL_FALSE, glm::value_ptr(camera_vp));
@@ -541,6 +541,15 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport) {
   if (s.frame % kSweepInterval == 0) s.sweep();
   s.stats.meshes = s.meshes.size();
   s.stats.textures = s.textures.size();
+}
+
+void Renderer::clear(glm::vec3 colour, glm::ivec2 viewport) {
+  glViewport(0, 0, viewport.x, viewport.y);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glClearColor(colour.r, colour.g, colour.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 Image Renderer::read_pixels(glm::ivec2 size) const {

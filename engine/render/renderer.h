@@ -47,7 +47,11 @@ class Renderer {
   const RendererSettings& settings() const;
 
   // Renders into the bound draw framebuffer (the window's back buffer unless a caller bound another).
-  void draw(const RenderList& list, glm::ivec2 viewport);
+  // With `clear_colour` false only depth is cleared, so what the caller drew first (an interface backdrop
+  // behind the scene's objects) stays where no object covers it.
+  void draw(const RenderList& list, glm::ivec2 viewport, bool clear_colour = true);
+  // Fills the bound draw framebuffer with `colour` (and clears depth).
+  void clear(glm::vec3 colour, glm::ivec2 viewport);
   const FrameStats& stats() const;
 
   // Problems met while drawing since the last call (a bad texture spec, an unreadable font, a malformed
