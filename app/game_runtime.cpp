@@ -120,6 +120,14 @@ bool GameRuntime::start(std::string& error) {
     }
     first_scene = *gameplay;
   }
+  if (!options_.start_scene.empty()) {
+    auto named = list->index_of(options_.start_scene);
+    if (!named) {
+      error = list_path + ": no scene \"" + options_.start_scene + "\" to start in (--scene)";
+      return false;
+    }
+    first_scene = *named;
+  }
   // The first scene is in place before the first frame runs.
   const engine::SceneListEntry& entry = list->scenes[first_scene];
   std::vector<std::string> errors;

@@ -9,6 +9,7 @@ namespace app {
 
 struct RunOptions {
   std::string flow = "main";  // "main" or "template"
+  std::string start_scene;    // a scene of the flow's list to start in, by name (debug screens)
   bool headless = false;
   std::string data_dir;       // settings store, analytics and ad logs
   std::string asset_dir;      // scene files, levels, config
