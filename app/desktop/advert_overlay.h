@@ -20,9 +20,9 @@ namespace app {
 
 class AdvertOverlay {
  public:
-  // Interface units per density-independent pixel of a banner: a 720-row landscape phone screen is about
-  // 360 dp tall.
-  static constexpr float kUnitsPerDp = 2.0f;
+  // Interface units per density-independent pixel of a banner: the 720 interface rows stand for a landscape
+  // screen about 480 dp tall (a large phone or small tablet).
+  static constexpr float kUnitsPerDp = 1.5f;
 
   // The close button of the shown advert, when one is shown.
   static std::optional<engine::UiRect> close_button(const pkg::AdNetwork& network);

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "app/desktop/advert_overlay.h"
 #include "app/desktop/interface_painter.h"
@@ -127,10 +129,25 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
                            const DesktopSettings& settings) {
   close();
   Impl& s = *impl_;
+  constexpr const char* kHint = "; run with --headless to play without a window";
+  const char* chosen_driver = std::getenv("SDL_VIDEODRIVER");
+  const bool driver_chosen = chosen_driver && *chosen_driver;
+  auto env_set = [](const char* name) { const char* v = std::getenv(name); return v && *v; };
+  // Without a display SDL would quietly fall back to an invisible off-screen window; a player would see a
+  // run with nothing on the screen. SDL_VIDEODRIVER still picks any driver on purpose (a console, tests).
+  if (!driver_chosen && !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
+    error = std::string("cannot open a window: no display found (DISPLAY and WAYLAND_DISPLAY are not set)") + kHint;
+    return false;
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     const std::string why = SDL_GetError();
-    error = "cannot open a window: " + why +
-            (no_display(why) ? " (no display found; run with --headless to play without a window)" : "");
+    error = "cannot open a window: " + why + (no_display(why) ? kHint : "");
+    SDL_Quit();
+    return false;
+  }
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      !driver_chosen && driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+    error = std::string("cannot open a window: no display could be opened") + kHint;
     SDL_Quit();
     return false;
   }

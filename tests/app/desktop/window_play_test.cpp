@@ -1,0 +1,155 @@
+// Plays the real binary in a window (Xvfb, Mesa's software rasteriser): the main menu, vehicle selection and
+// a level, each saved as a screenshot, and checks that the pictures show a game rather than a blank window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+fs::path work_dir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("mallcart_window_play_" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct Run {
+  int exit_code = -1;
+  json report;
+  std::string stderr_text;
+  engine::Image shot;
+};
+
+// One windowed run of `frames` fixed frames in a fresh data dir, ending in a screenshot.
+Run play(const std::string& name, std::vector<std::string> args, long frames, const json& script = nullptr) {
+  const fs::path dir = work_dir() / name;
+  fs::create_directories(dir);
+  args.insert(args.end(), {"--data-dir", (dir / "data").string(), "--frames", std::to_string(frames), "--report",
+                           (dir / "report.json").string(), "--screenshot", (dir / "shot.png").string(),
+                           "--set-key", "IsFirstTime=1"});
+  if (!script.is_null()) {
+    std::ofstream(dir / "script.json") << script.dump(1);
+    args.insert(args.end(), {"--script", (dir / "script.json").string()});
+  }
+  std::string command = quoted(MALLCART_BINARY);
+  for (const std::string& a : args) command += " " + quoted(a);
+  command += " >" + quoted((dir / "stdout.txt").string()) + " 2>" + quoted((dir / "stderr.txt").string());
+  Run run;
+  const int status = std::system(command.c_str());
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::stringstream err;
+  err << std::ifstream(dir / "stderr.txt").rdbuf();
+  run.stderr_text = err.str();
+  std::ifstream report(dir / "report.json");
+  if (report) run.report = json::parse(report, nullptr, false);
+  std::string error;
+  if (auto img = engine::read_png((dir / "shot.png").string(), error)) run.shot = std::move(*img);
+  return run;
+}
+
+// A picture of a game: many colours, none of them covering nearly everything.
+void expect_real_content(const engine::Image& img, const std::string& what) {
+  ASSERT_GT(img.width, 0) << what << ": no screenshot";
+  std::set<std::uint32_t> colours;
+  std::map<std::uint32_t, std::size_t> counts;
+  for (int y = 0; y < img.height; y += 2)
+    for (int x = 0; x < img.width; x += 2) {
+      const glm::u8vec4 c = img.at(x, y);
+      const std::uint32_t key = (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3);
+      colours.insert(key);
+      ++counts[key];
+    }
+  std::size_t top = 0, total = 0;
+  for (auto& [key, n] : counts) {
+    top = std::max(top, n);
+    total += n;
+  }
+  EXPECT_GT(colours.size(), 200u) << what << ": too few colours for a drawn scene";
+  EXPECT_LT(double(top) / double(total), 0.6) << what << ": one colour covers most of the picture";
+}
+
+// Share of pixels whose colour differs noticeably inside [x0, x1) x [y0, y1) (fractions of the picture).
+double changed(const engine::Image& a, const engine::Image& b, double x0, double y0, double x1, double y1) {
+  if (a.width != b.width || a.height != b.height || a.width == 0) return 0.0;
+  std::size_t differ = 0, total = 0;
+  for (int y = int(y0 * a.height); y < int(y1 * a.height); ++y)
+    for (int x = int(x0 * a.width); x < int(x1 * a.width); ++x) {
+      const glm::ivec4 d = glm::abs(glm::ivec4(a.at(x, y)) - glm::ivec4(b.at(x, y)));
+      differ += d.r + d.g + d.b > 48;
+      ++total;
+    }
+  return double(differ) / double(total);
+}
+
+std::string scene_of(const Run& r) { return r.report.is_object() ? r.report.value("scene", "") : ""; }
+
+class WindowPlay : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    menu_ = new Run(play("menu", {"--scene", "MainMenu"}, 90));
+    selection_ = new Run(play("selection", {"--scene", "MainMenu"}, 240,
+                              json::array({{{"frame", 30}, {"press", "Canvas/Menu/PlayBtn"}}})));
+  }
+  static void TearDownTestSuite() {
+    delete menu_;
+    delete selection_;
+  }
+  static Run* menu_;
+  static Run* selection_;
+};
+Run* WindowPlay::menu_ = nullptr;
+Run* WindowPlay::selection_ = nullptr;
+
+TEST_F(WindowPlay, TheMainMenuAndVehicleSelectionShowTheirScenesAndInterfaces) {
+  ASSERT_EQ(menu_->exit_code, 0) << menu_->stderr_text;
+  EXPECT_EQ(scene_of(*menu_), "MainMenu");
+  expect_real_content(menu_->shot, "main menu");
+  ASSERT_EQ(selection_->exit_code, 0) << selection_->stderr_text;
+  EXPECT_EQ(scene_of(*selection_), "VehicleSelection") << "the play button leads to vehicle selection";
+  expect_real_content(selection_->shot, "vehicle selection");
+  // The screens' titles and buttons differ: the upper band with the titles and the lower band with the
+  // buttons both change between the two scenes.
+  EXPECT_GT(changed(menu_->shot, selection_->shot, 0.0, 0.0, 1.0, 0.25), 0.05);
+  EXPECT_GT(changed(menu_->shot, selection_->shot, 0.0, 0.6, 1.0, 1.0), 0.05);
+}
+
+TEST_F(WindowPlay, DrivingALevelMovesThe3DView) {
+  // Same frames, same level; only the throttle differs, so what changes is the driving.
+  const json drive = json::array({{{"frame", 2}, {"press", "Canvas/MissionBox/OkBtn"}},
+                                  {{"frame", 10}, {"drive", {{"throttle", 1}, {"steer", 0.3}, {"seconds", 6}}}}});
+  const json idle = json::array({{{"frame", 2}, {"press", "Canvas/MissionBox/OkBtn"}}});
+  const Run still = play("level_idle", {"--level", "1", "--vehicle", "1"}, 420, idle);
+  const Run moving = play("level_drive", {"--level", "1", "--vehicle", "1"}, 420, drive);
+  ASSERT_EQ(still.exit_code, 0) << still.stderr_text;
+  ASSERT_EQ(moving.exit_code, 0) << moving.stderr_text;
+  EXPECT_EQ(scene_of(moving), "GamePlay");
+  expect_real_content(still.shot, "level, standing");
+  expect_real_content(moving.shot, "level, driving");
+  EXPECT_GT(changed(still.shot, moving.shot, 0.15, 0.2, 0.85, 0.8), 0.2) << "the follow camera moved with the cart";
+  EXPECT_GT(changed(menu_->shot, moving.shot, 0.0, 0.0, 1.0, 1.0), 0.3) << "a level looks unlike the menu";
+}
+
+}  // namespace
