@@ -11,6 +11,7 @@
 #include "game/gameplay/register.h"
 #include "game/menus/register.h"
 #include "game/world/register.h"
+#include "game/template/register.h"
 #include "packages/navmarker/navigation_marker.h"
 #include "packages/vehicle/register_vehicle_components.h"
 #include "packages/waypoint/register_waypoint_components.h"
@@ -35,6 +36,7 @@ void register_all_components() {
   game::register_gameplay_components(registry);
   game::register_menus_components(registry);
   game::register_world_components(registry);
+  game::register_template_components(registry);
 }
 
 }  // namespace app

@@ -1,0 +1,57 @@
+#include "game/template/player_zone_script.h"
+
+#include <algorithm>
+
+#include "engine/scene/world.h"
+
+namespace game {
+
+void PlayerZoneScript::on_enable() {
+  inside_ = false;
+  held_ = 0.0f;
+  fired_ = false;
+}
+
+bool PlayerZoneScript::is_player(const engine::GameObject& other) const {
+  for (const engine::GameObject* o = &other; o; o = o->parent())
+    if (o->compare_tag(playerTag)) return true;
+  return false;
+}
+
+void PlayerZoneScript::reach() {
+  if (fired_ && !repeat) return;
+  fired_ = true;
+  engine::invoke_calls(world(), onReached);
+}
+
+void PlayerZoneScript::on_trigger_enter(engine::GameObject& other) {
+  if (!is_player(other)) return;
+  inside_ = true;
+  held_ = 0.0f;
+  if (holdSeconds <= 0.0f) reach();
+}
+
+void PlayerZoneScript::on_trigger_stay(engine::GameObject& other) {
+  if (!is_player(other) || holdSeconds <= 0.0f || (fired_ && !repeat)) return;
+  inside_ = true;
+  held_ += static_cast<float>(world().clock().fixed_delta());
+  if (held_ + 1e-4f >= holdSeconds) {
+    held_ = 0.0f;
+    reach();
+  }
+}
+
+void PlayerZoneScript::on_trigger_exit(engine::GameObject& other) {
+  if (!is_player(other)) return;
+  inside_ = false;
+  held_ = 0.0f;
+  if (repeat) fired_ = false;
+}
+
+float PlayerZoneScript::hold_progress() const {
+  if (fired_) return 1.0f;
+  if (holdSeconds <= 0.0f) return 0.0f;
+  return std::clamp(held_ / holdSeconds, 0.0f, 1.0f);
+}
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+// PlayerZoneScript: a trigger volume of a template level that runs its bound calls when the player's vehicle
+// reaches it: at once on entering (a checkpoint, a hazard) or once the vehicle has stayed inside for
+// holdSeconds of game time (a parking point). Objectives bind GameManagerScript.UpdateObjective, hazards
+// GameManagerScript.ReducePlayerHealth with their damage.
+#include <string>
+#include <vector>
+
+#include "engine/behaviour/component.h"
+#include "engine/ui/ui_call.h"
+
+namespace game {
+
+class PlayerZoneScript : public engine::Component {
+  MALLCART_COMPONENT(PlayerZoneScript)
+ public:
+  std::string playerTag = "VehiclePlayer";  // tested on the entering object and its parents
+  float holdSeconds = 0.0f;                 // 0: on entering
+  bool repeat = false;                      // false: once per activation of the zone
+  std::vector<engine::UiCall> onReached;
+
+  void on_enable() override;
+  void on_trigger_enter(engine::GameObject& other) override;
+  void on_trigger_stay(engine::GameObject& other) override;
+  void on_trigger_exit(engine::GameObject& other) override;
+
+  // 0..1 of the hold, for the zone's progress display.
+  float hold_progress() const;
+  bool reached() const { return fired_; }
+
+ private:
+  bool is_player(const engine::GameObject& other) const;
+  void reach();
+
+  bool inside_ = false;
+  float held_ = 0.0f;  // seconds of game time inside
+  bool fired_ = false;
+};
+
+}  // namespace game

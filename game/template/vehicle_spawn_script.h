@@ -1,0 +1,16 @@
+#pragma once
+// VehicleSpawnScript: puts the player's vehicle on this object's pose, at rest, whenever the object is
+// activated, so that each template level starts the cart where its objectives are laid out.
+#include "engine/behaviour/component.h"
+
+namespace game {
+
+class VehicleSpawnScript : public engine::Component {
+  MALLCART_COMPONENT(VehicleSpawnScript)
+ public:
+  engine::Ref<engine::GameObject> vehicle;
+
+  void on_enable() override;
+};
+
+}  // namespace game
