@@ -1,0 +1,289 @@
+// Civilians in the world fixture: hits by the player's cart, slowing near the player, the punch and walk
+// reactions, the hide-and-return sequence, and the patrol walker.
+#include <glm/geometric.hpp>
+
+#include "engine/anim/animator.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/gameplay/game_manager.h"
+#include "game/world/civilian_behaviour_script.h"
+#include "game/world/civilian_collision_detector.h"
+#include "game/world/civilians_point_script.h"
+#include "game/world/vehicle_detector_script.h"
+#include "packages/vehicle/vehicle_controller.h"
+#include "packages/waypoint/agent_mover.h"
+#include "packages/waypoint/movement_animator.h"
+#include "tests/game/world/world_fixture.h"
+
+namespace {
+
+using game::CivilianBehaviourScript;
+
+struct CivilianTest : ::testing::Test {
+  test::WorldFixture f;
+  engine::GameObject& walker = f.at("Civilian1");     // on a waypoint path (agent mover)
+  engine::GameObject& patroller = f.at("Civilian2");  // patrolled, no mover
+  CivilianBehaviourScript& behaviour(engine::GameObject& civilian) {
+    return *civilian.child(0)->get_component<CivilianBehaviourScript>();
+  }
+  engine::Animator& animator(engine::GameObject& civilian) { return *civilian.get_component<engine::Animator>(); }
+  engine::NavMeshAgent& agent(engine::GameObject& civilian) { return *civilian.get_component<engine::NavMeshAgent>(); }
+  int deaths() { return game::GameManager::instance->civilianDeathCount; }
+  bool alert_active() { return f.at("Canvas/AlertDg").active_self(); }
+
+  // A floating body tagged like the player's vehicle, moving at `speed`, for contacts delivered by hand.
+  engine::GameObject& probe(float speed, const std::string& tag = "VehiclePlayer", bool with_body = true) {
+    engine::GameObject& o = f.world.create_object("Probe");
+    o.set_position({30, 5, 60});
+    o.set_tag(tag);
+    o.add_component<engine::BoxCollider>();
+    if (with_body) {
+      auto& body = o.add_component<engine::RigidBody>();
+      body.useGravity = false;
+      f.world.tick(test::WorldFixture::kFrame);
+      body.set_velocity({speed, 0, 0});
+    }
+    return o;
+  }
+};
+
+TEST_F(CivilianTest, CartDrivenIntoAWalkerCountsRaisesTheAlertAndDownsItUntilItGetsUpInRealTime) {
+  auto& cart = f.get<pkg::VehicleController>("PlayerCart");
+  cart.set_input(1, 0, 0);
+  for (int i = 0; i < 60 * 8 && deaths() == 0; ++i) f.world.tick(test::WorldFixture::kFrame);
+  cart.set_input(0, 0, 1);
+  ASSERT_EQ(deaths(), 1);
+  EXPECT_EQ(f.count_log("BBB"), 1) << "the cart reaches more than 10 m/s over 20 m";
+  EXPECT_TRUE(alert_active());
+  auto& mover = *walker.get_component<pkg::AgentMover>();
+  EXPECT_TRUE(mover.is_stopped());
+  f.world.tick(test::WorldFixture::kFrame);
+  EXPECT_EQ(animator(walker).current_state(), "Death");
+
+  // A result dialog stops the game clock; the civilian still gets up after 3.9 s of real time.
+  f.world.set_time_scale(0);
+  f.run(3.7);
+  EXPECT_TRUE(mover.is_stopped());
+  f.run(0.3);
+  EXPECT_FALSE(mover.is_stopped());
+  EXPECT_EQ(animator(walker).current_state(), "GetUp");
+  EXPECT_EQ(deaths(), 1);
+  f.world.set_time_scale(1);
+  f.run(2.5);
+  EXPECT_EQ(animator(walker).current_state(), "Walk");
+  EXPECT_EQ(game::GameManager::instance->civilianHitCount, 0);
+}
+
+TEST_F(CivilianTest, HitSpeedDecidesBetweenFastSlowAndNothing) {
+  struct Case {
+    float speed;
+    std::string tag;
+    bool body;
+    const char* line;  // nullptr: no hit
+  };
+  const Case cases[] = {
+      {12, "VehiclePlayer", true, "BBB"},  {0, "VehiclePlayer", true, "AAA"},
+      {10, "VehiclePlayer", true, nullptr}, {12, "TrafficVehicle", true, nullptr},
+      {12, "VehiclePlayer", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    test::WorldFixture g;
+    engine::GameObject& o = [&]() -> engine::GameObject& {
+      engine::GameObject& p = g.world.create_object("Probe");
+      p.set_position({30, 5, 60});
+      p.set_tag(c.tag);
+      p.add_component<engine::BoxCollider>();
+      if (c.body) {
+        auto& body = p.add_component<engine::RigidBody>();
+        body.useGravity = false;
+        g.world.tick(test::WorldFixture::kFrame);
+        body.set_velocity({c.speed, 0, 0});
+      }
+      return p;
+    }();
+    auto& civilian = g.at("Civilian1");
+    civilian.child(0)->get_component<CivilianBehaviourScript>()->on_contact_enter(o);
+    const int expected = c.line ? 1 : 0;
+    SCOPED_TRACE(c.tag + " at " + std::to_string(c.speed));
+    EXPECT_EQ(game::GameManager::instance->civilianDeathCount, expected);
+    EXPECT_EQ(g.at("Canvas/AlertDg").active_self(), expected == 1);
+    EXPECT_EQ(civilian.get_component<pkg::AgentMover>()->is_stopped(), expected == 1);
+    if (c.line) {
+      EXPECT_EQ(g.count_log(c.line), 1);
+    }
+    if (c.speed == 10 && c.body && c.tag == "VehiclePlayer") {
+      EXPECT_EQ(g.count_log("10"), 1) << "only the speed line";
+    }
+  }
+}
+
+TEST_F(CivilianTest, EveryContactCountsAgainAndEachSequenceEndsWithDeathToWalk) {
+  engine::GameObject& cart = probe(0);
+  behaviour(walker).on_contact_enter(cart);
+  f.run(1.0);
+  behaviour(walker).on_contact_enter(cart);
+  EXPECT_EQ(deaths(), 2);
+  auto& mover = *walker.get_component<pkg::AgentMover>();
+  f.run(2.95);  // 3.95 s after the first contact
+  EXPECT_FALSE(mover.is_stopped());
+}
+
+TEST_F(CivilianTest, APatrolledCivilianWithoutAMoverHoldsStillWhileDownAndWalksOnAfter) {
+  f.run(0.5);
+  engine::GameObject& cart = probe(0);
+  behaviour(patroller).on_contact_enter(cart);
+  EXPECT_EQ(deaths(), 1);
+  EXPECT_TRUE(agent(patroller).isStopped);
+  const glm::vec3 down_at = patroller.position();
+  f.run(3.0);
+  EXPECT_LT(glm::length(patroller.position() - down_at), 0.05f) << "a fallen figure must not glide";
+  f.run(1.0);
+  EXPECT_FALSE(agent(patroller).isStopped);
+  f.run(2.0);
+  EXPECT_GT(glm::length(patroller.position() - down_at), 0.5f);
+}
+
+TEST_F(CivilianTest, SlowsWhileThePlayerIsCloseOnlyWithTheAnimCollidChild) {
+  engine::GameObject& cart = probe(0);
+  engine::GameObject& on_foot = probe(0, "ThirdPersonPlayer");
+  engine::GameObject& other = probe(0, "TrafficVehicle");
+  auto& b = behaviour(walker);
+  b.on_trigger_enter(other);
+  EXPECT_FLOAT_EQ(agent(walker).speed, 1.5f);
+  b.on_trigger_enter(cart);
+  EXPECT_FLOAT_EQ(agent(walker).speed, 0.09f);
+  b.on_trigger_exit(cart);
+  EXPECT_FLOAT_EQ(agent(walker).speed, 1.5f);
+  b.on_trigger_enter(on_foot);
+  EXPECT_FLOAT_EQ(agent(walker).speed, 0.09f);
+  agent(walker).speed = 1.5f;
+
+  walker.child(0)->child(0)->set_name("Collider");
+  b.on_trigger_enter(cart);
+  EXPECT_FLOAT_EQ(agent(walker).speed, 1.5f);
+}
+
+TEST_F(CivilianTest, PunchStopsTurnsAndRunsOffInGameTime) {
+  engine::GameObject& player = probe(0, "ThirdPersonPlayer");
+  player.set_position(walker.position() + glm::vec3(3, 0, 0));
+  auto& detector = *walker.child(0)->get_component<game::CivilianCollisionDetector>();
+  EXPECT_EQ(detector.ParentNavmeshAgent.get(), &agent(walker));
+  detector.on_trigger_enter(player);
+  EXPECT_EQ(f.count_log("Probe"), 1);
+  EXPECT_TRUE(agent(walker).isStopped);
+  EXPECT_GT(glm::dot(walker.forward(), glm::vec3(1, 0, 0)), 0.9f);
+  f.world.tick(test::WorldFixture::kFrame);
+  EXPECT_EQ(animator(walker).current_state(), "CrossPunch");
+
+  f.world.set_time_scale(0);
+  f.run(3);
+  EXPECT_TRUE(agent(walker).isStopped) << "the punch waits in game time";
+  f.world.set_time_scale(1);
+  f.run(1.6);
+  EXPECT_FALSE(agent(walker).isStopped);
+  EXPECT_EQ(animator(walker).current_state(), "Run");
+  f.run(5.1);
+  EXPECT_EQ(animator(walker).current_state(), "Walk");
+}
+
+TEST_F(CivilianTest, WalksForAWhileOnlyWhenTheVehicleArrivesAtRest) {
+  auto& detector = *patroller.child(0)->get_component<game::VehicleDetectorScript>();
+  animator(patroller).play("Idle");
+  engine::GameObject& driving = probe(5);
+  engine::GameObject& bodiless = probe(0, "VehiclePlayer", false);
+  detector.on_trigger_enter(driving);
+  detector.on_trigger_enter(bodiless);
+  EXPECT_FALSE(animator(patroller).state_machine()->trigger_pending("IdleToWalk"));
+
+  engine::GameObject& parked = probe(0);
+  parked.get_component<engine::RigidBody>()->set_kinematic(true);
+  detector.on_trigger_enter(parked);
+  EXPECT_TRUE(animator(patroller).state_machine()->trigger_pending("IdleToWalk"));
+  f.world.set_time_scale(0);
+  f.run(2.9);
+  EXPECT_FALSE(animator(patroller).state_machine()->trigger_pending("WalkToIdle"));
+  f.world.tick(0.15);
+  EXPECT_TRUE(animator(patroller).state_machine()->trigger_pending("WalkToIdle")) << "real time";
+}
+
+TEST_F(CivilianTest, HideAndReturnSkipsMissingPartsAndClearsOnlyWhatItSet) {
+  auto& b = behaviour(walker);
+  auto& driver = *walker.get_component<pkg::MovementAnimator>();
+  auto& body = *walker.child(1)->get_component<engine::MeshRenderer>();
+  b.start_sequence(b.GameObjectFalse(engine::Ref<engine::GameObject>(&walker)));
+  f.run(3.05);
+  EXPECT_FALSE(body.enabled());
+  EXPECT_FALSE(driver.enabled());
+  EXPECT_TRUE(driver.isDie);
+  f.run(3.0);
+  EXPECT_TRUE(body.enabled());
+  EXPECT_TRUE(driver.enabled());
+  EXPECT_FLOAT_EQ(agent(walker).speed, 1.5f);
+  f.run(1.0);
+  EXPECT_FALSE(driver.isDie);
+  EXPECT_EQ(f.count_log("Civilian1"), 1);
+
+  // No driver: the renderer still hides, isDie set elsewhere stays, and the gap is logged once.
+  f.world.destroy(driver);
+  f.world.tick(test::WorldFixture::kFrame);
+  for (int round = 0; round < 2; ++round) {
+    b.start_sequence(b.GameObjectFalse(engine::Ref<engine::GameObject>(&walker)));
+    f.run(7.1);
+  }
+  int driver_lines = 0;
+  for (const auto& l : f.world.log_lines()) driver_lines += l.find("has no MovementAnimator") != std::string::npos;
+  EXPECT_EQ(driver_lines, 1);
+
+  // Fewer than two children: nothing to hide, nothing cleared.
+  auto& p_driver = *patroller.get_component<pkg::MovementAnimator>();
+  p_driver.isDie = true;
+  f.world.destroy(*patroller.child(1));
+  f.world.tick(test::WorldFixture::kFrame);
+  auto& pb = behaviour(patroller);
+  pb.start_sequence(pb.GameObjectFalse(engine::Ref<engine::GameObject>(&patroller)));
+  f.run(7.1);
+  EXPECT_TRUE(p_driver.isDie);
+  EXPECT_TRUE(p_driver.enabled());
+}
+
+TEST_F(CivilianTest, DiedDeactivatesAfterRealTime) {
+  auto& b = behaviour(walker);
+  f.world.set_time_scale(0);
+  b.start_sequence(b.CivilianDied(engine::Ref<engine::GameObject>(&walker)));
+  f.run(1.6);
+  EXPECT_TRUE(walker.active_self());
+  f.run(0.2);
+  EXPECT_FALSE(walker.active_self());
+}
+
+TEST_F(CivilianTest, PatrolWalksThePointsAndMoveTowardsStopsPastTheEnd) {
+  auto& patrol = *patroller.get_component<game::CiviliansPointScript>();
+  EXPECT_EQ(patrol.listLength, 3);
+  f.run(20);
+  EXPECT_GE(patrol.destinationPointsCount, 1);
+  EXPECT_LT(glm::length(patroller.position() - f.at("Paths/PatrolPoints/P0").position()), 12.0f);
+
+  engine::GameObject& mover = f.world.create_object("Direct");
+  auto& direct = mover.add_component<game::CiviliansPointScript>();
+  direct.updateController = false;
+  direct.speed = 2;
+  direct.MoveTowardsDestin();  // empty list
+  EXPECT_EQ(mover.position(), glm::vec3(0));
+  engine::GameObject& target = f.world.create_object("Target");
+  target.set_position({3, 0, 0});
+  direct.Destinations = {engine::Ref<engine::GameObject>(&target)};
+  for (int i = 0; i < 120; ++i) {
+    f.world.tick(test::WorldFixture::kFrame);
+    direct.MoveTowardsDestin();
+  }
+  EXPECT_EQ(direct.destinCount, 1);
+  const glm::vec3 there = mover.position();
+  EXPECT_NEAR(there.x, 3.0f, 1.0f);
+  direct.MoveTowardsDestin();  // past the end: nothing
+  EXPECT_EQ(mover.position(), there);
+  EXPECT_EQ(direct.destinCount, 1);
+}
+
+}  // namespace
