@@ -1,0 +1,124 @@
+#pragma once
+// A World running the real menu scenes of the main flow (assets/scenes/main) with a settings store in a
+// per-process folder, a device that only records links, in-memory analytics and the sandbox ad network.
+// Frames are 1/60 s.
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/register_components.h"
+#include "engine/device/device.h"
+#include "engine/physics/physics_system.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/ui_query.h"
+#include "game/ads/ad_services.h"
+#include "game/ads/ads_manager.h"
+#include "game/core/prefs.h"
+#include "packages/adnet/ad_network.h"
+#include "packages/analytics/analytics.h"
+
+namespace test {
+
+inline constexpr double kFrame = 1.0 / 60.0;
+
+inline std::string asset_root() { return std::string(MALLCART_SOURCE_DIR) + "/assets"; }
+
+class MenuWorld {
+ public:
+  // `tag` keeps the store folders of tests in one process apart.
+  explicit MenuWorld(const std::string& tag = "menus")
+      : dir_(std::filesystem::temp_directory_path() /
+             ("mallcart_" + tag + "_" + std::to_string(::getpid()))),
+        analytics({{}, {}}),
+        network({ad_config(), {}, {}}) {
+    app::register_all_components();
+    std::filesystem::remove_all(dir_);
+    EXPECT_TRUE(store.open(dir_ / "settings.db"));
+    engine::WorldSettings settings;
+    settings.asset_root = asset_root();
+    world = std::make_unique<engine::World>(settings);
+    world->set_service(&store);
+    world->set_service(&device);
+    engine::install_physics(*world);
+    game::install_ad_services(*world, &network, &analytics);
+    std::string error;
+    auto list = engine::SceneList::load(asset_root() + "/flows/main.json", error);
+    EXPECT_TRUE(list) << error;
+    if (list) world->set_scene_list(*list);
+  }
+  ~MenuWorld() {
+    world.reset();
+    store.close();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Replaces the scene with the flow's scene `name` now.
+  void load(const std::string& name) {
+    const auto index = world->scene_list().index_of(name);
+    ASSERT_TRUE(index) << name;
+    std::vector<std::string> errors;
+    auto data = engine::read_scene_file(asset_root() + "/" + world->scene_list().scenes[*index].file,
+                                        asset_root(), errors);
+    ASSERT_TRUE(data) << (errors.empty() ? name : errors.front());
+    world->load_scene_now(*data, name, *index);
+    ASSERT_EQ(world->scene_name(), name);
+  }
+
+  void frames(int n = 1) {
+    for (int i = 0; i < n; ++i) world->tick(kFrame);
+  }
+  void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
+
+  // Runs until the run's AdsManager has an interstitial ready (staged loading takes a few seconds).
+  bool wait_for_interstitial(double limit_seconds = 30.0) {
+    for (double t = 0; t < limit_seconds; t += kFrame) {
+      if (game::AdsManager::Instance && game::AdsManager::Instance->interstitial_available(1)) return true;
+      frames(1);
+    }
+    return false;
+  }
+
+  // A player's tap on the object at `path`; false when it is not there to be pressed.
+  bool press(const std::string& path) { return engine::press_by_path(*world, path); }
+
+  engine::GameObject* find(const std::string& path) const { return world->find(path); }
+  bool active(const std::string& path) const {
+    engine::GameObject* o = find(path);
+    return o && o->active_in_hierarchy();
+  }
+  int key(const std::string& name) const { return store.get_int(name); }
+  void set_key(const std::string& name, int value) { store.set_int(name, value); }
+  bool logged(const std::string& line) const {
+    for (const auto& l : world->log_lines())
+      if (l == line) return true;
+    return false;
+  }
+  int count(const std::string& call, const std::string& kind) const {
+    int n = 0;
+    for (const auto& line : network.report()) n += line.value("call", "") == call && line.value("kind", "") == kind;
+    return n;
+  }
+
+  static pkg::AdConfig ad_config() {
+    auto loaded = pkg::load_ad_config(asset_root() + "/config/ads.json");
+    return loaded.config ? *loaded.config : pkg::AdConfig{};
+  }
+
+ private:
+  std::filesystem::path dir_;
+
+ public:
+  engine::SettingsStore store;
+  engine::Device device;
+  pkg::Analytics analytics;
+  pkg::AdNetwork network;
+  std::unique_ptr<engine::World> world;  // declared last: goes first, while the services still exist
+};
+
+}  // namespace test
