@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/autopilot.h"
 #include "app/game_runtime.h"
 #include "app/input_script.h"
 #include "app/interface_actions.h"
@@ -26,6 +27,15 @@ int run_headless(GameRuntime& runtime) {
   }
   const double dt = 1.0 / o.fps;
   engine::World& world = runtime.world();
+  std::optional<Autopilot> autopilot;
+  if (o.autoplay) {
+    std::string error;
+    autopilot = Autopilot::from_assets(world.settings().asset_root, o.level, o.vehicle, error);
+    if (!autopilot) {
+      std::cerr << "mallcart: " << error << "\n";
+      return 2;
+    }
+  }
   // --seconds counts game time; a result dialog stops game time, so real time bounds the run as well.
   const long max_frames = o.frames ? *o.frames
                           : o.seconds ? static_cast<long>(*o.seconds * o.fps * 4 + o.fps * 60)
@@ -33,7 +43,9 @@ int run_headless(GameRuntime& runtime) {
   for (long i = 0; i < max_frames; ++i) {
     if (o.seconds && world.clock().time >= *o.seconds) break;
     if (script) script->apply(world, world.clock().frame + 1, world.clock().real_time, press_button_by_path);
+    if (autopilot) autopilot->before_frame(world);
     runtime.frame(dt);
+    if (autopilot) autopilot->after_frame(world);
     if (runtime.finished()) break;
   }
   if (!o.report_file.empty()) {
@@ -42,7 +54,9 @@ int run_headless(GameRuntime& runtime) {
       std::cerr << "mallcart: cannot write the report to " << o.report_file << "\n";
       return 1;
     }
-    out << runtime.report().dump(2) << "\n";
+    nlohmann::json report = runtime.report();
+    if (autopilot) report["autopilot"] = autopilot->report();
+    out << report.dump(2) << "\n";
   }
   return 0;
 }

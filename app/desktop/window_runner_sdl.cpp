@@ -10,6 +10,7 @@
 #include "app/desktop/desktop_front_end.h"
 #include "app/desktop/frame_times.h"
 #include "app/desktop/key_bindings.h"
+#include "app/autopilot.h"
 #include "app/game_runtime.h"
 #include "app/input_script.h"
 #include "app/interface_actions.h"
@@ -50,6 +51,14 @@ int run_window(GameRuntime& runtime) {
     }
   }
   engine::World& world = runtime.world();
+  std::optional<Autopilot> autopilot;
+  if (o.autoplay) {
+    autopilot = Autopilot::from_assets(world.settings().asset_root, o.level, o.vehicle, error);
+    if (!autopilot) {
+      std::cerr << "mallcart: " << error << "\n";
+      return 2;
+    }
+  }
   const fs::path keys_file = fs::path(world.settings().asset_root) / "config" / "keys.json";
   std::optional<KeyBindings> keys = KeyBindings::load(keys_file.string(), error);
   if (!keys) {
@@ -83,10 +92,12 @@ int run_window(GameRuntime& runtime) {
     // A level left running behind another window would run its clock out: the scene's pause path takes it.
     if (events.focus_lost) keys->focus_lost(world);
     if (script) script->apply(world, world.clock().frame + 1, world.clock().real_time, press_button_by_path);
+    if (autopilot) autopilot->before_frame(world);
     // Real time between frames, capped so a stall (window drag, debugger) does not fast-forward the game.
     const double real_dt = std::min(std::chrono::duration<double>(start - last).count(), 0.1);
     last = start;
     runtime.frame(fixed_steps ? fixed_dt : (frame == 0 ? fixed_dt : real_dt));
+    if (autopilot) autopilot->after_frame(world);
     const FrameOverlay overlay{keys->held(), ads};
     window.render(world, overlay);
     if (events.screenshot) {
@@ -118,7 +129,9 @@ int run_window(GameRuntime& runtime) {
       std::cerr << "mallcart: cannot write the report to " << o.report_file << "\n";
       return 1;
     }
-    out << runtime.report().dump(2) << "\n";
+    nlohmann::json report = runtime.report();
+    if (autopilot) report["autopilot"] = autopilot->report();
+    out << report.dump(2) << "\n";
   }
   return code;
 }

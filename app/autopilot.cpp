@@ -1,0 +1,200 @@
+#include "app/autopilot.h"
+
+#include <filesystem>
+
+#include "app/autopilot/button_choice.h"
+#include "app/autopilot/route_driver.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/world.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_query.h"
+#include "game/core/saved_keys.h"
+#include "game/gameplay/game_manager.h"
+#include "game/gameplay/level_report.h"
+#include "game/gameplay/level_stats.h"
+#include "game/gameplay/timer.h"
+#include "game/gameplay/ui_manager.h"
+
+namespace app {
+
+nlohmann::json PlayedLevel::to_json() const {
+  nlohmann::json j;
+  j["level"] = level;
+  j["vehicle"] = vehicle;
+  j["result"] = result.empty() ? nlohmann::json(nullptr) : nlohmann::json(result);
+  j["time_limit"] = time_limit;
+  j["time_left"] = time_left;
+  j["time_used"] = time_limit - std::max(time_left, 0.0f);
+  j["civilian_hits"] = civilian_hits;
+  j["objectives_done"] = objectives_done;
+  j["objectives_total"] = objectives_total;
+  j["coins_at_start"] = coins_at_start;
+  j["coins_at_end"] = coins_at_end;
+  return j;
+}
+
+Autopilot::Autopilot(AutopilotConfig config, std::optional<int> level, std::optional<int> vehicle)
+    : config_(std::move(config)), level_(level), vehicle_(vehicle),
+      driver_(std::make_unique<RouteDriver>(config_.driving)) {}
+Autopilot::~Autopilot() = default;
+Autopilot::Autopilot(Autopilot&&) noexcept = default;
+Autopilot& Autopilot::operator=(Autopilot&&) noexcept = default;
+
+std::optional<Autopilot> Autopilot::from_assets(const std::string& asset_root, std::optional<int> level,
+                                                std::optional<int> vehicle, std::string& error) {
+  auto config = AutopilotConfig::load((std::filesystem::path(asset_root) / "config" / "autopilot.json").string(), error);
+  if (!config) return std::nullopt;
+  return Autopilot(std::move(*config), level, vehicle);
+}
+
+nlohmann::json Autopilot::report() const {
+  nlohmann::json levels = nlohmann::json::array();
+  for (const PlayedLevel& l : levels_) levels.push_back(l.to_json());
+  return {{"levels", levels}, {"presses", presses_}};
+}
+
+namespace {
+
+int coins(const engine::World& world) {
+  auto* store = world.service<engine::SettingsStore>();
+  return store ? store->get_int(game::keys::kGameEconomy) : 0;
+}
+
+bool shown(const engine::Ref<engine::GameObject>& o) { return o && o->active_in_hierarchy(); }
+
+}  // namespace
+
+void Autopilot::track_level(engine::World& world) {
+  game::GameManager* gm = game::GameManager::instance.get();
+  if (gm && gm != playing_.get() && gm->levelStats) {
+    playing_ = engine::Ref<game::GameManager>(gm);
+    PlayedLevel l;
+    l.level = gm->currentLevel;
+    l.vehicle = gm->VehicleNumber;
+    l.time_limit = gm->levelStats->time;
+    l.time_left = l.time_limit;
+    l.objectives_total = static_cast<int>(gm->levelObj.size());
+    l.coins_at_start = coins(world);
+    levels_.push_back(l);
+    driver_->reset();
+  }
+  if (!gm || gm != playing_.get() || levels_.empty() || !levels_.back().result.empty()) return;
+  PlayedLevel& l = levels_.back();
+  if (game::Timer* timer = gm->timerRef.get()) l.time_left = timer->timeLeft;
+  l.civilian_hits = gm->civilianDeathCount;
+  l.objectives_done = gm->objectiveCount;
+  l.coins_at_end = coins(world);
+  std::string result = game::level_result(world);
+  if (result.empty()) return;
+  l.result = result;
+  world.log("autopilot: level " + std::to_string(l.level) + " " + result + ", " +
+            std::to_string(static_cast<int>(l.time_limit - std::max(l.time_left, 0.0f) + 0.5f)) + " of " +
+            std::to_string(static_cast<int>(l.time_limit + 0.5f)) + " s used, " + std::to_string(l.civilian_hits) +
+            " civilian hits");
+}
+
+bool Autopilot::can_press(const engine::World& world) const {
+  return world.clock().real_time - last_press_ >= config_.press_cooldown_seconds;
+}
+
+void Autopilot::pressed(const engine::World& world) {
+  last_press_ = world.clock().real_time;
+  ++presses_;
+}
+
+int Autopilot::wanted_level(const engine::World& world) const {
+  if (level_) return *level_;
+  auto* store = world.service<engine::SettingsStore>();
+  int open = store ? store->get_int(game::keys::kUnlockLevels) : 1;
+  return std::clamp(open, 1, game::kMainLevelCount);
+}
+
+int Autopilot::wanted_vehicle(const engine::World& world) const {
+  if (vehicle_) return *vehicle_;
+  auto* store = world.service<engine::SettingsStore>();
+  int best = 1;
+  for (int v = 1; store && v <= config_.vehicles; ++v)
+    if (store->get_int(config_.vehicle_unlock_key_prefix + std::to_string(v)) != 0) best = v;
+  return best;
+}
+
+bool Autopilot::press_menu_button(engine::World& world) {
+  if (!can_press(world)) return false;
+  auto press = [&](engine::Button* b) {
+    if (!b || !engine::press_by_path(world, b->object().path())) return false;
+    pressed(world);
+    return true;
+  };
+  // Level screen: the wanted level's own button, scrolling the panel until it can be tapped.
+  const int level = wanted_level(world);
+  if (any_button_calling(world, config_.level_select_operation, level)) {
+    if (press(button_calling(world, config_.level_select_operation, level))) return true;
+    if (press(button_calling(world, config_.level_scroll_operation))) return true;
+  }
+  // Vehicle screen: page right until the wanted vehicle shows, then choose it.
+  if (button_calling(world, config_.vehicle_select_operation)) {
+    if (vehicle_pages_ + 1 < wanted_vehicle(world) && press(button_calling(world, config_.vehicle_next_operation))) {
+      ++vehicle_pages_;
+      return true;
+    }
+    return press(button_calling(world, config_.vehicle_select_operation));
+  }
+  return press(preferred_button(world, config_,
+                                {config_.level_select_operation, config_.level_scroll_operation,
+                                 config_.level_scroll_back_operation, config_.vehicle_next_operation}));
+}
+
+void Autopilot::release_pedals(engine::World& world) {
+  engine::Input& input = world.input();
+  input.set_axis("Vertical", 0.0f);
+  input.set_axis("Horizontal", 0.0f);
+  input.set_axis("Brake", 0.0f);
+}
+
+void Autopilot::drive(engine::World& world) {
+  game::GameManager* gm = game::GameManager::instance.get();
+  game::UIManager* ui = game::UIManager::instance.get();
+  engine::GameObject* cart = gm ? gm->VehicleToDrive.get() : nullptr;
+  auto* body = cart ? cart->get_component<engine::RigidBody>() : nullptr;
+  bool playing = gm && ui && cart && cart->active_in_hierarchy() && body && !body->is_kinematic() &&
+                 shown(ui->VehicleControls) && world.clock().time_scale > 0.0 && !gm->gameOver &&
+                 game::level_result(world).empty() && shown(gm->activeObjective);
+  if (!playing) {
+    release_pedals(world);
+    return;
+  }
+  // Inside the parking point: stop, tap the parking button once, and hold still while it fills.
+  bool at_parking = shown(ui->ParkingBtn);
+  if (at_parking) {
+    engine::GameObject* fill_object = ui->ParkingBtn->child(0);
+    auto* fill = fill_object ? fill_object->get_component<engine::UiImage>() : nullptr;
+    bool filling = fill && fill->fill_amount() > 0.0f;
+    double now = world.clock().real_time;
+    if (!filling && std::abs(driver_->speed()) < 1.5f && now - parking_pressed_ > 0.5) {
+      if (engine::press_by_path(world, ui->ParkingBtn->path())) {
+        parking_pressed_ = now;
+        ++presses_;
+      }
+    }
+  }
+  driver_->drive(world, *cart, gm->activeObjective->position(), at_parking);
+}
+
+void Autopilot::before_frame(engine::World& world) {
+  if (world.scenes_loaded().size() != scene_loads_seen_) {
+    scene_loads_seen_ = world.scenes_loaded().size();
+    vehicle_pages_ = 0;
+    driver_->reset();
+    release_pedals(world);
+  }
+  track_level(world);
+  if (press_menu_button(world)) {
+    release_pedals(world);
+    return;
+  }
+  drive(world);
+}
+
+}  // namespace app

@@ -1,0 +1,86 @@
+#pragma once
+// The autopilot (--autoplay) plays whatever is on screen the way a player would, through a player's inputs
+// only: it taps the preferred button of menus and dialogs, picks the vehicle and level it was given (or the
+// highest open one), drives the cart with the throttle, steering and brake axes along a navmesh route to the
+// active objective, taps the parking button inside a parking point and sits out shopper waits. Each level it
+// plays is written down for the run's report.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/autopilot/autopilot_config.h"
+#include "engine/scene/ref.h"
+
+namespace engine {
+class GameObject;
+class World;
+}  // namespace engine
+
+namespace game {
+class GameManager;
+}
+
+namespace app {
+
+class RouteDriver;
+
+struct PlayedLevel {
+  int level = 0;
+  int vehicle = 0;
+  std::string result;  // "complete", "failed", "timeup"; empty while playing
+  float time_limit = 0.0f;
+  float time_left = 0.0f;
+  int civilian_hits = 0;
+  int objectives_done = 0;
+  int objectives_total = 0;
+  int coins_at_start = 0;
+  int coins_at_end = 0;
+  nlohmann::json to_json() const;
+};
+
+class Autopilot {
+ public:
+  Autopilot(AutopilotConfig config, std::optional<int> level, std::optional<int> vehicle);
+  ~Autopilot();
+
+  // Reads assets/config/autopilot.json below `asset_root`.
+  static std::optional<Autopilot> from_assets(const std::string& asset_root, std::optional<int> level,
+                                              std::optional<int> vehicle, std::string& error);
+  Autopilot(Autopilot&&) noexcept;
+  Autopilot& operator=(Autopilot&&) noexcept;
+
+  // Looks at the screen and sets this frame's inputs. Call before each World::tick.
+  void before_frame(engine::World& world);
+  // Notes what the frame did (a result shown). Call after each World::tick.
+  void after_frame(engine::World& world) { track_level(world); }
+
+  const std::vector<PlayedLevel>& levels() const { return levels_; }
+  int presses() const { return presses_; }
+  // {"levels": [...], "presses": n}
+  nlohmann::json report() const;
+
+ private:
+  void track_level(engine::World& world);
+  bool press_menu_button(engine::World& world);
+  void drive(engine::World& world);
+  void release_pedals(engine::World& world);
+  bool can_press(const engine::World& world) const;
+  void pressed(const engine::World& world);
+  int wanted_level(const engine::World& world) const;
+  int wanted_vehicle(const engine::World& world) const;
+
+  AutopilotConfig config_;
+  std::optional<int> level_;
+  std::optional<int> vehicle_;
+  std::unique_ptr<RouteDriver> driver_;
+  engine::Ref<game::GameManager> playing_;  // the level being written down
+  std::vector<PlayedLevel> levels_;
+  std::size_t scene_loads_seen_ = 0;
+  int vehicle_pages_ = 0;  // right-arrow taps on this vehicle screen
+  double last_press_ = -1e9;
+  double parking_pressed_ = -1e9;
+  int presses_ = 0;
+};
+
+}  // namespace app

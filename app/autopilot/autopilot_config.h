@@ -1,0 +1,46 @@
+#pragma once
+// What the autopilot knows about the screens it plays, read from assets/config/autopilot.json: which button
+// words to press (in order of preference) and which to leave alone, the level and vehicle screens' operations,
+// and the driving tune.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct DrivingTune {
+  float cruise_speed = 9.0f;         // [m/s] on straight path
+  float corner_speed = 4.0f;         // [m/s] through a sharp corner
+  float approach_speed = 2.5f;       // [m/s] rolling into the goal
+  float lookahead_min = 3.0f;        // [m] pure-pursuit carrot distance at standstill
+  float lookahead_per_speed = 0.6f;  // [s] carrot distance added per m/s
+  float lookahead_max = 8.0f;        // [m]
+  float brake_deceleration = 5.0f;   // [m/s^2] planned, well below what the cart can do
+  float replan_seconds = 1.0f;       // a fresh route this often
+  float off_path_replan = 3.0f;      // [m] or at once when this far off the route
+  float stuck_seconds = 1.5f;        // pushing without moving this long: back off
+  float reverse_seconds = 1.2f;
+  float pedestrian_slow_distance = 9.0f;  // [m] ahead: slow down
+  float pedestrian_stop_distance = 3.5f;  // [m] ahead: stop
+  float pedestrian_corridor = 1.8f;       // [m] half width of the lane watched ahead
+};
+
+struct AutopilotConfig {
+  std::vector<std::string> press;  // preferred words, best first
+  std::vector<std::string> avoid;
+  double press_cooldown_seconds = 0.3;
+  std::string level_select_operation = "OnLevelSelect";
+  std::string level_scroll_operation = "OnRightArrowClick";
+  std::string level_scroll_back_operation = "OnLeftArrowClick";
+  std::string vehicle_select_operation = "OnVehicleSelect";
+  std::string vehicle_next_operation = "OnRightArrow";
+  std::string vehicle_unlock_key_prefix = "Cart_";
+  int vehicles = 4;
+  std::string parking_button = "ParkingBtn";
+  DrivingTune driving;
+
+  // Reads the file; nullopt with `error` naming the file and the JSON pointer of the bad value.
+  static std::optional<AutopilotConfig> load(const std::string& path, std::string& error);
+};
+
+}  // namespace app

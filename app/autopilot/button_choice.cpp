@@ -1,0 +1,110 @@
+#include "app/autopilot/button_choice.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+#include "engine/scene/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_query.h"
+
+namespace app {
+
+std::vector<std::string> split_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  auto flush = [&] {
+    if (!word.empty()) words.push_back(std::exchange(word, {}));
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!std::isalnum(c)) {
+      flush();
+      continue;
+    }
+    // A capital starts a word after a small letter or digit ("OnNext"), and ends a run of capitals before
+    // a small letter ("UIManager" -> "ui", "manager").
+    if (std::isupper(c) && !word.empty()) {
+      unsigned char prev = static_cast<unsigned char>(text[i - 1]);
+      bool next_lower = i + 1 < text.size() && std::islower(static_cast<unsigned char>(text[i + 1]));
+      if (!std::isupper(prev) || next_lower) flush();
+    }
+    word.push_back(static_cast<char>(std::tolower(c)));
+  }
+  flush();
+  return words;
+}
+
+std::vector<std::string> button_words(const engine::Button& button) {
+  std::vector<std::string> words = split_words(button.object().name());
+  auto add = [&words](std::string_view text) {
+    for (auto& w : split_words(text)) words.push_back(std::move(w));
+  };
+  std::function<void(const engine::GameObject&)> labels = [&](const engine::GameObject& o) {
+    for (auto& child : o.children()) {
+      if (!child->active_self()) continue;
+      if (auto* text = child->get_component<engine::Text>()) add(text->text());
+      labels(*child);
+    }
+  };
+  if (auto* own = button.object().get_component<engine::Text>()) add(own->text());
+  labels(button.object());
+  for (const engine::UiCall& call : button.onClick) add(call.operation);
+  return words;
+}
+
+std::optional<std::size_t> button_rank(const std::vector<std::string>& words, const AutopilotConfig& config) {
+  std::optional<std::size_t> best;
+  for (const std::string& w : words) {
+    if (std::find(config.avoid.begin(), config.avoid.end(), w) != config.avoid.end()) return std::nullopt;
+    auto it = std::find(config.press.begin(), config.press.end(), w);
+    if (it == config.press.end()) continue;
+    std::size_t rank = static_cast<std::size_t>(it - config.press.begin());
+    if (!best || rank < *best) best = rank;
+  }
+  return best;
+}
+
+namespace {
+bool calls(const engine::Button& b, std::string_view operation, std::optional<int> argument) {
+  for (const engine::UiCall& call : b.onClick) {
+    if (call.operation != operation) continue;
+    if (!argument) return true;
+    if (auto* v = std::get_if<int>(&call.argument); v && *v == *argument) return true;
+  }
+  return false;
+}
+}  // namespace
+
+engine::Button* preferred_button(const engine::World& world, const AutopilotConfig& config,
+                                 const std::vector<std::string>& skip_operations) {
+  engine::Button* chosen = nullptr;
+  std::size_t chosen_rank = 0;
+  for (engine::Button* b : engine::ui_pressable_buttons(world)) {
+    bool skipped = std::any_of(skip_operations.begin(), skip_operations.end(),
+                               [b](const std::string& op) { return calls(*b, op, std::nullopt); });
+    if (skipped) continue;
+    auto rank = button_rank(button_words(*b), config);
+    if (!rank) continue;
+    if (!chosen || *rank <= chosen_rank) {  // later in draw order is on top
+      chosen = b;
+      chosen_rank = *rank;
+    }
+  }
+  return chosen;
+}
+
+engine::Button* button_calling(const engine::World& world, std::string_view operation, std::optional<int> argument) {
+  for (engine::Button* b : engine::ui_pressable_buttons(world))
+    if (calls(*b, operation, argument)) return b;
+  return nullptr;
+}
+
+engine::Button* any_button_calling(const engine::World& world, std::string_view operation, int argument) {
+  for (engine::Component* c : world.components())
+    if (auto* b = dynamic_cast<engine::Button*>(c); b && calls(*b, operation, argument)) return b;
+  return nullptr;
+}
+
+}  // namespace app

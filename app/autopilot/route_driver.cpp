@@ -1,0 +1,145 @@
+#include "app/autopilot/route_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_system.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/world.h"
+#include "packages/vehicle/vehicle_controller.h"
+
+namespace app {
+
+namespace {
+// After this long waiting for someone who stays in the lane the cart creeps on at walking pace.
+constexpr double kPatienceSeconds = 4.0;
+constexpr float kCreepSpeed = 1.2f;
+}  // namespace
+
+void RouteDriver::reset() {
+  route_.clear();
+  progress_ = 0;
+  has_goal_ = false;
+  pushing_since_ = reverse_until_ = waiting_since_ = -1.0;
+}
+
+void RouteDriver::plan(engine::World& world, glm::vec3 from, glm::vec3 goal) {
+  route_.clear();
+  progress_ = 0;
+  planned_at_ = world.clock().real_time;
+  auto* nav = world.service<engine::NavSystem>();
+  if (engine::NavMesh* mesh = nav ? nav->mesh() : nullptr) {
+    engine::NavPath path = mesh->find_path(from, goal);
+    if ((path.status == engine::NavPathStatus::complete || path.status == engine::NavPathStatus::partial) &&
+        !path.corners.empty()) {
+      route_ = path.corners;
+      // The goal itself may lie just off the walkable area (a bay against a wall): end there all the same.
+      if (glm::length(route_.back() - goal) > 0.5f) route_.push_back(goal);
+      route_.front() = from;
+      return;
+    }
+  }
+  route_ = {from, goal};
+}
+
+float RouteDriver::lane_speed(engine::World& world, const engine::GameObject& cart, float wanted) {
+  glm::vec3 fwd = cart.forward();
+  fwd.y = 0.0f;
+  if (glm::dot(fwd, fwd) < 1e-6f) return wanted;
+  fwd = glm::normalize(fwd);
+  const glm::vec3 right{fwd.z, 0.0f, -fwd.x};
+  const glm::vec3 pos = cart.position();
+  float allowed = wanted;
+  auto consider = [&](glm::vec3 p, float extra_width) {
+    glm::vec3 d = p - pos;
+    float ahead = glm::dot(d, fwd), side = std::abs(glm::dot(d, right));
+    if (ahead <= 0.5f || ahead > tune_.pedestrian_slow_distance || std::abs(d.y) > 3.0f) return;
+    if (side > tune_.pedestrian_corridor + extra_width) return;
+    float span = std::max(tune_.pedestrian_slow_distance - tune_.pedestrian_stop_distance, 0.1f);
+    float v = ahead <= tune_.pedestrian_stop_distance
+                  ? 0.0f
+                  : tune_.corner_speed * std::min(1.0f, (ahead - tune_.pedestrian_stop_distance) / span) + 0.5f;
+    allowed = std::min(allowed, v);
+  };
+  for (engine::Component* c : world.components()) {
+    auto* agent = dynamic_cast<engine::NavMeshAgent*>(c);
+    if (!agent || !agent->active_and_enabled()) continue;
+    consider(agent->object().position(), 0.0f);
+  }
+  for (engine::GameObject* car : world.find_with_tag("TrafficVehicle")) consider(car->position(), 1.0f);
+  const double now = world.clock().real_time;
+  if (allowed < wanted && allowed < 0.6f) {
+    if (waiting_since_ < 0) waiting_since_ = now;
+    if (now - waiting_since_ > kPatienceSeconds) allowed = std::min(wanted, kCreepSpeed);
+  } else {
+    waiting_since_ = -1.0;
+  }
+  return allowed;
+}
+
+void RouteDriver::drive(engine::World& world, engine::GameObject& cart, glm::vec3 goal, bool hold) {
+  engine::Input& input = world.input();
+  auto* controller = cart.get_component<pkg::VehicleController>();
+  if (!controller) return;
+  const double now = world.clock().real_time;
+  speed_ = controller->forward_speed();
+
+  if (hold) {
+    input.set_axis("Vertical", 0.0f);
+    input.set_axis("Horizontal", 0.0f);
+    input.set_axis("Brake", 1.0f);
+    pushing_since_ = -1.0;
+    return;
+  }
+  const glm::vec3 pos = cart.position();
+  if (!has_goal_ || glm::length(goal - goal_) > 0.5f) {
+    goal_ = goal;
+    has_goal_ = true;
+    plan(world, pos, goal);
+  }
+
+  // Backing off from a wall or a body the cart ran into.
+  if (now < reverse_until_) {
+    input.set_axis("Vertical", -1.0f);
+    input.set_axis("Horizontal", reverse_steer_);
+    input.set_axis("Brake", 0.0f);
+    return;
+  }
+
+  CartState state;
+  state.position = pos;
+  state.forward = cart.forward();
+  state.speed = speed_;
+  state.wheel_base = controller->wheelBase;
+  state.max_wheel_angle = controller->steerAngle;
+  PursuitCommand cmd = pursue(state, route_, progress_, tune_);
+  if (now - planned_at_ > tune_.replan_seconds || cmd.off_route > tune_.off_path_replan) {
+    plan(world, pos, goal_);
+    cmd = pursue(state, route_, progress_, tune_);
+  }
+  float target = lane_speed(world, cart, cmd.target_speed);
+  Pedals pedals = speed_control(speed_, target);
+
+  // Pushing hard without getting anywhere: back off, turned the other way, and plan again.
+  if (pedals.throttle > 0.5f && std::abs(speed_) < 0.4f) {
+    if (pushing_since_ < 0) pushing_since_ = now;
+    if (now - pushing_since_ > tune_.stuck_seconds) {
+      reverse_until_ = now + tune_.reverse_seconds;
+      reverse_steer_ = last_steer_ >= 0.0f ? -1.0f : 1.0f;
+      pushing_since_ = -1.0;
+      planned_at_ = -1e9;  // replan when the reverse ends
+    }
+  } else {
+    pushing_since_ = -1.0;
+  }
+  last_steer_ = cmd.steer;
+  input.set_axis("Vertical", pedals.throttle);
+  input.set_axis("Horizontal", cmd.steer);
+  input.set_axis("Brake", pedals.brake);
+}
+
+}  // namespace app

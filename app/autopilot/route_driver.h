@@ -1,0 +1,51 @@
+#pragma once
+// Drives one cart to one goal: plans the route with the scene's navmesh (a straight line where there is no
+// mesh), follows it by pure pursuit, slows and waits for people and traffic in its lane, and backs off when
+// it has run into something. Works only through the World's input axes "Vertical", "Horizontal", "Brake".
+#include <glm/vec3.hpp>
+#include <vector>
+
+#include "app/autopilot/autopilot_config.h"
+#include "app/autopilot/pursuit.h"
+#include "engine/scene/ref.h"
+
+namespace engine {
+class GameObject;
+class World;
+}  // namespace engine
+
+namespace app {
+
+class RouteDriver {
+ public:
+  explicit RouteDriver(DrivingTune tune) : tune_(tune) {}
+
+  // One frame of driving `cart` (its object carries the VehicleController) toward `goal`. With `hold`, the
+  // cart brakes to a stop where it is instead.
+  void drive(engine::World& world, engine::GameObject& cart, glm::vec3 goal, bool hold);
+  // Forget the route (new goal, new scene).
+  void reset();
+
+  const std::vector<glm::vec3>& route() const { return route_; }
+  float speed() const { return speed_; }
+
+ private:
+  void plan(engine::World& world, glm::vec3 from, glm::vec3 goal);
+  // The speed allowed by people and traffic in the lane ahead (cruise when the lane is clear).
+  float lane_speed(engine::World& world, const engine::GameObject& cart, float wanted);
+
+  DrivingTune tune_;
+  std::vector<glm::vec3> route_;
+  std::size_t progress_ = 0;
+  glm::vec3 goal_{0.0f};
+  bool has_goal_ = false;
+  double planned_at_ = -1e9;
+  double pushing_since_ = -1.0;  // real time the cart started pushing without moving
+  double reverse_until_ = -1.0;
+  double waiting_since_ = -1.0;  // real time the cart started waiting for someone in its lane
+  float reverse_steer_ = 0.0f;
+  float last_steer_ = 0.0f;
+  float speed_ = 0.0f;
+};
+
+}  // namespace app
