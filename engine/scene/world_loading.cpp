@@ -117,8 +117,12 @@ bool World::install_scene(const SceneData& data, std::string name, int index) {
   scene_name_ = std::move(name);
   scene_index_ = index;
   scenes_loaded_.push_back(scene_name_);
-  for (std::size_t i = 0; i < roots_.size(); ++i)
-    if (roots_[i]->alive() && roots_[i]->active_self()) hierarchy_activated(*roots_[i]);
+  // A root may leave roots_ while it is activated (it makes itself persistent), so walk a copy; Refs skip the
+  // ones an earlier hook destroyed.
+  std::vector<Ref<GameObject>> loaded;
+  for (auto& root : roots_) loaded.emplace_back(root.get());
+  for (auto& root : loaded)
+    if (root && root->active_self()) hierarchy_activated(*root);
   for (auto& s : systems_) s->scene_loaded(*this);
   return true;
 }
