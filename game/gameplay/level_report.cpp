@@ -7,6 +7,32 @@
 
 namespace game {
 
+namespace {
+
+nlohmann::json progression_events(const nlohmann::json& lines) {
+  nlohmann::json events = nlohmann::json::array();
+  if (!lines.is_array()) return events;
+  for (const auto& line : lines)
+    if (line.value("type", "") == "progression")
+      events.push_back({{"status", line.value("status", "")}, {"name", line.value("name", "")}});
+  return events;
+}
+
+nlohmann::json advert_requests(const nlohmann::json& lines) {
+  nlohmann::json calls = nlohmann::json::array();
+  if (!lines.is_array()) return calls;
+  for (const auto& line : lines) {
+    const std::string call = line.value("call", "");
+    if (call != "load" && call != "show") continue;
+    nlohmann::json entry = {{"call", call == "load" ? "request" : "show"}, {"kind", line.value("kind", "")}};
+    if (line.contains("result")) entry["result"] = line["result"];
+    calls.push_back(std::move(entry));
+  }
+  return calls;
+}
+
+}  // namespace
+
 std::string level_result(engine::World&) {
   UIManager* ui = UIManager::instance.get();
   switch (ui ? ui->result() : LevelResult::None) {
@@ -18,7 +44,8 @@ std::string level_result(engine::World&) {
   return "";
 }
 
-nlohmann::json level_report(engine::World& world) {
+nlohmann::json level_report(engine::World& world, const nlohmann::json& analytics_lines,
+                            const nlohmann::json& ad_lines) {
   GameManager* manager = GameManager::instance.get();
   std::string result = level_result(world);
   nlohmann::json level;
@@ -29,6 +56,8 @@ nlohmann::json level_report(engine::World& world) {
   Timer* timer = manager ? manager->timerRef.get() : nullptr;
   level["timer_seconds_left"] = timer ? nlohmann::json(timer->timeLeft) : nlohmann::json(nullptr);
   level["civilian_hits"] = manager ? manager->civilianDeathCount : 0;
+  level["analytics"] = progression_events(analytics_lines);
+  level["ads"] = advert_requests(ad_lines);
   return level;
 }
 

@@ -7,6 +7,8 @@
 namespace game {
 
 std::string shopper_wait_start_text(float timer) {
+  // A count never shows below zero: a negative or broken scene value starts at 00:00.
+  if (!(timer > 0.0f)) timer = 0.0f;
   const int m = static_cast<int>(std::floor(timer / 60.0f));
   const int s = static_cast<int>(std::floor(timer - 60.0f * static_cast<float>(m)));
   char text[32];
@@ -15,6 +17,7 @@ std::string shopper_wait_start_text(float timer) {
 }
 
 std::string shopper_wait_text(float timer) {
+  if (!(timer > 0.0f)) timer = 0.0f;
   const int m = static_cast<int>(std::floor(timer / 60.0f));
   const int s = static_cast<int>(std::floor(timer - 60.0f * static_cast<float>(m)));
   if (m == 0 && s == 0) return "00.00";

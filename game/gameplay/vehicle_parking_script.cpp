@@ -51,7 +51,8 @@ void VehicleParkingScript::Pay() {
   manager.isParking = false;
   if (engine::GameObject* vehicle = manager.saved_vehicle())
     if (auto* body = vehicle->get_component<engine::RigidBody>()) body->set_kinematic(true);
-  gameEconomyRuntime = prefs::get(world(), keys::kGameEconomy) + manager.OnParkingPoints;
+  gameEconomyRuntime = prefs::get(world(), keys::kGameEconomy);
+  gameEconomyRuntime += manager.OnParkingPoints;
   prefs::set(world(), keys::kGameEconomy, gameEconomyRuntime);
   UIManager* ui = UIManager::instance.get();
   if (ui && ui->GameEconomyText)
@@ -59,6 +60,9 @@ void VehicleParkingScript::Pay() {
 }
 
 void VehicleParkingScript::on_trigger_exit(engine::GameObject& other) {
+  // The chain deactivates a completed point with the vehicle still inside; that is no departure, and the
+  // full fill stays on screen until the cut-scene that follows ends.
+  if (!object().active_in_hierarchy()) return;
   if (!other.compare_tag(kPlayerTag)) return;
   paid_ = false;
   if (GameManager* manager = GameManager::instance.get()) manager->isParking = false;

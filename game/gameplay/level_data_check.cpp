@@ -1,0 +1,34 @@
+#include "game/gameplay/level_data_check.h"
+
+#include <functional>
+
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
+#include "game/gameplay/level_stats.h"
+
+namespace game {
+
+std::vector<std::string> check_level_data(const std::string& path, const std::string& asset_root) {
+  std::vector<std::string> scene_errors;
+  auto data = engine::read_scene_file(path, asset_root, scene_errors);
+  if (!data) return {};
+  engine::WorldSettings settings;
+  settings.asset_root = asset_root;
+  engine::World scratch(settings);
+  auto roots = engine::build_scene_objects(scratch, *data, scene_errors);
+  std::vector<std::string> errors;
+  std::function<void(const engine::GameObject&, const std::string&)> visit = [&](const engine::GameObject& o,
+                                                                                  const std::string& at) {
+    const std::string here = at.empty() ? o.name() : at + "/" + o.name();
+    for (const LevelStats* stats : o.get_components<LevelStats>())
+      for (const std::string& problem : stats->data_problems())
+        errors.push_back(path + ": level " + here + ": LevelStats " + problem);
+    for (const auto& child : o.children()) visit(*child, here);
+  };
+  for (const auto& root : roots) visit(*root, "");
+  scratch.discard_detached(roots);
+  return errors;
+}
+
+}  // namespace game

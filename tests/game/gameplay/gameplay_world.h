@@ -1,0 +1,166 @@
+#pragma once
+// A World that plays the fixture flow (MainMenu and GamePlay of assets/flows/fixture.json) with the real
+// settings store, physics, interface, silent sound, the sandbox ad network and the analytics client. Frames
+// are 0.02 s, so each frame runs exactly one physics step.
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_system.h"
+#include "engine/audio/register_audio_components.h"
+#include "engine/behaviour/registry.h"
+#include "engine/device/device.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/register_render_components.h"
+#include "engine/audio/silent_audio_backend.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/scene_list.h"
+#include "engine/scene/world.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/register.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_query.h"
+#include "engine/ui/ui_system.h"
+#include "game/ads/ad_services.h"
+#include "game/ads/register.h"
+#include "game/core/prefs.h"
+#include "game/gameplay/register.h"
+#include "game/menus/register.h"
+#include "packages/adnet/ad_network.h"
+#include "packages/analytics/analytics.h"
+#include "packages/navmarker/navigation_marker.h"
+#include "packages/vehicle/register_vehicle_components.h"
+
+namespace test {
+
+inline constexpr double kStep = 0.02;
+
+inline void register_gameplay_test_components() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto& r = engine::ComponentRegistry::global();
+  engine::register_ui_components(r);
+  engine::register_audio_components(r);
+  engine::register_physics_components(r);
+  engine::register_render_components(r);
+  pkg::register_navmarker_components(r);
+  pkg::register_vehicle_components(r);
+  game::register_ads_components(r);
+  game::register_gameplay_components(r);
+  game::register_menus_components(r);
+}
+
+inline std::string asset_root() { return std::string(MALLCART_SOURCE_DIR) + "/assets"; }
+
+class GameplayWorld {
+ public:
+  explicit GameplayWorld(const std::string& name) : network(network_options()), analytics({{}, {}}) {
+    register_gameplay_test_components();
+    dir_ = std::filesystem::temp_directory_path() / ("mallcart_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    store.open(dir_ / "settings.db");
+    engine::WorldSettings settings;
+    settings.asset_root = asset_root();
+    world = std::make_unique<engine::World>(settings);
+    world->set_service(&store);
+    world->set_service(&device);
+    engine::install_physics(*world);
+    world->add_system(std::make_unique<engine::UiSystem>());
+    engine::AudioSystem::install(*world, std::make_unique<engine::SilentAudioBackend>());
+    game::install_ad_services(*world, &network, &analytics);
+    std::string error;
+    auto list = engine::SceneList::load(asset_root() + "/flows/fixture.json", error);
+    if (list) world->set_scene_list(*list);
+  }
+  ~GameplayWorld() {
+    world.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Writes the saved keys a menu would write and puts the fixture gameplay scene in place.
+  bool start_level(int level, int vehicle = 1) {
+    game::prefs::set(*world, "LevelNumber", level);
+    game::prefs::set(*world, "VehicleNumber", vehicle);
+    return load("GamePlay");
+  }
+  bool load(const std::string& scene) {
+    auto index = world->scene_list().index_of(scene);
+    if (!index) return false;
+    std::vector<std::string> errors;
+    auto data = engine::read_scene_file(asset_root() + "/" + world->scene_list().scenes[*index].file, asset_root(),
+                                        errors);
+    if (!data) return false;
+    world->load_scene_now(*data, scene, *index);
+    return world->scene_name() == scene;
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) world->tick(kStep);
+  }
+  // Runs frames until `path` is active (true) or `limit` frames have run (false).
+  bool until_active(const std::string& path, int limit = 3000) {
+    for (int i = 0; i < limit; ++i) {
+      if (active(path)) return true;
+      world->tick(kStep);
+    }
+    return active(path);
+  }
+  bool active(const std::string& path) const {
+    engine::GameObject* o = world->find(path);
+    return o && o->active_in_hierarchy();
+  }
+  bool press(const std::string& path) { return engine::press_by_path(*world, path); }
+  std::string text(const std::string& path) const {
+    engine::GameObject* o = world->find(path);
+    auto* t = o ? o->get_component<engine::Text>() : nullptr;
+    return t ? t->text() : "<no text>";
+  }
+  float fill(const std::string& path) const {
+    engine::GameObject* o = world->find(path);
+    auto* image = o ? o->get_component<engine::UiImage>() : nullptr;
+    return image ? image->fill_amount() : -1.0f;
+  }
+  int key(const std::string& name) { return game::prefs::get(*world, name); }
+  bool logged(const std::string& line) const {
+    for (const auto& l : world->log_lines())
+      if (l == line) return true;
+    return false;
+  }
+  int count_logged(const std::string& line) const {
+    int n = 0;
+    for (const auto& l : world->log_lines()) n += l == line;
+    return n;
+  }
+  int ad_calls(const std::string& call, const std::string& kind) const {
+    int n = 0;
+    for (const auto& line : network.report()) n += line.value("call", "") == call && line.value("kind", "") == kind;
+    return n;
+  }
+
+  engine::SettingsStore store;
+  engine::Device device;
+  pkg::AdNetwork network;
+  pkg::Analytics analytics;
+  std::unique_ptr<engine::World> world;
+
+ private:
+  static pkg::AdNetwork::Options network_options() {
+    pkg::AdConfig config;
+    for (int i = 0; i < 3; ++i) config.interstitial_ids[i] = "unit-" + std::to_string(i + 1);
+    config.banner_id = "banner-unit";
+    config.rewarded_video_id = "rewarded-unit";
+    config.sandbox.fill = 1.0;
+    config.sandbox.latency_seconds = 0.5;
+    config.sandbox.auto_close_seconds = 1.0;
+    return {config, {}, {}};
+  }
+  std::filesystem::path dir_;
+};
+
+}  // namespace test

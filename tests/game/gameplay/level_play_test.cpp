@@ -1,0 +1,249 @@
+// One level of the fixture gameplay scene played through its objects: set-up from the saved keys, the
+// parking fill and payment, the objective chain with its cut-scenes, and the single result of a level.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/physics/rigid_body.h"
+#include "game/gameplay/game_manager.h"
+#include "game/gameplay/level_data_check.h"
+#include "game/gameplay/level_stats.h"
+#include "game/gameplay/timer.h"
+#include "game/gameplay/ui_manager.h"
+#include "game/gameplay/vehicle_parking_script.h"
+#include "tests/game/gameplay/gameplay_world.h"
+
+namespace {
+
+using namespace game;
+
+constexpr const char* kParkingBtn = "Canvas/ParkingBtn";
+constexpr const char* kParkingFill = "Canvas/ParkingBtn/Fill";
+
+struct Level {
+  test::GameplayWorld w;
+  explicit Level(const char* name) : w(name) {}
+
+  GameManager& manager() { return *GameManager::instance; }
+  engine::GameObject& object(const std::string& path) {
+    engine::GameObject* o = w.world->find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return *o;
+  }
+  // Starts the level and runs until the parking button shows (the level's spawn point is inside its parking).
+  void start_parked(int level, int vehicle = 1) {
+    ASSERT_TRUE(w.start_level(level, vehicle));
+    ASSERT_TRUE(w.until_active(kParkingBtn, 200));
+  }
+};
+
+TEST(LevelSetUp, ActivatesTheSavedLevelAndVehicleAndPlacesTheVehicle) {
+  struct Case {
+    int level, vehicle;
+    const char* level_object;
+    const char* vehicle_object;
+    bool logs_fallback;
+  };
+  const Case cases[] = {
+      {1, 1, "Levels/Level1", "ConfiguredVehicles/Cart_1", false},
+      {2, 3, "Levels/Level2", "ConfiguredVehicles/Cart_3", false},
+      {15, 4, "Levels/Level15", "ConfiguredVehicles/Cart_4", false},
+      {0, 0, "Levels/Level1", "ConfiguredVehicles/Cart_1", true},    // a fresh store
+      {99, 9, "Levels/Level1", "ConfiguredVehicles/Cart_1", true},   // above the count
+  };
+  for (const Case& c : cases) {
+    Level l("set_up");
+    ASSERT_TRUE(l.w.start_level(c.level, c.vehicle));
+    l.w.frames(2);
+    EXPECT_TRUE(l.object(c.level_object).active_self()) << c.level;
+    EXPECT_TRUE(l.object(c.vehicle_object).active_self()) << c.vehicle;
+    EXPECT_EQ(l.manager().activeLevel.get(), &l.object(c.level_object));
+    EXPECT_EQ(l.manager().VehicleToDrive.get(), &l.object(c.vehicle_object));
+    EXPECT_EQ(l.w.logged("saved level number " + std::to_string(c.level) + " names no level (1 to 15); using level 1"),
+              c.logs_fallback);
+    EXPECT_EQ(l.w.logged("saved vehicle number " + std::to_string(c.vehicle) +
+                         " names no vehicle (1 to 4); using vehicle 1"),
+              c.logs_fallback);
+    EXPECT_TRUE(l.w.logged(std::to_string(c.level))) << "set-up logs the level number";
+  }
+}
+
+TEST(LevelSetUp, ALevelWithoutIntroShowsTheControlsAndTypesOneCharacterPerFrame) {
+  Level l("typer");
+  ASSERT_TRUE(l.w.start_level(1));
+  l.w.frames(1);  // first frame: set-up, no intro, the typewriter waits its 0.04 s
+  EXPECT_TRUE(l.w.active("Canvas/GeneralUI"));
+  EXPECT_TRUE(l.w.active("Canvas/VehicleControls"));
+  EXPECT_TRUE(l.w.active("Canvas/MissionBox"));
+  EXPECT_TRUE(l.w.active("Canvas/GeneralUI/PauseBtn"));
+  l.w.frames(2);
+  const std::string mission = "Park at the marked stop.";
+  std::string shown = l.w.text("Canvas/MissionBox/MissionText");
+  ASSERT_FALSE(shown.empty());
+  for (std::size_t chars = shown.size(); chars < mission.size(); ++chars) {
+    EXPECT_EQ(l.w.text("Canvas/MissionBox/MissionText"), mission.substr(0, chars));
+    l.w.frames(1);
+  }
+  EXPECT_EQ(l.w.text("Canvas/MissionBox/MissionText"), mission);
+}
+
+TEST(LevelSetUp, IntroScenesWaitGameTime) {
+  Level l("intro");
+  ASSERT_TRUE(l.w.start_level(2));
+  l.w.frames(2);
+  EXPECT_TRUE(l.w.active("Levels/Level2/Intro/Shot1"));
+  EXPECT_FALSE(l.w.active("Canvas/GeneralUI"));
+  l.w.world->set_time_scale(0.0);
+  l.w.frames(100);
+  EXPECT_TRUE(l.w.active("Levels/Level2/Intro/Shot1")) << "a paused clock holds the intro";
+  l.w.world->set_time_scale(1.0);
+  l.w.frames(51);
+  EXPECT_FALSE(l.w.active("Levels/Level2/Intro"));
+  EXPECT_TRUE(l.w.active("Canvas/GeneralUI"));
+}
+
+TEST(Parking, TheFillReachesFullOnThe101stStepAndPaysOnce) {
+  Level l("parking_fill");
+  l.start_parked(1);
+  l.w.world->set_time_scale(0.0);  // the steps below are the only ones
+  auto& point = *l.object("Levels/Level1/Parking1").get_component<VehicleParkingScript>();
+  engine::GameObject& cart = l.object("ConfiguredVehicles/Cart_1");
+  point.on_trigger_stay(cart);
+  EXPECT_EQ(l.w.fill(kParkingFill), 0.0f) << "no press, no growth";
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  EXPECT_TRUE(l.manager().isParking) << "press and release leave the flag set";
+  for (int step = 1; step <= 100; ++step) point.on_trigger_stay(cart);
+  EXPECT_LT(l.w.fill(kParkingFill), 1.0f);
+  EXPECT_EQ(l.w.key("GameEconomy"), 0);
+  point.on_trigger_stay(cart);
+  EXPECT_EQ(l.w.fill(kParkingFill), 1.0f);
+  EXPECT_EQ(l.w.key("GameEconomy"), 1000);
+  EXPECT_EQ(l.w.text("Canvas/GeneralUI/CoinText"), "1000");
+  EXPECT_FALSE(l.manager().isParking);
+  EXPECT_TRUE(cart.get_component<engine::RigidBody>()->is_kinematic());
+  EXPECT_EQ(l.manager().objectiveCount, 1);
+
+  // Pressing again while still inside pays nothing more and completes nothing more.
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  for (int step = 0; step < 200; ++step) point.on_trigger_stay(cart);
+  EXPECT_EQ(l.w.key("GameEconomy"), 1000);
+  EXPECT_EQ(l.manager().objectiveCount, 1);
+
+  // The completed point was deactivated with the vehicle inside: the full fill stays on screen.
+  EXPECT_FALSE(point.object().active_self());
+  EXPECT_TRUE(l.w.active(kParkingBtn));
+  EXPECT_EQ(l.w.fill(kParkingFill), 1.0f);
+
+  // Activated again, and left and entered again, it is a new visit that pays again.
+  point.object().set_active(true);
+  point.on_trigger_exit(cart);
+  EXPECT_FALSE(l.w.active(kParkingBtn));
+  EXPECT_EQ(l.w.fill(kParkingFill), 0.0f);
+  point.on_trigger_enter(cart);
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  for (int step = 0; step < 101; ++step) point.on_trigger_stay(cart);
+  EXPECT_EQ(l.w.key("GameEconomy"), 2000);
+}
+
+TEST(Parking, ThroughThePhysicsStepsAnOrdinaryStopCompletesLevelOne) {
+  Level l("parking_steps");
+  l.w.store.set_int("UnlockLevels", 1);
+  l.start_parked(1);
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  int frames = 0;
+  while (l.w.key("GameEconomy") == 0 && frames < 300) {
+    l.w.frames(1);
+    ++frames;
+  }
+  EXPECT_GE(frames, 100) << "the fill grows 0.01 per physics step";
+  EXPECT_LE(frames, 102);
+  l.w.frames(1);
+  EXPECT_TRUE(l.w.active("Canvas/CompleteDg")) << "one objective, no cut-scenes: completes at once";
+  EXPECT_EQ(l.w.key("LevelNumber"), 2);
+  EXPECT_EQ(l.w.key("UnlockLevels"), 2);
+  EXPECT_EQ(l.w.world->clock().time_scale, 0.0);
+}
+
+TEST(Parking, LeavingCancelsAndOtherTagsNeverFill) {
+  Level l("parking_leave");
+  l.start_parked(1);
+  l.w.world->set_time_scale(0.0);
+  engine::GameObject& point_object = l.object("Levels/Level1/Parking1");
+  auto& point = *point_object.get_component<VehicleParkingScript>();
+  engine::GameObject& cart = l.object("ConfiguredVehicles/Cart_1");
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  for (int step = 0; step < 50; ++step) point.on_trigger_stay(cart);
+  EXPECT_NEAR(l.w.fill(kParkingFill), 0.5f, 1e-4);
+  point.on_trigger_exit(cart);
+  EXPECT_FALSE(l.manager().isParking);
+  EXPECT_EQ(l.w.fill(kParkingFill), 0.0f);
+  EXPECT_FALSE(l.w.active(kParkingBtn));
+
+  point_object.set_tag("Other");
+  point.on_trigger_enter(cart);
+  EXPECT_TRUE(l.w.active(kParkingBtn)) << "any parking point shows the button";
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  for (int step = 0; step < 150; ++step) point.on_trigger_stay(cart);
+  EXPECT_EQ(l.w.fill(kParkingFill), 0.0f);
+  EXPECT_EQ(l.w.key("GameEconomy"), 0);
+
+  engine::GameObject& stranger = l.w.world->create_object("Stranger");
+  point_object.set_tag("Untagged");
+  for (int step = 0; step < 150; ++step) point.on_trigger_stay(stranger);
+  EXPECT_EQ(l.w.fill(kParkingFill), 0.0f) << "only the player's vehicle parks";
+}
+
+// Level 2: a shopping stop, a cut-scene with its objective dialog, a second parking and the end cut-scene.
+TEST(ObjectiveChain, ShoppingStopCutSceneAndEndCutSceneLeadToTheResult) {
+  Level l("chain");
+  l.w.store.set_int("UnlockLevels", 2);
+  l.start_parked(2);
+  ASSERT_TRUE(l.w.until_active("Canvas/MissionBox/OkBtn", 200)) << "after the intro";
+  ASSERT_TRUE(l.w.press("Canvas/MissionBox/OkBtn"));
+  auto* timer = l.manager().timerRef.get();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_FALSE(timer->stop);
+  EXPECT_EQ(timer->timeLeft, 90.0f);
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  ASSERT_TRUE(l.w.until_active("Canvas/TimeCheckerImg", 200)) << "the shopping stop shows the wait";
+  EXPECT_EQ(l.w.key("GameEconomy"), 1000);
+  EXPECT_EQ(l.manager().objectiveCount, 0) << "the shopper wait completes the objective, not the parking";
+  ASSERT_TRUE(l.w.until_active("Levels/Level2/Cut1", 400));
+  EXPECT_EQ(l.manager().objectiveCount, 1);
+  EXPECT_TRUE(timer->stop) << "a completed objective halts the countdown";
+  EXPECT_FALSE(l.w.active("Canvas/GeneralUI"));
+  EXPECT_FALSE(l.w.active("Canvas/TimeCheckerImg"));
+
+  // The cut-scene lasts 1.5 s of real time, also while the clock is stopped.
+  l.w.world->set_time_scale(0.0);
+  l.w.frames(74);
+  EXPECT_TRUE(l.w.active("Levels/Level2/Cut1"));
+  l.w.frames(2);
+  EXPECT_FALSE(l.w.active("Levels/Level2/Cut1"));
+  l.w.world->set_time_scale(1.0);
+  EXPECT_TRUE(l.w.active("Canvas/ObjectiveDg"));
+  EXPECT_TRUE(l.w.active("Passengers/Figures")) << "passengers board after the first objective";
+  EXPECT_TRUE(l.w.active("Levels/Level2/Parking2"));
+  EXPECT_FALSE(l.object("ConfiguredVehicles/Cart_1").get_component<engine::RigidBody>()->is_kinematic());
+  EXPECT_TRUE(timer->stop) << "the countdown waits for the dialog's OK";
+  ASSERT_TRUE(l.w.press("Canvas/ObjectiveDg/OkBtn"));
+  EXPECT_FALSE(timer->stop);
+  EXPECT_FALSE(l.w.active("Canvas/ObjectiveDg"));
+
+  ASSERT_TRUE(l.w.until_active(kParkingBtn, 50)) << "the vehicle already stands in the next parking point";
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  ASSERT_TRUE(l.w.until_active("Levels/Level2/EndCut", 200));
+  EXPECT_TRUE(l.w.logged("EndLevelCutSceneTrue"));
+  EXPECT_EQ(l.w.key("GameEconomy"), 2000);
+  ASSERT_TRUE(l.w.until_active("Canvas/CompleteDg", 100));
+  EXPECT_TRUE(l.w.logged("OnCompleteCallAfterCutScene"));
+  EXPECT_TRUE(l.w.logged("CL 2 ULL 2"));
+  EXPECT_EQ(l.w.key("UnlockLevels"), 3);
+  EXPECT_EQ(l.w.key("LevelNumber"), 3);
+  EXPECT_TRUE(l.manager().gameOver);
+  ASSERT_FALSE(l.w.analytics.events().empty());
+  EXPECT_EQ(l.w.analytics.events().back().name, "On Level2Complete");
+  EXPECT_EQ(l.w.analytics.events().back().status, pkg::ProgressionStatus::Complete);
+}
+
+}  // namespace
