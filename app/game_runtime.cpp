@@ -20,6 +20,7 @@
 #include "engine/store/settings_store.h"
 #include "game/core/saved_keys.h"
 #include "game/core/scene_names.h"
+#include "game/gameplay/level_report.h"
 
 namespace app {
 
@@ -106,7 +107,8 @@ bool GameRuntime::start(std::string& error) {
   for (auto& [key, value] : options_.set_keys) services_->store.set_int(key, value);
   int first_scene = 0;
   if (options_.level || options_.vehicle) {
-    bool main_flow = options_.flow == "main";
+    // Every flow but the template one plays the main flow's gameplay scene and keys.
+    bool main_flow = options_.flow != "template";
     if (main_flow) {
       services_->store.set_int(game::keys::kLevelNumber, options_.level.value_or(1));
       services_->store.set_int(game::keys::kVehicleNumber, options_.vehicle.value_or(1));
@@ -152,7 +154,7 @@ bool GameRuntime::finished() const {
   return options_.exit_on_result && !first_result_.empty();
 }
 
-std::string GameRuntime::level_result() const { return {}; }
+std::string GameRuntime::level_result() const { return game::level_result(*world_); }
 
 namespace {
 double peak_rss_mb() {
@@ -182,6 +184,7 @@ nlohmann::json GameRuntime::report() const {
   r["analytics"] = services_->analytics ? services_->analytics->report() : std::vector<nlohmann::json>{};
   r["ads"] = services_->ads ? services_->ads->report() : std::vector<nlohmann::json>{};
   r["ui"] = interface_report(w);
+  r["level"] = game::level_report(*world_, r["analytics"], r["ads"]);
   r["level_result"] = first_result_.empty() ? nlohmann::json(nullptr) : nlohmann::json(first_result_);
   r["peak_rss_mb"] = peak_rss_mb();
   return r;

@@ -31,7 +31,7 @@ class GameRuntime {
   const RunOptions& options() const { return options_; }
   // The run should end: the game asked to quit, or a level showed its result under --exit-on-result.
   bool finished() const;
-  // "complete", "fail", "times_up" once the current level shows a result dialog, else empty.
+  // "complete", "failed" or "timeup" once the current level shows a result dialog, else empty.
   std::string level_result() const;
   nlohmann::json report() const;
 

@@ -7,6 +7,7 @@
 #include "app/register_components.h"
 #include "app/window_runner.h"
 #include "engine/scene/scene_file.h"
+#include "game/gameplay/level_data_check.h"
 
 namespace {
 
@@ -14,7 +15,9 @@ int validate(const std::vector<std::string>& files, const std::string& asset_dir
   app::register_all_components();
   int broken = 0;
   for (const auto& file : files) {
-    auto errors = engine::validate_scene_file(file, asset_dir.empty() ? MALLCART_ASSET_DIR : asset_dir);
+    const std::string root = asset_dir.empty() ? MALLCART_ASSET_DIR : asset_dir;
+    auto errors = engine::validate_scene_file(file, root);
+    if (errors.empty()) errors = game::check_level_data(file, root);
     if (errors.empty()) {
       std::cout << file << ": ok\n";
       continue;
