@@ -11,8 +11,10 @@ constexpr double kRewardAmount = 1.0;
 
 }  // namespace
 
+// The call log is synced line by line like the analytics events: lines come only at screen changes and
+// advert events, a handful per scene, so the sync never lands on every frame.
 NetworkCore::NetworkCore(SandboxSettings settings, std::filesystem::path log_file, JsonlLog::LogFn log)
-    : settings_(settings), log_(std::move(log_file), std::move(log), false), rng_(settings.seed) {}
+    : settings_(settings), log_(std::move(log_file), std::move(log), true), rng_(settings.seed) {}
 
 void NetworkCore::record(nlohmann::json line) {
   line["t"] = now_;
