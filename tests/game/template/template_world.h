@@ -1,0 +1,144 @@
+#pragma once
+// A World for the template behaviours: settings store in a per-process folder, device, sandbox ad network
+// and analytics, every component set registered, scenes built from JSON text. Frames are 1/50 s, so one
+// frame is one physics step and waits of the behaviours land on frames.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/register_audio_components.h"
+#include "engine/behaviour/registry.h"
+#include "engine/device/device.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/physics_components.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/register.h"
+#include "game/ads/ad_services.h"
+#include "game/ads/register.h"
+#include "game/gameplay/register.h"
+#include "game/template/register.h"
+#include "packages/adnet/ad_network.h"
+#include "packages/analytics/analytics.h"
+#include "packages/vehicle/register_vehicle_components.h"
+
+namespace test {
+
+inline constexpr double kFrame = 0.02;
+
+inline pkg::AdConfig template_ads_config() {
+  pkg::AdConfig config;
+  for (int i = 0; i < 3; ++i) config.interstitial_ids[i] = "unit-" + std::to_string(i + 1);
+  config.banner_id = "banner-unit";
+  config.rewarded_video_id = "rewarded-unit";
+  config.sandbox.fill = 1.0;
+  config.sandbox.latency_seconds = 0.2;
+  return config;
+}
+
+class TemplateWorld {
+ public:
+  explicit TemplateWorld(engine::Platform platform = engine::Platform::Desktop)
+      : network({template_ads_config(), {}, {}}), analytics({{}, {}}) {
+    static bool registered = false;
+    if (!registered) {
+      auto& r = engine::ComponentRegistry::global();
+      engine::register_ui_components(r);
+      engine::register_audio_components(r);
+      engine::register_physics_components(r);
+      pkg::register_vehicle_components(r);
+      game::register_ads_components(r);
+      game::register_gameplay_components(r);
+      game::register_template_components(r);
+      registered = true;
+    }
+    static int serial = 0;
+    dir = std::filesystem::temp_directory_path() /
+          ("mallcart_template_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    store.open(dir / "settings.db");
+    device.set_platform(platform);
+    engine::WorldSettings settings;
+    settings.asset_root = dir.string();
+    world = std::make_unique<engine::World>(settings);
+    world->set_service(&store);
+    world->set_service(&device);
+    engine::install_physics(*world);
+    game::install_ad_services(*world, &network, &analytics);
+  }
+  ~TemplateWorld() {
+    world.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // Builds `objects` (a JSON array of scene objects) as the current scene. Fails the test on errors.
+  bool load(const nlohmann::json& objects, const std::string& name = "GamePlay") {
+    engine::SceneData data{name + ".json", name, objects};
+    world->load_scene_now(data, name, 0);
+    return world->scene_name() == name;
+  }
+  // Writes scene files and a scene list so loads by index and name work.
+  void scene_list(const std::vector<std::pair<std::string, nlohmann::json>>& scenes) {
+    engine::SceneList list;
+    for (auto& [name, objects] : scenes) {
+      std::string file = name + ".json";
+      std::ofstream(dir / file) << nlohmann::json{{"name", name}, {"objects", objects}}.dump();
+      list.scenes.push_back({name, file});
+    }
+    world->set_scene_list(list);
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) world->tick(kFrame);
+  }
+  void run(double seconds) { frames(static_cast<int>(seconds / kFrame + 0.5)); }
+
+  engine::GameObject& find(const std::string& path) const {
+    engine::GameObject* o = world->find(path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  template <class T>
+  T& get(const std::string& path) const {
+    T* c = find(path).get_component<T>();
+    if (!c) throw std::runtime_error("no component on " + path);
+    return *c;
+  }
+  bool active(const std::string& path) const { return find(path).active_in_hierarchy(); }
+  int key(const std::string& k) const { return store.get_int(k); }
+  void set_key(const std::string& k, int v) { store.set_int(k, v); }
+  int log_count(const std::string& text) const {
+    int n = 0;
+    for (auto& line : world->log_lines()) n += line == text;
+    return n;
+  }
+  int events_named(const std::string& name) const {
+    int n = 0;
+    for (auto& e : analytics.events()) n += e.name == name;
+    return n;
+  }
+  int calls(const std::string& call, const std::string& kind) const {
+    int n = 0;
+    for (const auto& line : network.report()) n += line.value("call", "") == call && line.value("kind", "") == kind;
+    return n;
+  }
+
+  std::filesystem::path dir;
+  engine::SettingsStore store;
+  engine::Device device;
+  pkg::AdNetwork network;
+  pkg::Analytics analytics;
+  std::unique_ptr<engine::World> world;  // last: goes first, while the services still exist
+};
+
+}  // namespace test
