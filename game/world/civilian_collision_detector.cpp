@@ -11,6 +11,9 @@ void CivilianCollisionDetector::on_first_frame() {
   engine::GameObject* root = root_of(*this);
   ParentAnimatorController = engine::Ref<engine::Animator>(root ? root->get_component<engine::Animator>() : nullptr);
   ParentNavmeshAgent = engine::Ref<engine::NavMeshAgent>(root ? root->get_component<engine::NavMeshAgent>() : nullptr);
+  // A prefab's scene entry cannot reach this child's fields; the civilian's own state machine is the one
+  // that punches unless a scene names another.
+  if (!CivilianAnimator) CivilianAnimator = ParentAnimatorController;
 }
 
 void CivilianCollisionDetector::on_trigger_enter(engine::GameObject& other) {

@@ -14,7 +14,7 @@ namespace game {
 class CivilianCollisionDetector : public engine::Component {
   MALLCART_COMPONENT(CivilianCollisionDetector)
  public:
-  engine::Ref<engine::Animator> CivilianAnimator;
+  engine::Ref<engine::Animator> CivilianAnimator;  // the root's state machine when the scene names none
   engine::Ref<engine::Animator> ParentAnimatorController;
   engine::Ref<engine::NavMeshAgent> ParentNavmeshAgent;
 

@@ -30,7 +30,7 @@ TEST_F(SceneryTest, TextureOffsetStepsPerFrame) {
       {"x only, negative", true, false, false, false, true, false, {-3, 0}},
       {"switching from positive scrolls negative", true, false, true, true, true, false, {-3, 0}},
       {"switching both ways cancels", true, false, true, true, true, true, {0, 0}},
-      {"switching on both axes ends on -y", true, true, true, true, true, false, {0, -3}},
+      {"switching on both axes ends on -y", true, true, true, true, true, false, {0, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,119 @@
+// Frame cost of the mall world: a 40 m x 200 m corridor with civilians walking waypoint loops (agent mover,
+// navigation crowd, animator, reaction triggers) and traffic cars on their path loops (kinematic bodies with
+// obstacle sensors), built from the game's own prefabs. Each scene is a row of the table below; the
+// counters give the cost of one whole frame and its share per agent.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "app/register_components.h"
+#include "engine/nav/nav_system.h"
+#include "engine/physics/physics_system.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
+
+namespace {
+
+const std::string kAssets = std::string(MALLCART_SOURCE_DIR) + "/assets";
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Crowd {
+  const char* name;
+  int civilians;
+  int cars;
+};
+constexpr Crowd kCrowds[] = {
+    {"corridor/50_civilians/10_cars", 50, 10},   {"corridor/100_civilians/10_cars", 100, 10},
+    {"corridor/200_civilians/10_cars", 200, 10}, {"corridor/400_civilians/10_cars", 400, 10},
+    {"corridor/200_civilians/20_cars", 200, 20}, {"corridor/200_civilians/40_cars", 200, 40},
+};
+
+nlohmann::json loop_path(const std::string& name, float x0, float x1, float z0, float z1) {
+  nlohmann::json points = nlohmann::json::array();
+  const float corners[4][2] = {{x0, z0}, {x0, z1}, {x1, z1}, {x1, z0}};
+  for (int i = 0; i < 4; ++i)
+    points.push_back({{"name", "P" + std::to_string(i)}, {"position", {corners[i][0], 0, corners[i][1]}}});
+  return {{"name", name}, {"components", {{{"type", "WaypointPath"}, {"loop", true}}}}, {"children", points}};
+}
+
+// Civilians walk rectangles on the left 30 m of the corridor; cars drive long loops on the right 10 m.
+nlohmann::json corridor(const Crowd& crowd) {
+  using nlohmann::json;
+  json objects = json::array();
+  objects.push_back({{"name", "NavSurface"}, {"components", {{{"type", "NavMeshSurface"}, {"voxelSize", 0.3}}}}});
+  objects.push_back({{"name", "Floor"},
+                     {"position", {0, 0, 0}},
+                     {"components",
+                      {{{"type", "BoxCollider"}, {"size", {40, 1, 200}}, {"center", {0, -0.5, 0}}},
+                       {{"type", "NavMeshBox"}, {"size", {40, 0, 200}}}}}});
+  json paths = json::array();
+  for (int i = 0; i < crowd.civilians; ++i) {
+    const float x = -18.0f + static_cast<float>(i % 6) * 4.5f;
+    const float z = -95.0f + static_cast<float>(i / 6 % 36) * 5.2f;
+    paths.push_back(loop_path("Walk" + std::to_string(i), x, x + 3.5f, z, z + 4.0f));
+    objects.push_back({{"prefab", "prefabs/civilian.json"},
+                       {"name", "Civilian" + std::to_string(i)},
+                       {"position", {x, 0, z}},
+                       {"components", {{{"type", "AgentMover"}, {"path", "Paths/Walk" + std::to_string(i)}}}}});
+  }
+  for (int i = 0; i < crowd.cars; ++i) {
+    const float lane = 12.0f + static_cast<float>(i % 2) * 4.0f;
+    const float z = -95.0f + static_cast<float>(i / 2) * 9.0f;
+    paths.push_back(loop_path("Road" + std::to_string(i), lane, lane + 2.5f, z, z + 8.0f));
+    objects.push_back({{"prefab", "prefabs/traffic_car.json"},
+                       {"name", "Car" + std::to_string(i)},
+                       {"position", {lane, 0, z}},
+                       {"components", {{{"type", "PathMover"}, {"path", "Paths/Road" + std::to_string(i)}}}}});
+  }
+  objects.push_back({{"name", "Paths"}, {"children", paths}});
+  return {{"name", "Corridor"}, {"objects", objects}};
+}
+
+void run_corridor(benchmark::State& state, const Crowd& crowd) {
+  app::register_all_components();
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("mallcart-world-bench-" + std::to_string(getpid()) + ".json");
+  std::ofstream(file) << corridor(crowd).dump();
+  std::vector<std::string> errors;
+  auto data = engine::read_scene_file(file.string(), kAssets, errors);
+  std::filesystem::remove(file);
+  if (!data || !errors.empty()) {
+    state.SkipWithError(errors.empty() ? "scene not read" : errors.front().c_str());
+    return;
+  }
+  engine::WorldSettings settings;
+  settings.asset_root = kAssets;
+  engine::World world(settings);
+  engine::install_physics(world);
+  engine::NavSystem::install(world);
+  world.load_scene_now(*data, data->name, 0);
+  for (int i = 0; i < 60; ++i) world.tick(kFrame);  // mesh built, walkers and cars under way
+
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    world.tick(kFrame);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double frames = static_cast<double>(state.iterations());
+  const int agents = crowd.civilians + crowd.cars;
+  state.counters["frame_ms"] = seconds / frames * 1e3;
+  state.counters["us_per_agent"] = seconds / frames / agents * 1e6;
+  state.counters["agents"] = agents;
+}
+
+const bool kRegistered = [] {
+  for (const Crowd& c : kCrowds)
+    benchmark::RegisterBenchmark(c.name, [c](benchmark::State& s) { run_corridor(s, c); })
+        ->Unit(benchmark::kMillisecond);
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
