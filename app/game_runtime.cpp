@@ -50,7 +50,8 @@ bool start_ads(const RunOptions& o, const std::string& asset_root, Services& ser
   pkg::AdConfig config = *loaded.config;
   if (o.ad_fill) config.sandbox.fill = *o.ad_fill;
   if (o.ad_latency) config.sandbox.latency_seconds = *o.ad_latency;
-  if (o.headless && !config.sandbox.auto_close_seconds) config.sandbox.auto_close_seconds = 2.0;
+  if (o.headless && !config.sandbox.auto_close_seconds)
+    config.sandbox.auto_close_seconds = config.sandbox.headless_auto_close_seconds;
   services.ads = std::make_unique<pkg::AdNetwork>(pkg::AdNetwork::Options{config, o.data_dir, log});
   game::install_ad_services(world, services.ads.get(), services.analytics.get());
   return true;

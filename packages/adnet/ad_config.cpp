@@ -52,7 +52,8 @@ void reject_unknown(const json& object, const std::string& pointer,
 SandboxSettings read_sandbox(const json& object) {
   if (!object.is_object()) throw ConfigError{"/sandbox", "expected an object"};
   reject_unknown(object, "/sandbox",
-                 {"fill", "latency_seconds", "seed", "auto_close_seconds", "reward_after_seconds"});
+                 {"fill", "latency_seconds", "seed", "auto_close_seconds", "headless_auto_close_seconds",
+                  "reward_after_seconds"});
   SandboxSettings s;
   if (auto it = object.find("fill"); it != object.end()) s.fill = number(*it, "/sandbox/fill");
   if (auto it = object.find("latency_seconds"); it != object.end())
@@ -63,6 +64,8 @@ SandboxSettings read_sandbox(const json& object) {
   }
   if (auto it = object.find("auto_close_seconds"); it != object.end() && !it->is_null())
     s.auto_close_seconds = number(*it, "/sandbox/auto_close_seconds");
+  if (auto it = object.find("headless_auto_close_seconds"); it != object.end())
+    s.headless_auto_close_seconds = number(*it, "/sandbox/headless_auto_close_seconds");
   if (auto it = object.find("reward_after_seconds"); it != object.end())
     s.reward_after_seconds = number(*it, "/sandbox/reward_after_seconds");
   if (auto problem = validate(s); !problem.empty()) throw ConfigError{"/sandbox", problem};

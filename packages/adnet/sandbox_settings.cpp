@@ -10,6 +10,8 @@ std::string validate(const SandboxSettings& s) {
     return "latency must be 0 or more seconds";
   if (s.auto_close_seconds && !(*s.auto_close_seconds >= 0.0 && std::isfinite(*s.auto_close_seconds)))
     return "auto-close time must be 0 or more seconds";
+  if (!(s.headless_auto_close_seconds >= 0.0) || !std::isfinite(s.headless_auto_close_seconds))
+    return "headless auto-close time must be 0 or more seconds";
   if (!(s.reward_after_seconds >= 0.0) || !std::isfinite(s.reward_after_seconds))
     return "reward time must be 0 or more seconds";
   return {};

@@ -14,6 +14,8 @@ struct SandboxSettings {
   // A shown full-screen advert closes itself after this long; empty = only the close button closes it
   // (desktop). Headless runs set it so no advert stays up for ever.
   std::optional<double> auto_close_seconds;
+  // What a headless run uses when auto_close_seconds is empty.
+  double headless_auto_close_seconds = 2.0;
   // A rewarded video pays its reward when closed after at least this long on screen.
   double reward_after_seconds = 0.0;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ads_world.h"
+#include "engine/store/settings_store.h"
 #include "game/ads/admob_rewarded_video.h"
 
 namespace {
@@ -35,10 +36,21 @@ TEST(AdmobRewardedVideo, PressBeforeTheRequestLogsNotCallingThenTheLoadedVideoSh
   ASSERT_TRUE(s.w.network.shown_advert());
   EXPECT_EQ(s.w.network.shown_advert()->kind, pkg::AdKind::RewardedVideo);
 
+  engine::SettingsStore store;  // not opened: it keeps what it is given for this run
+  store.set_int("GameEconomy", 500);
+  s.w.world->set_service(&store);
+  const auto lines_before = s.w.world->log_lines().size();
   s.w.run(test::kFrame);
   s.w.network.leave_application();
   s.w.network.close_shown_advert();
   s.w.run(test::kFrame);
+  bool rewarded = false;
+  for (const auto& line : s.w.network.report()) rewarded = rewarded || line.value("event", "") == "rewarded";
+  EXPECT_TRUE(rewarded) << "the network paid its reward";
+  EXPECT_EQ(store.all(), (std::vector<std::pair<std::string, std::int32_t>>{{"GameEconomy", 500}}))
+      << "watching grants nothing";
+  EXPECT_EQ(s.w.world->log_lines().size() - lines_before, 4u) << "opened, started, left, closed: no reward line";
+  s.w.world->set_service<engine::SettingsStore>(nullptr);
   for (const char* line :
        {"HandleRewardBasedVideoOpened event received", "HandleRewardBasedVideoStarted event received",
         "HandleRewardBasedVideoClosed event received",

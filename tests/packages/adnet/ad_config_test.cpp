@@ -9,7 +9,8 @@ const char* kValid = R"({
   "interstitial_ids": ["i1", "i2", "i3"],
   "banner_id": "b",
   "rewarded_video_id": "r",
-  "sandbox": {"fill": 0.25, "latency_seconds": 2, "seed": 7, "auto_close_seconds": 3}
+  "sandbox": {"fill": 0.25, "latency_seconds": 2, "seed": 7, "auto_close_seconds": 3,
+              "headless_auto_close_seconds": 4}
 })";
 
 TEST(AdConfig, ReadsEveryIdentifierAndTheSandboxSettings) {
@@ -26,6 +27,7 @@ TEST(AdConfig, ReadsEveryIdentifierAndTheSandboxSettings) {
   EXPECT_DOUBLE_EQ(c.sandbox.latency_seconds, 2.0);
   EXPECT_EQ(c.sandbox.seed, 7u);
   EXPECT_EQ(c.sandbox.auto_close_seconds, 3.0);
+  EXPECT_DOUBLE_EQ(c.sandbox.headless_auto_close_seconds, 4.0);
 }
 
 TEST(AdConfig, ShippedConfigLoadsWithSandboxIdsOnly) {
@@ -57,6 +59,8 @@ TEST(AdConfig, ErrorsNameTheFileAndThePointer) {
        "ads.json: /sandbox: fill must be between 0 and 1"},
       {R"({"app_id": "a", "sandbox": {"latency_seconds": -1}, )" + ids + "}",
        "ads.json: /sandbox: latency must be 0 or more seconds"},
+      {R"({"app_id": "a", "sandbox": {"headless_auto_close_seconds": -2}, )" + ids + "}",
+       "ads.json: /sandbox: headless auto-close time must be 0 or more seconds"},
       {R"({"app_id": "a", "sandbox": {"seed": -3}, )" + ids + "}",
        "ads.json: /sandbox/seed: expected a non-negative integer"},
   };
