@@ -50,6 +50,10 @@ class MenuWorld {
     std::string error;
     auto list = engine::SceneList::load(asset_root() + "/flows/main.json", error);
     EXPECT_TRUE(list) << error;
+    // The menus only hand over to the gameplay scene: a small stand-in keeps these tests off the mall.
+    if (list)
+      for (auto& entry : list->scenes)
+        if (entry.name == "GamePlay") entry.file = "scenes/tests/gameplay_fixture.json";
     if (list) world->set_scene_list(*list);
   }
   ~MenuWorld() {
