@@ -48,7 +48,7 @@ CommandLine parse_command_line(int argc, char** argv) {
   double ad_fill = 0, ad_latency = 0;
   long bench_frames = 0;
 
-  cli.add_option("--flow", o.flow, "Which flow to play")->check(CLI::IsMember({"main", "template"}));
+  cli.add_option("--flow", o.flow, "Which flow to play")->check(CLI::IsMember({"main", "template", "fixture", "world_fixture"}));
   cli.add_flag("--headless", o.headless, "Run without a window");
   cli.add_option("--data-dir", o.data_dir, "Settings store, analytics and advert logs");
   cli.add_option("--assets", o.asset_dir, "Asset directory (scenes, levels, config)")->check(CLI::ExistingDirectory);
