@@ -99,6 +99,7 @@ struct DesktopFrontEnd::Impl {
   InterfaceFonts fonts;
   AdvertOverlay adverts;
   glm::vec2 press_at{0.0f};  // interface units of the held mouse press
+  bool pad_axes = false;     // the pad wrote the analogue axes last frame
   engine::Renderer renderer;
   engine::RenderList list;
   // Keys are held by the keyboard or by a pad button; a key is up only when neither holds it.
@@ -266,18 +267,21 @@ bool DesktopFrontEnd::poll_events(engine::Input& input, WindowEvents* events) {
       default: break;
     }
   }
-  float horizontal = 0.0f, vertical = 0.0f, brake = 0.0f;
+  // The pad owns the analogue axes only while one is connected, so a script's or the autopilot's axes
+  // are not overwritten every frame; unplugging it lets go of them once.
   if (s.pad) {
-    horizontal = stick(s.pad, SDL_CONTROLLER_AXIS_LEFTX);
+    const float horizontal = stick(s.pad, SDL_CONTROLLER_AXIS_LEFTX);
     // Triggers drive and reverse; the stick's forward push does too, whichever is stronger.
     const float triggers = stick(s.pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - stick(s.pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
     const float push = -stick(s.pad, SDL_CONTROLLER_AXIS_LEFTY);
-    vertical = std::abs(triggers) >= std::abs(push) ? triggers : push;
-    brake = SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_X) ? 1.0f : 0.0f;
+    input.set_axis("Horizontal", horizontal);
+    input.set_axis("Vertical", std::abs(triggers) >= std::abs(push) ? triggers : push);
+    input.set_axis("Brake", SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_X) ? 1.0f : 0.0f);
+    s.pad_axes = true;
+  } else if (s.pad_axes) {
+    for (const char* axis : {"Horizontal", "Vertical", "Brake"}) input.set_axis(axis, 0.0f);
+    s.pad_axes = false;
   }
-  input.set_axis("Horizontal", horizontal);
-  input.set_axis("Vertical", vertical);
-  input.set_axis("Brake", brake);
   return open;
 }
 
