@@ -1,0 +1,67 @@
+// The link settings file: the shipped one reads, and broken ones are refused with the place named.
+#include <gtest/gtest.h>
+
+#include "engine/device/desktop_link_opener.h"
+#include "game/menus/link_config.h"
+#include "tests/game/menus/menu_world.h"
+
+namespace {
+
+TEST(LinkConfig, TheShippedSettingsReadAndEveryAddressOpens) {
+  auto result = game::load_link_config(test::asset_root() + "/config/links.json");
+  ASSERT_TRUE(result.config) << result.error;
+  const game::LinkConfig& c = *result.config;
+  std::vector<std::string> all = {c.developerPage, c.gamePage, c.privacyPolicy, c.termsOfUse};
+  for (const char* name : {"Larkmoor", "Fennick", "Tessaly", "Oxbrae"}) {
+    ASSERT_TRUE(c.publishers.count(name)) << name;
+    all.push_back(c.publishers.at(name).privacyPolicy);
+    all.push_back(c.publishers.at(name).termsOfUse);
+  }
+  for (const auto& url : all) EXPECT_FALSE(engine::link_refusal(url)) << url;
+}
+
+TEST(LinkConfig, BrokenSettingsNameTheFileAndThePlace) {
+  const std::string store = R"("store": {"developerPage": "https://a.example/d", "gamePage": "https://a.example/g"})";
+  const std::string consent = R"("consent": {"privacyPolicy": "https://a.example/p", "termsOfUse": "https://a.example/t"})";
+  struct Row {
+    std::string text;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"{", "links.json: not valid JSON"},
+      {"[]", "links.json: /: expected an object"},
+      {"{" + consent + R"(, "publishers": {}})", "links.json: : missing \"store\""},
+      {"{" + store + R"(, "publishers": {}})", "links.json: : missing \"consent\""},
+      {"{" + store + "," + consent + "}", "links.json: : missing \"publishers\""},
+      {R"({"store": {"developerPage": "ftp://a.example/d", "gamePage": "https://a.example/g"},)" + consent +
+           R"(, "publishers": {}})",
+       "links.json: /store/developerPage: "},
+      {R"({"store": {"developerPage": "https://a.example/d", "gamePage": 7},)" + consent + R"(, "publishers": {}})",
+       "links.json: /store/gamePage: expected an address string, got number"},
+      {"{" + store + "," + consent + R"(, "publishers": {"Fennick": {"privacyPolicy": "javascript:void"}}})",
+       "links.json: /publishers/Fennick/privacyPolicy: "},
+      {"{" + store + "," + consent + R"(, "publishers": {"Fennick": {"privacyPolicy": "https://f.example/p"}}})",
+       "links.json: /publishers/Fennick: missing \"termsOfUse\""},
+      {"{" + store + "," + consent + R"(, "publishers": {}, "extra": 1})", "links.json: /extra: unknown key"},
+  };
+  for (const Row& row : rows) {
+    auto result = game::parse_link_config(row.text, "links.json");
+    EXPECT_FALSE(result.config) << row.text;
+    EXPECT_EQ(result.error.rfind(row.error, 0), 0u) << result.error << "\n  for " << row.text;
+  }
+  auto good = game::parse_link_config("{" + store + "," + consent + R"(, "publishers": {}})", "links.json");
+  ASSERT_TRUE(good.config) << good.error;
+  EXPECT_EQ(good.config->gamePage, "https://a.example/g");
+}
+
+TEST(LinkConfig, AMissingFileIsLoggedAndNothingOpens) {
+  engine::WorldSettings settings;
+  settings.asset_root = "/nonexistent-mallcart-assets";
+  engine::World world(settings);
+  EXPECT_TRUE(game::configured_links(world).gamePage.empty());
+  ASSERT_FALSE(world.log_lines().empty());
+  EXPECT_EQ(world.log_lines().back(),
+            "/nonexistent-mallcart-assets/config/links.json: cannot open the link settings");
+}
+
+}  // namespace
