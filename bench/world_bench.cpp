@@ -9,13 +9,16 @@
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
+#include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
 #include "app/register_components.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
+#include "packages/waypoint/path_mover.h"
 
 namespace {
 
@@ -100,6 +103,16 @@ void run_corridor(benchmark::State& state, const Crowd& crowd) {
     world.tick(kFrame);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  // A crowd that stands still or cars that never left would make the figures meaningless.
+  int walking = 0, driving = 0;
+  for (engine::Component* c : world.components()) {
+    if (auto* agent = dynamic_cast<engine::NavMeshAgent*>(c)) walking += glm::length(agent->velocity()) > 0.2f;
+    if (auto* mover = dynamic_cast<pkg::PathMover*>(c)) driving += mover->distance_along() > 1.0f || mover->laps() > 0;
+  }
+  if (walking < crowd.civilians * 3 / 4 || driving < crowd.cars * 3 / 4)
+    state.SkipWithError("the crowd is not moving");
+  state.counters["walking"] = walking;
+  state.counters["driving"] = driving;
   const double frames = static_cast<double>(state.iterations());
   const int agents = crowd.civilians + crowd.cars;
   state.counters["frame_ms"] = seconds / frames * 1e3;

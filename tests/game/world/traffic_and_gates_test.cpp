@@ -155,6 +155,19 @@ TEST_F(GateTest, OpensForAQualifyingColliderOnlyAndClosesAfterTheDelay) {
   EXPECT_NEAR(std::fmod(arm_z() + 360.0f, 360.0f), 0.0f, 0.01f);
 }
 
+TEST_F(GateTest, TheTrafficCarOnItsLoopLiftsTheArmAndItDropsBehindIt) {
+  float highest = 0.0f;
+  bool dropped_after = false;
+  for (int frame = 0; frame < 60 * 30; ++frame) {
+    step();
+    const float z = arm_z();
+    highest = std::max(highest, z);
+    if (highest > 79.0f && std::abs(std::fmod(z + 360.0f, 360.0f)) < 0.01f) dropped_after = true;
+  }
+  EXPECT_GT(highest, 79.0f);
+  EXPECT_TRUE(dropped_after);
+}
+
 TEST_F(GateTest, AnArmThatIsUpDropsToItsStartPoseAndLiftsAgain) {
   arm.set_local_euler_angles({0, 0, 80});
   gate.on_trigger_enter(f.at("PlayerCart"));
