@@ -88,13 +88,15 @@ TEST(AutoTyper, TypesOneCharacterPerStepOfRealTimeEvenWhileThePausedClockStandsS
   tw.w.world->set_time_scale(0.0);
   tw.w.world->tick(0.125);  // first frame: the typing starts and waits its first 0.25 s
   EXPECT_EQ(typer.text, "") << "the text is taken when typing begins";
-  const char* expected[] = {"", "G", "G", "Go", "Go", "Go!", "Go!"};
+  auto* click = tw.box->object().get_component<engine::AudioSource>();
+  const int clicks_before = click->play_count();
+  // Typing started at 0.125 s of real time: characters at 0.375, 0.625 and 0.875 s.
+  const char* expected[] = {"", "", "G", "G", "Go", "Go", "Go!", "Go!"};
   for (const char* shown : expected) {
     EXPECT_EQ(tw.box->text(), shown);
     tw.w.world->tick(0.125);
   }
-  auto* click = tw.box->object().get_component<engine::AudioSource>();
-  EXPECT_EQ(click->play_count(), 3) << "one click per character";
+  EXPECT_EQ(click->play_count() - clicks_before, 3) << "one click per character";
 }
 
 TEST(AutoTyper, AnEmptyTextTypesNothingAndOkStartsTheCountdownWhileTyping) {
