@@ -247,3 +247,94 @@ TEST(ObjectiveChain, ShoppingStopCutSceneAndEndCutSceneLeadToTheResult) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LevelResults, TheFirstResultEndsTheLevelAndLaterOnesDoNothing) {
+  Level l("one_result");
+  l.w.store.set_int("UnlockLevels", 1);
+  ASSERT_TRUE(l.w.start_level(1));
+  l.w.frames(2);
+  UIManager& ui = *UIManager::instance;
+  ui.OnTimesUp();
+  EXPECT_TRUE(l.w.active("Canvas/TimesUpDg"));
+  EXPECT_EQ(l.w.world->clock().time_scale, 0.0);
+  ui.OnComplete();
+  ui.OnFail();
+  ui.OnTimesUp();
+  EXPECT_FALSE(l.w.active("Canvas/CompleteDg")) << "no complete dialog over a time-up";
+  EXPECT_FALSE(l.w.active("Canvas/FailDg"));
+  EXPECT_EQ(l.w.key("LevelNumber"), 1) << "no progress written after the level ended";
+  EXPECT_EQ(l.w.key("UnlockLevels"), 1);
+  EXPECT_TRUE(l.w.analytics.events().empty());
+  EXPECT_EQ(ui.result(), LevelResult::TimeUp);
+  ui.OnPause();
+  ui.OnResume();
+  EXPECT_EQ(l.w.world->clock().time_scale, 0.0) << "resume does not restart the clock behind a result";
+  EXPECT_FALSE(l.w.active("Canvas/PauseDg"));
+}
+
+TEST(LevelResults, PauseAndResumeSetTheClockAndCompleteWritesOnce) {
+  Level l("pause_complete");
+  l.w.store.set_int("UnlockLevels", 1);
+  ASSERT_TRUE(l.w.start_level(1));
+  l.w.frames(2);
+  UIManager& ui = *UIManager::instance;
+  ui.OnPause();
+  EXPECT_TRUE(l.w.active("Canvas/PauseDg"));
+  EXPECT_EQ(l.w.world->clock().time_scale, 0.0);
+  ui.OnResume();
+  EXPECT_EQ(l.w.world->clock().time_scale, 1.0);
+  EXPECT_FALSE(l.w.active("Canvas/PauseDg"));
+  ui.OnComplete();
+  ui.OnComplete();
+  EXPECT_EQ(l.w.key("LevelNumber"), 2);
+  EXPECT_EQ(l.w.key("UnlockLevels"), 2) << "raised once, not twice";
+  EXPECT_EQ(l.w.count_logged("CL 1 ULL 1"), 1);
+  EXPECT_EQ(l.w.analytics.events().size(), 1u);
+}
+
+TEST(LevelData, AChainLongerThanItsListsStillReachesTheResult) {
+  Level l("short_data");
+  ASSERT_TRUE(l.w.start_level(2));
+  auto* stats = l.object("Levels/Level2").get_component<LevelStats>();
+  stats->CutScenesTime.clear();
+  stats->inLevelsObjectives.clear();
+  stats->EndLevelCutScenes.clear();
+  stats->EndLevelCutScenesTime.clear();
+  ASSERT_TRUE(l.w.until_active("Canvas/MissionBox/OkBtn", 200));
+  ASSERT_TRUE(l.w.press("Canvas/MissionBox/OkBtn"));
+  ASSERT_TRUE(l.w.until_active(kParkingBtn, 50));
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  ASSERT_TRUE(l.w.until_active("Canvas/ObjectiveDg/OkBtn", 600));
+  EXPECT_TRUE(l.w.logged("LevelStats CutScenesTime has no element 0; counted as none"));
+  EXPECT_TRUE(l.w.logged("LevelStats inLevelsObjectives has no element 0; counted as none"));
+  ASSERT_TRUE(l.w.press("Canvas/ObjectiveDg/OkBtn"));
+  ASSERT_TRUE(l.w.until_active(kParkingBtn, 50));
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  ASSERT_TRUE(l.w.until_active("Canvas/CompleteDg", 300));
+  EXPECT_TRUE(l.w.logged("LevelStats EndLevelCutScenes has no element 0; counted as none"));
+  EXPECT_TRUE(l.w.logged("LevelStats EndLevelCutScenesTime has no element 0; counted as none"));
+}
+
+TEST(LevelData, ValidationNamesTheLevelAndTheShortList) {
+  EXPECT_TRUE(check_level_data(test::asset_root() + "/scenes/tests/gameplay_fixture.json", test::asset_root()).empty());
+
+  const std::string file = ::testing::TempDir() + "short_level_" + std::to_string(::getpid()) + ".json";
+  std::ofstream(file) << R"({"name": "GamePlay", "objects": [{"name": "Levels", "children": [
+      {"name": "Level1", "active": false, "components": [{"type": "LevelStats",
+        "objectives": ["Levels/Level1/A", "Levels/Level1/B", "Levels/Level1/C"],
+        "spawnPoints": ["Levels/Level1/A"], "animScene": ["Levels/Level1/A"],
+        "CutScenes": ["Levels/Level1/A"], "CutScenesTime": [1, 1], "inLevelsObjectives": ["one", "two"],
+        "EndLevelCutScenes": ["Levels/Level1/C"], "EndLevelCutScenesTime": [1]}],
+       "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}]}]}]})";
+  auto errors = check_level_data(file, test::asset_root());
+  std::remove(file.c_str());
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find(file + ": level Levels/Level1: LevelStats scenesTime has 0 entries, needs 1"),
+            std::string::npos)
+      << errors[0];
+  EXPECT_NE(errors[1].find("CutScenes has 1 entries, needs 2"), std::string::npos) << errors[1];
+}
+
+}  // namespace
