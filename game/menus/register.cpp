@@ -16,7 +16,6 @@
 #include "game/menus/level_selection_controller_script.h"
 #include "game/menus/main_menu_controller_script.h"
 #include "game/menus/scroll_view_clamp.h"
-#include "game/menus/turntable_script.h"
 #include "game/menus/vehicle_selection_manager.h"
 #include "game/menus/vehicle_stats.h"
 
@@ -73,8 +72,6 @@ void register_menu_screens(engine::ComponentRegistry& r) {
       .field("BuyBtn", &VehicleStats::BuyBtn)
       .field("VirtualPriceImg", &VehicleStats::VirtualPriceImg)
       .op("isVehicleLocked", &VehicleStats::isVehicleLocked);
-
-  r.add<TurntableScript>("TurntableScript").field("degreesPerSecond", &TurntableScript::degreesPerSecond);
 
   using LS = LevelSelectionControllerScript;
   r.add<LS>("LevelSelectionControllerScript")

@@ -9,7 +9,6 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/main_menu_controller_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_stats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_selection_manager.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/turntable_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level_selection_controller_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scroll_view_clamp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/consent_script.cpp
