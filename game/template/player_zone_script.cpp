@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/scene/world.h"
+#include "engine/ui/ui_image.h"
 
 namespace game {
 
@@ -10,6 +11,17 @@ void PlayerZoneScript::on_enable() {
   inside_ = false;
   held_ = 0.0f;
   fired_ = false;
+}
+
+void PlayerZoneScript::on_disable() {
+  if (inside_) show_progress(false);
+  inside_ = false;
+}
+
+void PlayerZoneScript::show_progress(bool shown) {
+  if (holdSeconds <= 0.0f) return;
+  if (progressDisplay) progressDisplay->set_active(shown);
+  if (progressFill) progressFill->set_fill_amount(hold_progress());
 }
 
 bool PlayerZoneScript::is_player(const engine::GameObject& other) const {
@@ -38,13 +50,17 @@ void PlayerZoneScript::on_trigger_stay(engine::GameObject& other) {
   if (held_ + 1e-4f >= holdSeconds) {
     held_ = 0.0f;
     reach();
+    show_progress(false);
+    return;
   }
+  show_progress(true);
 }
 
 void PlayerZoneScript::on_trigger_exit(engine::GameObject& other) {
   if (!is_player(other)) return;
   inside_ = false;
   held_ = 0.0f;
+  show_progress(false);
   if (repeat) fired_ = false;
 }
 

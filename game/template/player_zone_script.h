@@ -9,6 +9,10 @@
 #include "engine/behaviour/component.h"
 #include "engine/ui/ui_call.h"
 
+namespace engine {
+class UiImage;
+}
+
 namespace game {
 
 class PlayerZoneScript : public engine::Component {
@@ -18,8 +22,12 @@ class PlayerZoneScript : public engine::Component {
   float holdSeconds = 0.0f;                 // 0: on entering
   bool repeat = false;                      // false: once per activation of the zone
   std::vector<engine::UiCall> onReached;
+  // Optional: shown while the player holds inside a zone with a hold time, its fill growing to full.
+  engine::Ref<engine::GameObject> progressDisplay;
+  engine::Ref<engine::UiImage> progressFill;
 
   void on_enable() override;
+  void on_disable() override;
   void on_trigger_enter(engine::GameObject& other) override;
   void on_trigger_stay(engine::GameObject& other) override;
   void on_trigger_exit(engine::GameObject& other) override;
@@ -31,6 +39,7 @@ class PlayerZoneScript : public engine::Component {
  private:
   bool is_player(const engine::GameObject& other) const;
   void reach();
+  void show_progress(bool shown);
 
   bool inside_ = false;
   float held_ = 0.0f;  // seconds of game time inside

@@ -86,7 +86,9 @@ void register_template_components(engine::ComponentRegistry& r) {
       .field("playerTag", &PlayerZoneScript::playerTag)
       .field("holdSeconds", &PlayerZoneScript::holdSeconds)
       .field("repeat", &PlayerZoneScript::repeat)
-      .field("onReached", &PlayerZoneScript::onReached);
+      .field("onReached", &PlayerZoneScript::onReached)
+      .field("progressDisplay", &PlayerZoneScript::progressDisplay)
+      .field("progressFill", &PlayerZoneScript::progressFill);
 
   r.add<VehicleSpawnScript>("VehicleSpawnScript").field("vehicle", &VehicleSpawnScript::vehicle);
 }

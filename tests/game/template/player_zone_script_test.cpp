@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/world.h"
+#include "engine/ui/ui_image.h"
 #include "game/template/game_manager_script.h"
 #include "game/template/player_zone_script.h"
 #include "template_world.h"
@@ -18,8 +19,13 @@ json zone_scene(float hold, bool repeat) {
                  {{"type", "PlayerZoneScript"},
                   {"holdSeconds", hold},
                   {"repeat", repeat},
+                  {"progressDisplay", "Bar"},
+                  {"progressFill", "Bar/Fill"},
                   {"onReached", {{{"target", "Counter"}, {"component", "GameManagerScript"}, {"operation", "ReducePlayerHealth"},
                                   {"argument", 1.0}}}}}}}};
+  json bar = {{"name", "Bar"},
+              {"active", false},
+              {"children", {{{"name", "Fill"}, {"components", {{{"type", "Image"}, {"imageType", "Filled"}, {"fillAmount", 0}}}}}}}};
   json cart = {{"name", "Cart"},
                {"tag", "VehiclePlayer"},
                {"position", {0, 0.5, -20}},
@@ -31,7 +37,7 @@ json zone_scene(float hold, bool repeat) {
                     {{{"type", "RigidBody"}, {"isKinematic", true}}, {{"type", "BoxCollider"}, {"size", {1, 1, 1}}}}}};
   // The counter is a manager with no level: each reach takes one point of its health.
   json counter = {{"name", "Counter"}, {"components", {{{"type", "GameManagerScript"}, {"playerHealth", 100}}}}};
-  return json::array({zone, cart, stranger, counter});
+  return json::array({zone, cart, stranger, counter, bar});
 }
 
 float reached(TemplateWorld& w) { return 100.0f - w.get<game::GameManagerScript>("Counter").playerHealth; }
@@ -60,15 +66,20 @@ TEST(PlayerZoneScript, AParkingPointNeedsItsHoldTimeInsideAndLeavingStartsOver) 
   w.frames(3);
   put(w, "Cart", 0);
   w.run(0.6);
+  EXPECT_TRUE(w.active("Bar"));
   put(w, "Cart", -20);
   w.frames(3);
   EXPECT_EQ(reached(w), 0.0f);
+  EXPECT_FALSE(w.active("Bar"));
   put(w, "Cart", 0);
   w.run(0.8);
   EXPECT_EQ(reached(w), 0.0f);
   EXPECT_GT(w.get<game::PlayerZoneScript>("Zone").hold_progress(), 0.5f);
+  EXPECT_TRUE(w.active("Bar"));
+  EXPECT_GT(w.get<engine::UiImage>("Bar/Fill").fill_amount(), 0.5f);
   w.run(0.4);
   EXPECT_EQ(reached(w), 1.0f);
+  EXPECT_FALSE(w.active("Bar"));
   w.run(2.0);
   EXPECT_EQ(reached(w), 1.0f);
 }
