@@ -1,5 +1,7 @@
 #include "app/autopilot.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/autopilot/button_choice.h"
@@ -26,7 +28,7 @@ nlohmann::json PlayedLevel::to_json() const {
   j["result"] = result.empty() ? nlohmann::json(nullptr) : nlohmann::json(result);
   j["time_limit"] = time_limit;
   j["time_left"] = time_left;
-  j["time_used"] = time_limit - std::max(time_left, 0.0f);
+  j["time_used"] = time_used;
   j["civilian_hits"] = civilian_hits;
   j["objectives_done"] = objectives_done;
   j["objectives_total"] = objectives_total;
@@ -37,7 +39,10 @@ nlohmann::json PlayedLevel::to_json() const {
 
 Autopilot::Autopilot(AutopilotConfig config, std::optional<int> level, std::optional<int> vehicle)
     : config_(std::move(config)), level_(level), vehicle_(vehicle),
-      driver_(std::make_unique<RouteDriver>(config_.driving)) {}
+      driver_(std::make_unique<RouteDriver>(config_.driving)) {
+  const char* trace = std::getenv("MALLCART_AUTOPILOT_TRACE");
+  trace_ = trace && *trace && std::string(trace) != "0";
+}
 Autopilot::~Autopilot() = default;
 Autopilot::Autopilot(Autopilot&&) noexcept = default;
 Autopilot& Autopilot::operator=(Autopilot&&) noexcept = default;
@@ -82,7 +87,13 @@ void Autopilot::track_level(engine::World& world) {
   }
   if (!gm || gm != playing_.get() || levels_.empty() || !levels_.back().result.empty()) return;
   PlayedLevel& l = levels_.back();
-  if (game::Timer* timer = gm->timerRef.get()) l.time_left = timer->timeLeft;
+  if (game::Timer* timer = gm->timerRef.get()) {
+    // The mission box's button starts the countdown afresh each time it is pressed, so the time spent is
+    // summed here rather than read off the timer.
+    if (!timer->stop && world.clock().frame != counted_frame_) l.time_used += static_cast<float>(world.clock().delta);
+    counted_frame_ = world.clock().frame;
+    l.time_left = timer->timeLeft;
+  }
   l.civilian_hits = gm->civilianDeathCount;
   l.objectives_done = gm->objectiveCount;
   l.coins_at_end = coins(world);
@@ -90,7 +101,7 @@ void Autopilot::track_level(engine::World& world) {
   if (result.empty()) return;
   l.result = result;
   world.log("autopilot: level " + std::to_string(l.level) + " " + result + ", " +
-            std::to_string(static_cast<int>(l.time_limit - std::max(l.time_left, 0.0f) + 0.5f)) + " of " +
+            std::to_string(static_cast<int>(l.time_used + 0.5f)) + " of " +
             std::to_string(static_cast<int>(l.time_limit + 0.5f)) + " s used, " + std::to_string(l.civilian_hits) +
             " civilian hits");
 }
@@ -180,6 +191,14 @@ void Autopilot::drive(engine::World& world) {
     }
   }
   driver_->drive(world, *cart, gm->activeObjective->position(), at_parking);
+  if (trace_ && world.clock().real_time - traced_at_ >= 1.0) {
+    traced_at_ = world.clock().real_time;
+    glm::vec3 p = cart->position(), g = gm->activeObjective->position();
+    char line[200];
+    std::snprintf(line, sizeof line, "autopilot: at %.1f %.1f speed %.1f goal %.1f %.1f route %zu%s", p.x, p.z,
+                  driver_->speed(), g.x, g.z, driver_->route().size(), at_parking ? " parking" : "");
+    world.log(line);
+  }
 }
 
 void Autopilot::before_frame(engine::World& world) {

@@ -4,6 +4,7 @@
 // highest open one), drives the cart with the throttle, steering and brake axes along a navmesh route to the
 // active objective, taps the parking button inside a parking point and sits out shopper waits. Each level it
 // plays is written down for the run's report.
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -30,7 +31,8 @@ struct PlayedLevel {
   int vehicle = 0;
   std::string result;  // "complete", "failed", "timeup"; empty while playing
   float time_limit = 0.0f;
-  float time_left = 0.0f;
+  float time_left = 0.0f;   // as the level timer shows it
+  float time_used = 0.0f;   // game seconds the level timer ran, summed over its restarts
   int civilian_hits = 0;
   int objectives_done = 0;
   int objectives_total = 0;
@@ -81,6 +83,9 @@ class Autopilot {
   double last_press_ = -1e9;
   double parking_pressed_ = -1e9;
   int presses_ = 0;
+  bool trace_ = false;  // MALLCART_AUTOPILOT_TRACE: one log line per second of driving
+  double traced_at_ = -1e9;
+  std::uint64_t counted_frame_ = 0;
 };
 
 }  // namespace app

@@ -18,6 +18,8 @@ namespace {
 // After this long waiting for someone who stays in the lane the cart creeps on at walking pace.
 constexpr double kPatienceSeconds = 4.0;
 constexpr float kCreepSpeed = 1.2f;
+// [m] how far a turn of the route is moved away from the corner it goes round.
+constexpr float kCornerClearance = 2.5f;
 }  // namespace
 
 void RouteDriver::reset() {
@@ -37,6 +39,19 @@ void RouteDriver::plan(engine::World& world, glm::vec3 from, glm::vec3 goal) {
     if ((path.status == engine::NavPathStatus::complete || path.status == engine::NavPathStatus::partial) &&
         !path.corners.empty()) {
       route_ = path.corners;
+      // Navmesh corners hug the corners of walls; a cart is wider than a walker and cuts corners, so each
+      // turn is moved out into the open, as far as the mesh allows.
+      for (std::size_t i = 1; i + 1 < route_.size(); ++i) {
+        glm::vec3 in = route_[i] - route_[i - 1], out = route_[i + 1] - route_[i];
+        in.y = out.y = 0.0f;
+        if (glm::dot(in, in) < 1e-4f || glm::dot(out, out) < 1e-4f) continue;
+        glm::vec3 away = glm::normalize(in) - glm::normalize(out);
+        if (glm::dot(away, away) < 1e-4f) continue;
+        glm::vec3 target = route_[i] + glm::normalize(away) * kCornerClearance;
+        engine::NavRaycastHit hit = mesh->raycast(route_[i], target);
+        float reach = hit.hit ? std::max(0.0f, hit.fraction * kCornerClearance - 0.5f) : kCornerClearance;
+        route_[i] += glm::normalize(away) * reach;
+      }
       // The goal itself may lie just off the walkable area (a bay against a wall): end there all the same.
       if (glm::length(route_.back() - goal) > 0.5f) route_.push_back(goal);
       route_.front() = from;

@@ -1,0 +1,602 @@
+#!/usr/bin/env python3
+"""Writes the mall gameplay scene and its fifteen levels.
+
+    python3 tools/gen_mall.py            # writes assets/scenes/main/gameplay.json, assets/levels/main/*.json
+
+The mall is laid out on a plan (x right, z north, metres): open areas are what the building blocks leave
+free. Levels are chains of named stops (STOPS). Time limits come from tools/mall/level_times.json, the time the
+autopilot needed for each level, divided by the share of the limit a level may use (rising with the level
+number); a level without a measured time gets a generous limit. The output is plain scene JSON and can be
+tweaked by hand; rerunning the generator overwrites it.
+"""
+import json
+import math
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ASSETS = os.path.join(ROOT, "assets")
+TOOLS = os.path.join(ROOT, "tools", "mall")
+
+# ------------------------------------------------------------------ the plan
+
+FLOOR = (-80, 80, -70, 110)  # x0, x1, z0, z1
+WALL_HEIGHT = 7.0
+
+# Solid blocks: (name, x0, x1, z0, z1, colour). Shop fronts are drawn on their faces that look onto open areas.
+BLOCKS = [
+    ("WestShops", -80, -10, 10, 60, (0.78, 0.74, 0.66)),
+    ("DeckWall", -30, -10, -36, 10, (0.62, 0.62, 0.64)),
+    ("NorthWest", -80, -30, 60, 110, (0.74, 0.70, 0.64)),
+    ("NorthStrip", -30, 80, 100, 110, (0.70, 0.68, 0.62)),
+    ("EastShops", 10, 64, -56, 60, (0.80, 0.76, 0.68)),
+    ("EastCorner", 30, 64, 60, 74, (0.76, 0.72, 0.66)),
+    ("EastNorth", 30, 64, 88, 100, (0.76, 0.72, 0.66)),
+]
+
+# Floor areas, each drawn in its own colour and texture: (name, x0, x1, z0, z1, colour, texture).
+AREAS = [
+    ("EntranceRoad", -80, 80, -70, -50, (0.30, 0.30, 0.32), "noise"),
+    ("ParkingDeck", -80, -30, -50, 10, (0.42, 0.42, 0.44), "stripes:12"),
+    ("DeckLink", -30, -10, -50, -36, (0.42, 0.42, 0.44), "noise"),
+    ("MainCorridor", -10, 10, -50, 60, (0.85, 0.82, 0.76), "tiles:8"),
+    ("Atrium", -30, 30, 60, 100, (0.90, 0.88, 0.84), "checker:12"),
+    ("EastCorridor", 30, 64, 74, 88, (0.85, 0.82, 0.76), "tiles:6"),
+    ("ServiceRoad", 64, 80, -56, 100, (0.28, 0.28, 0.30), "stripes:4"),
+]
+
+# Round obstacles: (name, x, z, radius, height, colour).
+PILLARS = [
+    ("Fountain", 0, 80, 5.0, 1.2, (0.55, 0.70, 0.85)),
+    ("DeckPillar1", -65, -25, 0.6, WALL_HEIGHT, (0.6, 0.6, 0.6)),
+    ("DeckPillar2", -45, -25, 0.6, WALL_HEIGHT, (0.6, 0.6, 0.6)),
+    ("DeckPillar3", -65, -5, 0.6, WALL_HEIGHT, (0.6, 0.6, 0.6)),
+    ("DeckPillar4", -45, -5, 0.6, WALL_HEIGHT, (0.6, 0.6, 0.6)),
+    ("Planter1", 0, 20, 1.2, 0.8, (0.3, 0.55, 0.3)),
+    ("Planter2", 0, -20, 1.2, 0.8, (0.3, 0.55, 0.3)),
+]
+
+# Shop fronts: (sign text, x, z, facing yaw in degrees, colour). The sign scrolls; the front is a coloured panel.
+SHOPS = [
+    ("FRESH MARKET", -10.05, 45, 90, (0.85, 0.35, 0.25)),
+    ("BOOK NOOK", -10.05, 25, 90, (0.25, 0.45, 0.80)),
+    ("SHOE BOX", -10.05, 0, 90, (0.70, 0.30, 0.65)),
+    ("TOY TOWN", 10.05, 45, -90, (0.95, 0.70, 0.20)),
+    ("TECH HUB", 10.05, 20, -90, (0.20, 0.65, 0.70)),
+    ("CAFE LUNA", 10.05, -5, -90, (0.55, 0.35, 0.20)),
+    ("PHARMACY", 10.05, -30, -90, (0.25, 0.70, 0.35)),
+    ("FOOD COURT", -20, 99.95, 180, (0.90, 0.45, 0.15)),
+    ("CINEMA", 15, 99.95, 180, (0.35, 0.25, 0.60)),
+    ("GARDEN", 45, 73.95, 180, (0.30, 0.60, 0.30)),
+    ("SPORTS", 50, 88.05, 0, (0.80, 0.20, 0.20)),
+    ("DELIVERIES", 63.95, 30, -90, (0.50, 0.50, 0.50)),
+]
+
+# Named stops, where objectives stand: (x, z, what a player is told the place is).
+STOPS = {
+    "gate": (-20, -60, "the entrance gate"),
+    "taxi": (40, -62, "the taxi rank"),
+    "deck_a": (-70, -40, "bay A of the parking deck"),
+    "deck_b": (-55, -15, "bay B of the parking deck"),
+    "deck_c": (-38, 2, "bay C of the parking deck"),
+    "market": (-5.5, 45, "the Fresh Market"),
+    "books": (-5.5, 25, "the Book Nook"),
+    "shoes": (-5.5, 0, "the Shoe Box"),
+    "toys": (5.5, 45, "Toy Town"),
+    "tech": (5.5, 20, "the Tech Hub"),
+    "cafe": (5.5, -5, "Cafe Luna"),
+    "pharmacy": (5.5, -30, "the pharmacy"),
+    "food": (-20, 93, "the food court"),
+    "cinema": (15, 93, "the cinema"),
+    "fountain": (-14, 72, "the fountain"),
+    "garden": (45, 78, "the garden shop"),
+    "sports": (52, 84, "the sports shop"),
+    "dock_n": (68, 60, "the north loading dock"),
+    "dock_s": (68, -20, "the south loading dock"),
+    "dock_x": (68, 95, "the service yard"),
+}
+
+# Levels: spawn stop, heading, chain of (stop, kind) with kind "park" or "shop", intro shots, mission text.
+LEVELS = [
+    {"spawn": ("gate", 90), "chain": [("pharmacy", "park"), ("cafe", "park")],
+     "mission": "Welcome to the mall! Drive up the main corridor and park at the pharmacy to pick up your first passenger.",
+     "steps": ["Take your passenger to Cafe Luna, a little further up the corridor."]},
+    {"spawn": ("gate", 90), "chain": [("shoes", "shop"), ("books", "park")],
+     "mission": "A shopper wants new shoes. Park at the Shoe Box and wait while they shop.",
+     "steps": ["Shopping done! Drop the shopper at the Book Nook."]},
+    {"spawn": ("deck_a", 0), "chain": [("deck_c", "park"), ("tech", "park")],
+     "mission": "Pick up a family waiting at bay C of the parking deck.",
+     "steps": ["Bring the family to the Tech Hub in the main corridor."]},
+    {"spawn": ("taxi", -90), "chain": [("cafe", "park"), ("toys", "shop"), ("market", "park")],
+     "mission": "A grandmother is waiting at Cafe Luna. Pick her up.",
+     "steps": ["She wants a present for her grandson: stop at Toy Town and wait.",
+               "Now take her to the Fresh Market for groceries."]},
+    {"spawn": ("gate", 90), "chain": [("deck_b", "park"), ("fountain", "park")],
+     "mission": "Collect two friends from bay B of the parking deck.",
+     "steps": ["They want to meet someone at the fountain in the atrium."]},
+    {"spawn": ("deck_c", 90), "chain": [("books", "shop"), ("food", "park"), ("gate", "park")],
+     "mission": "A student needs a textbook. Park at the Book Nook and wait.",
+     "steps": ["Lunch time: drive the student to the food court.",
+               "Finally, drop the student at the entrance gate."]},
+    {"spawn": ("gate", 90), "chain": [("cinema", "park"), ("garden", "park")],
+     "mission": "A couple is late for their film. Get them to the cinema fast!",
+     "steps": ["After the film they want plants: head to the garden shop in the east corridor."]},
+    {"spawn": ("fountain", 0), "chain": [("sports", "shop"), ("dock_n", "park"), ("taxi", "park")],
+     "mission": "A coach needs kit for the team. Stop at the sports shop and wait.",
+     "steps": ["The boxes go out through the north loading dock. Watch the delivery vans!",
+               "Take the coach down the service road to the taxi rank."]},
+    {"spawn": ("taxi", -90), "chain": [("deck_a", "park"), ("market", "shop"), ("cafe", "park"), ("deck_a", "park")],
+     "mission": "Pick up a shopper at bay A of the parking deck.",
+     "steps": ["Weekly shop: stop at the Fresh Market and wait.",
+               "A coffee break at Cafe Luna.",
+               "Take the shopper back to the car at bay A."]},
+    {"spawn": ("gate", 90), "chain": [("dock_s", "park"), ("tech", "shop"), ("cinema", "park")],
+     "mission": "A technician arrives at the south loading dock. Fetch him from the service road.",
+     "steps": ["He needs parts from the Tech Hub. Wait while he buys them.",
+               "The projector at the cinema is broken. Hurry!"]},
+    {"spawn": ("deck_b", 90), "chain": [("food", "park"), ("toys", "park"), ("pharmacy", "shop"), ("gate", "park")],
+     "mission": "A birthday party is waiting at the food court. Pick up the guests.",
+     "steps": ["Two more guests join at Toy Town. Keep everyone on board!",
+               "One of them needs medicine: wait at the pharmacy.",
+               "Drop the whole party at the entrance gate."]},
+    {"spawn": ("dock_x", 180), "chain": [("garden", "park"), ("fountain", "shop"), ("deck_c", "park")],
+     "mission": "A gardener is waiting at the garden shop with her plants.",
+     "steps": ["She is selling flowers at the fountain. Wait for her.",
+               "Take her and the empty boxes to bay C of the parking deck."]},
+    {"spawn": ("gate", 90), "chain": [("shoes", "park"), ("sports", "park"), ("dock_n", "shop"), ("taxi", "park")],
+     "mission": "A runner left her shoes at the Shoe Box. Pick her up there.",
+     "steps": ["She has to sign up at the sports shop.",
+               "Her trainers arrive by van at the north loading dock. Wait for the delivery.",
+               "Drive her to the taxi rank. Mind the traffic on the service road!"]},
+    {"spawn": ("deck_a", 0), "chain": [("cinema", "park"), ("dock_s", "park"), ("books", "shop"), ("deck_b", "park")],
+     "mission": "A film crew needs a ride. Pick them up at the cinema.",
+     "steps": ["Their equipment waits at the south loading dock.",
+               "The director wants a script from the Book Nook. Wait for him.",
+               "Take the crew to their van at bay B of the parking deck."]},
+    {"spawn": ("gate", 90), "chain": [("deck_c", "park"), ("food", "shop"), ("garden", "park"), ("dock_s", "park"), ("gate", "park")],
+     "mission": "Last run of the day: the mall manager is waiting at bay C of the parking deck.",
+     "steps": ["She wants a quick dinner at the food court. Wait for her.",
+               "Inspect the garden shop in the east corridor.",
+               "Check the south loading dock on the service road.",
+               "Bring her back to the entrance gate. Well done, driver!"]},
+]
+
+# Share of the time limit the autopilot's measured run may use: the first level is relaxed, the last tight.
+def allowed_share(level):
+    return 0.55 + 0.15 * (level - 1) / 14.0
+
+DEFAULT_LIMIT = 600.0
+SHOPPER_WAIT_SPEED = 0.25  # fill per second of the shopper wait indicator: a five-second wait
+
+
+# ------------------------------------------------------------------ helpers
+
+def box_mesh(sx, sy, sz):
+    return {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [sx, sy, sz]}}
+
+
+def material(colour, texture=None, tiling=None, emission=None):
+    m = {"colour": list(colour)}
+    if texture:
+        m["texture"] = texture
+    if tiling:
+        m["tiling"] = list(tiling)
+    if emission is not None:
+        m["emission"] = emission
+    return {"type": "MeshRenderer", "material": m}
+
+
+def rounded(v):
+    if isinstance(v, float):
+        return round(v, 3)
+    if isinstance(v, list):
+        return [rounded(x) for x in v]
+    if isinstance(v, dict):
+        return {k: rounded(x) for k, x in v.items()}
+    return v
+
+
+def block_object(name, x0, x1, z0, z1, colour, height=WALL_HEIGHT):
+    sx, sz = x1 - x0, z1 - z0
+    return {
+        "name": name,
+        "position": [(x0 + x1) / 2, 0, (z0 + z1) / 2],
+        "components": [
+            {"type": "BoxCollider", "size": [sx, height, sz], "center": [0, height / 2, 0]},
+            {"type": "NavMeshBox", "size": [sx, height, sz], "center": [0, height / 2, 0], "carve": True},
+        ],
+        "children": [
+            {"name": "Mesh", "position": [0, height / 2, 0],
+             "components": [box_mesh(sx, height, sz), material(colour, "noise")]},
+        ],
+    }
+
+
+def perimeter():
+    x0, x1, z0, z1 = FLOOR
+    t = 2.0
+    walls = [
+        ("WallSouth", x0 - t, x1 + t, z0 - t, z0),
+        ("WallNorth", x0 - t, x1 + t, z1, z1 + t),
+        ("WallWest", x0 - t, x0, z0, z1),
+        ("WallEast", x1, x1 + t, z0, z1),
+    ]
+    return [block_object(n, a, b, c, d, (0.55, 0.55, 0.58), 4.0) for n, a, b, c, d in walls]
+
+
+def floor_object():
+    x0, x1, z0, z1 = FLOOR
+    sx, sz = x1 - x0, z1 - z0
+    areas = []
+    for name, a, b, c, d, colour, texture in AREAS:
+        areas.append({
+            "name": name,
+            "position": [(a + b) / 2, 0.005, (c + d) / 2],
+            "components": [
+                {"type": "MeshFilter", "mesh": {"shape": "Plane", "size": [b - a, d - c]}},
+                material(colour, texture, [max(1, (b - a) / 8), max(1, (d - c) / 8)]),
+            ],
+        })
+    return {
+        "name": "Floor",
+        "position": [(x0 + x1) / 2, 0, (z0 + z1) / 2],
+        "components": [
+            {"type": "BoxCollider", "size": [sx + 8, 1, sz + 8], "center": [0, -0.5, 0]},
+            {"type": "NavMeshSurface", "voxelSize": 0.35, "voxelHeight": 0.2, "agentRadius": 1.2, "agentHeight": 2.0},
+            {"type": "NavMeshBox", "size": [sx, 1, sz], "center": [0, -0.5, 0]},
+        ],
+        "children": areas,
+    }
+
+
+def pillar_objects():
+    out = []
+    for name, x, z, r, h, colour in PILLARS:
+        out.append({
+            "name": name,
+            "position": [x, 0, z],
+            "components": [
+                {"type": "CapsuleCollider", "radius": r, "height": max(h, 2 * r + 0.1), "center": [0, max(h, 2 * r + 0.1) / 2, 0]},
+                {"type": "NavMeshBox", "size": [2 * r, h, 2 * r], "center": [0, h / 2, 0], "carve": True},
+            ],
+            "children": [{"name": "Mesh", "position": [0, h / 2, 0],
+                          "components": [{"type": "MeshFilter", "mesh": {"shape": "Cylinder", "radius": r, "height": h, "segments": 24}},
+                                         material(colour)]}],
+        })
+    return out
+
+
+def shop_objects():
+    out = []
+    for i, (text, x, z, yaw, colour) in enumerate(SHOPS):
+        out.append({
+            "name": "Shop%02d" % (i + 1),
+            "position": [x, 0, z],
+            "rotation": [0, yaw, 0],
+            "children": [
+                {"name": "Front", "position": [0, 2.0, 0.06],
+                 "components": [box_mesh(9.0, 4.0, 0.1), material(colour, "frame:4")]},
+                {"name": "Window", "position": [0, 1.6, 0.13],
+                 "components": [box_mesh(6.0, 2.4, 0.05), material((0.65, 0.8, 0.9, 0.7))]},
+                # The sign's texture scrolls sideways, like a ticker over the shop.
+                {"name": "Sign", "position": [0, 4.6, 0.15],
+                 "components": [box_mesh(8.0, 1.0, 0.08),
+                                material((1, 1, 1), "sign:" + text, emission=0.6),
+                                {"type": "TextureOffsetMoving", "OffSetX": True, "OffSetY": False, "speed": 0.002}]},
+            ],
+        })
+    return out
+
+
+def displays():
+    """Rotating displays: a turning car on a plinth in the atrium and two turning signs in the corridor."""
+    out = []
+    for name, x, z, rot, shape, size, colour in [
+        ("DisplayCar", 18, 70, [0, 25, 0], "car", None, (0.9, 0.2, 0.2)),
+        ("DisplayCube1", 0, 5, [0, 40, 0], "cube", 1.2, (0.95, 0.8, 0.2)),
+        ("DisplayCube2", 0, 35, [0, -40, 0], "cube", 1.2, (0.3, 0.6, 0.95)),
+    ]:
+        if shape == "car":
+            turning = [box_mesh(1.8, 1.2, 4.0), material(colour)]
+            plinth_r = 3.0
+        else:
+            turning = [box_mesh(size, size, size), material(colour, "sign:SALE", emission=0.5)]
+            plinth_r = 0.9
+        out.append({
+            "name": name,
+            "position": [x, 0, z],
+            "components": [
+                {"type": "CapsuleCollider", "radius": plinth_r, "height": 2 * plinth_r + 0.2, "center": [0, plinth_r, 0]},
+                {"type": "NavMeshBox", "size": [2 * plinth_r, 1.0, 2 * plinth_r], "center": [0, 0.5, 0], "carve": True},
+            ],
+            "children": [
+                {"name": "Plinth", "position": [0, 0.25, 0],
+                 "components": [{"type": "MeshFilter", "mesh": {"shape": "Cylinder", "radius": plinth_r, "height": 0.5, "segments": 24}},
+                                material((0.3, 0.3, 0.32))]},
+                {"name": "Turning", "position": [0, 0.5 + 0.6 + (0.6 if shape == "cube" else 0), 0],
+                 "components": turning + [{"type": "AutoRotate", "rotation": rot, "space": "self", "speed": 1}]},
+            ],
+        })
+    return out
+
+
+def gates_and_doors():
+    out = []
+    # Gate arms where the entrance road meets the main corridor and the parking deck.
+    for i, (x, z) in enumerate([(-4.5, -49), (4.5, -49), (-62, -51), (-48, -51)]):
+        out.append({"prefab": "prefabs/gate.json", "name": "Gate%d" % (i + 1), "position": [x, 0, z],
+                    "rotation": [0, 90, 0],
+                    "components": [{"type": "BarrierScript_", "Barrier": "Entrances/Gate%d/Arm" % (i + 1)}]})
+    # Sliding doors between the atrium and the east corridor, and between the corridor and the service road.
+    for i, (x, z) in enumerate([(30, 77.5), (30, 84.5), (64, 77.5), (64, 84.5)]):
+        name = "Door%d" % (i + 1)
+        out.append({"prefab": "prefabs/door.json", "name": name, "position": [x, 0, z], "rotation": [0, 90, 0],
+                    "components": [{"type": "BarrierDoorScript", "LeftDoor": "Entrances/" + name + "/LeftLeaf", "RightDoor": "Entrances/" + name + "/RightLeaf"}]})
+    return out
+
+
+def waypoint_path(name, points, loop=True):
+    return {"name": name, "components": [{"type": "WaypointPath", "loop": loop}],
+            "children": [{"name": "P%d" % (i + 1), "position": [x, 0, z]} for i, (x, z) in enumerate(points)]}
+
+
+# Civilians walking the corridors on waypoint paths (close to the shop windows) and patrolling the atrium.
+WALKS = [
+    ("CorridorWest", [(-8.6, -40), (-8.6, 55)], 3),
+    ("CorridorEast", [(8.6, 55), (8.6, -40)], 3),
+    ("EastCorridorWalk", [(34, 75.6), (60, 75.6)], 1),
+    ("DeckWalk", [(-78, -48), (-78, 8)], 1),
+]
+PATROLS = [
+    ("AtriumPatrol1", [(-27, 63), (-27, 97), (-6, 97)]),
+    ("AtriumPatrol2", [(27, 97), (27, 63), (12, 63)]),
+]
+
+
+def civilians():
+    paths, people = [], []
+    n = 0
+    for name, points, count in WALKS:
+        paths.append(waypoint_path(name + "Path", points, loop=True))
+        for k in range(count):
+            n += 1
+            t = (k + 0.5) / count
+            (ax, az), (bx, bz) = points[0], points[-1]
+            people.append({"prefab": "prefabs/civilian.json", "name": "Civilian%02d" % n,
+                           "position": [ax + (bx - ax) * t, 0, az + (bz - az) * t],
+                           "components": [{"type": "AgentMover", "path": "Walkways/" + name + "Path", "startAtClosest": True},
+                                          ]})
+    for name, points in PATROLS:
+        n += 1
+        civ = "Civilian%02d" % n
+        targets = {"name": name + "Points", "children": [{"name": "T%d" % (i + 1), "position": [x, 0, z]} for i, (x, z) in enumerate(points)]}
+        paths.append(targets)
+        people.append({"prefab": "prefabs/civilian.json", "name": civ, "position": [points[0][0], 0, points[0][1]],
+                       "components": [{"type": "AgentMover", "moveSpeed": 0},
+                                      {"type": "CiviliansPointScript",
+                                       "destinationPoints": ["Walkways/%sPoints/T%d" % (name, i + 1) for i in range(len(points))],
+                                       "CivilianNavmeshAgent": "Civilians/" + civ}]})
+    for p in people:
+        p["components"].append({"type": "CivilianCollisionDetector", "CivilianAnimator": "Civilians/" + p["name"]})
+    return {"name": "Walkways", "children": paths}, {"name": "Civilians", "children": people}
+
+
+def traffic():
+    # Vans loop the east half of the service road; the carts use the west half.
+    loop = [(77.5, -52), (77.5, 97), (74.5, 97), (74.5, -52)]
+    cars = []
+    for i, (x, z, yaw) in enumerate([(77.5, -20, 0), (74.5, 60, 180)]):
+        cars.append({"prefab": "prefabs/traffic_car.json", "name": "Van%d" % (i + 1), "position": [x, 0, z],
+                     "rotation": [0, yaw, 0],
+                     "components": [{"type": "PathMover", "path": "Traffic/VanLoop", "speed": 4}]})
+    return {"name": "Traffic", "children": [waypoint_path("VanLoop", loop, loop=True)] + cars}
+
+
+def ambience():
+    # Driving in from the entrance road turns the mall's murmur up; driving out to the service road turns it down.
+    zones = []
+    for name, x, z, sx, sz in [("MallInside", 0, -44, 20, 4), ("MallOutside", 66, 81, 4, 14)]:
+        zones.append({"name": name, "position": [x, 0, z],
+                      "components": [{"type": "BoxCollider", "isTrigger": True, "size": [sx, 3, sz], "center": [0, 1.5, 0]},
+                                     {"type": "AmbienceManagerScript", "GameObjectInsideAmbienceName": "MallInside",
+                                      "GameObjectOutsideAmbienceName": "MallOutside",
+                                      "AmbienceMall": "Ambience/MallSound", "GamePlayBGAudioSource": "Ambience/Music"}]})
+    return {"name": "Ambience", "children": [
+        {"name": "MallSound", "components": [{"type": "AudioSource", "clip": "ambience", "loop": True, "playOnAwake": True, "volume": 0.0}]},
+        {"name": "Music", "components": [{"type": "AudioSource", "clip": "gameplay_music", "loop": True, "playOnAwake": True, "volume": 0.7}]},
+    ] + zones}
+
+
+def passengers():
+    figures = []
+    for i, (x, z) in enumerate([(-14.5, 69), (-13, 69.5)]):
+        figures.append({"prefab": "prefabs/humanoid.json", "name": "Passenger%d" % (i + 1), "position": [x, 0, z], "rotation": [0, 180, 0]})
+    return {"name": "Passengers", "components": [{"type": "PassengerScript", "Passengers": "Passengers/Figures"}],
+            "children": [{"name": "Figures", "active": False, "children": figures}]}
+
+
+def carts():
+    out = []
+    for i in range(4):
+        out.append({"prefab": "prefabs/carts/cart_%d.json" % (i + 1), "name": "Cart_%d" % (i + 1), "active": False,
+                    "position": [-20, 0, -60]})
+    return {"name": "ConfiguredVehicles", "children": out}
+
+
+# ------------------------------------------------------------------ levels
+
+def shot(name, eye, look, depth=5):
+    """A cut-scene camera: the object looks from eye toward look."""
+    ex, ey, ez = eye
+    lx, ly, lz = look
+    dx, dy, dz = lx - ex, ly - ey, lz - ez
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = -math.degrees(math.atan2(dy, math.hypot(dx, dz)))
+    return {"name": name, "active": False, "position": [ex, ey, ez], "rotation": [pitch, yaw, 0],
+            "components": [{"type": "Camera", "fieldOfView": 55, "depth": depth}]}
+
+
+def stop_shot(name, stop):
+    x, z, _ = STOPS[stop]
+    return shot(name, (x - 10, 9, z - 12), (x, 0.5, z))
+
+
+def measured_times():
+    path = os.path.join(TOOLS, "level_times.json")
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        data = json.load(f)
+    return {int(k): float(v) for k, v in data.get("seconds", {}).items()}
+
+
+def level_object(number, spec, times):
+    name = "Level%02d" % number
+    base = "Levels/" + name
+    spawn_stop, heading = spec["spawn"]
+    sx, sz, _ = STOPS[spawn_stop]
+    chain = spec["chain"]
+    objectives, points = [], []
+    for i, (stop, kind) in enumerate(chain):
+        x, z, place = STOPS[stop]
+        obj_name = "Objective%d" % (i + 1)
+        marker = {"type": "NavigationMarker", "label": place[0].upper() + place[1:], "showDistance": True}
+        points.append({
+            "name": obj_name,
+            "tag": "ShoppingNow" if kind == "shop" else "Untagged",
+            "active": False,
+            "position": [x, 0, z],
+            "components": [
+                {"type": "BoxCollider", "isTrigger": True, "size": [5.5, 3, 5.5], "center": [0, 1.5, 0]},
+                {"type": "VehicleParkingScript"},
+                marker,
+            ],
+            "children": [
+                {"name": "Pad", "position": [0, 0.02, 0],
+                 "components": [{"type": "MeshFilter", "mesh": {"shape": "Cylinder", "radius": 2.4, "height": 0.04, "segments": 32}},
+                                material((0.2, 0.9, 0.3, 0.6) if kind == "park" else (0.95, 0.6, 0.1, 0.6), "frame:10", emission=0.8)]},
+                {"name": "Beacon", "position": [0, 2.5, 0],
+                 "components": [{"type": "MeshFilter", "mesh": {"shape": "Cylinder", "radius": 0.15, "height": 5, "segments": 12}},
+                                material((0.3, 1.0, 0.4, 0.5) if kind == "park" else (1.0, 0.7, 0.2, 0.5), emission=1.0)]},
+            ],
+        })
+        objectives.append(base + "/" + obj_name)
+    k = len(chain)
+    # Intro: a wide shot of the mall, then the first stop. Cut-scenes: the stop just reached, from above.
+    intro = {"name": "Intro", "active": False, "children": [
+        shot("Shot1", (sx - 25, 30, sz - 25), (0, 0, 20)),
+        stop_shot("Shot2", chain[0][0]),
+    ]}
+    cuts = [stop_shot("Cut%d" % (i + 1), chain[i][0]) for i in range(k - 1)]
+    end_cut = stop_shot("EndCut", chain[-1][0])
+    spawn = {"name": "Spawn", "position": [sx, 0, sz], "rotation": [0, heading, 0]}
+    limit = DEFAULT_LIMIT
+    if number in times:
+        limit = 5 * math.ceil(times[number] / allowed_share(number) / 5)
+    stats = {
+        "type": "LevelStats",
+        "time": float(limit),
+        "animScene": [base + "/Intro/Shot1", base + "/Intro/Shot2"],
+        "scenesTime": [2.0, 1.5],
+        "objectives": objectives,
+        "spawnPoints": [base + "/Spawn"],
+        "missionText": spec["mission"],
+        "CutScenes": [base + "/" + c["name"] for c in cuts],
+        "CutScenesTime": [1.5] * (k - 1),
+        "EndLevelCutScenes": [base + "/EndCut"],
+        "EndLevelCutScenesTime": [2.0],
+        "inLevelsObjectives": spec["steps"],
+        "ParkingPoints": objectives,
+    }
+    assert len(spec["steps"]) == k - 1, name
+    return {"comment": "Level %d of the mall, written by tools/gen_mall.py." % number,
+            "object": {"name": name, "active": False, "components": [stats],
+                       "children": [intro, spawn] + points + cuts + [end_cut]}}
+
+
+# ------------------------------------------------------------------ the scene
+
+def interface():
+    with open(os.path.join(TOOLS, "interface.json")) as f:
+        data = json.load(f)
+    canvas = data["object"]
+    children = {c["name"]: c for c in canvas["children"]}
+    # The alert dialog is never hidden by the game: it gets its own OK button.
+    alert = children["AlertDg"]
+    if not any(c["name"] == "OkBtn" for c in alert.get("children", [])):
+        ok = json.loads(json.dumps(children["ObjectiveDg"]["children"][-1]))
+        ok["components"] = [c if c["type"] != "Button" else
+                            {"type": "Button", "onClick": [{"target": "Canvas/AlertDg", "component": "GameObject",
+                                                            "operation": "SetActive", "argument": False}]}
+                            for c in ok["components"]]
+        alert["children"].append(ok)
+    # Level 1's alternative chain steps on a tester's shortcut that players never see (inactive).
+    if "StepShortcut" not in children:
+        step = json.loads(json.dumps(children["ObjectiveDg"]["children"][-1]))
+        step["name"] = "StepShortcut"
+        step["active"] = False
+        step["components"] = [c if c["type"] != "Button" else
+                              {"type": "Button", "onClick": [{"target": "GameManager", "component": "GameManager",
+                                                              "operation": "OnUpdateObjectiveCount"}]}
+                              for c in step["components"]]
+        canvas["children"].append(step)
+    return data
+
+
+def scene():
+    walkways, people = civilians()
+    static = {"name": "Mall", "children": [floor_object()] + perimeter() +
+              [block_object(*b) for b in BLOCKS] + pillar_objects() + shop_objects() + displays()}
+    objects = [
+        {"name": "GameManager", "components": [
+            {"type": "GameManager", "ConfiguredVehicles": "ConfiguredVehicles", "Levels": "Levels",
+             "VehicleCamera": "VehicleCamera", "pauseButton": "Canvas/GeneralUI/PauseBtn",
+             "missionInstructionBox": "Canvas/MissionBox", "missionText": "Canvas/MissionBox/MissionText",
+             "OnParkingPoints": 1000},
+            {"type": "Timer", "timerText": "Canvas/GeneralUI/TimerText", "timeSlider": "Canvas/GeneralUI/TimerSlider"},
+            {"type": "AudioSource", "clip": "parking_chime", "playOnAwake": False}]},
+        {"name": "UIManager", "components": [
+            {"type": "UIManager", "Canvas": "Canvas", "timerRef": "GameManager", "GeneralUI": "Canvas/GeneralUI",
+             "ObjectiveDg": "Canvas/ObjectiveDg", "VehicleControls": "Canvas/VehicleControls", "PauseDg": "Canvas/PauseDg",
+             "CompleteDg": "Canvas/CompleteDg", "FailDg": "Canvas/FailDg", "TimesUpDg": "Canvas/TimesUpDg",
+             "AlertDg": "Canvas/AlertDg", "ParkingBtn": "Canvas/ParkingBtn", "TimeCheckerImg": "Canvas/TimeCheckerImg",
+             "ObjectiveDescText": "Canvas/ObjectiveDg/ObjectiveDescText", "GameEconomyText": "Canvas/GeneralUI/CoinText"}]},
+        {"name": "Sun", "rotation": [50, -30, 0],
+         "components": [{"type": "DirectionalLight", "intensity": 1.0, "shadows": True}]},
+        {"name": "VehicleCamera", "position": [-20, 4, -68],
+         "components": [{"type": "Camera", "fieldOfView": 60, "depth": 0}, {"type": "AudioListener"},
+                        {"type": "VehicleCamera"}]},
+        static,
+        walkways,
+        people,
+        traffic(),
+        {"name": "Entrances", "children": gates_and_doors()},
+        ambience(),
+        passengers(),
+        carts(),
+        {"name": "Levels", "children": [{"prefab": "levels/main/level_%02d.json" % (i + 1)} for i in range(len(LEVELS))]},
+        {"name": "LevelLoader", "components": [{"type": "LevelLoader", "loadingScreen": "Canvas/LoadingScreen",
+                                                "fillerImage": "Canvas/LoadingScreen/Bar/Fill"}]},
+        {"prefab": "levels/main/interface.json", "name": "Canvas"},
+        # Last: it makes itself persistent when it is created.
+        {"name": "AdsManager", "components": [{"type": "AdsManager", "TestMode": True}]},
+    ]
+    return {"name": "GamePlay", "objects": objects}
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(rounded(data), f, indent=1)
+        f.write("\n")
+
+
+def main():
+    times = measured_times()
+    for i, spec in enumerate(LEVELS):
+        write(os.path.join(ASSETS, "levels", "main", "level_%02d.json" % (i + 1)), level_object(i + 1, spec, times))
+    write(os.path.join(ASSETS, "levels", "main", "interface.json"), interface())
+    write(os.path.join(ASSETS, "scenes", "main", "gameplay.json"), scene())
+
+
+if __name__ == "__main__":
+    main()
