@@ -19,7 +19,8 @@ int count(const json& report, const std::string& key, const std::string& value, 
 
 bool shown(const json& report, const std::string& kind) {
   for (const auto& line : report["ads"])
-    if (line.value("call", "") == "show" && line.value("kind", "") == kind && line.value("result", "") == "shown")
+    if (line.value("call", "") == "show" && line.value("kind", "") == kind &&
+        line.value("result", "") == "shown")
       return true;
   return false;
 }
@@ -45,7 +46,8 @@ TEST(AdsDemoScenario, StartFlagOpensTheDemoAndItsButtonsReachTheNetwork) {
 
   EXPECT_EQ(count(r.report, "call", "create", "banner"), 2);
   EXPECT_EQ(count(r.report, "call", "destroy", "banner"), 2) << "replaced once, hidden once";
-  EXPECT_EQ(count(r.report, "call", "initialize", ""), 2) << "the manager and the rewarded video each initialise";
+  EXPECT_EQ(count(r.report, "call", "initialize", ""), 2)
+      << "the manager and the rewarded video each initialise";
   EXPECT_TRUE(shown(r.report, "interstitial"));
   EXPECT_TRUE(shown(r.report, "rewarded_video"));
   // Headless runs close adverts by themselves, so the video is off screen again when the run ends.

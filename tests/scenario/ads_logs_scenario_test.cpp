@@ -60,7 +60,8 @@ TEST(AdsLogsScenario, CallsAndEventsAreInTheDataDirAsReportedAndLaterStartsAppen
   const auto& reported = first.report["ads"];
   ASSERT_GE(ads.size(), reported.size());
   EXPECT_EQ(json(std::vector<json>(ads.begin(), ads.begin() + reported.size())), reported);
-  for (auto it = ads.begin() + reported.size(); it != ads.end(); ++it) EXPECT_EQ(it->value("call", ""), "destroy");
+  for (auto it = ads.begin() + reported.size(); it != ads.end(); ++it)
+    EXPECT_EQ(it->value("call", ""), "destroy");
 
   auto second = s.reset_args().args({"--memory-mb", "2048", "--frames", "120"}).run();
   ASSERT_EQ(second.exit_code, 0) << second.stderr_text;

@@ -49,7 +49,8 @@ TEST(AdmobRewardedVideo, PressBeforeTheRequestLogsNotCallingThenTheLoadedVideoSh
   EXPECT_TRUE(rewarded) << "the network paid its reward";
   EXPECT_EQ(store.all(), (std::vector<std::pair<std::string, std::int32_t>>{{"GameEconomy", 500}}))
       << "watching grants nothing";
-  EXPECT_EQ(s.w.world->log_lines().size() - lines_before, 4u) << "opened, started, left, closed: no reward line";
+  EXPECT_EQ(s.w.world->log_lines().size() - lines_before, 4u)
+      << "opened, started, left, closed: no reward line";
   s.w.world->set_service<engine::SettingsStore>(nullptr);
   for (const char* line :
        {"HandleRewardBasedVideoOpened event received", "HandleRewardBasedVideoStarted event received",
