@@ -1,5 +1,6 @@
 // Navigation costs on a mall-sized floor: building the navmesh (fresh and from the cache) and stepping
-// crowds of walkers. Each scene is a row of the tables below.
+// crowds of walkers, on the bare crowd and through the scene's components in a World frame. Each scene is a
+// row of the tables below.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -9,35 +10,59 @@
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/nav/nav_crowd.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_mesh_box.h"
 #include "engine/nav/nav_mesh_builder.h"
+#include "engine/nav/nav_system.h"
+#include "engine/scene/world.h"
 
 namespace {
 
 // 200 m x 150 m floor: shop blocks along both long sides and across the middle, a pillar grid, and
-// kiosks set at angles in the aisles.
-engine::NavGeometry mall_floor() {
-  const glm::mat4 id(1.0f);
-  engine::NavGeometry g;
-  g.add_plane(id, {0, 0, 0}, {200, 150});
+// kiosks set at angles in the aisles. Boxes are placed at `position`, turned by `yaw` about the vertical.
+struct MallBox {
+  glm::vec3 position;
+  float yaw;  // degrees
+  glm::vec3 center;
+  glm::vec3 size;
+  bool carve;
+};
+
+std::vector<MallBox> mall_boxes() {
+  std::vector<MallBox> boxes;
+  boxes.push_back({{0, 0, 0}, 0.0f, {0, 0, 0}, {200, 0, 150}, false});
   for (int i = 0; i < 14; ++i) {
     const float x = -91.0f + 14.0f * static_cast<float>(i);
-    g.add_obstacle_box(id, {x, 2, -66}, {12, 4, 16});
-    g.add_obstacle_box(id, {x, 2, 66}, {12, 4, 16});
-    if (i % 3 != 1) g.add_obstacle_box(id, {x, 2, 0}, {12, 4, 10});
+    boxes.push_back({{x, 2, -66}, 0.0f, {0, 0, 0}, {12, 4, 16}, true});
+    boxes.push_back({{x, 2, 66}, 0.0f, {0, 0, 0}, {12, 4, 16}, true});
+    if (i % 3 != 1) boxes.push_back({{x, 2, 0}, 0.0f, {0, 0, 0}, {12, 4, 10}, true});
   }
   for (float x = -90; x <= 90; x += 15) {
     for (float z = -45; z <= 45; z += 15) {
-      if (z != 0) g.add_obstacle_box(id, {x, 2, z}, {1, 4, 1});
+      if (z != 0) boxes.push_back({{x, 2, z}, 0.0f, {0, 0, 0}, {1, 4, 1}, true});
     }
   }
   for (int i = 0; i < 24; ++i) {
     const float x = -84.0f + 7.5f * static_cast<float>(i);
     const float z = (i % 2 ? 22.0f : -22.0f) + static_cast<float>(i % 3);
-    const glm::mat4 turn = glm::rotate(glm::translate(id, {x, 0, z}), glm::radians(17.0f * static_cast<float>(i)),
-                                       glm::vec3(0, 1, 0));
-    g.add_obstacle_box(turn, {0, 0.6f, 0}, {3, 1.2f, 1.5f});
+    boxes.push_back({{x, 0, z}, 17.0f * static_cast<float>(i), {0, 0.6f, 0}, {3, 1.2f, 1.5f}, true});
+  }
+  return boxes;
+}
+
+engine::NavGeometry mall_floor() {
+  engine::NavGeometry g;
+  for (const MallBox& b : mall_boxes()) {
+    const glm::mat4 m = glm::rotate(glm::translate(glm::mat4(1.0f), b.position), glm::radians(b.yaw),
+                                    glm::vec3(0, 1, 0));
+    if (b.carve) {
+      g.add_obstacle_box(m, b.center, b.size);
+    } else {
+      g.add_plane(m, b.center, {b.size.x, b.size.z});
+    }
   }
   return g;
 }
@@ -143,6 +168,57 @@ void run_crowd(benchmark::State& state, const CrowdScene& scene) {
   state.counters["update_us_per_agent"] = us / scene.agents;
 }
 
+// The same patrol through the scene components: NavMeshBox geometry, NavMeshAgent walkers and a whole World
+// frame (the NavSystem's update with its transform reads and writes; nothing else runs in this World).
+void run_world_crowd(benchmark::State& state, const CrowdScene& scene) {
+  engine::World world;
+  engine::NavSystem& nav = engine::NavSystem::install(world);
+  for (const MallBox& b : mall_boxes()) {
+    engine::GameObject& o = world.create_object("Box");
+    o.set_position(b.position);
+    o.set_rotation(glm::angleAxis(glm::radians(b.yaw), glm::vec3(0, 1, 0)));
+    auto& box = o.add_component<engine::NavMeshBox>();
+    box.center = b.center;
+    box.size = b.size;
+    box.carve = b.carve;
+  }
+  Lcg rng(12345);
+  std::vector<engine::NavMeshAgent*> agents;
+  for (int i = 0; i < scene.agents; ++i) {
+    engine::GameObject& o = world.create_object("Walker");
+    o.set_position(random_point(rng));
+    auto& agent = o.add_component<engine::NavMeshAgent>();
+    agent.speed = 1.5f;
+    agents.push_back(&agent);
+  }
+  constexpr double kFrame = 1.0 / 60.0;
+  world.tick(kFrame);  // builds the mesh and puts the walkers on it
+  if (!nav.last_build().built) {
+    state.SkipWithError(nav.last_build().error.c_str());
+    return;
+  }
+  int walking = 0;
+  for (engine::NavMeshAgent* a : agents) {
+    // A walker dropped where the mesh is out of reach stands still; it still costs its share of the update.
+    if (a->on_nav_mesh() && a->set_destination(random_point(rng))) ++walking;
+  }
+  state.counters["walking"] = walking;
+  for (int i = 0; i < 120; ++i) world.tick(kFrame);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration in_frame{};
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    world.tick(kFrame);
+    in_frame += Clock::now() - t0;
+    for (engine::NavMeshAgent* a : agents) {
+      if (!a->path_pending() && a->remaining_distance() < 1.0f) a->set_destination(random_point(rng));
+    }
+  }
+  const double us = std::chrono::duration<double, std::micro>(in_frame).count() / static_cast<double>(state.iterations());
+  state.counters["frame_us"] = us;
+  state.counters["frame_us_per_agent"] = us / scene.agents;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +229,11 @@ int main(int argc, char** argv) {
   }
   for (const CrowdScene& s : kCrowdScenes) {
     benchmark::RegisterBenchmark(s.name, [&s](benchmark::State& st) { run_crowd(st, s); })->Unit(benchmark::kMicrosecond);
+  }
+  for (const CrowdScene& s : kCrowdScenes) {
+    const std::string name = std::string("world_") + s.name;
+    benchmark::RegisterBenchmark(name.c_str(), [&s](benchmark::State& st) { run_world_crowd(st, s); })
+        ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
