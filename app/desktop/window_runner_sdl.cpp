@@ -78,7 +78,7 @@ int run_window(GameRuntime& runtime) {
   const double fixed_dt = 1.0 / o.fps;
   const std::optional<long> frame_limit = o.bench_frames ? o.bench_frames : o.frames;
   const bool fixed_steps = frame_limit.has_value() || o.seconds.has_value();
-  FrameTimes times;
+  FrameTimes times, game_times;  // whole frames, and the game's share of them (input, behaviours, physics)
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   for (long frame = 0; !frame_limit || frame < *frame_limit; ++frame) {
@@ -97,6 +97,7 @@ int run_window(GameRuntime& runtime) {
     const double real_dt = std::min(std::chrono::duration<double>(start - last).count(), 0.1);
     last = start;
     runtime.frame(fixed_steps ? fixed_dt : (frame == 0 ? fixed_dt : real_dt));
+    game_times.add(std::chrono::duration<double>(Clock::now() - start).count());
     if (autopilot) autopilot->after_frame(world);
     const FrameOverlay overlay{keys->held(), ads};
     window.render(world, overlay);
@@ -122,7 +123,7 @@ int run_window(GameRuntime& runtime) {
       code = 1;
     }
   }
-  if (o.bench_frames) std::cout << times.summary() << "\n";
+  if (o.bench_frames) std::cout << times.summary() << "\n" << "game " << game_times.summary() << "\n";
   if (!o.report_file.empty()) {
     std::ofstream out(o.report_file);
     if (!out) {

@@ -5,6 +5,11 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/input.h"
 #include "engine/scene/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -126,6 +131,86 @@ TEST_F(DesktopWindow, DrawsTheWorldFromItsCameraAndTheViewFollowsTheCamera) {
   EXPECT_GT(changed, std::size_t(kWidth * kHeight / 50));
   const glm::u8vec4 centre = behind.at(kWidth / 2, kHeight / 2);
   EXPECT_EQ(centre, behind.at(5, 5)) << "only the background colour is left";
+}
+
+// An interface element at (x, y) with size (w, h) in interface units (the window is half as many pixels).
+engine::GameObject& ui_element(engine::World& world, engine::GameObject& parent, const char* name, glm::vec2 at,
+                               glm::vec2 size) {
+  engine::GameObject& o = world.create_object(name);
+  o.set_parent(&parent);
+  auto& rect = o.add_component<engine::RectTransform>();
+  rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
+  rect.anchoredPosition = at;
+  rect.sizeDelta = size;
+  return o;
+}
+
+engine::UiImage& image(engine::GameObject& o, glm::vec4 colour) {
+  auto& img = o.add_component<engine::UiImage>();
+  img.color = colour;
+  return img;
+}
+
+TEST_F(DesktopWindow, PaintsTheInterfaceOverTheSceneAndABackdropBehindIt) {
+  add_box("Box", {0, 0, 10}, {0.9f, 0.1f, 0.1f, 1});
+  world_.create_object("Camera").add_component<engine::Camera>();
+  engine::GameObject& back = world_.create_object("Backdrop");
+  back.add_component<engine::Canvas>().renderMode = engine::RenderMode::ScreenSpaceCamera;
+  image(ui_element(world_, back, "Sky", {0, 0}, {1280, 720}), {0.1f, 0.2f, 0.9f, 1});
+  engine::GameObject& canvas = world_.create_object("Canvas");
+  canvas.add_component<engine::Canvas>();
+  engine::UiImage& bar = image(ui_element(world_, canvas, "Bar", {100, 100}, {400, 100}), {1, 1, 0, 1});
+  bar.type = engine::ImageType::Filled;
+  bar.set_fill_amount(0.5f);
+  engine::GameObject& label = ui_element(world_, canvas, "Label", {700, 100}, {500, 200});
+  auto& text = label.add_component<engine::Text>();
+  text.set_text("HELLO");
+  text.fontSize = 80;
+  text.color = {1, 1, 1, 1};
+  text.alignment = engine::TextAnchor::MiddleCenter;
+  engine::GameObject& go = ui_element(world_, canvas, "Go", {100, 500}, {200, 100});
+  image(go, {0.1f, 0.9f, 0.1f, 1});
+  go.add_component<engine::Button>();
+  engine::GameObject& locked = ui_element(world_, canvas, "Locked", {900, 500}, {200, 100});
+  image(locked, {0.1f, 0.9f, 0.1f, 1});
+  locked.add_component<engine::Button>().interactable = false;
+  world_.tick(1.0 / 60);
+
+  auto frame = [&] {
+    window_.render(world_);
+    engine::Image img = window_.renderer().read_pixels(window_.drawable_size());
+    window_.present();
+    return img;
+  };
+  const engine::Image img = frame();
+  // Pixels are half interface units here.
+  const glm::u8vec4 box = img.at(kWidth / 2, kHeight / 2);
+  EXPECT_GT(box.r, 2 * box.b) << "the 3D box stands in front of the backdrop";
+  const glm::u8vec4 sky = img.at(5, kHeight - 5);
+  EXPECT_GT(sky.b, 150) << "the backdrop canvas replaces the clear colour";
+  EXPECT_LT(sky.r, 60);
+  const glm::u8vec4 filled = img.at(75, 75), empty = img.at(225, 75);
+  EXPECT_GT(filled.r, 200);
+  EXPECT_GT(filled.g, 200) << "the filled half of the bar is yellow";
+  EXPECT_EQ(empty, sky) << "the unfilled half shows what is behind";
+  int lit = 0;
+  for (int y = 50; y < 150; ++y)
+    for (int x = 350; x < 600; ++x) lit += img.at(x, y).r > 200 && img.at(x, y).b > 200;
+  EXPECT_GT(lit, 300) << "the text's glyphs are drawn in its rectangle";
+  const glm::u8vec4 go_up = img.at(100, 275), locked_look = img.at(500, 275);
+  EXPECT_GT(go_up.g, 200);
+  EXPECT_LT(locked_look.g, go_up.g - 40) << "a locked button is dimmed";
+
+  SDL_Event e{};  // hold the mouse on the button
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 100;
+  e.button.y = 275;
+  SDL_PushEvent(&e);
+  ASSERT_TRUE(window_.poll_events(world_.input()));
+  const glm::u8vec4 go_down = frame().at(100, 275);
+  EXPECT_LT(go_down.g, go_up.g - 30) << "a held button is drawn pressed";
+  EXPECT_EQ(frame().at(500, 275), locked_look);
 }
 
 TEST_F(DesktopWindow, WithoutACameraOnlyTheBackgroundShows) {
