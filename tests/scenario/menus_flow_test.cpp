@@ -82,7 +82,7 @@ TEST(MenusFlow, MainMenuToVehicleToLevelToGamePlaySavesTheChoices) {
                .script(script({kAcceptConsent, wait("Canvas/Menu/PlayBtn"), press("Canvas/Menu/PlayBtn"),
                                // Buy the second cart with coins; the screen reloads at the first cart.
                                wait("Canvas/SelectBtn"), press("Canvas/RightArrow"), press("Canvas/BuyBtn"),
-                               press("Canvas/BuyConfirmationDg/Box/UnlockBtn"), press("Canvas/BuyConfirmationDg/Box/UnlockBtn", 0),
+                               press("DialogCanvas/BuyConfirmationDg/Box/UnlockBtn"), press("DialogCanvas/BuyConfirmationDg/Box/UnlockBtn", 0),
                                wait("Canvas/SelectBtn"), press("Canvas/RightArrow", 0.5), press("Canvas/SelectBtn"),
                                wait("Canvas/ScrollView"), press("Canvas/ScrollView/Levels/Level_2"),
                                press("Canvas/ScrollView/Levels/Level_1")}))

@@ -11,9 +11,9 @@ namespace {
 
 using game::VehicleSelectionManager;
 
-constexpr const char* kConfirm = "Canvas/BuyConfirmationDg";
-constexpr const char* kNotEnough = "Canvas/DoNotHavEnoughDg";
-constexpr const char* kUnlock = "Canvas/BuyConfirmationDg/Box/UnlockBtn";
+constexpr const char* kConfirm = "DialogCanvas/BuyConfirmationDg";
+constexpr const char* kNotEnough = "DialogCanvas/DoNotHavEnoughDg";
+constexpr const char* kUnlock = "DialogCanvas/BuyConfirmationDg/Box/UnlockBtn";
 
 std::string text_at(test::MenuWorld& w, const std::string& path) {
   return w.find(path)->get_component<engine::Text>()->text();
@@ -182,12 +182,12 @@ TEST(VehicleSelection, LaterClosesTheConfirmationAndTheNotEnoughDialogHasItsOwnC
   test::MenuWorld w("vehicles_dialogs");
   open_at(w, 3);
   ASSERT_TRUE(w.press("Canvas/BuyBtn"));
-  ASSERT_TRUE(w.press("Canvas/BuyConfirmationDg/Box/LaterBtn"));
+  ASSERT_TRUE(w.press("DialogCanvas/BuyConfirmationDg/Box/LaterBtn"));
   EXPECT_FALSE(w.active(kConfirm));
   ASSERT_TRUE(w.press("Canvas/BuyBtn"));
   ASSERT_TRUE(w.press(kUnlock));
   ASSERT_TRUE(w.active(kNotEnough));
-  ASSERT_TRUE(w.press("Canvas/DoNotHavEnoughDg/Box/OkBtn"));
+  ASSERT_TRUE(w.press("DialogCanvas/DoNotHavEnoughDg/Box/OkBtn"));
   EXPECT_FALSE(w.active(kNotEnough));
   EXPECT_FALSE(w.active(kConfirm));
 }
