@@ -61,39 +61,52 @@ void RouteDriver::plan(engine::World& world, glm::vec3 from, glm::vec3 goal) {
   route_ = {from, goal};
 }
 
-float RouteDriver::lane_speed(engine::World& world, const engine::GameObject& cart, float wanted) {
+RouteDriver::Blocker RouteDriver::find_blocker(engine::World& world, const engine::GameObject& cart) const {
+  Blocker best;
   glm::vec3 fwd = cart.forward();
   fwd.y = 0.0f;
-  if (glm::dot(fwd, fwd) < 1e-6f) return wanted;
+  if (glm::dot(fwd, fwd) < 1e-6f) return best;
   fwd = glm::normalize(fwd);
   const glm::vec3 right{fwd.z, 0.0f, -fwd.x};
   const glm::vec3 pos = cart.position();
-  float allowed = wanted;
   auto consider = [&](glm::vec3 p, float extra_width) {
     glm::vec3 d = p - pos;
-    float ahead = glm::dot(d, fwd), side = std::abs(glm::dot(d, right));
+    float ahead = glm::dot(d, fwd), side = glm::dot(d, right);
     if (ahead <= 0.5f || ahead > tune_.pedestrian_slow_distance || std::abs(d.y) > 3.0f) return;
-    if (side > tune_.pedestrian_corridor + extra_width) return;
-    float span = std::max(tune_.pedestrian_slow_distance - tune_.pedestrian_stop_distance, 0.1f);
-    float v = ahead <= tune_.pedestrian_stop_distance
-                  ? 0.0f
-                  : tune_.corner_speed * std::min(1.0f, (ahead - tune_.pedestrian_stop_distance) / span) + 0.5f;
-    allowed = std::min(allowed, v);
+    if (std::abs(side) > tune_.pedestrian_corridor + extra_width) return;
+    if (!best.found || ahead < best.ahead) best = {true, ahead, side, extra_width};
   };
   for (engine::Component* c : world.components()) {
     auto* agent = dynamic_cast<engine::NavMeshAgent*>(c);
-    if (!agent || !agent->active_and_enabled()) continue;
-    consider(agent->object().position(), 0.0f);
+    if (agent && agent->active_and_enabled()) consider(agent->object().position(), 0.0f);
   }
-  for (engine::GameObject* car : world.find_with_tag("TrafficVehicle")) consider(car->position(), 1.0f);
-  const double now = world.clock().real_time;
-  if (allowed < wanted && allowed < 0.6f) {
-    if (waiting_since_ < 0) waiting_since_ = now;
-    if (now - waiting_since_ > kPatienceSeconds) allowed = std::min(wanted, kCreepSpeed);
-  } else {
-    waiting_since_ = -1.0;
+  for (engine::GameObject* car : world.find_with_tag("TrafficVehicle"))
+    if (car->active_in_hierarchy()) consider(car->position(), 1.0f);
+  return best;
+}
+
+std::optional<float> RouteDriver::swerve(engine::World& world, const engine::GameObject& cart, const CartState& state,
+                                         const Blocker& b) const {
+  auto* nav = world.service<engine::NavSystem>();
+  engine::NavMesh* mesh = nav ? nav->mesh() : nullptr;
+  if (!mesh) return std::nullopt;
+  glm::vec3 fwd = cart.forward();
+  fwd.y = 0.0f;
+  fwd = glm::normalize(fwd);
+  const glm::vec3 right{fwd.z, 0.0f, -fwd.x};
+  const float clearance = tune_.pedestrian_corridor + b.width + 0.4f;
+  // Pass on the side away from the blocker first; the other side when that one is walled off.
+  float first = b.side >= 0.0f ? -1.0f : 1.0f;
+  for (float dir : {first, -first}) {
+    float lateral = b.side + dir * clearance;
+    glm::vec3 aim = state.position + fwd * std::max(b.ahead, 2.5f) + right * lateral;
+    glm::vec3 beyond = aim + fwd * 2.0f;
+    if (mesh->raycast(state.position, aim).hit || mesh->raycast(aim, beyond).hit) continue;
+    std::vector<glm::vec3> detour{state.position, aim, beyond};
+    std::size_t progress = 0;
+    return pursue(state, detour, progress, tune_).steer;
   }
-  return allowed;
+  return std::nullopt;
 }
 
 void RouteDriver::drive(engine::World& world, engine::GameObject& cart, glm::vec3 goal, bool hold) {
@@ -136,7 +149,28 @@ void RouteDriver::drive(engine::World& world, engine::GameObject& cart, glm::vec
     plan(world, pos, goal_);
     cmd = pursue(state, route_, progress_, tune_);
   }
-  float target = lane_speed(world, cart, cmd.target_speed);
+  float target = cmd.target_speed;
+  // Someone in the lane: drive round them where the floor allows, else slow down and stop short of them,
+  // creeping on after a while (a walker the cart has come close to stands still).
+  if (Blocker b = find_blocker(world, cart); b.found) {
+    if (auto steer = swerve(world, cart, state, b)) {
+      cmd.steer = *steer;
+      target = std::min(target, tune_.corner_speed);
+      waiting_since_ = -1.0;
+    } else {
+      float span = std::max(tune_.pedestrian_slow_distance - tune_.pedestrian_stop_distance, 0.1f);
+      float v = b.ahead <= tune_.pedestrian_stop_distance
+                    ? 0.0f
+                    : tune_.corner_speed * std::min(1.0f, (b.ahead - tune_.pedestrian_stop_distance) / span) + 0.5f;
+      target = std::min(target, v);
+      if (target < 0.6f) {
+        if (waiting_since_ < 0) waiting_since_ = now;
+        if (now - waiting_since_ > kPatienceSeconds) target = std::min(cmd.target_speed, kCreepSpeed);
+      }
+    }
+  } else {
+    waiting_since_ = -1.0;
+  }
   Pedals pedals = speed_control(speed_, target);
 
   // Pushing hard without getting anywhere: back off, turned the other way, and plan again.

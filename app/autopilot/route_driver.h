@@ -3,6 +3,7 @@
 // mesh), follows it by pure pursuit, slows and waits for people and traffic in its lane, and backs off when
 // it has run into something. Works only through the World's input axes "Vertical", "Horizontal", "Brake".
 #include <glm/vec3.hpp>
+#include <optional>
 #include <vector>
 
 #include "app/autopilot/autopilot_config.h"
@@ -31,8 +32,17 @@ class RouteDriver {
 
  private:
   void plan(engine::World& world, glm::vec3 from, glm::vec3 goal);
-  // The speed allowed by people and traffic in the lane ahead (cruise when the lane is clear).
-  float lane_speed(engine::World& world, const engine::GameObject& cart, float wanted);
+  struct Blocker {
+    bool found = false;
+    float ahead = 0.0f;  // [m] along the heading
+    float side = 0.0f;   // [m] to the right of the cart's centre line
+    float width = 0.0f;  // [m] extra half width (a van is wider than a walker)
+  };
+  // The nearest walker or traffic car in the lane ahead.
+  Blocker find_blocker(engine::World& world, const engine::GameObject& cart) const;
+  // A steer that passes `b` on its freer side, or nothing when neither side is open on the navmesh.
+  std::optional<float> swerve(engine::World& world, const engine::GameObject& cart, const CartState& state,
+                              const Blocker& b) const;
 
   DrivingTune tune_;
   std::vector<glm::vec3> route_;

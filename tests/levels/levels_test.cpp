@@ -1,0 +1,88 @@
+// The levels are winnable and the clock matters: the autopilot, driving as a player does, completes every
+// main level with each of two carts using at most 80% of the level's time, and a player who accepts the
+// mission and then does nothing runs out of time.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <tuple>
+
+#include "tests/scenario/scenario.h"
+
+namespace {
+
+using scenario::Scenario;
+
+constexpr int kLevels = 15;
+// Headless frames are not paced by real time; 30 per second keeps the physics at 50 steps per game second.
+const std::string kFps = "30";
+
+// The level's time limit as its data file states it.
+double time_limit(int level) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s/assets/levels/main/level_%02d.json", MALLCART_SOURCE_DIR, level);
+  std::ifstream in(name);
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded()) return -1.0;
+  for (const auto& c : doc["object"]["components"])
+    if (c.value("type", "") == "LevelStats") return c.value("time", -1.0);
+  return -1.0;
+}
+
+class AutopilotLevel : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(AutopilotLevel, CompletesWithAFifthOfTheTimeLeft) {
+  const auto [level, cart] = GetParam();
+  const double limit = time_limit(level);
+  ASSERT_GT(limit, 0.0) << "level " << level << " has no time limit";
+  Scenario s("level" + std::to_string(level) + "cart" + std::to_string(cart));
+  s.args({"--level", std::to_string(level), "--vehicle", std::to_string(cart), "--autoplay", "--exit-on-result",
+          "--fps", kFps, "--seconds", std::to_string(static_cast<int>(limit) + 120)});
+  auto r = s.run();
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  ASSERT_TRUE(r.report.contains("autopilot")) << r.stderr_text;
+  const auto& played = r.report["autopilot"]["levels"];
+  ASSERT_EQ(played.size(), 1u);
+  const auto& p = played[0];
+  EXPECT_EQ(p["level"], level);
+  EXPECT_EQ(p["vehicle"], cart);
+  EXPECT_EQ(p["result"], "complete");
+  EXPECT_EQ(p["objectives_done"], p["objectives_total"]);
+  EXPECT_DOUBLE_EQ(p["time_limit"].get<double>(), limit);
+  EXPECT_LE(p["time_used"].get<double>(), 0.8 * limit)
+      << "level " << level << " with cart " << cart << " used " << p["time_used"] << " of " << limit << " s";
+  // Every parking of the chain paid its coins.
+  EXPECT_EQ(scenario::saved_key(r.report, "GameEconomy"), 1000LL * p["objectives_total"].get<int>());
+  EXPECT_EQ(scenario::saved_key(r.report, "LevelNumber"), level < kLevels ? level + 1 : level);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainLevels, AutopilotLevel,
+                         ::testing::Combine(::testing::Range(1, kLevels + 1), ::testing::Values(1, 2)),
+                         [](const auto& info) {
+                           return "Level" + std::to_string(std::get<0>(info.param)) + "Cart" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
+
+class IdleLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(IdleLevel, EndsInTimeUp) {
+  const int level = GetParam();
+  const double limit = time_limit(level);
+  ASSERT_GT(limit, 0.0);
+  Scenario s("idle" + std::to_string(level));
+  s.args({"--level", std::to_string(level), "--vehicle", "1", "--exit-on-result", "--fps", kFps, "--seconds",
+          std::to_string(static_cast<int>(limit) + 120)});
+  // Accept the mission (which starts the clock), then keep hands off.
+  s.script(nlohmann::json::array({{{"wait_active", "Canvas/MissionBox/OkBtn"}, {"timeout", 60}},
+                                  {{"press", "Canvas/MissionBox/OkBtn"}}}));
+  auto r = s.run();
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.report["level"]["result"], "timeup");
+  EXPECT_EQ(r.report["level"]["objectives_done"], 0);
+  EXPECT_GE(r.report["game_seconds"].get<double>(), limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainLevels, IdleLevel, ::testing::Range(1, kLevels + 1),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
