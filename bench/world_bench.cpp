@@ -2,15 +2,15 @@
 // navigation crowd, animator, reaction triggers) and traffic cars on their path loops (kinematic bodies with
 // obstacle sensors), built from the game's own prefabs. Each scene is a row of the table below; the
 // counters give the cost of one whole frame and its share per agent.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <string>
-#include <unistd.h>
-
-#include <benchmark/benchmark.h>
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/register_components.h"
 #include "engine/nav/nav_mesh_agent.h"
@@ -48,7 +48,8 @@ nlohmann::json loop_path(const std::string& name, float x0, float x1, float z0, 
 nlohmann::json corridor(const Crowd& crowd) {
   using nlohmann::json;
   json objects = json::array();
-  objects.push_back({{"name", "NavSurface"}, {"components", {{{"type", "NavMeshSurface"}, {"voxelSize", 0.3}}}}});
+  objects.push_back(
+      {{"name", "NavSurface"}, {"components", {{{"type", "NavMeshSurface"}, {"voxelSize", 0.3}}}}});
   objects.push_back({{"name", "Floor"},
                      {"position", {0, 0, 0}},
                      {"components",
@@ -59,19 +60,21 @@ nlohmann::json corridor(const Crowd& crowd) {
     const float x = -18.0f + static_cast<float>(i % 6) * 4.5f;
     const float z = -95.0f + static_cast<float>(i / 6 % 36) * 5.2f;
     paths.push_back(loop_path("Walk" + std::to_string(i), x, x + 3.5f, z, z + 4.0f));
-    objects.push_back({{"prefab", "prefabs/civilian.json"},
-                       {"name", "Civilian" + std::to_string(i)},
-                       {"position", {x, 0, z}},
-                       {"components", {{{"type", "AgentMover"}, {"path", "Paths/Walk" + std::to_string(i)}}}}});
+    objects.push_back(
+        {{"prefab", "prefabs/civilian.json"},
+         {"name", "Civilian" + std::to_string(i)},
+         {"position", {x, 0, z}},
+         {"components", {{{"type", "AgentMover"}, {"path", "Paths/Walk" + std::to_string(i)}}}}});
   }
   for (int i = 0; i < crowd.cars; ++i) {
     const float lane = 12.0f + static_cast<float>(i % 2) * 4.0f;
     const float z = -95.0f + static_cast<float>(i / 2) * 9.0f;
     paths.push_back(loop_path("Road" + std::to_string(i), lane, lane + 2.5f, z, z + 8.0f));
-    objects.push_back({{"prefab", "prefabs/traffic_car.json"},
-                       {"name", "Car" + std::to_string(i)},
-                       {"position", {lane, 0, z}},
-                       {"components", {{{"type", "PathMover"}, {"path", "Paths/Road" + std::to_string(i)}}}}});
+    objects.push_back(
+        {{"prefab", "prefabs/traffic_car.json"},
+         {"name", "Car" + std::to_string(i)},
+         {"position", {lane, 0, z}},
+         {"components", {{{"type", "PathMover"}, {"path", "Paths/Road" + std::to_string(i)}}}}});
   }
   objects.push_back({{"name", "Paths"}, {"children", paths}});
   return {{"name", "Corridor"}, {"objects", objects}};
@@ -79,8 +82,8 @@ nlohmann::json corridor(const Crowd& crowd) {
 
 void run_corridor(benchmark::State& state, const Crowd& crowd) {
   app::register_all_components();
-  const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                     ("mallcart-world-bench-" + std::to_string(getpid()) + ".json");
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("mallcart-world-bench-" + std::to_string(getpid()) + ".json");
   std::ofstream(file) << corridor(crowd).dump();
   std::vector<std::string> errors;
   auto data = engine::read_scene_file(file.string(), kAssets, errors);
@@ -106,8 +109,10 @@ void run_corridor(benchmark::State& state, const Crowd& crowd) {
   // A crowd that stands still or cars that never left would make the figures meaningless.
   int walking = 0, driving = 0;
   for (engine::Component* c : world.components()) {
-    if (auto* agent = dynamic_cast<engine::NavMeshAgent*>(c)) walking += glm::length(agent->velocity()) > 0.2f;
-    if (auto* mover = dynamic_cast<pkg::PathMover*>(c)) driving += mover->distance_along() > 1.0f || mover->laps() > 0;
+    if (auto* agent = dynamic_cast<engine::NavMeshAgent*>(c))
+      walking += glm::length(agent->velocity()) > 0.2f;
+    if (auto* mover = dynamic_cast<pkg::PathMover*>(c))
+      driving += mover->distance_along() > 1.0f || mover->laps() > 0;
   }
   if (walking < crowd.civilians * 3 / 4 || driving < crowd.cars * 3 / 4)
     state.SkipWithError("the crowd is not moving");
@@ -122,8 +127,9 @@ void run_corridor(benchmark::State& state, const Crowd& crowd) {
 
 const bool kRegistered = [] {
   for (const Crowd& c : kCrowds)
-    benchmark::RegisterBenchmark(c.name, [c](benchmark::State& s) { run_corridor(s, c); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(c.name, [c](benchmark::State& s) {
+      run_corridor(s, c);
+    })->Unit(benchmark::kMillisecond);
   return true;
 }();
 

@@ -17,8 +17,8 @@ void apply_pose(engine::GameObject& o, bool rotate, glm::vec3 value) {
 }  // namespace
 
 bool BarrierBase::qualifies(const engine::GameObject& other) {
-  return other.compare_tag("ThirdPersonPlayer") || other.compare_tag("Player") || other.compare_tag("VehiclePlayer") ||
-         parent_has_tag(other, "TrafficVehicle");
+  return other.compare_tag("ThirdPersonPlayer") || other.compare_tag("Player") ||
+         other.compare_tag("VehiclePlayer") || parent_has_tag(other, "TrafficVehicle");
 }
 
 void BarrierBase::on_trigger_enter(engine::GameObject& other) {
@@ -31,8 +31,8 @@ void BarrierBase::on_trigger_exit(engine::GameObject& other) {
 
 void BarrierBase::DelayForClose() { start_close(); }
 
-engine::Sequence BarrierBase::pose(engine::Ref<engine::GameObject> obj, bool rotate, glm::vec3 from, glm::vec3 to,
-                                   bool skip_when_there) {
+engine::Sequence BarrierBase::pose(engine::Ref<engine::GameObject> obj, bool rotate, glm::vec3 from,
+                                   glm::vec3 to, bool skip_when_there) {
   if (!obj) co_return;
   // The whole position, so leaves that slide along y or z are tested as well as those along x.
   if (skip_when_there && !rotate && obj->local_position() == to) co_return;
@@ -48,20 +48,25 @@ engine::Sequence BarrierBase::pose(engine::Ref<engine::GameObject> obj, bool rot
 
 engine::Sequence BarrierBase::leaf(engine::Ref<engine::GameObject> obj, glm::vec3 from_rot, glm::vec3 to_rot,
                                    glm::vec3 from_pos, glm::vec3 to_pos) {
-  return isRotate ? pose(obj, true, from_rot, to_rot, false) : pose(obj, false, from_pos, to_pos, leaves_skip_when_there());
+  return isRotate ? pose(obj, true, from_rot, to_rot, false)
+                  : pose(obj, false, from_pos, to_pos, leaves_skip_when_there());
 }
 
 engine::Sequence BarrierBase::OpenLeftDoor() {
-  return leaf(LeftDoor, FromLeftDoorRotations, ToLeftDoorRotations, FromLeftDoorPositions, ToLeftDoorPositions);
+  return leaf(LeftDoor, FromLeftDoorRotations, ToLeftDoorRotations, FromLeftDoorPositions,
+              ToLeftDoorPositions);
 }
 engine::Sequence BarrierBase::CloseLeftDoor() {
-  return leaf(LeftDoor, ToLeftDoorRotations, FromLeftDoorRotations, ToLeftDoorPositions, FromLeftDoorPositions);
+  return leaf(LeftDoor, ToLeftDoorRotations, FromLeftDoorRotations, ToLeftDoorPositions,
+              FromLeftDoorPositions);
 }
 engine::Sequence BarrierBase::OpenRightDoor() {
-  return leaf(RightDoor, FromRightDoorRotations, ToRightDoorRotations, FromRightDoorPositions, ToRightDoorPositions);
+  return leaf(RightDoor, FromRightDoorRotations, ToRightDoorRotations, FromRightDoorPositions,
+              ToRightDoorPositions);
 }
 engine::Sequence BarrierBase::CloseRightDoor() {
-  return leaf(RightDoor, ToRightDoorRotations, FromRightDoorRotations, ToRightDoorPositions, FromRightDoorPositions);
+  return leaf(RightDoor, ToRightDoorRotations, FromRightDoorRotations, ToRightDoorPositions,
+              FromRightDoorPositions);
 }
 engine::Sequence BarrierBase::OpenBarrier() {
   return isRotate ? pose(Barrier, true, FromBarrierRotations, ToBarrierRotations, false)
@@ -94,8 +99,8 @@ engine::Sequence BarrierBase::ObjectMaeinBarkat(engine::Ref<engine::GameObject> 
                   : pose(obj, false, ToObjPositions, FromObjPositions, false);
 }
 
-engine::Sequence BarrierBase::Move(engine::Ref<engine::GameObject> obj, glm::vec3 oldValue, glm::vec3 newValue,
-                                   float duration) {
+engine::Sequence BarrierBase::Move(engine::Ref<engine::GameObject> obj, glm::vec3 oldValue,
+                                   glm::vec3 newValue, float duration) {
   if (!obj) co_return;
   double t = 0.0;
   while (t < duration) {

@@ -54,13 +54,16 @@ class BarrierBase : public engine::Component {
   engine::Sequence CloseBarrier();
   engine::Sequence OpenDoor();
   engine::Sequence CloseDoor();
-  engine::Sequence ObjectMeinHarkat(engine::Ref<engine::GameObject> obj, bool izRotate, glm::vec3 FromObjRotations,
-                                    glm::vec3 ToObjRotations, glm::vec3 FromObjPositions, glm::vec3 ToObjPositions);
+  engine::Sequence ObjectMeinHarkat(engine::Ref<engine::GameObject> obj, bool izRotate,
+                                    glm::vec3 FromObjRotations, glm::vec3 ToObjRotations,
+                                    glm::vec3 FromObjPositions, glm::vec3 ToObjPositions);
   // The reverse of ObjectMeinHarkat: from the To values back to the From values.
-  engine::Sequence ObjectMaeinBarkat(engine::Ref<engine::GameObject> obj, bool izRotate, glm::vec3 FromObjRotations,
-                                     glm::vec3 ToObjRotations, glm::vec3 FromObjPositions, glm::vec3 ToObjPositions);
+  engine::Sequence ObjectMaeinBarkat(engine::Ref<engine::GameObject> obj, bool izRotate,
+                                     glm::vec3 FromObjRotations, glm::vec3 ToObjRotations,
+                                     glm::vec3 FromObjPositions, glm::vec3 ToObjPositions);
   // Local position from oldValue to newValue over `duration` seconds of game time.
-  engine::Sequence Move(engine::Ref<engine::GameObject> obj, glm::vec3 oldValue, glm::vec3 newValue, float duration);
+  engine::Sequence Move(engine::Ref<engine::GameObject> obj, glm::vec3 oldValue, glm::vec3 newValue,
+                        float duration);
 
   // Start the sequences of the same names (for buttons, events and calls by name).
   void StartOpenLeftDoor() { start_sequence(OpenLeftDoor()); }

@@ -96,7 +96,8 @@ engine::Sequence CivilianBehaviourScript::GameObjectFalse(engine::Ref<engine::Ga
   if (!obj) co_return;
   const std::string who = obj->path();
   engine::Ref<engine::MeshRenderer> body;
-  if (engine::GameObject* second = obj->child(1)) body = engine::Ref<engine::MeshRenderer>(second->get_component<engine::MeshRenderer>());
+  if (engine::GameObject* second = obj->child(1))
+    body = engine::Ref<engine::MeshRenderer>(second->get_component<engine::MeshRenderer>());
   engine::Ref<pkg::MovementAnimator> driver(obj->get_component<pkg::MovementAnimator>());
   bool die_set = false;
   if (!body) {

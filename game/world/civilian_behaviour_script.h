@@ -1,8 +1,8 @@
 #pragma once
-// CivilianBehaviourScript: sits on a direct child of a civilian's root, on the object whose collider takes the
-// player's vehicle's contacts and whose trigger slows the civilian while the player is close. A hit counts on
-// the GameManager, raises the alert dialog and downs the civilian; it gets up after 3.9 s of real time, so
-// it also gets up while a result dialog holds the game clock.
+// CivilianBehaviourScript: sits on a direct child of a civilian's root, on the object whose collider takes
+// the player's vehicle's contacts and whose trigger slows the civilian while the player is close. A hit
+// counts on the GameManager, raises the alert dialog and downs the civilian; it gets up after 3.9 s of real
+// time, so it also gets up while a result dialog holds the game clock.
 #include "engine/behaviour/component.h"
 #include "game/world/world_parts.h"
 

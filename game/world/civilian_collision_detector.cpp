@@ -9,8 +9,10 @@ namespace game {
 
 void CivilianCollisionDetector::on_first_frame() {
   engine::GameObject* root = root_of(*this);
-  ParentAnimatorController = engine::Ref<engine::Animator>(root ? root->get_component<engine::Animator>() : nullptr);
-  ParentNavmeshAgent = engine::Ref<engine::NavMeshAgent>(root ? root->get_component<engine::NavMeshAgent>() : nullptr);
+  ParentAnimatorController =
+      engine::Ref<engine::Animator>(root ? root->get_component<engine::Animator>() : nullptr);
+  ParentNavmeshAgent =
+      engine::Ref<engine::NavMeshAgent>(root ? root->get_component<engine::NavMeshAgent>() : nullptr);
   // A prefab's scene entry cannot reach this child's fields; the civilian's own state machine is the one
   // that punches unless a scene names another.
   if (!CivilianAnimator) CivilianAnimator = ParentAnimatorController;

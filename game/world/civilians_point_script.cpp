@@ -28,7 +28,8 @@ void CiviliansPointScript::SetDestinPoints() {
   const int last = static_cast<int>(destinationPoints.size()) - 1;
   if (destinationPointsCount > last) {
     destinationPointsCount = 0;
-  } else if (engine::GameObject* point = destinationPoints[static_cast<std::size_t>(destinationPointsCount)].get()) {
+  } else if (engine::GameObject* point =
+                 destinationPoints[static_cast<std::size_t>(destinationPointsCount)].get()) {
     agent->set_destination(point->position());
   }
   distanceBetweenplayerAndPoint = agent->remaining_distance();

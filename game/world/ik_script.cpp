@@ -18,7 +18,8 @@ void IK_Script::OnAnimatorIK() {
       a->set_look_at_weight(1.0f);
       a->set_look_at_position(lookObj->position());
     }
-    for (auto [hand, target] : {std::pair{IkHand::Right, rightHandObj.get()}, std::pair{IkHand::Left, leftHandObj.get()}}) {
+    for (auto [hand, target] :
+         {std::pair{IkHand::Right, rightHandObj.get()}, std::pair{IkHand::Left, leftHandObj.get()}}) {
       if (!target) continue;
       a->set_ik_position_weight(hand, 1.0f);
       a->set_ik_rotation_weight(hand, 1.0f);

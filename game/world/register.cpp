@@ -73,7 +73,8 @@ void add_barrier(engine::ComponentRegistry& r, const char* name) {
 }  // namespace
 
 void register_world_components(engine::ComponentRegistry& r) {
-  r.add<CivilianBehaviourScript>("CivilianBehaviourScript").op("isWalkTrue", &CivilianBehaviourScript::isWalkTrue);
+  r.add<CivilianBehaviourScript>("CivilianBehaviourScript")
+      .op("isWalkTrue", &CivilianBehaviourScript::isWalkTrue);
 
   r.add<CivilianCollisionDetector>("CivilianCollisionDetector")
       .field("CivilianAnimator", &CivilianCollisionDetector::CivilianAnimator)

@@ -22,7 +22,8 @@ bool shown(const nlohmann::json& report, const std::string& path) {
 TEST(WorldFixtureScenario, DrivingIntoACivilianCountsOnceAndRaisesTheAlert) {
   Scenario s("world_hit");
   s.args({"--flow", "world_fixture", "--seconds", "6"});
-  s.script(nlohmann::json::array({{{"frame", 5}, {"drive", {{"throttle", 1}, {"steer", 0}, {"seconds", 3}}}}}));
+  s.script(
+      nlohmann::json::array({{{"frame", 5}, {"drive", {{"throttle", 1}, {"steer", 0}, {"seconds", 3}}}}}));
   auto r = s.run();
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_EQ(r.report["scene"], "WorldFixture");

@@ -28,8 +28,12 @@ struct CivilianTest : ::testing::Test {
   CivilianBehaviourScript& behaviour(engine::GameObject& civilian) {
     return *civilian.child(0)->get_component<CivilianBehaviourScript>();
   }
-  engine::Animator& animator(engine::GameObject& civilian) { return *civilian.get_component<engine::Animator>(); }
-  engine::NavMeshAgent& agent(engine::GameObject& civilian) { return *civilian.get_component<engine::NavMeshAgent>(); }
+  engine::Animator& animator(engine::GameObject& civilian) {
+    return *civilian.get_component<engine::Animator>();
+  }
+  engine::NavMeshAgent& agent(engine::GameObject& civilian) {
+    return *civilian.get_component<engine::NavMeshAgent>();
+  }
   int deaths() { return game::GameManager::instance->civilianDeathCount; }
   bool alert_active() { return f.at("Canvas/AlertDg").active_self(); }
 
@@ -85,8 +89,8 @@ TEST_F(CivilianTest, HitSpeedDecidesBetweenFastSlowAndNothing) {
     const char* line;  // nullptr: no hit
   };
   const Case cases[] = {
-      {12, "VehiclePlayer", true, "BBB"},   {0, "VehiclePlayer", true, "AAA"},
-      {10, "VehiclePlayer", true, nullptr}, {12, "TrafficVehicle", true, nullptr},
+      {12, "VehiclePlayer", true, "BBB"},    {0, "VehiclePlayer", true, "AAA"},
+      {10, "VehiclePlayer", true, nullptr},  {12, "TrafficVehicle", true, nullptr},
       {12, "VehiclePlayer", false, nullptr},
   };
   auto& mover = *walker.get_component<pkg::AgentMover>();
@@ -238,7 +242,8 @@ TEST_F(CivilianTest, HideAndReturnSkipsMissingPartsAndClearsOnlyWhatItSet) {
     f.run(7.1);
   }
   int driver_lines = 0;
-  for (const auto& l : f.world.log_lines()) driver_lines += l.find("has no MovementAnimator") != std::string::npos;
+  for (const auto& l : f.world.log_lines())
+    driver_lines += l.find("has no MovementAnimator") != std::string::npos;
   EXPECT_EQ(driver_lines, 1);
 
   // Fewer than two children: nothing to hide, nothing cleared.

@@ -96,7 +96,8 @@ TEST_F(SceneryTest, AmbienceSwitchesOnTheEntranceAndExitForThePlayersVehicleOnly
   EXPECT_FLOAT_EQ(music.volume, 0.7f);
 }
 
-engine::GameObject& add_box(engine::GameObject& parent, const std::string& name, glm::vec3 at, glm::vec3 size) {
+engine::GameObject& add_box(engine::GameObject& parent, const std::string& name, glm::vec3 at,
+                            glm::vec3 size) {
   engine::GameObject& o = parent.add_child(name);
   o.set_local_position(at);
   o.add_component<engine::MeshFilter>().mesh.size = size;

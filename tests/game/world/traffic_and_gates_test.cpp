@@ -86,10 +86,10 @@ TEST_F(TrafficTest, WhoHaltsACarAndWhoOpensAGate) {
     bool opens;
   };
   const Case cases[] = {
-      {"Traffic", nullptr, true, false},          {"Player", nullptr, true, true},
-      {"TrafficVehicle", nullptr, true, false},   {"Untagged", "TrafficVehicle", true, true},
-      {"VehiclePlayer", nullptr, true, true},     {"ThirdPersonPlayer", nullptr, true, true},
-      {"Untagged", nullptr, false, false},        {"Untagged", "Untagged", false, false},
+      {"Traffic", nullptr, true, false},        {"Player", nullptr, true, true},
+      {"TrafficVehicle", nullptr, true, false}, {"Untagged", "TrafficVehicle", true, true},
+      {"VehiclePlayer", nullptr, true, true},   {"ThirdPersonPlayer", nullptr, true, true},
+      {"Untagged", nullptr, false, false},      {"Untagged", "Untagged", false, false},
   };
   for (const Case& c : cases) {
     engine::GameObject& o = f.world.create_object("Probe");

@@ -1,10 +1,10 @@
 #pragma once
 // The mall-world fixture scene loaded into a headless World with physics and navigation, stepped at 60
 // frames a second. Tests reach its objects by path and add what a case needs.
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/scene/world.h"
 
