@@ -318,6 +318,7 @@ TEST(LevelData, AChainLongerThanItsListsStillReachesTheResult) {
 }
 
 TEST(LevelData, ValidationNamesTheLevelAndTheShortList) {
+  test::register_gameplay_test_components();
   EXPECT_TRUE(check_level_data(test::asset_root() + "/scenes/tests/gameplay_fixture.json", test::asset_root()).empty());
 
   const std::string file = ::testing::TempDir() + "short_level_" + std::to_string(::getpid()) + ".json";
