@@ -8,7 +8,7 @@ namespace game {
 class StartNextScene : public engine::Component {
   MALLCART_COMPONENT(StartNextScene)
  public:
-  int mNextScene = 1;               // build index of the scene to load
+  int mNextScene = 1;                // build index of the scene to load
   float mPlaySceneInSeconds = 6.0f;  // seconds of game time
 
   void on_first_frame() override;

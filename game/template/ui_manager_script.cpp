@@ -97,7 +97,8 @@ void UIManagerScript::show_result(bool result) {
 
 void UIManagerScript::UnlockLevel() {
   const int unlocked = prefs::get(world(), keys::kUnlockedLevels);
-  if (prefs::get(world(), keys::kCurrentLevel) == unlocked) prefs::set(world(), keys::kUnlockedLevels, unlocked + 1);
+  if (prefs::get(world(), keys::kCurrentLevel) == unlocked)
+    prefs::set(world(), keys::kUnlockedLevels, unlocked + 1);
 }
 
 engine::Sequence UIManagerScript::Loading(std::string sceneName) {

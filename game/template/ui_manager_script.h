@@ -1,7 +1,7 @@
 #pragma once
-// UIManagerScript: the gameplay interface of the template flow: pause, the won and lost dialogs shown a moment
-// after the level ends, the unlock of the next level, and leaving the level (restart, next level, menu)
-// behind a loading dialog. Adverts and analytics go through Tov_GameManager.
+// UIManagerScript: the gameplay interface of the template flow: pause, the won and lost dialogs shown a
+// moment after the level ends, the unlock of the next level, and leaving the level (restart, next level,
+// menu) behind a loading dialog. Adverts and analytics go through Tov_GameManager.
 #include <memory>
 #include <string>
 #include <vector>

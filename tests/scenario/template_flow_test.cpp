@@ -76,7 +76,8 @@ TEST(TemplateFlow, WinningALevelUnlocksTheNextFromTheHighestOpenOneAndNextPlaysI
     EXPECT_EQ(scenario::saved_key(r.report, "UnlockedLevels"), row.unlocked_after);
     EXPECT_EQ(scenario::saved_key(r.report, "CurrentLevel"), row.level + 1);
     EXPECT_EQ(r.report["scenes_loaded"], json::array({"GamePlay", "GamePlay"}));
-    EXPECT_EQ(events(r.report, "Level " + std::to_string(row.level + 1) + " Start"), 0);  // mission not closed
+    EXPECT_EQ(events(r.report, "Level " + std::to_string(row.level + 1) + " Start"),
+              0);  // mission not closed
     EXPECT_EQ(r.report["time_scale"], 1.0);
   }
 }

@@ -1,10 +1,11 @@
+#include "game/template/game_manager_script.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/gameplay/timer.h"
-#include "game/template/game_manager_script.h"
 #include "game/template/ui_manager_script.h"
 #include "gameplay_fixture.h"
 #include "template_world.h"
@@ -50,7 +51,9 @@ TEST(GameManagerScript, ASavedLevelOutsideTheContainerPlaysTheFirstLevelWithOneL
     w.frames(2);
     EXPECT_TRUE(w.active("Levels/L0")) << saved;
     EXPECT_EQ(manager(w).levelNo, 0);
-    EXPECT_EQ(w.log_count("CurrentLevel " + std::to_string(saved) + " names no level (3 levels): playing the first level"), 1);
+    EXPECT_EQ(w.log_count("CurrentLevel " + std::to_string(saved) +
+                          " names no level (3 levels): playing the first level"),
+              1);
   }
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // A small template gameplay scene: manager with Timer and sound, interface manager with its dialogs, and
 // levels described by a table. Objects are inactive as a designer would leave them.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace test {
 
@@ -87,13 +86,18 @@ inline nlohmann::json gameplay_scene(const std::vector<LevelDef>& levels, float 
       {{"name", "Canvas"},
        {"components", {{{"type", "Canvas"}}}},
        {"children",
-        {inactive("MissionBox", {{{"name", "MissionText"},
-                                  {"components",
-                                   {{{"type", "Text"}}, {{"type", "AudioSource"}, {"clip", "typing"}, {"playOnAwake", false}}}}}}),
+        {inactive("MissionBox",
+                  {{{"name", "MissionText"},
+                    {"components",
+                     {{{"type", "Text"}},
+                      {{"type", "AudioSource"}, {"clip", "typing"}, {"playOnAwake", false}}}}}}),
          inactive("PauseBtn"),
          {{"name", "Health"}, {"components", {{{"type", "Slider"}}}}},
          {{"name", "Controls"}},
-         inactive("Pause"), inactive("Loading"), inactive("Win", {{{"name", "Next"}}}), inactive("Lose")}}});
+         inactive("Pause"),
+         inactive("Loading"),
+         inactive("Win", {{{"name", "Next"}}}),
+         inactive("Lose")}}});
   return objects;
 }
 

@@ -16,16 +16,18 @@ using test::TemplateWorld;
 json click_source() { return {{"type", "AudioSource"}, {"clip", "button_click"}, {"playOnAwake", false}}; }
 
 json loading_dialog(bool with_bar) {
-  json bar = {{"name", "Fill"}, {"components", {{{"type", "Image"}, {"imageType", "Filled"}, {"fillAmount", 0}}}}};
+  json bar = {{"name", "Fill"},
+              {"components", {{{"type", "Image"}, {"imageType", "Filled"}, {"fillAmount", 0}}}}};
   return {{"name", "Canvas"},
-          {"children", {{{"name", "Loading"}, {"active", false}, {"children", with_bar ? json{bar} : json::array()}}}}};
+          {"children",
+           {{{"name", "Loading"}, {"active", false}, {"children", with_bar ? json{bar} : json::array()}}}}};
 }
 
 json level_selection_scene(int buttons, bool with_bar = true) {
   json btns = json::array(), paths = json::array();
   for (int i = 0; i < buttons; ++i) {
-    btns.push_back({{"name", "B" + std::to_string(i)},
-                    {"components", {{{"type", "Button"}, {"interactable", false}}}}});
+    btns.push_back(
+        {{"name", "B" + std::to_string(i)}, {"components", {{{"type", "Button"}, {"interactable", false}}}}});
     paths.push_back("Buttons/B" + std::to_string(i));
   }
   json screen = {{"type", "LevelSelection"}, {"levelBtns", paths}, {"LoadingDailog", "Canvas/Loading"}};
@@ -44,7 +46,9 @@ json main_menu_scene(bool with_bar = true) {
 }
 
 void flow_scenes(TemplateWorld& w) {
-  w.scene_list({{"Splash", json::array()}, {"MainMenu", json::array()}, {"LevelSelection", json::array()},
+  w.scene_list({{"Splash", json::array()},
+                {"MainMenu", json::array()},
+                {"LevelSelection", json::array()},
                 {"GamePlay", json::array()}});
 }
 
@@ -60,7 +64,8 @@ TEST(LevelSelection, OpensTheButtonsOfLevelsZeroToUnlockedLevels) {
     int buttons;
     int open;
   };
-  const Row rows[] = {{std::nullopt, 12, 1}, {0, 12, 1}, {4, 12, 5}, {11, 12, 12}, {30, 12, 12}, {-3, 12, 1}, {5, 3, 3}};
+  const Row rows[] = {{std::nullopt, 12, 1}, {0, 12, 1},  {4, 12, 5}, {11, 12, 12},
+                      {30, 12, 12},          {-3, 12, 1}, {5, 3, 3}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.unlocked ? std::to_string(*row.unlocked) : "fresh");
     TemplateWorld w;
@@ -166,7 +171,8 @@ TEST(StartNextScene, ReportsTheSplashOnceAndLoadsItsNextSceneAfterItsGameTime) {
     double seconds;
     const char* next;
   };
-  const Row rows[] = {{json::object(), 6.0, "MainMenu"}, {{{"mNextScene", 2}, {"mPlaySceneInSeconds", 1.5}}, 1.5, "LevelSelection"}};
+  const Row rows[] = {{json::object(), 6.0, "MainMenu"},
+                      {{{"mNextScene", 2}, {"mPlaySceneInSeconds", 1.5}}, 1.5, "LevelSelection"}};
   for (const Row& row : rows) {
     TemplateWorld w;
     flow_scenes(w);

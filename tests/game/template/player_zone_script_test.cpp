@@ -1,9 +1,10 @@
+#include "game/template/player_zone_script.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/scene/world.h"
 #include "engine/ui/ui_image.h"
 #include "game/template/game_manager_script.h"
-#include "game/template/player_zone_script.h"
 #include "template_world.h"
 
 namespace {
@@ -21,22 +22,30 @@ json zone_scene(float hold, bool repeat) {
                   {"repeat", repeat},
                   {"progressDisplay", "Bar"},
                   {"progressFill", "Bar/Fill"},
-                  {"onReached", {{{"target", "Counter"}, {"component", "GameManagerScript"}, {"operation", "ReducePlayerHealth"},
-                                  {"argument", 1.0}}}}}}}};
+                  {"onReached",
+                   {{{"target", "Counter"},
+                     {"component", "GameManagerScript"},
+                     {"operation", "ReducePlayerHealth"},
+                     {"argument", 1.0}}}}}}}};
   json bar = {{"name", "Bar"},
               {"active", false},
-              {"children", {{{"name", "Fill"}, {"components", {{{"type", "Image"}, {"imageType", "Filled"}, {"fillAmount", 0}}}}}}}};
-  json cart = {{"name", "Cart"},
-               {"tag", "VehiclePlayer"},
-               {"position", {0, 0.5, -20}},
-               {"components",
-                {{{"type", "RigidBody"}, {"isKinematic", true}}, {{"type", "BoxCollider"}, {"size", {1, 1, 2}}}}}};
-  json stranger = {{"name", "Stranger"},
-                   {"position", {0, 0.5, 20}},
-                   {"components",
-                    {{{"type", "RigidBody"}, {"isKinematic", true}}, {{"type", "BoxCollider"}, {"size", {1, 1, 1}}}}}};
+              {"children",
+               {{{"name", "Fill"},
+                 {"components", {{{"type", "Image"}, {"imageType", "Filled"}, {"fillAmount", 0}}}}}}}};
+  json cart = {
+      {"name", "Cart"},
+      {"tag", "VehiclePlayer"},
+      {"position", {0, 0.5, -20}},
+      {"components",
+       {{{"type", "RigidBody"}, {"isKinematic", true}}, {{"type", "BoxCollider"}, {"size", {1, 1, 2}}}}}};
+  json stranger = {
+      {"name", "Stranger"},
+      {"position", {0, 0.5, 20}},
+      {"components",
+       {{{"type", "RigidBody"}, {"isKinematic", true}}, {{"type", "BoxCollider"}, {"size", {1, 1, 1}}}}}};
   // The counter is a manager with no level: each reach takes one point of its health.
-  json counter = {{"name", "Counter"}, {"components", {{{"type", "GameManagerScript"}, {"playerHealth", 100}}}}};
+  json counter = {{"name", "Counter"},
+                  {"components", {{{"type", "GameManagerScript"}, {"playerHealth", 100}}}}};
   return json::array({zone, cart, stranger, counter, bar});
 }
 

@@ -7,17 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/audio/register_audio_components.h"
 #include "engine/behaviour/registry.h"
 #include "engine/device/device.h"
-#include "engine/physics/physics_system.h"
 #include "engine/physics/physics_components.h"
+#include "engine/physics/physics_system.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "engine/store/settings_store.h"
@@ -129,7 +128,8 @@ class TemplateWorld {
   }
   int calls(const std::string& call, const std::string& kind) const {
     int n = 0;
-    for (const auto& line : network.report()) n += line.value("call", "") == call && line.value("kind", "") == kind;
+    for (const auto& line : network.report())
+      n += line.value("call", "") == call && line.value("kind", "") == kind;
     return n;
   }
 

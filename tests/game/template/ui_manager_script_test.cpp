@@ -1,10 +1,11 @@
+#include "game/template/ui_manager_script.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
 #include "engine/scene/world.h"
 #include "game/ads/ads_manager.h"
 #include "game/template/game_manager_script.h"
-#include "game/template/ui_manager_script.h"
 #include "gameplay_fixture.h"
 #include "template_world.h"
 
@@ -38,9 +39,9 @@ TEST(UIManagerScript, WinningUnlocksTheNextLevelOnlyFromTheHighestOpenOneAndTheL
     bool next_shown;
   };
   const Row rows[] = {
-      {0, 0, 1, true}, {3, 3, 4, true}, {5, 5, 6, true}, {10, 10, 11, true},
-      {11, 11, 11, false},  // the last level unlocks nothing and offers no next level
-      {2, 4, 4, true},      // replaying a passed level unlocks nothing
+      {0, 0, 1, true},    {3, 3, 4, true},     {5, 5, 6, true},
+      {10, 10, 11, true}, {11, 11, 11, false},  // the last level unlocks nothing and offers no next level
+      {2, 4, 4, true},                          // replaying a passed level unlocks nothing
       {11, 4, 4, false},
   };
   for (const Row& row : rows) {
