@@ -1,8 +1,12 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <vector>
 
 namespace app {
 
@@ -33,6 +37,28 @@ bool parse_set_key(const std::string& text, std::pair<std::string, int>& out, st
   return true;
 }
 
+// A flow is any scene list in <asset_dir>/flows/<name>.json; the name is a plain word so it cannot reach
+// outside that folder.
+std::string flow_error(const std::string& name, const std::string& asset_dir) {
+  const std::filesystem::path flows = std::filesystem::path(asset_dir) / "flows";
+  std::vector<std::string> known;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(flows, ec))
+    if (entry.path().extension() == ".json") known.push_back(entry.path().stem().string());
+  std::sort(known.begin(), known.end());
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '-';
+  });
+  if (plain && std::find(known.begin(), known.end(), name) != known.end()) return {};
+  std::string error = "--flow " + name + ": no flow file " + (flows / (name + ".json")).string();
+  if (!known.empty()) {
+    error += " (flows:";
+    for (const auto& k : known) error += " " + k;
+    error += ")";
+  }
+  return error;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, char** argv) {
@@ -48,7 +74,7 @@ CommandLine parse_command_line(int argc, char** argv) {
   double ad_fill = 0, ad_latency = 0;
   long bench_frames = 0;
 
-  cli.add_option("--flow", o.flow, "Which flow to play")->check(CLI::IsMember({"main", "template", "fixture", "world_fixture"}));
+  cli.add_option("--flow", o.flow, "Which flow to play: the name of a scene list in <assets>/flows");
   cli.add_flag("--headless", o.headless, "Run without a window");
   cli.add_option("--data-dir", o.data_dir, "Settings store, analytics and advert logs");
   cli.add_option("--assets", o.asset_dir, "Asset directory (scenes, levels, config)")->check(CLI::ExistingDirectory);
@@ -104,6 +130,14 @@ CommandLine parse_command_line(int argc, char** argv) {
       return result;
     }
     o.set_keys.push_back(kv);
+  }
+  // Checked after parsing: the flow's file lives under --assets, which may come later on the line.
+  const std::string assets = o.asset_dir.empty() ? MALLCART_ASSET_DIR : o.asset_dir;
+  if (std::string error = validate->parsed() ? "" : flow_error(o.flow, assets); !error.empty()) {
+    std::cerr << "mallcart: " << error << "\n";
+    result.command = CommandLine::Command::Exit;
+    result.exit_code = 2;
+    return result;
   }
   if (*frames_opt) o.frames = frames;
   if (*seconds_opt) o.seconds = seconds;

@@ -8,7 +8,7 @@
 namespace app {
 
 struct RunOptions {
-  std::string flow = "main";  // "main" or "template"
+  std::string flow = "main";  // a scene list in <assets>/flows: "main", "template", test fixtures
   std::string start_scene;    // a scene of the flow's list to start in, by name (debug screens)
   bool headless = false;
   std::string data_dir;       // settings store, analytics and ad logs

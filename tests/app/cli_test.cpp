@@ -40,6 +40,24 @@ TEST(CommandLine, ReadsARunAndItsKeys) {
   EXPECT_EQ(o.data_dir, "/tmp/x");
 }
 
+TEST(CommandLine, FlowIsAnySceneListInTheAssetsFlowsFolder) {
+  for (const char* flow : {"main", "template", "fixture"}) {
+    auto cmd = parse({"--flow", flow});
+    EXPECT_EQ(cmd.command, app::CommandLine::Command::Play) << flow;
+    EXPECT_EQ(cmd.options.flow, flow);
+  }
+  testing::internal::CaptureStderr();
+  for (const char* flow : {"nosuchflow", "../flows/main", "main.json", ""}) {
+    auto cmd = parse({"--flow", flow});
+    EXPECT_EQ(cmd.command, app::CommandLine::Command::Exit) << flow;
+    EXPECT_EQ(cmd.exit_code, 2) << flow;
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("--flow nosuchflow: no flow file "), std::string::npos) << err;
+  EXPECT_NE(err.find("flows/nosuchflow.json (flows:"), std::string::npos) << err;
+  EXPECT_NE(err.find(" main"), std::string::npos) << err;
+}
+
 TEST(CommandLine, DefaultDataDirFollowsXdg) {
   setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
   EXPECT_EQ(app::default_data_dir(), "/tmp/xdg/mallcart");
