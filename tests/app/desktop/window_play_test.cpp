@@ -153,4 +153,33 @@ TEST_F(WindowPlay, DrivingALevelMovesThe3DView) {
   EXPECT_GT(changed(menu_->shot, moving.shot, 0.0, 0.0, 1.0, 1.0), 0.3) << "a level looks unlike the menu";
 }
 
+TEST(WindowAdverts, AShownAdvertCoversTheScreenTakesTapsAndClosesWithItsButton) {
+  // The demo screen's interstitial has loaded by frame 240; a tap in the middle of the advert must not close
+  // it, the close button in the top-right corner does.
+  const json steps = json::array({{{"frame", 240}, {"press", "Canvas/ShowInterstitial"}},
+                                  {{"frame", 300}, {"pointer_down", {640, 360}}},
+                                  {{"frame", 302}, {"pointer_up", {640, 360}}},
+                                  {{"frame", 330}, {"pointer_down", {1216, 64}}},
+                                  {{"frame", 332}, {"pointer_up", {1216, 64}}}});
+  const WindowRun shown = play("advert_shown", {"--scene", "AdsDemo"}, 320, steps);
+  const WindowRun closed = play("advert_closed", {"--scene", "AdsDemo"}, 400, steps);
+  ASSERT_EQ(shown.exit_code, 0) << shown.stderr_text;
+  ASSERT_EQ(closed.exit_code, 0) << closed.stderr_text;
+  auto closes = [](const WindowRun& r) {
+    int n = 0;
+    for (const json& line : r.report.value("ads", json::array()))
+      n += line.value("call", "") == "close" && line.value("by", "") == "player";
+    return n;
+  };
+  EXPECT_EQ(closes(shown), 0) << "a tap on the advert itself does not close it";
+  EXPECT_EQ(closes(closed), 1) << "the close button closes it";
+  ASSERT_GT(shown.shot.width, 0);
+  // The house advert's dark backdrop fills the corners and its close button is a light disc.
+  const glm::u8vec4 corner = shown.shot.at(10, shown.shot.height - 10);
+  EXPECT_LT(int(corner.r) + corner.g + corner.b, 150);
+  const glm::u8vec4 button = shown.shot.at(shown.shot.width * 1190 / 1280, shown.shot.height * 40 / 720);
+  EXPECT_GT(int(button.r) + button.g + button.b, 600);
+  EXPECT_GT(changed(shown.shot, closed.shot, 0.0, 0.0, 1.0, 1.0), 0.15) << "closing it shows the screen again";
+}
+
 }  // namespace
