@@ -339,3 +339,49 @@ TEST(LevelData, ValidationNamesTheLevelAndTheShortList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Passengers board after objectives 1 and 3 and leave after 2 and 4, except that in level 11 they stay after 2.
+TEST(ObjectiveChain, PassengersBoardAndLeaveAfterTheCutScenes) {
+  struct Case {
+    int level;
+    bool visible_after[4];
+  };
+  const Case cases[] = {{2, {true, false, true, false}}, {11, {true, true, true, false}}};
+  for (const Case& c : cases) {
+    Level l("passengers");
+    ASSERT_TRUE(l.w.start_level(c.level));
+    const std::string level_path = "Levels/Level" + std::to_string(c.level);
+    auto* stats = l.object(level_path).get_component<LevelStats>();
+    auto made = [&](const std::string& name) {
+      engine::GameObject& o = l.w.world->create_object(name);
+      o.set_active(false);
+      return engine::Ref<engine::GameObject>(&o);
+    };
+    stats->objectives.clear();
+    stats->CutScenes.clear();
+    for (int i = 0; i < 5; ++i) stats->objectives.push_back(made("Objective" + std::to_string(i)));
+    for (int i = 0; i < 4; ++i) stats->CutScenes.push_back(made("Cut" + std::to_string(i)));
+    stats->CutScenesTime = {0.1f, 0.1f, 0.1f, 0.1f};
+    stats->inLevelsObjectives = {"a", "b", "c", "d"};
+    stats->EndLevelCutScenes = {made("EndCut")};
+    stats->EndLevelCutScenesTime = {0.1f};
+    l.w.frames(2);
+    for (int n = 1; n <= 4; ++n) {
+      l.manager().UpdateObjectiveWithAnim();
+      EXPECT_TRUE(l.w.active("Cut" + std::to_string(n - 1))) << c.level << " cut-scene " << n;
+      EXPECT_TRUE(l.w.active("Objective" + std::to_string(n - 1)) == false);
+      l.w.frames(10);
+      EXPECT_FALSE(l.w.active("Cut" + std::to_string(n - 1)));
+      EXPECT_TRUE(l.w.active("Objective" + std::to_string(n))) << "the next objective is active";
+      EXPECT_EQ(l.w.active("Passengers/Figures"), c.visible_after[n - 1]) << "level " << c.level << ", after " << n;
+    }
+    l.manager().UpdateObjectiveWithAnim();
+    EXPECT_TRUE(l.w.active("EndCut"));
+    EXPECT_TRUE(l.w.active("Objective4")) << "the last objective stays active";
+    EXPECT_TRUE(l.w.until_active("Canvas/CompleteDg", 20));
+  }
+}
+
+}  // namespace
