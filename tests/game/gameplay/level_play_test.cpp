@@ -385,3 +385,48 @@ TEST(ObjectiveChain, PassengersBoardAndLeaveAfterTheCutScenes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ObjectiveChain, TheLevelOneAlternativeChainStepsByItsCounter) {
+  Level l("alternative_chain");
+  ASSERT_TRUE(l.w.start_level(1));
+  auto* stats = l.object("Levels/Level1").get_component<LevelStats>();
+  engine::GameObject& second = l.w.world->create_object("SecondObjective");
+  second.set_active(false);
+  stats->objectives.push_back(engine::Ref<engine::GameObject>(&second));
+  stats->inLevelsObjectives = {"Drive the shopper home."};
+  engine::GameObject& point = l.object("Levels/Level1/Parking1");
+  point.add_component<pkg::NavigationMarker>();
+  l.w.frames(2);
+  l.object("ConfiguredVehicles/Cart_1").get_component<engine::RigidBody>()->set_kinematic(true);
+
+  l.manager().OnUpdateObjectiveCount();
+  EXPECT_EQ(stats->objCount, 1);
+  EXPECT_FALSE(point.active_self());
+  EXPECT_TRUE(second.active_self());
+  EXPECT_EQ(l.manager().activeObjective.get(), &second);
+  EXPECT_TRUE(l.w.active("Passengers/Figures"));
+  EXPECT_FALSE(l.object("ConfiguredVehicles/Cart_1").get_component<engine::RigidBody>()->is_kinematic());
+  EXPECT_TRUE(l.w.active("Canvas/ObjectiveDg"));
+  EXPECT_EQ(l.w.text("Canvas/ObjectiveDg/ObjectiveDescText"), "Drive the shopper home.");
+  l.w.frames(1);
+  EXPECT_EQ(point.get_component<pkg::NavigationMarker>(), nullptr) << "the marker is destroyed";
+  EXPECT_FALSE(l.w.active("Canvas/CompleteDg"));
+
+  l.manager().OnUpdateObjectiveCount();
+  EXPECT_TRUE(l.w.active("Canvas/CompleteDg")) << "the second step completes level 1";
+}
+
+TEST(ObjectiveChain, TheAlternativeChainOnlyCountsInOtherLevels) {
+  Level l("alternative_other");
+  ASSERT_TRUE(l.w.start_level(3));
+  l.w.frames(2);
+  l.manager().OnUpdateObjectiveCount();
+  l.manager().OnUpdateObjectiveCount();
+  EXPECT_EQ(l.object("Levels/Level3").get_component<LevelStats>()->objCount, 2);
+  EXPECT_TRUE(l.w.active("Levels/Level3/Parking1"));
+  EXPECT_FALSE(l.w.active("Canvas/CompleteDg"));
+}
+
+}  // namespace
