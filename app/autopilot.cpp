@@ -54,10 +54,14 @@ std::optional<Autopilot> Autopilot::from_assets(const std::string& asset_root, s
   return Autopilot(std::move(*config), level, vehicle);
 }
 
+bool Autopilot::done() const {
+  return !levels_.empty() && levels_.back().result == "complete" && levels_.back().level >= game::kMainLevelCount;
+}
+
 nlohmann::json Autopilot::report() const {
   nlohmann::json levels = nlohmann::json::array();
   for (const PlayedLevel& l : levels_) levels.push_back(l.to_json());
-  return {{"levels", levels}, {"presses", presses_}};
+  return {{"levels", levels}, {"presses", presses_}, {"done", done()}};
 }
 
 namespace {
@@ -202,6 +206,10 @@ void Autopilot::drive(engine::World& world) {
 }
 
 void Autopilot::before_frame(engine::World& world) {
+  if (done()) {
+    release_pedals(world);
+    return;
+  }
   if (world.scenes_loaded().size() != scene_loads_seen_) {
     scene_loads_seen_ = world.scenes_loaded().size();
     vehicle_pages_ = 0;

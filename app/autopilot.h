@@ -58,6 +58,8 @@ class Autopilot {
   void after_frame(engine::World& world) { track_level(world); }
 
   const std::vector<PlayedLevel>& levels() const { return levels_; }
+  // The last level of the game is complete: nothing is left to play (its next button only replays it).
+  bool done() const;
   int presses() const { return presses_; }
   // {"levels": [...], "presses": n}
   nlohmann::json report() const;

@@ -46,7 +46,7 @@ int run_headless(GameRuntime& runtime) {
     if (autopilot) autopilot->before_frame(world);
     runtime.frame(dt);
     if (autopilot) autopilot->after_frame(world);
-    if (runtime.finished()) break;
+    if (runtime.finished() || (autopilot && autopilot->done())) break;
   }
   if (!o.report_file.empty()) {
     std::ofstream out(o.report_file);

@@ -86,3 +86,46 @@ INSTANTIATE_TEST_SUITE_P(MainLevels, IdleLevel, ::testing::Range(1, kLevels + 1)
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
+
+namespace {
+
+// A fresh installation played from the first screen: consent, menus, every level in turn.
+TEST(AutopilotRun, PlaysFromTheFirstScreenThroughEveryLevel) {
+  Scenario s("fullrun");
+  s.args({"--autoplay", "--fps", kFps, "--seconds", "3600"});
+  auto r = s.run();
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  const auto& played = r.report["autopilot"]["levels"];
+  ASSERT_EQ(played.size(), static_cast<std::size_t>(kLevels)) << r.report["autopilot"].dump();
+  int parkings = 0;
+  for (int i = 0; i < kLevels; ++i) {
+    EXPECT_EQ(played[i]["level"], i + 1);
+    EXPECT_EQ(played[i]["result"], "complete") << "level " << i + 1;
+    parkings += played[i]["objectives_total"].get<int>();
+  }
+  EXPECT_TRUE(r.report["autopilot"]["done"].get<bool>());
+  EXPECT_EQ(scenario::saved_key(r.report, "UnlockLevels"), kLevels);
+  EXPECT_EQ(scenario::saved_key(r.report, "IsFirstTime"), 1);
+  EXPECT_EQ(scenario::saved_key(r.report, "GameEconomy"), 1000LL * parkings);
+  // It came through the menus, not straight into play.
+  for (const char* scene : {"MainMenu", "VehicleSelection", "LevelSelection", "GamePlay"}) {
+    bool seen = false;
+    for (const auto& name : r.report["scenes_loaded"]) seen = seen || name == scene;
+    EXPECT_TRUE(seen) << scene;
+  }
+}
+
+// The small gameplay fixture: an ordinary stop, and a shopping stop followed by a parking on the same spot.
+TEST(AutopilotRun, PlaysTheGameplayFixture) {
+  for (int level : {1, 2}) {
+    Scenario s("fixture" + std::to_string(level));
+    s.args({"--flow", "fixture", "--level", std::to_string(level), "--autoplay", "--exit-on-result", "--fps", kFps,
+            "--seconds", "200"});
+    auto r = s.run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    ASSERT_EQ(r.report["autopilot"]["levels"].size(), 1u);
+    EXPECT_EQ(r.report["autopilot"]["levels"][0]["result"], "complete") << "fixture level " << level;
+  }
+}
+
+}  // namespace
