@@ -20,10 +20,11 @@ void Timer::StartTimer(float from) {
   stop = false;
   timeLeft = from;
   totalTime = from;
+  started_frame_ = world().clock().frame;
 }
 
 void Timer::on_frame() {
-  if (stop) return;
+  if (stop || world().clock().frame == started_frame_) return;
   timeLeft -= static_cast<float>(world().clock().delta);
   minutes = std::floor(timeLeft / 60.0f);
   seconds = std::min(std::floor(std::fmod(timeLeft, 60.0f)), 59.0f);

@@ -1,6 +1,7 @@
 #pragma once
 // Timer: the level's time limit, counted down in game time on the GameManager's object. Others halt and
 // resume it through `stop`; running out calls UIManager::OnTimesUp once.
+#include <cstdint>
 #include <string>
 
 #include "engine/behaviour/component.h"
@@ -33,6 +34,8 @@ class Timer : public engine::Component {
   std::string secondsText;
   float totalTime = 0.0f;
   bool callOnce = true;
+  // A start from a button press inside a frame counts from the next frame, not with this frame's delta.
+  std::uint64_t started_frame_ = 0;
 };
 
 // Whole number with a leading "0" below 10 ("04", "12").

@@ -107,3 +107,29 @@ TEST(LevelCountdown, ClearingTheFlagOfAnUnstartedTimerRunsItFrom300) {
 }
 
 }  // namespace
+
+namespace {
+
+// A component that starts the timer earlier in a frame than the timer's own update, as a button press does.
+class StartsTimerOnFrame : public engine::Component {
+  MALLCART_COMPONENT(StartsTimerOnFrame)
+ public:
+  game::Timer* timer = nullptr;
+  void on_physics_step() override {
+    if (timer && timer->stop) timer->StartTimer(30.0f);
+  }
+};
+
+TEST(LevelCountdown, AStartInsideAFrameCountsFromTheNextFrame) {
+  CountdownWorld cw;
+  engine::GameObject& button = cw.w.world->create_object("Button");
+  button.set_active(false);
+  button.add_component<StartsTimerOnFrame>().timer = cw.timer;
+  button.set_active(true);
+  cw.frame(0.25);
+  EXPECT_FLOAT_EQ(cw.timer->timeLeft, 30.0f) << "the frame of the start is not counted";
+  cw.frame(0.25);
+  EXPECT_FLOAT_EQ(cw.timer->timeLeft, 29.75f);
+}
+
+}  // namespace
