@@ -1,0 +1,83 @@
+// How the autopilot reads buttons: words split from names, labels and bound operations; the settings' order
+// of preference; avoided words always win; covered and dimmed buttons are not candidates.
+#include <gtest/gtest.h>
+
+#include "app/autopilot/autopilot_config.h"
+#include "app/autopilot/button_choice.h"
+#include "engine/ui/button.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(AutopilotWords, SplitAtCapitalsDigitsAndPunctuation) {
+  const std::vector<std::pair<std::string, Words>> cases = {
+      {"OnNext", {"on", "next"}},
+      {"OkBtn", {"ok", "btn"}},
+      {"UIManager", {"ui", "manager"}},
+      {"PLAY now!", {"play", "now"}},
+      {"Level_12 select", {"level", "12", "select"}},
+      {"", {}},
+  };
+  for (const auto& [text, words] : cases) EXPECT_EQ(app::split_words(text), words) << text;
+}
+
+app::AutopilotConfig config() {
+  app::AutopilotConfig c;
+  c.press = {"accept", "next", "ok", "restart"};
+  c.avoid = {"home", "pause"};
+  return c;
+}
+
+TEST(AutopilotWords, RankFollowsThePreferenceAndAvoidedWordsWin) {
+  const auto c = config();
+  EXPECT_EQ(app::button_rank({"next", "btn"}, c), 1u);
+  EXPECT_EQ(app::button_rank({"ok", "accept"}, c), 0u);  // the best word counts
+  EXPECT_EQ(app::button_rank({"ok", "home"}, c), std::nullopt);
+  EXPECT_EQ(app::button_rank({"credits"}, c), std::nullopt);
+}
+
+// A dialog with next, restart and home buttons over a screen with a pause button.
+const char* kDialog = R"([
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "PauseBtn", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "anchoredPosition": [60, -60], "sizeDelta": [80, 80]},
+      {"type": "Image"}, {"type": "Button"}]},
+    {"name": "Dialog", "components": [
+      {"type": "RectTransform", "anchorMin": [0.25, 0.25], "anchorMax": [0.75, 0.75], "sizeDelta": [0, 0]},
+      {"type": "Image"}], "children": [
+      {"name": "HomeBtn", "components": [
+        {"type": "RectTransform", "anchorMin": [0.2, 0.3], "anchorMax": [0.2, 0.3], "sizeDelta": [120, 50]},
+        {"type": "Image"}, {"type": "Button"}]},
+      {"name": "Btn1", "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 0.3], "anchorMax": [0.5, 0.3], "sizeDelta": [120, 50]},
+        {"type": "Image"}, {"type": "Button"}], "children": [
+        {"name": "Label", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                          {"type": "Text", "text": "Restart", "raycastTarget": false}]}]},
+      {"name": "Btn2", "components": [
+        {"type": "RectTransform", "anchorMin": [0.8, 0.3], "anchorMax": [0.8, 0.3], "sizeDelta": [120, 50]},
+        {"type": "Image"}, {"type": "Button"}], "children": [
+        {"name": "Label", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                          {"type": "Text", "text": "Next level", "raycastTarget": false}]}]}
+    ]}
+  ]}
+])";
+
+TEST(AutopilotChoice, PrefersTheButtonWhoseLabelComesFirst) {
+  engine::World world;
+  uitest::load_ok(world, kDialog);
+  auto* b = app::preferred_button(world, config());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->object().path(), "Canvas/Dialog/Btn2");
+  // Not interactable: the next best.
+  b->interactable = false;
+  b = app::preferred_button(world, config());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->object().path(), "Canvas/Dialog/Btn1");
+  // Hidden behind another element: not a candidate either.
+  world.find("Canvas/Dialog/Btn1")->set_active(false);
+  EXPECT_EQ(app::preferred_button(world, config()), nullptr);
+}
+
+}  // namespace

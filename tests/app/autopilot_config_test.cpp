@@ -1,0 +1,47 @@
+// The autopilot settings file: the shipped one loads, and a bad value is named by file and JSON pointer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/autopilot/autopilot_config.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AutopilotConfig, ShippedSettingsLoad) {
+  std::string error;
+  auto c = app::AutopilotConfig::load(std::string(MALLCART_SOURCE_DIR) + "/assets/config/autopilot.json", error);
+  ASSERT_TRUE(c) << error;
+  EXPECT_FALSE(c->press.empty());
+  EXPECT_NE(std::find(c->avoid.begin(), c->avoid.end(), "home"), c->avoid.end());
+  EXPECT_GT(c->driving.cruise_speed, c->driving.corner_speed);
+}
+
+TEST(AutopilotConfig, BadValuesAreNamed) {
+  fs::path dir = fs::temp_directory_path() / ("mallcart_autopilot_config_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"press": "ok"})", "/press: expected an array"},
+      {R"({"press": ["ok", 3]})", "/press/1: expected a word"},
+      {R"({"driving": {"cruise_speed": -1}})", "/driving/cruise_speed: expected a number"},
+      {R"({"level_button": {"operation": 7}})", "/level_button/operation: expected a string"},
+      {R"([1, 2])", "/: expected a JSON object"},
+      {R"({not json)", "/: expected a JSON object"},
+  };
+  for (const auto& [text, message] : cases) {
+    fs::path file = dir / "autopilot.json";
+    std::ofstream(file) << text;
+    std::string error;
+    EXPECT_FALSE(app::AutopilotConfig::load(file.string(), error)) << text;
+    EXPECT_NE(error.find(file.string() + ": " + message), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_FALSE(app::AutopilotConfig::load((dir / "missing.json").string(), error));
+  EXPECT_NE(error.find("missing.json"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+}  // namespace
