@@ -16,6 +16,7 @@
 #include "game/ads/ad_services.h"
 #include "packages/adnet/ad_network.h"
 #include "packages/analytics/analytics.h"
+#include "packages/vehicle/vehicle_report.h"
 #include "engine/scene/scene_file.h"
 #include "engine/store/settings_store.h"
 #include "game/core/saved_keys.h"
@@ -186,6 +187,7 @@ nlohmann::json GameRuntime::report() const {
   r["ads"] = services_->ads ? services_->ads->report() : std::vector<nlohmann::json>{};
   r["ui"] = interface_report(w);
   r["level"] = game::level_report(*world_, r["analytics"], r["ads"]);
+  r["vehicles"] = pkg::vehicles_report(w);
   r["level_result"] = first_result_.empty() ? nlohmann::json(nullptr) : nlohmann::json(first_result_);
   r["peak_rss_mb"] = peak_rss_mb();
   return r;
