@@ -11,12 +11,18 @@ namespace game {
 
 const char* publisher_name(Publisher publisher) {
   switch (publisher) {
-    case Publisher::None: return "None";
-    case Publisher::Larkmoor: return "Larkmoor";
-    case Publisher::Fennick: return "Fennick";
-    case Publisher::Tessaly: return "Tessaly";
-    case Publisher::Oxbrae: return "Oxbrae";
-    case Publisher::Quillon: return "Quillon";
+    case Publisher::None:
+      return "None";
+    case Publisher::Larkmoor:
+      return "Larkmoor";
+    case Publisher::Fennick:
+      return "Fennick";
+    case Publisher::Tessaly:
+      return "Tessaly";
+    case Publisher::Oxbrae:
+      return "Oxbrae";
+    case Publisher::Quillon:
+      return "Quillon";
   }
   return "None";
 }
@@ -45,7 +51,8 @@ void ConsentScript::on_first_frame() {
       break;
     }
     case Publisher::None:
-    case Publisher::Quillon: break;
+    case Publisher::Quillon:
+      break;
   }
   if (auto* analytics = world().service<pkg::Analytics>())
     analytics->initialize();

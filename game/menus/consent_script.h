@@ -11,7 +11,14 @@
 namespace game {
 
 // The publishers a build can be made for.
-enum class Publisher : std::int32_t { None = 0, Larkmoor = 1, Fennick = 2, Tessaly = 3, Oxbrae = 4, Quillon = 5 };
+enum class Publisher : std::int32_t {
+  None = 0,
+  Larkmoor = 1,
+  Fennick = 2,
+  Tessaly = 3,
+  Oxbrae = 4,
+  Quillon = 5
+};
 
 const char* publisher_name(Publisher publisher);
 

@@ -38,7 +38,8 @@ void LevelSelectionControllerScript::on_first_frame() {
   }
   const std::int32_t open = std::min<std::int32_t>(n, static_cast<std::int32_t>(Levels.size()));
   for (std::int32_t i = 0; i < open; ++i)
-    if (engine::GameObject* overlay = lock_overlay(Levels[static_cast<std::size_t>(i)])) overlay->set_active(false);
+    if (engine::GameObject* overlay = lock_overlay(Levels[static_cast<std::size_t>(i)]))
+      overlay->set_active(false);
   gameCurrency = prefs::get(world(), keys::kGameEconomy);
   show_number(GamePointsText, gameCurrency);
   world().log("UnlockLevelsFromLevelSelectn = " + std::to_string(prefs::get(world(), keys::kUnlockLevels)));
@@ -74,7 +75,8 @@ void LevelSelectionControllerScript::unLockNectLevel() {
   const std::int32_t n = prefs::get(world(), keys::kUnlockLevels);
   if (n > kLastLevelToAdvance) return;
   if (n >= 0 && n < static_cast<std::int32_t>(Levels.size()))
-    if (engine::GameObject* overlay = lock_overlay(Levels[static_cast<std::size_t>(n)])) overlay->set_active(false);
+    if (engine::GameObject* overlay = lock_overlay(Levels[static_cast<std::size_t>(n)]))
+      overlay->set_active(false);
   prefs::set(world(), keys::kUnlockLevels, n + 1);
 }
 
@@ -95,8 +97,9 @@ void LevelSelectionControllerScript::OnRightArrowClick() {
   scroll(kScrollStep);
 }
 
-engine::Sequence LevelSelectionControllerScript::Move(engine::Ref<engine::RectTransform> obj, glm::vec2 oldValue,
-                                                      glm::vec2 newValue, float duration) {
+engine::Sequence LevelSelectionControllerScript::Move(engine::Ref<engine::RectTransform> obj,
+                                                      glm::vec2 oldValue, glm::vec2 newValue,
+                                                      float duration) {
   double t = 0.0;
   while (t < duration) {
     if (!obj) co_return;

@@ -24,7 +24,8 @@ struct Reader {
   const json* object_at(const json& parent, const std::string& key, const std::string& pointer) {
     auto it = parent.find(key);
     if (it == parent.end()) return fail(pointer, "missing \"" + key + "\""), nullptr;
-    if (!it->is_object()) return fail(pointer + "/" + key, std::string("expected an object, got ") + it->type_name()), nullptr;
+    if (!it->is_object())
+      return fail(pointer + "/" + key, std::string("expected an object, got ") + it->type_name()), nullptr;
     return &*it;
   }
   bool address(const json& parent, const std::string& key, const std::string& pointer, std::string& out) {
@@ -73,7 +74,8 @@ LinkConfigResult parse_link_config(const std::string& text, const std::string& s
       }
       PublisherPages p;
       ok = r.only_keys(pages, {"privacyPolicy", "termsOfUse"}, at) &&
-           r.address(pages, "privacyPolicy", at, p.privacyPolicy) && r.address(pages, "termsOfUse", at, p.termsOfUse);
+           r.address(pages, "privacyPolicy", at, p.privacyPolicy) &&
+           r.address(pages, "termsOfUse", at, p.termsOfUse);
       if (!ok) break;
       config.publishers.emplace(name, std::move(p));
     }

@@ -64,7 +64,8 @@ void VehicleSelectionManager::OnVehicleSelect() {
 
 void VehicleSelectionManager::draw_canvas_over_vehicles() {
   if (!Canvas) return;
-  if (auto* canvas = Canvas->get_component<engine::Canvas>()) canvas->renderMode = engine::RenderMode::ScreenSpaceOverlay;
+  if (auto* canvas = Canvas->get_component<engine::Canvas>())
+    canvas->renderMode = engine::RenderMode::ScreenSpaceOverlay;
 }
 
 void VehicleSelectionManager::OnBuyButton() { set_active(BuyConfirmationDg, true); }

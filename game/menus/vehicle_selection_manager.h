@@ -32,8 +32,8 @@ class VehicleSelectionManager : public engine::Component {
   engine::Ref<engine::Text> vehicleVirtualEconText;
   engine::Ref<engine::Text> GameEconomyText;
   std::vector<std::int32_t> VehicleVirtualPrices;  // the price shown for each position of Vehicles
-  std::int32_t vehicleCount = 0;                  // position of the shown vehicle
-  std::int32_t GameEconomy = 0;                   // the balance read when the screen opened
+  std::int32_t vehicleCount = 0;                   // position of the shown vehicle
+  std::int32_t GameEconomy = 0;                    // the balance read when the screen opened
 
   void on_create() override;
   void on_first_frame() override;

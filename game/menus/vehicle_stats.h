@@ -1,6 +1,6 @@
 #pragma once
-// VehicleStats: one vehicle of the selection screen, its number, price and saved unlock key. Its lock state is
-// evaluated from the key every time its object is activated; the vehicle named "1" is always open.
+// VehicleStats: one vehicle of the selection screen, its number, price and saved unlock key. Its lock state
+// is evaluated from the key every time its object is activated; the vehicle named "1" is always open.
 #include <cstdint>
 #include <string>
 

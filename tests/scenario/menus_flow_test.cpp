@@ -22,7 +22,9 @@ bool drawn(const json& report, const std::string& path) {
   return false;
 }
 
-std::vector<std::string> scenes(const json& report) { return report["scenes_loaded"].get<std::vector<std::string>>(); }
+std::vector<std::string> scenes(const json& report) {
+  return report["scenes_loaded"].get<std::vector<std::string>>();
+}
 
 // Script problems (a wait that timed out, a press with nothing to press) are logged by the runner.
 void expect_script_clean(const json& report) {
@@ -32,7 +34,8 @@ void expect_script_clean(const json& report) {
   }
 }
 
-const json kAcceptConsent = json::array({wait("Canvas/Consent/Dialog"), press("Canvas/Consent/Dialog/YesBtn")});
+const json kAcceptConsent =
+    json::array({wait("Canvas/Consent/Dialog"), press("Canvas/Consent/Dialog/YesBtn")});
 
 json script(std::initializer_list<json> parts) {
   json steps = json::array();
@@ -51,8 +54,10 @@ TEST(MenusFlow, TheFirstStartAsksForConsentAYesIsKeptAndLaterStartsPassStraightO
   EXPECT_TRUE(drawn(first.report, "Canvas/Consent/Dialog/YesBtn"));
   EXPECT_EQ(scenario::saved_key(first.report, "IsFirstTime"), -1) << "nothing saved before an answer";
 
-  auto declined = s.reset_args().args({"--frames", "600"}).script(
-      script({wait("Canvas/Consent/Dialog"), press("Canvas/Consent/Dialog/NoBtn")})).run();
+  auto declined = s.reset_args()
+                      .args({"--frames", "600"})
+                      .script(script({wait("Canvas/Consent/Dialog"), press("Canvas/Consent/Dialog/NoBtn")}))
+                      .run();
   ASSERT_EQ(declined.exit_code, 0) << declined.stderr_text;
   expect_script_clean(declined.report);
   EXPECT_EQ(declined.report["scene"], "MainMenu");
@@ -71,27 +76,29 @@ TEST(MenusFlow, TheFirstStartAsksForConsentAYesIsKeptAndLaterStartsPassStraightO
   EXPECT_EQ(scenes(again.report), (std::vector<std::string>{"Splash", "Consent", "MainMenu"}));
   for (const auto& r : {first.report, declined.report, accepted.report, again.report}) {
     const auto& lines = r["analytics"];
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const json& l) { return l.value("type", "") == "initialize"; }))
-        << "the analytics client starts on every start";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const json& l) {
+      return l.value("type", "") == "initialize";
+    })) << "the analytics client starts on every start";
   }
 }
 
 TEST(MenusFlow, MainMenuToVehicleToLevelToGamePlaySavesTheChoices) {
   Scenario s("menus_to_gameplay");
   auto r = s.args({"--frames", "1500", "--set-key", "GameEconomy=2500"})
-               .script(script({kAcceptConsent, wait("Canvas/Menu/PlayBtn"), press("Canvas/Menu/PlayBtn"),
-                               // Buy the second cart with coins; the screen reloads at the first cart.
-                               wait("Canvas/SelectBtn"), press("Canvas/RightArrow"), press("Canvas/BuyBtn"),
-                               press("DialogCanvas/BuyConfirmationDg/Box/UnlockBtn"), press("DialogCanvas/BuyConfirmationDg/Box/UnlockBtn", 0),
-                               wait("Canvas/SelectBtn"), press("Canvas/RightArrow", 0.5), press("Canvas/SelectBtn"),
-                               wait("Canvas/ScrollView"), press("Canvas/ScrollView/Levels/Level_2"),
-                               press("Canvas/ScrollView/Levels/Level_1")}))
+               .script(script(
+                   {kAcceptConsent, wait("Canvas/Menu/PlayBtn"), press("Canvas/Menu/PlayBtn"),
+                    // Buy the second cart with coins; the screen reloads at the first cart.
+                    wait("Canvas/SelectBtn"), press("Canvas/RightArrow"), press("Canvas/BuyBtn"),
+                    press("DialogCanvas/BuyConfirmationDg/Box/UnlockBtn"),
+                    press("DialogCanvas/BuyConfirmationDg/Box/UnlockBtn", 0), wait("Canvas/SelectBtn"),
+                    press("Canvas/RightArrow", 0.5), press("Canvas/SelectBtn"), wait("Canvas/ScrollView"),
+                    press("Canvas/ScrollView/Levels/Level_2"), press("Canvas/ScrollView/Levels/Level_1")}))
                .run();
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
   expect_script_clean(r.report);
   EXPECT_EQ(r.report["scene"], "GamePlay");
   EXPECT_EQ(scenes(r.report), (std::vector<std::string>{"Splash", "Consent", "MainMenu", "VehicleSelection",
-                                                          "VehicleSelection", "LevelSelection", "GamePlay"}));
+                                                        "VehicleSelection", "LevelSelection", "GamePlay"}));
   EXPECT_EQ(scenario::saved_key(r.report, "VehicleNumber"), 2);
   EXPECT_EQ(scenario::saved_key(r.report, "LevelNumber"), 1) << "level 2 is locked on a fresh store";
   EXPECT_EQ(scenario::saved_key(r.report, "UnlockLevels"), 1);
@@ -100,31 +107,42 @@ TEST(MenusFlow, MainMenuToVehicleToLevelToGamePlaySavesTheChoices) {
   EXPECT_EQ(scenario::saved_key(r.report, "Cart_2"), 1);
   EXPECT_TRUE(scenario::logged(r.report, "VehicleSelected = 2"));
   const auto& events = r.report["analytics"];
-  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const json& e) { return e.value("name", "") == "On Play"; }));
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                          [](const json& e) { return e.value("name", "") == "On Play"; }));
 }
 
 TEST(MenusFlow, BackKeysAndBackButtonsGoWhereTheyShould) {
   Scenario s("menus_back");
-  auto r = s.args({"--frames", "2400"})
-               .script(script({kAcceptConsent, wait("Canvas/Menu/PlayBtn"),
-                               // Main menu: Escape opens the quit dialog, its no button closes it.
-                               {{"after", 0.2}, {"key_down", "Escape"}}, {{"after", 0.1}, {"key_up", "Escape"}},
-                               wait("Canvas/ExitDialogue"), press("Canvas/ExitDialogue/Box/NoBtn"),
-                               press("Canvas/Menu/PlayBtn"),
-                               // Vehicle selection: the back key does nothing; select goes on.
-                               wait("Canvas/SelectBtn"), {{"after", 0.2}, {"back", true}}, press("Canvas/SelectBtn", 1.0),
-                               // Level selection: the back key does nothing; back returns to vehicle selection.
-                               wait("Canvas/ScrollView"), {{"after", 0.2}, {"back", true}}, press("Canvas/BackBtn", 1.0),
-                               // Vehicle selection again: back returns to the main menu.
-                               wait("Canvas/SelectBtn"), press("Canvas/BackBtn"),
-                               // Main menu: the device's back key opens the quit dialog too.
-                               wait("Canvas/Menu/PlayBtn"), {{"after", 0.2}, {"back", true}},
-                               wait("Canvas/ExitDialogue")}))
-               .run();
+  auto r =
+      s.args({"--frames", "2400"})
+          .script(script({kAcceptConsent,
+                          wait("Canvas/Menu/PlayBtn"),
+                          // Main menu: Escape opens the quit dialog, its no button closes it.
+                          {{"after", 0.2}, {"key_down", "Escape"}},
+                          {{"after", 0.1}, {"key_up", "Escape"}},
+                          wait("Canvas/ExitDialogue"),
+                          press("Canvas/ExitDialogue/Box/NoBtn"),
+                          press("Canvas/Menu/PlayBtn"),
+                          // Vehicle selection: the back key does nothing; select goes on.
+                          wait("Canvas/SelectBtn"),
+                          {{"after", 0.2}, {"back", true}},
+                          press("Canvas/SelectBtn", 1.0),
+                          // Level selection: the back key does nothing; back returns to vehicle selection.
+                          wait("Canvas/ScrollView"),
+                          {{"after", 0.2}, {"back", true}},
+                          press("Canvas/BackBtn", 1.0),
+                          // Vehicle selection again: back returns to the main menu.
+                          wait("Canvas/SelectBtn"),
+                          press("Canvas/BackBtn"),
+                          // Main menu: the device's back key opens the quit dialog too.
+                          wait("Canvas/Menu/PlayBtn"),
+                          {{"after", 0.2}, {"back", true}},
+                          wait("Canvas/ExitDialogue")}))
+          .run();
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
   expect_script_clean(r.report);
   EXPECT_EQ(scenes(r.report), (std::vector<std::string>{"Splash", "Consent", "MainMenu", "VehicleSelection",
-                                                          "LevelSelection", "VehicleSelection", "MainMenu"}));
+                                                        "LevelSelection", "VehicleSelection", "MainMenu"}));
   EXPECT_EQ(r.report["scene"], "MainMenu");
   EXPECT_TRUE(drawn(r.report, "Canvas/ExitDialogue/Box/NoBtn")) << "left open at the end of the run";
 }

@@ -22,7 +22,8 @@ Drive drive(int cart, float steer, double seconds) {
                     ("mallcart_cart_scene_" + std::to_string(::getpid()) + ".json");
   std::ofstream(file) << R"({"name": "CartTest", "objects": [
       {"name": "Floor", "components": [{"type": "BoxCollider", "size": [400, 1, 400], "center": [0, -0.5, 0]}]},
-      {"prefab": "prefabs/carts/cart_)" << cart << R"(.json", "name": "Cart", "position": [0, 0.4, 0]}]})";
+      {"prefab": "prefabs/carts/cart_)"
+                      << cart << R"(.json", "name": "Cart", "position": [0, 0.4, 0]}]})";
   std::vector<std::string> errors;
   auto data = engine::read_scene_file(file.string(), test::asset_root(), errors);
   std::filesystem::remove(file);
@@ -41,7 +42,8 @@ Drive drive(int cart, float steer, double seconds) {
   w.seconds(seconds);
   const glm::vec3 f = body->forward();
   const float turned = glm::degrees(std::atan2(glm::cross(start_forward, f).y, glm::dot(start_forward, f)));
-  const float tilt = glm::degrees(std::acos(std::clamp(glm::dot(body->up(), glm::vec3(0, 1, 0)), -1.0f, 1.0f)));
+  const float tilt =
+      glm::degrees(std::acos(std::clamp(glm::dot(body->up(), glm::vec3(0, 1, 0)), -1.0f, 1.0f)));
   return {body->position() - start, turned, tilt, controller->grounded()};
 }
 

@@ -41,7 +41,8 @@ TEST(Consent, YesIsRememberedNoIsNotAndEitherLeadsToTheMainMenu) {
     w.frames(1);
     EXPECT_EQ(w.world->scene_name(), "MainMenu");
     const auto all = w.store.all();
-    const bool written = std::any_of(all.begin(), all.end(), [](auto& kv) { return kv.first == "IsFirstTime"; });
+    const bool written =
+        std::any_of(all.begin(), all.end(), [](auto& kv) { return kv.first == "IsFirstTime"; });
     EXPECT_EQ(written, row.saved_after >= 0);
     if (written) {
       EXPECT_EQ(w.key("IsFirstTime"), row.saved_after);

@@ -127,7 +127,7 @@ class BarePanel {
 };
 
 struct Press {
-  double at;  // seconds after the start
+  double at;   // seconds after the start
   char arrow;  // 'L' or 'R'
 };
 struct ArrowRow {
@@ -182,7 +182,8 @@ TEST(LevelSelectionArrows, TheMovementIsStraightAndTakesSevenTenthsOfASecond) {
     p.w.frames(1);
     t += test::kFrame;
     EXPECT_LT(p.x(), last) << t;
-    EXPECT_NEAR(p.x(), -750.0 * std::min(t - test::kFrame, 0.7) / 0.7, 750.0 * test::kFrame / 0.7 + 0.01) << t;
+    EXPECT_NEAR(p.x(), -750.0 * std::min(t - test::kFrame, 0.7) / 0.7, 750.0 * test::kFrame / 0.7 + 0.01)
+        << t;
     last = p.x();
   }
   p.w.frames(3);
@@ -223,7 +224,8 @@ TEST(LevelSelectionScrollView, AfterAnyPressesEveryLevelCanBeScrolledIntoView) {
     const int target = 1 + static_cast<int>(random() % 15);
     for (int tries = 0; tries < 8 && !in_view(w, target); ++tries) {
       // The left arrow brings in what lies to the right.
-      const bool right_of_centre = engine::screen_rect(*w.find(level_path(target))).center().x > view.center().x;
+      const bool right_of_centre =
+          engine::screen_rect(*w.find(level_path(target))).center().x > view.center().x;
       ASSERT_TRUE(w.press(right_of_centre ? "Canvas/LeftArrow" : "Canvas/RightArrow"));
       w.seconds(0.8);
     }

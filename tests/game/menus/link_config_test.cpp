@@ -1,8 +1,9 @@
 // The link settings file: the shipped one reads, and broken ones are refused with the place named.
+#include "game/menus/link_config.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/device/desktop_link_opener.h"
-#include "game/menus/link_config.h"
 #include "tests/game/menus/menu_world.h"
 
 namespace {
@@ -21,8 +22,10 @@ TEST(LinkConfig, TheShippedSettingsReadAndEveryAddressOpens) {
 }
 
 TEST(LinkConfig, BrokenSettingsNameTheFileAndThePlace) {
-  const std::string store = R"("store": {"developerPage": "https://a.example/d", "gamePage": "https://a.example/g"})";
-  const std::string consent = R"("consent": {"privacyPolicy": "https://a.example/p", "termsOfUse": "https://a.example/t"})";
+  const std::string store =
+      R"("store": {"developerPage": "https://a.example/d", "gamePage": "https://a.example/g"})";
+  const std::string consent =
+      R"("consent": {"privacyPolicy": "https://a.example/p", "termsOfUse": "https://a.example/t"})";
   struct Row {
     std::string text;
     std::string error;
@@ -36,11 +39,13 @@ TEST(LinkConfig, BrokenSettingsNameTheFileAndThePlace) {
       {R"({"store": {"developerPage": "ftp://a.example/d", "gamePage": "https://a.example/g"},)" + consent +
            R"(, "publishers": {}})",
        "links.json: /store/developerPage: "},
-      {R"({"store": {"developerPage": "https://a.example/d", "gamePage": 7},)" + consent + R"(, "publishers": {}})",
+      {R"({"store": {"developerPage": "https://a.example/d", "gamePage": 7},)" + consent +
+           R"(, "publishers": {}})",
        "links.json: /store/gamePage: expected an address string, got number"},
       {"{" + store + "," + consent + R"(, "publishers": {"Fennick": {"privacyPolicy": "javascript:void"}}})",
        "links.json: /publishers/Fennick/privacyPolicy: "},
-      {"{" + store + "," + consent + R"(, "publishers": {"Fennick": {"privacyPolicy": "https://f.example/p"}}})",
+      {"{" + store + "," + consent +
+           R"(, "publishers": {"Fennick": {"privacyPolicy": "https://f.example/p"}}})",
        "links.json: /publishers/Fennick: missing \"termsOfUse\""},
       {"{" + store + "," + consent + R"(, "publishers": {}, "extra": 1})", "links.json: /extra: unknown key"},
   };

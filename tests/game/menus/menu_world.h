@@ -2,13 +2,12 @@
 // A World running the real menu scenes of the main flow (assets/scenes/main) with a settings store in a
 // per-process folder, a device that only records links, in-memory analytics and the sandbox ad network.
 // Frames are 1/60 s.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "app/register_components.h"
 #include "engine/device/device.h"
@@ -33,8 +32,7 @@ class MenuWorld {
  public:
   // `tag` keeps the store folders of tests in one process apart.
   explicit MenuWorld(const std::string& tag = "menus")
-      : dir_(std::filesystem::temp_directory_path() /
-             ("mallcart_" + tag + "_" + std::to_string(::getpid()))),
+      : dir_(std::filesystem::temp_directory_path() / ("mallcart_" + tag + "_" + std::to_string(::getpid()))),
         analytics({{}, {}}),
         network({ad_config(), {}, {}}) {
     app::register_all_components();
@@ -105,7 +103,8 @@ class MenuWorld {
   }
   int count(const std::string& call, const std::string& kind) const {
     int n = 0;
-    for (const auto& line : network.report()) n += line.value("call", "") == call && line.value("kind", "") == kind;
+    for (const auto& line : network.report())
+      n += line.value("call", "") == call && line.value("kind", "") == kind;
     return n;
   }
 

@@ -46,7 +46,8 @@ TEST(VehicleSelection, AFreshStoreOpensTheFirstCartAndLocksTheOthers) {
     EXPECT_TRUE(w.active("Canvas/LockImage")) << vehicle;
     EXPECT_TRUE(w.active("Canvas/BuyBtn")) << vehicle;
     EXPECT_TRUE(w.active("Canvas/PriceBadge")) << vehicle;
-    EXPECT_EQ(text_at(w, "Canvas/PriceBadge/Price"), std::to_string(manager().VehicleVirtualPrices[position]));
+    EXPECT_EQ(text_at(w, "Canvas/PriceBadge/Price"),
+              std::to_string(manager().VehicleVirtualPrices[position]));
     EXPECT_EQ(w.key("Cart_" + std::to_string(position + 1)), 0);
   }
 }
@@ -68,7 +69,8 @@ TEST(VehicleSelection, ArrowsStopAtBothEndsShowingOneCartAtATime) {
       ASSERT_TRUE(w.press("Canvas/LeftArrow"));
     EXPECT_EQ(manager().vehicleCount, expected) << arrow;
     for (int v = 0; v < 4; ++v)
-      EXPECT_EQ(w.active("Stand/Vehicle_" + std::to_string(v + 1)), v == expected) << arrow << " " << expected;
+      EXPECT_EQ(w.active("Stand/Vehicle_" + std::to_string(v + 1)), v == expected)
+          << arrow << " " << expected;
   }
   EXPECT_TRUE(w.active("Canvas/LeftArrow")) << "it stays once shown";
 }
@@ -88,7 +90,8 @@ TEST(VehicleSelection, ChoosingAnOpenCartSavesItAndLoadsLevelSelectionALockedOne
   EXPECT_EQ(w.key("VehicleNumber"), 3);
   EXPECT_TRUE(w.logged("VehicleSelected = 3"));
   EXPECT_TRUE(w.active("Canvas/LoadingScreen"));
-  EXPECT_EQ(w.find("Canvas")->get_component<engine::Canvas>()->renderMode, engine::RenderMode::ScreenSpaceOverlay)
+  EXPECT_EQ(w.find("Canvas")->get_component<engine::Canvas>()->renderMode,
+            engine::RenderMode::ScreenSpaceOverlay)
       << "the loading screen is drawn over the carts";
   w.frames(10);
   EXPECT_EQ(w.world->scene_name(), "LevelSelection");
@@ -108,9 +111,9 @@ TEST(VehicleSelection, BackReturnsToTheMainMenuTheBackKeyDoesNothing) {
 
 struct UnlockCase {
   const char* name;
-  int balance;         // -1: never saved
-  bool already_open;   // the cart's key is set before the screen opens
-  int taps;            // presses of the unlock button within one frame
+  int balance;        // -1: never saved
+  bool already_open;  // the cart's key is set before the screen opens
+  int taps;           // presses of the unlock button within one frame
   int balance_after;
   bool unlocked_after;
   bool not_enough_shown;
@@ -125,7 +128,8 @@ TEST_P(CoinUnlock, ChargesThePriceOnceOrShowsTheDialog) {
   if (c.balance >= 0) w.set_key("GameEconomy", c.balance);
   if (c.already_open) w.set_key("Cart_2", 1);
   open_at(w, 1);
-  ASSERT_EQ(w.find("Stand/Vehicle_2")->get_component<game::VehicleStats>()->VehicleVirtualPriceGameCurr, 2000);
+  ASSERT_EQ(w.find("Stand/Vehicle_2")->get_component<game::VehicleStats>()->VehicleVirtualPriceGameCurr,
+            2000);
   if (c.already_open) {
     manager().OnBuyButton();  // its button is hidden; the dialog may still be up from before the reload
   } else {
