@@ -146,7 +146,7 @@ void run_simulation(benchmark::State& state, const Scene& scene) {
   engine::PhysicsWorld sim;
   auto add_box = [&](const Box& b, bool trigger) {
     engine::BodyDef def;
-    def.shapes = {engine::ShapeDef::box(0.5f * b.size)};
+    def.shapes = {engine::ColliderShapeDef::box(0.5f * b.size)};
     def.position = b.center;
     def.is_trigger = trigger;
     sim.create_body(def);
@@ -157,7 +157,7 @@ void run_simulation(benchmark::State& state, const Scene& scene) {
   std::vector<engine::BodyId> bodies;
   for (int i = 0; i < scene.bodies; ++i) {
     engine::BodyDef def;
-    def.shapes = {i % 2 ? engine::ShapeDef::sphere(0.5f) : engine::ShapeDef::box({0.6f, 0.5f, 1.0f})};
+    def.shapes = {i % 2 ? engine::ColliderShapeDef::sphere(0.5f) : engine::ColliderShapeDef::box({0.6f, 0.5f, 1.0f})};
     def.position = start_point(rng, i);
     def.mass = 50.0f + 10.0f * static_cast<float>(i % 5);
     bodies.push_back(sim.create_body(def));

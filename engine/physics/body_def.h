@@ -26,7 +26,7 @@ using ShapeId = PhysicsHandle<struct ShapeTag>;
 enum class ShapeType { box, sphere, capsule, mesh };
 
 // One collision shape of a body, posed in the body's frame. Sizes are in world units (scale already applied).
-struct ShapeDef {
+struct ColliderShapeDef {
   ShapeType type = ShapeType::box;
   glm::vec3 half_extents{0.5f};  // box
   float radius = 0.5f;           // sphere, capsule
@@ -39,27 +39,27 @@ struct ShapeDef {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   std::uint64_t user_data = 0;  // handed back in events and queries
 
-  static ShapeDef box(glm::vec3 half_extents) {
-    ShapeDef s;
+  static ColliderShapeDef box(glm::vec3 half_extents) {
+    ColliderShapeDef s;
     s.half_extents = half_extents;
     return s;
   }
-  static ShapeDef sphere(float radius) {
-    ShapeDef s;
+  static ColliderShapeDef sphere(float radius) {
+    ColliderShapeDef s;
     s.type = ShapeType::sphere;
     s.radius = radius;
     return s;
   }
-  static ShapeDef capsule(float radius, float height, int axis = 1) {
-    ShapeDef s;
+  static ColliderShapeDef capsule(float radius, float height, int axis = 1) {
+    ColliderShapeDef s;
     s.type = ShapeType::capsule;
     s.radius = radius;
     s.height = height;
     s.axis = axis;
     return s;
   }
-  static ShapeDef mesh(std::vector<glm::vec3> vertices, std::vector<std::uint32_t> indices) {
-    ShapeDef s;
+  static ColliderShapeDef mesh(std::vector<glm::vec3> vertices, std::vector<std::uint32_t> indices) {
+    ColliderShapeDef s;
     s.type = ShapeType::mesh;
     s.vertices = std::move(vertices);
     s.indices = std::move(indices);
@@ -72,7 +72,7 @@ struct ShapeDef {
 enum class BodyMotion { static_body, kinematic, dynamic };
 
 struct BodyDef {
-  std::vector<ShapeDef> shapes;
+  std::vector<ColliderShapeDef> shapes;
   // kg. A body with mass > 0 that is not kinematic is dynamic; mass 0 and not kinematic is static.
   float mass = 0.0f;
   bool kinematic = false;

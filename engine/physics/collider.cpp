@@ -27,29 +27,29 @@ namespace {
 glm::vec3 abs3(glm::vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 }  // namespace
 
-bool BoxCollider::make_shape(glm::vec3 scale, ShapeDef& out, std::string&) const {
-  out = ShapeDef::box(0.5f * abs3(size * scale));
+bool BoxCollider::make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string&) const {
+  out = ColliderShapeDef::box(0.5f * abs3(size * scale));
   out.offset = center * scale;
   return true;
 }
 
-bool SphereCollider::make_shape(glm::vec3 scale, ShapeDef& out, std::string&) const {
+bool SphereCollider::make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string&) const {
   glm::vec3 s = abs3(scale);
-  out = ShapeDef::sphere(std::fabs(radius) * std::max({s.x, s.y, s.z}));
+  out = ColliderShapeDef::sphere(std::fabs(radius) * std::max({s.x, s.y, s.z}));
   out.offset = center * scale;
   return true;
 }
 
-bool CapsuleCollider::make_shape(glm::vec3 scale, ShapeDef& out, std::string&) const {
+bool CapsuleCollider::make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string&) const {
   glm::vec3 s = abs3(scale);
   int axis = static_cast<int>(direction);
   float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
-  out = ShapeDef::capsule(std::fabs(radius) * across, std::fabs(height) * s[axis], axis);
+  out = ColliderShapeDef::capsule(std::fabs(radius) * across, std::fabs(height) * s[axis], axis);
   out.offset = center * scale;
   return true;
 }
 
-bool MeshCollider::make_shape(glm::vec3 scale, ShapeDef& out, std::string& error) const {
+bool MeshCollider::make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string& error) const {
   CollisionMesh from_source;
   const CollisionMesh* source = &mesh;
   if (mesh.empty()) {
@@ -72,7 +72,7 @@ bool MeshCollider::make_shape(glm::vec3 scale, ShapeDef& out, std::string& error
     }
     indices.push_back(static_cast<std::uint32_t>(i));
   }
-  out = ShapeDef::mesh(std::move(vertices), std::move(indices));
+  out = ColliderShapeDef::mesh(std::move(vertices), std::move(indices));
   out.offset = center * scale;
   return true;
 }

@@ -30,7 +30,7 @@ class Collider : public Component {
 
   // The shape in the object's frame with the object's world scale applied; false (with a reason) when the
   // collider cannot make one.
-  virtual bool make_shape(glm::vec3 scale, ShapeDef& out, std::string& error) const = 0;
+  virtual bool make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string& error) const = 0;
 
   // The RigidBody this collider belongs to, or nullptr for a static collider.
   RigidBody* attached_rigidbody() const { return attached_.get(); }
@@ -55,14 +55,14 @@ class BoxCollider : public Collider {
   MALLCART_COMPONENT(BoxCollider)
  public:
   glm::vec3 size{1.0f};  // full edge lengths, before scale
-  bool make_shape(glm::vec3 scale, ShapeDef& out, std::string& error) const override;
+  bool make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string& error) const override;
 };
 
 class SphereCollider : public Collider {
   MALLCART_COMPONENT(SphereCollider)
  public:
   float radius = 0.5f;  // scaled by the largest axis of the object's scale
-  bool make_shape(glm::vec3 scale, ShapeDef& out, std::string& error) const override;
+  bool make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string& error) const override;
 };
 
 enum class CapsuleDirection { x = 0, y = 1, z = 2 };
@@ -73,7 +73,7 @@ class CapsuleCollider : public Collider {
   float radius = 0.5f;
   float height = 2.0f;  // end to end, caps included
   CapsuleDirection direction = CapsuleDirection::y;
-  bool make_shape(glm::vec3 scale, ShapeDef& out, std::string& error) const override;
+  bool make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string& error) const override;
 };
 
 // Triangles in the object's frame: three vertex indices per triangle.
@@ -96,7 +96,7 @@ class MeshCollider : public Collider {
   MALLCART_COMPONENT(MeshCollider)
  public:
   CollisionMesh mesh;  // empty: asks the World's CollisionMeshSource
-  bool make_shape(glm::vec3 scale, ShapeDef& out, std::string& error) const override;
+  bool make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string& error) const override;
 };
 
 }  // namespace engine

@@ -29,7 +29,7 @@ glm::vec3 world_scale(const GameObject& o) {
   return scale;
 }
 
-// Pose of `o` in the frame of its ancestor `root` (root's scale applied to the offset). Built from local
+// BodyPose of `o` in the frame of its ancestor `root` (root's scale applied to the offset). Built from local
 // transforms only, so it stays bit-identical while they do, however the root moves.
 void relative_pose(const GameObject& root, const GameObject& o, glm::vec3& position, glm::quat& rotation) {
   glm::mat4 chain(1.0f);
@@ -226,7 +226,7 @@ void PhysicsSystem::create_body(RigidBody& body) {
 void PhysicsSystem::attach(Collider& collider) {
   GameObject& o = collider.object();
   RigidBody* body = owner_of(collider);
-  ShapeDef shape;
+  ColliderShapeDef shape;
   std::string error;
   if (!collider.make_shape(world_scale(o), shape, error)) {
     world_.log("physics: " + o.path() + ": " + std::string(collider.type_name()) + ": " + error);
@@ -328,7 +328,7 @@ void PhysicsSystem::sync_in() {
 void PhysicsSystem::sync_out() {
   for (RigidBody* body : bodies_) {
     if (sim_.motion(body->body_) != BodyMotion::dynamic) continue;
-    Pose pose = sim_.pose(body->body_);
+    BodyPose pose = sim_.pose(body->body_);
     GameObject& o = body->object();
     o.set_position(pose.position);
     o.set_rotation(pose.rotation);

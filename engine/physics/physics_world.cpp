@@ -154,7 +154,7 @@ struct PhysicsWorld::Impl {
   }
 
   // Builds the collision shape of a definition, or explains why it cannot.
-  std::string build_shape(const ShapeDef& def, ShapeSlot& out) {
+  std::string build_shape(const ColliderShapeDef& def, ShapeSlot& out) {
     if (!finite(def.offset) || !finite(def.rotation)) return "shape pose is not a finite number";
     switch (def.type) {
       case ShapeType::box: {
@@ -364,7 +364,7 @@ BodyId PhysicsWorld::create_body(const BodyDef& def, std::string* error) {
   if (!finite(def.position) || !finite(def.rotation) || !finite(def.velocity) || !std::isfinite(def.mass))
     return fail("body pose, velocity or mass is not a finite number");
   bool has_mesh = std::any_of(def.shapes.begin(), def.shapes.end(),
-                              [](const ShapeDef& s) { return s.type == ShapeType::mesh; });
+                              [](const ColliderShapeDef& s) { return s.type == ShapeType::mesh; });
   if (has_mesh && def.shapes.size() > 1) return fail("a mesh shape must be the only shape of its body");
 
   // Shapes first, so a bad one leaves nothing behind.
@@ -433,7 +433,7 @@ bool PhysicsWorld::valid(BodyId id) const { return impl_->find(id) != nullptr; }
 bool PhysicsWorld::valid(ShapeId id) const { return impl_->find(id) != nullptr; }
 std::size_t PhysicsWorld::body_count() const { return impl_->live_bodies; }
 
-ShapeId PhysicsWorld::add_shape(BodyId id, const ShapeDef& def, std::string* error) {
+ShapeId PhysicsWorld::add_shape(BodyId id, const ColliderShapeDef& def, std::string* error) {
   Impl::BodySlot* b = impl_->find(id);
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
@@ -576,11 +576,11 @@ void PhysicsWorld::set_damping(BodyId id, float linear, float angular) {
   if (Impl::BodySlot* b = impl_->find(id)) b->rb->setDamping(linear, angular);
 }
 
-Pose PhysicsWorld::pose(BodyId id) const {
+BodyPose PhysicsWorld::pose(BodyId id) const {
   const Impl::BodySlot* b = impl_->find(id);
   if (!b) return {};
   const btTransform& t = b->rb->getWorldTransform();
-  return Pose{to_glm(t.getOrigin()), glm::normalize(to_glm(t.getRotation()))};
+  return BodyPose{to_glm(t.getOrigin()), glm::normalize(to_glm(t.getRotation()))};
 }
 
 void PhysicsWorld::set_pose(BodyId id, glm::vec3 position, glm::quat rotation) {

@@ -40,7 +40,7 @@ struct RayHit {
   float distance = 0.0f;
 };
 
-struct Pose {
+struct BodyPose {
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
@@ -68,7 +68,7 @@ class PhysicsWorld {
   glm::vec3 gravity() const;
 
   // Shapes of a body. Removing one moves the last shape into its place.
-  ShapeId add_shape(BodyId body, const ShapeDef& def, std::string* error = nullptr);
+  ShapeId add_shape(BodyId body, const ColliderShapeDef& def, std::string* error = nullptr);
   void remove_shape(ShapeId shape);
   std::vector<ShapeId> shapes(BodyId body) const;
   BodyId body_of(ShapeId shape) const;
@@ -90,7 +90,7 @@ class PhysicsWorld {
   void set_locks(BodyId body, glm::bvec3 lock_position, glm::bvec3 lock_rotation);
   void set_damping(BodyId body, float linear, float angular);
 
-  Pose pose(BodyId body) const;
+  BodyPose pose(BodyId body) const;
   // Teleports the body; kinematic bodies moved this way push dynamic ones with the implied velocity.
   void set_pose(BodyId body, glm::vec3 position, glm::quat rotation);
   glm::vec3 velocity(BodyId body) const;  // m/s
