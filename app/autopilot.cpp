@@ -17,7 +17,10 @@
 #include "game/gameplay/level_report.h"
 #include "game/gameplay/level_stats.h"
 #include "game/gameplay/timer.h"
+#include "packages/vehicle/vehicle_controller.h"
 #include "game/gameplay/ui_manager.h"
+#include "game/template/game_manager_script.h"
+#include "game/template/ui_manager_script.h"
 
 namespace app {
 
@@ -37,8 +40,10 @@ nlohmann::json PlayedLevel::to_json() const {
   return j;
 }
 
-Autopilot::Autopilot(AutopilotConfig config, std::optional<int> level, std::optional<int> vehicle)
-    : config_(std::move(config)), level_(level), vehicle_(vehicle),
+Autopilot::Autopilot(AutopilotConfig config, std::optional<int> level, std::optional<int> vehicle, int last_level,
+                     bool stop_after_result)
+    : config_(std::move(config)), level_(level), vehicle_(vehicle), last_level_(last_level),
+      stop_after_result_(stop_after_result),
       driver_(std::make_unique<RouteDriver>(config_.driving)) {
   const char* trace = std::getenv("MALLCART_AUTOPILOT_TRACE");
   trace_ = trace && *trace && std::string(trace) != "0";
@@ -47,15 +52,17 @@ Autopilot::~Autopilot() = default;
 Autopilot::Autopilot(Autopilot&&) noexcept = default;
 Autopilot& Autopilot::operator=(Autopilot&&) noexcept = default;
 
-std::optional<Autopilot> Autopilot::from_assets(const std::string& asset_root, std::optional<int> level,
-                                                std::optional<int> vehicle, std::string& error) {
+std::optional<Autopilot> Autopilot::from_options(const RunOptions& o, const std::string& asset_root,
+                                                 std::string& error) {
   auto config = AutopilotConfig::load((std::filesystem::path(asset_root) / "config" / "autopilot.json").string(), error);
   if (!config) return std::nullopt;
-  return Autopilot(std::move(*config), level, vehicle);
+  const int last_level = o.flow == "template" ? config->template_levels : game::kMainLevelCount;
+  return Autopilot(std::move(*config), o.level, o.vehicle, last_level, o.exit_on_result);
 }
 
 bool Autopilot::done() const {
-  return !levels_.empty() && levels_.back().result == "complete" && levels_.back().level >= game::kMainLevelCount;
+  if (levels_.empty() || levels_.back().result.empty()) return false;
+  return stop_after_result_ || (levels_.back().result == "complete" && levels_.back().level >= last_level_);
 }
 
 nlohmann::json Autopilot::report() const {
@@ -75,7 +82,46 @@ bool shown(const engine::Ref<engine::GameObject>& o) { return o && o->active_in_
 
 }  // namespace
 
+// The template flow's level: its own manager and interface, no vehicle choice and no coins.
+void Autopilot::track_template_level(engine::World& world) {
+  game::GameManagerScript* gm = game::GameManagerScript::instance.get();
+  if (!gm || !gm->object().active_in_hierarchy()) return;
+  if (gm != playing_template_.get() && gm->levelStats) {
+    playing_template_ = engine::Ref<game::GameManagerScript>(gm);
+    PlayedLevel l;
+    l.level = gm->levelNo + 1;
+    l.time_limit = gm->levelStats->time;
+    l.time_left = l.time_limit;
+    l.objectives_total = static_cast<int>(gm->levelObj.size());
+    levels_.push_back(l);
+    driver_->reset();
+  }
+  if (gm != playing_template_.get() || levels_.empty() || !levels_.back().result.empty()) return;
+  PlayedLevel& l = levels_.back();
+  if (game::Timer* timer = gm->timerRef.get()) {
+    if (!timer->stop && world.clock().frame != counted_frame_) l.time_used += static_cast<float>(world.clock().delta);
+    counted_frame_ = world.clock().frame;
+    l.time_left = timer->timeLeft;
+  }
+  l.objectives_done = std::min(gm->objectiveCount, l.objectives_total);
+  game::UIManagerScript* ui = game::UIManagerScript::instance.get();
+  if (!ui || !ui->result_shown()) return;
+  l.result = shown(ui->WinDialouge) ? "complete" : "lost";
+  log_result(world, l);
+}
+
+void Autopilot::log_result(engine::World& world, const PlayedLevel& l) {
+  world.log("autopilot: level " + std::to_string(l.level) + " " + l.result + ", " +
+            std::to_string(static_cast<int>(l.time_used + 0.5f)) + " of " +
+            std::to_string(static_cast<int>(l.time_limit + 0.5f)) + " s used, " + std::to_string(l.civilian_hits) +
+            " civilian hits");
+}
+
 void Autopilot::track_level(engine::World& world) {
+  if (!game::GameManager::instance) {
+    track_template_level(world);
+    return;
+  }
   game::GameManager* gm = game::GameManager::instance.get();
   if (gm && gm != playing_.get() && gm->levelStats) {
     playing_ = engine::Ref<game::GameManager>(gm);
@@ -104,10 +150,7 @@ void Autopilot::track_level(engine::World& world) {
   std::string result = game::level_result(world);
   if (result.empty()) return;
   l.result = result;
-  world.log("autopilot: level " + std::to_string(l.level) + " " + result + ", " +
-            std::to_string(static_cast<int>(l.time_used + 0.5f)) + " of " +
-            std::to_string(static_cast<int>(l.time_limit + 0.5f)) + " s used, " + std::to_string(l.civilian_hits) +
-            " civilian hits");
+  log_result(world, l);
 }
 
 bool Autopilot::can_press(const engine::World& world) const {
@@ -168,7 +211,28 @@ void Autopilot::release_pedals(engine::World& world) {
   input.set_axis("Brake", 0.0f);
 }
 
+void Autopilot::drive_template(engine::World& world) {
+  game::GameManagerScript* gm = game::GameManagerScript::instance.get();
+  game::UIManagerScript* ui = game::UIManagerScript::instance.get();
+  engine::GameObject* cart = nullptr;
+  for (engine::GameObject* o : world.find_with_tag("VehiclePlayer"))
+    if (o->active_in_hierarchy() && o->get_component<pkg::VehicleController>()) cart = o;
+  auto* body = cart ? cart->get_component<engine::RigidBody>() : nullptr;
+  bool playing = gm && ui && cart && body && !body->is_kinematic() && !gm->gameOver && !ui->result_shown() &&
+                 world.clock().time_scale > 0.0 && shown(gm->activeObjective) && gm->timerRef &&
+                 !gm->timerRef->stop;
+  if (!playing) {
+    release_pedals(world);
+    return;
+  }
+  driver_->drive(world, *cart, gm->activeObjective->position(), false);
+}
+
 void Autopilot::drive(engine::World& world) {
+  if (!game::GameManager::instance && game::GameManagerScript::instance) {
+    drive_template(world);
+    return;
+  }
   game::GameManager* gm = game::GameManager::instance.get();
   game::UIManager* ui = game::UIManager::instance.get();
   engine::GameObject* cart = gm ? gm->VehicleToDrive.get() : nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/autopilot/autopilot_config.h"
+#include "app/run_options.h"
 #include "engine/scene/ref.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ class World;
 
 namespace game {
 class GameManager;
+class GameManagerScript;
 }
 
 namespace app {
@@ -29,7 +31,7 @@ class RouteDriver;
 struct PlayedLevel {
   int level = 0;
   int vehicle = 0;
-  std::string result;  // "complete", "failed", "timeup"; empty while playing
+  std::string result;  // "complete", "failed", "timeup" ("lost" in the template flow); empty while playing
   float time_limit = 0.0f;
   float time_left = 0.0f;   // as the level timer shows it
   float time_used = 0.0f;   // game seconds the level timer ran, summed over its restarts
@@ -43,12 +45,15 @@ struct PlayedLevel {
 
 class Autopilot {
  public:
-  Autopilot(AutopilotConfig config, std::optional<int> level, std::optional<int> vehicle);
+  // `last_level`: the game's last level, after which nothing is left to play. With `stop_after_result` the
+  // autopilot is done at the first result of a level.
+  Autopilot(AutopilotConfig config, std::optional<int> level, std::optional<int> vehicle, int last_level,
+            bool stop_after_result);
   ~Autopilot();
 
-  // Reads assets/config/autopilot.json below `asset_root`.
-  static std::optional<Autopilot> from_assets(const std::string& asset_root, std::optional<int> level,
-                                              std::optional<int> vehicle, std::string& error);
+  // Reads assets/config/autopilot.json below `asset_root`; level, vehicle, flow and --exit-on-result from `o`.
+  static std::optional<Autopilot> from_options(const RunOptions& o, const std::string& asset_root,
+                                               std::string& error);
   Autopilot(Autopilot&&) noexcept;
   Autopilot& operator=(Autopilot&&) noexcept;
 
@@ -58,7 +63,8 @@ class Autopilot {
   void after_frame(engine::World& world) { track_level(world); }
 
   const std::vector<PlayedLevel>& levels() const { return levels_; }
-  // The last level of the game is complete: nothing is left to play (its next button only replays it).
+  // The last level of the game is complete (its next button only replays it), or, when asked to stop at a
+  // result, any level has shown one.
   bool done() const;
   int presses() const { return presses_; }
   // {"levels": [...], "presses": n}
@@ -66,8 +72,11 @@ class Autopilot {
 
  private:
   void track_level(engine::World& world);
+  void track_template_level(engine::World& world);
+  void log_result(engine::World& world, const PlayedLevel& l);
   bool press_menu_button(engine::World& world);
   void drive(engine::World& world);
+  void drive_template(engine::World& world);
   void release_pedals(engine::World& world);
   bool can_press(const engine::World& world) const;
   void pressed(const engine::World& world);
@@ -77,8 +86,11 @@ class Autopilot {
   AutopilotConfig config_;
   std::optional<int> level_;
   std::optional<int> vehicle_;
+  int last_level_ = 15;
+  bool stop_after_result_ = false;
   std::unique_ptr<RouteDriver> driver_;
   engine::Ref<game::GameManager> playing_;  // the level being written down
+  engine::Ref<game::GameManagerScript> playing_template_;
   std::vector<PlayedLevel> levels_;
   std::size_t scene_loads_seen_ = 0;
   int vehicle_pages_ = 0;  // right-arrow taps on this vehicle screen

@@ -30,7 +30,7 @@ int run_headless(GameRuntime& runtime) {
   std::optional<Autopilot> autopilot;
   if (o.autoplay) {
     std::string error;
-    autopilot = Autopilot::from_assets(world.settings().asset_root, o.level, o.vehicle, error);
+    autopilot = Autopilot::from_options(o, world.settings().asset_root, error);
     if (!autopilot) {
       std::cerr << "mallcart: " << error << "\n";
       return 2;

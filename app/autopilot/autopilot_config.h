@@ -37,6 +37,7 @@ struct AutopilotConfig {
   std::string vehicle_unlock_key_prefix = "Cart_";
   int vehicles = 4;
   std::string parking_button = "ParkingBtn";
+  int template_levels = 12;  // the template flow's level count
   DrivingTune driving;
 
   // Reads the file; nullopt with `error` naming the file and the JSON pointer of the bad value.

@@ -53,7 +53,7 @@ int run_window(GameRuntime& runtime) {
   engine::World& world = runtime.world();
   std::optional<Autopilot> autopilot;
   if (o.autoplay) {
-    autopilot = Autopilot::from_assets(world.settings().asset_root, o.level, o.vehicle, error);
+    autopilot = Autopilot::from_options(o, world.settings().asset_root, error);
     if (!autopilot) {
       std::cerr << "mallcart: " << error << "\n";
       return 2;

@@ -129,3 +129,51 @@ TEST(AutopilotRun, PlaysTheGameplayFixture) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kTemplateLevels = 12;
+
+class TemplateLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(TemplateLevel, CompletesWithAFifthOfTheTimeLeft) {
+  const int level = GetParam();
+  Scenario s("template" + std::to_string(level));
+  s.args({"--flow", "template", "--level", std::to_string(level), "--autoplay", "--exit-on-result", "--fps", kFps,
+          "--seconds", "600"});
+  auto r = s.run();
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  const auto& played = r.report["autopilot"]["levels"];
+  ASSERT_EQ(played.size(), 1u) << r.report["autopilot"].dump();
+  const auto& p = played[0];
+  EXPECT_EQ(p["level"], level);
+  EXPECT_EQ(p["result"], "complete");
+  EXPECT_EQ(p["objectives_done"], p["objectives_total"]);
+  EXPECT_GT(p["time_limit"].get<double>(), 0.0);
+  EXPECT_LE(p["time_used"].get<double>(), 0.8 * p["time_limit"].get<double>());
+  EXPECT_EQ(scenario::saved_key(r.report, "CurrentLevel"), level - 1);
+}
+
+// Left alone after the mission is accepted, a template level is lost when its clock runs out.
+TEST_P(TemplateLevel, LeftAloneIsLost) {
+  const int level = GetParam();
+  Scenario s("templateidle" + std::to_string(level));
+  s.args({"--flow", "template", "--level", std::to_string(level), "--fps", kFps, "--seconds", "200"});
+  s.script(nlohmann::json::array({{{"wait_active", "Canvas/MissionBox/OkBtn"}, {"timeout", 60}},
+                                  {{"press", "Canvas/MissionBox/OkBtn"}}}));
+  auto r = s.run();
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  bool lose_shown = false, win_shown = false;
+  for (const auto& item : r.report["ui"]) {
+    const std::string path = item.value("path", "");
+    lose_shown = lose_shown || path.starts_with("Canvas/LoseDialouge");
+    win_shown = win_shown || path.starts_with("Canvas/WinDialouge");
+  }
+  EXPECT_TRUE(lose_shown);
+  EXPECT_FALSE(win_shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(TemplateLevels, TemplateLevel, ::testing::Range(1, kTemplateLevels + 1),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
