@@ -8,6 +8,11 @@ namespace engine {
 Component::~Component() { mark_dead(); }
 
 void Component::set_enabled(bool enabled) {
+  // A scene file sets the flag before the component is attached; there is nobody to tell yet.
+  if (!object_) {
+    enabled_ = enabled;
+    return;
+  }
   if (enabled_ == enabled || !alive()) return;
   enabled_ = enabled;
   world().component_enabled_changed(*this);

@@ -158,3 +158,26 @@ TEST(SceneFile, ABrokenSceneCreatesNothing) {
 }
 
 }  // namespace
+
+TEST(SceneFile, AComponentDeclaredDisabledIsCreatedButNotEnabledUntilAsked) {
+  register_target();
+  std::string path = write_temp("disabled.json", R"({
+    "name": "Disabled",
+    "objects": [{"name": "A", "components": [{"type": "Recorder", "label": "off", "enabled": false},
+                                              {"type": "Recorder", "label": "on"}]}]})");
+  std::vector<std::string> errors;
+  auto data = engine::read_scene_file(path, fs::path(path).parent_path().string(), errors);
+  ASSERT_TRUE(data) << errors.front();
+  test::journal().clear();
+  engine::World world;
+  world.load_scene_now(*data, data->name, 0);
+  world.tick(0.02);
+  EXPECT_EQ(test::journal().count("off.create"), 1);
+  EXPECT_EQ(test::journal().count("off.enable"), 0);
+  EXPECT_EQ(test::journal().count("off.frame"), 0);
+  EXPECT_EQ(test::journal().count("on.frame"), 1);
+  world.find("A")->get_component<test::Recorder>()->set_enabled(true);
+  world.tick(0.02);
+  EXPECT_EQ(test::journal().count("off.enable"), 1);
+  EXPECT_EQ(test::journal().count("off.frame"), 1);
+}
