@@ -190,4 +190,13 @@ TEST(WindowAdverts, AShownAdvertCoversTheScreenTakesTapsAndClosesWithItsButton) 
   EXPECT_GT(changed(shown.shot, closed.shot, 0.0, 0.0, 1.0, 1.0), 0.15) << "closing it shows the screen again";
 }
 
+// Runs that passed leave nothing behind; a failure keeps its pictures and logs for a look.
+class CleanUp : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (::testing::UnitTest::GetInstance()->Passed()) fs::remove_all(work_dir());
+  }
+};
+const auto* const kCleanUp = ::testing::AddGlobalTestEnvironment(new CleanUp);
+
 }  // namespace
