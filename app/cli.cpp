@@ -8,6 +8,8 @@
 #include <iostream>
 #include <vector>
 
+#include "game/core/saved_keys.h"
+
 namespace app {
 
 std::string default_data_dir() {
@@ -135,6 +137,12 @@ CommandLine parse_command_line(int argc, char** argv) {
   const std::string assets = o.asset_dir.empty() ? MALLCART_ASSET_DIR : o.asset_dir;
   if (std::string error = validate->parsed() ? "" : flow_error(o.flow, assets); !error.empty()) {
     std::cerr << "mallcart: " << error << "\n";
+    result.command = CommandLine::Command::Exit;
+    result.exit_code = 2;
+    return result;
+  }
+  if (o.flow == "template" && *level_opt && level > game::kTemplateLevelCount) {
+    std::cerr << "mallcart: --level: the template flow has " << game::kTemplateLevelCount << " levels\n";
     result.command = CommandLine::Command::Exit;
     result.exit_code = 2;
     return result;

@@ -14,9 +14,12 @@ void LevelStats::on_create() {
 }
 
 void LevelStats::on_first_frame() {
-  VehicleNumber = prefs::get(world(), keys::kVehicleNumber);
-  if (GameManager* manager = GameManager::instance.get())
+  // Only the main flow's manager picks a vehicle; template levels share this component and must not read the
+  // main flow's keys.
+  if (GameManager* manager = GameManager::instance.get()) {
+    VehicleNumber = prefs::get(world(), keys::kVehicleNumber);
     VehicleToDrive = numbered_child(world(), manager->ConfiguredVehicles.get(), VehicleNumber, "vehicle");
+  }
 }
 
 std::vector<std::string> LevelStats::data_problems() const {

@@ -32,7 +32,10 @@ void Timer::on_frame() {
     minutes = 0.0f;
     seconds = 0.0f;
     stop = true;
-    if (UIManager::instance) UIManager::instance->OnTimesUp();
+    if (UIManager::instance)
+      UIManager::instance->OnTimesUp();
+    else
+      world().log("Timer: time is up and no UIManager is in the scene to end the level");
   }
   minuteText = two_digits(minutes);
   secondsText = two_digits(seconds);

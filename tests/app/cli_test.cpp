@@ -16,7 +16,7 @@ TEST(CommandLine, BadFlagsAndValuesExitTwo) {
       {"--bogus"},          {"--fps", "0"},           {"--frames", "-3"},     {"--level", "16"},
       {"--vehicle", "0"},   {"--set-key", "NoValue"}, {"--set-key", "K=1.5"}, {"--set-key", "K=99999999999"},
       {"--ad-fill", "1.5"}, {"--platform", "toaster"}, {"--frames", "5", "--seconds", "2"},
-      {"validate"},
+      {"validate"},         {"--flow", "template", "--level", "13"},
   };
   for (const auto& args : bad) {
     auto cmd = parse(args);
