@@ -10,23 +10,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Claims a place in the persistent set while it is created, as single-instance managers do.
+class SelfKeeper : public engine::Component {
+  MALLCART_COMPONENT(SelfKeeper)
+ public:
+  void on_create() override { world().make_persistent(object()); }
+};
+
 class SceneLoading : public ::testing::Test {
  protected:
   void SetUp() override {
     test::register_test_components();
+    if (!engine::ComponentRegistry::global().find("SelfKeeper"))
+      engine::ComponentRegistry::global().add<SelfKeeper>("SelfKeeper");
     root_ = fs::temp_directory_path() / ("mallcart_scene_loading_test_" + std::to_string(::getpid()));
     fs::create_directories(root_);
     for (const char* name : {"First", "Second", "Third"})
       std::ofstream(root_ / (std::string(name) + ".json"))
           << R"({"objects": [{"name": ")" << name << R"(", "components": [{"type": "Recorder", "label": ")"
           << name << R"("}]}]})";
+    std::ofstream(root_ / "KeeperFirst.json")
+        << R"({"objects": [{"name": "Keeper", "components": [{"type": "SelfKeeper"}]},
+                           {"name": "After", "components": [{"type": "Recorder", "label": "after"}]}]})";
     std::ofstream(root_ / "Broken.json") << R"({"objects": [{"components": [{"type": "Missing"}]}]})";
     engine::WorldSettings settings;
     settings.asset_root = root_.string();
     settings.async_load_frames = 4;
     world_ = std::make_unique<engine::World>(settings);
     engine::SceneList list;
-    for (const char* name : {"First", "Second", "Third", "Broken"})
+    for (const char* name : {"First", "Second", "Third", "Broken", "KeeperFirst"})
       list.scenes.push_back({name, std::string(name) + ".json"});
     world_->set_scene_list(list);
     world_->load_scene(0);
@@ -86,6 +98,15 @@ TEST_F(SceneLoading, PersistentObjectsSurviveLoads) {
   EXPECT_NE(world_->find("Keeper"), nullptr);
   EXPECT_EQ(test::journal().count("keeper.destroy"), 0);
   EXPECT_EQ(test::journal().count("First.destroy"), 1);
+}
+
+TEST_F(SceneLoading, ARootThatMakesItselfPersistentWhileCreatedDoesNotSkipTheNextRoot) {
+  test::journal().clear();
+  world_->load_scene(4);
+  world_->tick(0.016);
+  EXPECT_EQ(world_->scene_name(), "KeeperFirst");
+  EXPECT_EQ(test::journal().count("after.create"), 1);
+  EXPECT_EQ(test::journal().count("after.enable"), 1);
 }
 
 TEST_F(SceneLoading, ABrokenSceneIsLoggedAndTheCurrentSceneStays) {
