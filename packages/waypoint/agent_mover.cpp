@@ -1,5 +1,8 @@
 #include "packages/waypoint/agent_mover.h"
 
+#include <string>
+
+#include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/scene/world.h"
 
@@ -73,7 +76,13 @@ void AgentMover::on_frame() {
     head_for_target();
     return;
   }
-  if (!a->path_pending() && a->remaining_distance() <= reachDistance) arrive();
+  if (!a->path_pending() && a->remaining_distance() <= reachDistance) {
+    // A point beyond the walkable area is walked toward as far as the mesh goes, then passed.
+    if (a->path_status() == engine::NavPathStatus::partial && unreachable_warned_.insert(target_).second)
+      world().log("AgentMover " + object().path() + ": point " + std::to_string(target_) + " of " +
+                  path->object().path() + " is out of reach; walked as near as the navmesh goes");
+    arrive();
+  }
 }
 
 }  // namespace pkg

@@ -6,9 +6,13 @@
 // first when `loop` is set or the path is closed; an open path without loop ends at its last point, a closed
 // path without loop back at the first.
 //
+// A point the navmesh cannot reach is walked toward as far as the mesh goes and then counts as reached, with
+// one log line per point naming it.
+//
 // Stop() ends the waiting at a point and halts the agent where it is (isStopped, when the agent is enabled).
 // Resume() drops any wait, clears the agent's isStopped and walks on toward the point it is heading for.
 #include <cstddef>
+#include <set>
 
 #include "engine/behaviour/component.h"
 #include "engine/scene/ref.h"
@@ -57,6 +61,7 @@ class AgentMover : public engine::Component {
   bool closing_lap_ = false; // heading back to the first point of a closed path, the last leg without loop
   bool finished_ = false;
   int reached_ = 0;
+  std::set<std::size_t> unreachable_warned_;
 };
 
 }  // namespace pkg

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/behaviour/registry.h"
@@ -124,6 +125,26 @@ TEST(AgentMover, StopLeavesADisabledAgentAloneAndResumeGivesTheDestinationAgain)
   w.mover->Resume();
   ASSERT_TRUE(w.walk_until_reached(1)) << "heads for point 0 again";
   ASSERT_TRUE(w.walk_until_reached(3));
+}
+
+TEST(AgentMover, APointOutOfReachIsWalkedTowardThenPassedWithOneLogLine) {
+  WalkerWorld w;
+  engine::GameObject& island = w.world.create_object("Island");  // a floor nothing connects to
+  island.set_position({45, 0, 0});
+  island.add_component<engine::NavMeshBox>().size = {10, 0, 10};
+  w.path->object().child(1)->set_position({45, 0, 0});
+  w.mover->loop = true;
+  float nearest = 100.0f;
+  for (int frame = 0; frame < 50 * 60 && w.mover->points_reached() < 6; ++frame) {
+    w.world.tick(kFrame);
+    nearest = std::min(nearest, flat_distance(w.at(), {45, 0, 0}));
+  }
+  EXPECT_EQ(w.mover->points_reached(), 6) << "two laps, no hang at the edge";
+  EXPECT_LT(nearest, 33.0f) << "went to the floor's edge (15 m) toward the island (45 m)";
+  const auto& log = w.world.log_lines();
+  EXPECT_EQ(std::count(log.begin(), log.end(),
+                       "AgentMover Walker: point 1 of Path is out of reach; walked as near as the navmesh goes"),
+            1);
 }
 
 TEST(AgentMover, SceneFileSetsTheFieldsAndOperationsWorkByName) {
