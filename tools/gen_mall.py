@@ -41,7 +41,7 @@ AREAS = [
     ("MainCorridor", -10, 10, -50, 60, (0.85, 0.82, 0.76), "tiles:8"),
     ("Atrium", -30, 30, 60, 100, (0.90, 0.88, 0.84), "checker:12"),
     ("EastCorridor", 30, 64, 74, 88, (0.85, 0.82, 0.76), "tiles:6"),
-    ("ServiceRoad", 64, 80, -56, 100, (0.28, 0.28, 0.30), "stripes:4"),
+    ("ServiceRoad", 64, 80, -56, 100, (0.28, 0.28, 0.30), "noise"),
 ]
 
 # Round obstacles: (name, x, z, radius, height, colour).
@@ -236,13 +236,14 @@ def floor_object():
                 material(colour, texture, [max(1, (b - a) / 8), max(1, (d - c) / 8)]),
             ],
         })
+    # At the origin, so the area planes below stand where the plan says.
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     return {
         "name": "Floor",
-        "position": [(x0 + x1) / 2, 0, (z0 + z1) / 2],
         "components": [
-            {"type": "BoxCollider", "size": [sx + 8, 1, sz + 8], "center": [0, -0.5, 0]},
+            {"type": "BoxCollider", "size": [sx + 8, 1, sz + 8], "center": [cx, -0.5, cz]},
             {"type": "NavMeshSurface", "voxelSize": 0.35, "voxelHeight": 0.2, "agentRadius": 1.2, "agentHeight": 2.0},
-            {"type": "NavMeshBox", "size": [sx, 1, sz], "center": [0, -0.5, 0]},
+            {"type": "NavMeshBox", "size": [sx, 1, sz], "center": [cx, -0.5, cz]},
         ],
         "children": areas,
     }
