@@ -79,7 +79,8 @@ TEST(VehicleCamera, SceneFileWiresTheCameraToTheCartsController) {
       {"name": "Vehicles", "children": [{"name": "Cart_1", "components": [
           {"type": "RigidBody", "mass": 300},
           {"type": "VehicleController", "maxSpeed": 40, "acceleration": 6, "brakeForce": 12,
-           "steerAngle": 25, "turnRate": 90, "controlsEnabled": false}]}]},
+           "steerAngle": 25, "turnRate": 90, "controlsEnabled": false, "rideHeight": 0.2,
+           "keepUpright": false}]}]},
       {"name": "VehicleCamera", "components": [
           {"type": "VehicleCamera", "target": "Vehicles/Cart_1", "distance": 8, "height": 3,
            "damping": 4, "lookAhead": 1}]}])")};
@@ -94,6 +95,8 @@ TEST(VehicleCamera, SceneFileWiresTheCameraToTheCartsController) {
   EXPECT_EQ(controller->maxSpeed, 40.0f);
   EXPECT_EQ(controller->turnRate, 90.0f);
   EXPECT_FALSE(controller->controlsEnabled);
+  EXPECT_EQ(controller->rideHeight, 0.2f);
+  EXPECT_FALSE(controller->keepUpright);
 
   std::vector<std::string> errors;
   data.objects[1]["components"][0]["target"] = "Vehicles";
