@@ -165,6 +165,11 @@ def allowed_share(level):
     return 0.55 + 0.15 * (level - 1) / 14.0
 
 DEFAULT_LIMIT = 600.0
+
+
+def extra_walkers(level):
+    """Walkers a level adds to the mall's own: none in the first three, up to six in the last."""
+    return max(0, min(6, (level - 2) // 2))
 SHOPPER_WAIT_SPEED = 0.25  # fill per second of the shopper wait indicator: a five-second wait
 
 
@@ -347,9 +352,10 @@ WALKS = [
     ("EastCorridorWalk", [(34, 75.6), (60, 75.6)], 1),
     ("DeckWalk", [(-78, -48), (-78, 8)], 1),
 ]
+# Patrols circle the fountain, in the open, clear of the corridor mouths where carts turn.
 PATROLS = [
-    ("AtriumPatrol1", [(-27, 63), (-27, 97), (-6, 97)]),
-    ("AtriumPatrol2", [(27, 97), (27, 63), (12, 63)]),
+    ("AtriumPatrol1", [(0, 72.5), (7.5, 80), (0, 87.5), (-7.5, 80)]),
+    ("AtriumPatrol2", [(0, 87.5), (-7.5, 80), (0, 72.5), (7.5, 80)]),
 ]
 
 
@@ -489,6 +495,17 @@ def level_object(number, spec, times):
     ]}
     cuts = [stop_shot("Cut%d" % (i + 1), chain[i][0]) for i in range(k - 1)]
     end_cut = stop_shot("EndCut", chain[-1][0])
+    # Busier corridors as the levels go on: extra walkers that come with the level object.
+    crowd = []
+    for j in range(extra_walkers(number)):
+        walk_name, walk, _ = WALKS[j % len(WALKS)]
+        (ax, az), (bx, bz) = walk[0], walk[-1]
+        t = ((j * 0.37 + number * 0.13) % 1.0) * 0.8 + 0.1
+        civ = "Walker%d" % (j + 1)
+        crowd.append({"prefab": "prefabs/civilian.json", "name": civ,
+                      "position": [ax + (bx - ax) * t, 0, az + (bz - az) * t],
+                      "components": [{"type": "AgentMover", "path": "Walkways/" + walk_name + "Path", "startAtClosest": True},
+                                     {"type": "CivilianCollisionDetector", "CivilianAnimator": base + "/Crowd/" + civ}]})
     spawn = {"name": "Spawn", "position": [sx, 0, sz], "rotation": [0, heading, 0]}
     limit = DEFAULT_LIMIT
     if number in times:
@@ -511,7 +528,7 @@ def level_object(number, spec, times):
     assert len(spec["steps"]) == k - 1, name
     return {"comment": "Level %d of the mall, written by tools/gen_mall.py." % number,
             "object": {"name": name, "active": False, "components": [stats],
-                       "children": [intro, spawn] + points + cuts + [end_cut]}}
+                       "children": [intro, spawn] + points + cuts + [end_cut, {"name": "Crowd", "children": crowd}]}}
 
 
 # ------------------------------------------------------------------ the scene
