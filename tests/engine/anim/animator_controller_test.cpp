@@ -1,6 +1,7 @@
 #include "engine/anim/animator_controller.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -72,7 +73,7 @@ TEST(AnimatorController, FaultsAreReportedWithFileAndJsonPointer) {
 }
 
 TEST(AnimatorController, UnreadableAndInvalidFilesNameTheFile) {
-  const auto dir = std::filesystem::temp_directory_path() / "mallcart_controller_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("mallcart_controller_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string bad = (dir / "bad.json").string();
   std::ofstream(bad) << "{\"states\": [";

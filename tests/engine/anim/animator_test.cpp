@@ -1,6 +1,7 @@
 #include "engine/anim/animator.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,7 @@ class AnimatorTest : public ::testing::Test {
   }
   // A scene with one civilian-like figure built from the humanoid prefab.
   void load_figure(const std::string& extra_components = "") {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "animator_test";
+    const auto dir = std::filesystem::path(::testing::TempDir()) / ("animator_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "figure.json").string();
     std::ofstream(path) << R"({"name": "Figure", "objects": [
@@ -120,7 +121,7 @@ TEST_F(AnimatorTest, PunchPlayedDirectlyThenTriggersRunAndWalkWithoutPunchingAga
 }
 
 TEST_F(AnimatorTest, EventsCallOperationsOnTheObjectsComponentsOnGameTime) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "animator_events";
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("animator_events_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "stepper.json").string();
   std::ofstream(file) << R"({"clips": {"Walk": {"duration": 1, "loop": true,
@@ -179,7 +180,7 @@ TEST_F(AnimatorTest, LookAtTurnsTheHeadTowardTheTarget) {
 }
 
 TEST_F(AnimatorTest, BrokenControllerIsLoggedWithFileAndPlaceAndTheAnimatorStaysInert) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "animator_broken";
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("animator_broken_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "broken.json").string();
   std::ofstream(file) << R"({"clips": {}, "states": [{"name": "A", "clip": "Missing"}]})";

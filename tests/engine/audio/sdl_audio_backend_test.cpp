@@ -1,6 +1,7 @@
 #include "engine/audio/sdl_audio_backend.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +21,7 @@ TEST(SdlAudioBackend, PlaysStopsAndReportsClipsOnTheDummyDevice) {
   EXPECT_TRUE(log.empty());
 
   const std::string dir = ::testing::TempDir();
-  const std::string path = dir + "/sdl_hum.wav";
+  const std::string path = dir + "/sdl_hum_" + std::to_string(::getpid()) + ".wav";
   ASSERT_EQ(write_wav_file(path, synthesize("engine_hum")), "");
   ASSERT_EQ(backend->load_clip("engine_hum", path), "");
   EXPECT_NEAR(backend->clip_duration("engine_hum"), 2.0, 0.01);

@@ -1,6 +1,7 @@
 #include "engine/audio/silent_audio_backend.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -60,7 +61,7 @@ TEST(SilentAudioBackend, OneShotsEndWithTheirClipAndLoopsGoOn) {
 }
 
 TEST(SoundLibrary, LoadsEveryWavByStemAndNamesTheFilesThatFail) {
-  const auto dir = std::filesystem::temp_directory_path() / "mallcart_sound_library_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("mallcart_sound_library_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   PcmClip clip;

@@ -1,6 +1,7 @@
 #include "engine/audio/wav.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -76,7 +77,7 @@ TEST(Wav, BrokenFilesAreRejectedWithTheSourceAndPlaceNamed) {
 }
 
 TEST(Wav, WriteThenReadFileRoundTripsAndMissingFileIsNamed) {
-  const auto dir = std::filesystem::temp_directory_path() / "mallcart_wav_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("mallcart_wav_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "clip.wav").string();
   const PcmClip clip = ramp(50, 1);

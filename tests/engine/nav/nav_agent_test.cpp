@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <glm/geometric.hpp>
 
 #include "engine/behaviour/registry.h"
@@ -211,7 +212,7 @@ TEST(NavScene, SceneFileDescribesTheWalkableGroundAndTheWalkers) {
   register_nav_components(ComponentRegistry::global());
   World world;
   NavSystem& nav = NavSystem::install(world);
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "nav_scene_test";
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("nav_scene_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "mall.json").string();
   std::ofstream(path) << R"({"name": "Mall", "objects": [

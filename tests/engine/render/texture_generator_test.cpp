@@ -2,6 +2,7 @@
 #include "engine/render/texture_generator.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -112,7 +113,7 @@ TEST(TextureGenerator, MissingFontIsAnErrorNamingTheFile) {
 }
 
 TEST(Png, RoundTripsAndReportsUnwritablePaths) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "render_png_test";
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("render_png_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   Image img(7, 3, {10, 20, 30, 255});
   img.set(6, 2, {200, 100, 50, 255});
