@@ -15,6 +15,7 @@ void register_vehicle_components(engine::ComponentRegistry& registry) {
       .field("brakeForce", &VC::brakeForce)
       .field("coastDeceleration", &VC::coastDeceleration)
       .field("steerAngle", &VC::steerAngle)
+      .field("steerSpeed", &VC::steerSpeed)
       .field("turnRate", &VC::turnRate)
       .field("wheelBase", &VC::wheelBase)
       .field("grip", &VC::grip)

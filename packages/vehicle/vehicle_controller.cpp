@@ -102,7 +102,11 @@ void VehicleController::on_physics_step() {
   if (keepUpright) stand_upright(*b);
 
   const Drive in = gather_input();
-  wheel_angle_ = in.steer * std::clamp(steerAngle, 0.0f, 80.0f);
+  // The wheel follows the input at steerSpeed, so a tapped key or a flicked stick turns the cart smoothly instead
+  // of snapping it to full lock.
+  const float lock = std::clamp(steerAngle, 0.0f, 80.0f);
+  const float step = steerSpeed > 0.0f ? steerSpeed * lock * static_cast<float>(world().clock().fixed_delta()) : 2 * lock;
+  wheel_angle_ = approach(std::clamp(wheel_angle_, -lock, lock), in.steer * lock, step);
   const std::optional<float> clearance = probe_ground(*b);
   grounded_ = clearance.has_value();
   if (!grounded_) return;

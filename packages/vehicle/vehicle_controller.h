@@ -44,6 +44,7 @@ class VehicleController : public engine::Component {
   float brakeForce = 16.0f;        // [m/s^2] deceleration at full brake [Limit: > 0]
   float coastDeceleration = 4.0f;  // [m/s^2] rolling resistance with no throttle [Limit: >= 0]
   float steerAngle = 30.0f;        // [deg] front wheel angle at full steer [Limit: 0..80]
+  float steerSpeed = 6.0f;         // [1/s] full locks per second the wheel turns toward the input; 0: at once
   float turnRate = 120.0f;         // [deg/s] the fastest the cart turns, whatever its speed [Limit: > 0]
   float wheelBase = 2.0f;          // [m] axle distance; with steerAngle it sets the turning circle [Limit: > 0]
   float grip = 12.0f;              // [1/s] rate at which sideways slip dies out [Limit: >= 0]
@@ -69,7 +70,7 @@ class VehicleController : public engine::Component {
   // Readouts, from the body's velocity.
   float speed_kmh() const;        // ground speed, always >= 0
   float forward_speed() const;    // [m/s] along the cart's heading, negative in reverse
-  float wheel_angle() const { return wheel_angle_; }  // [deg] front wheel angle of the last step, for visuals
+  float wheel_angle() const { return wheel_angle_; }  // [deg] front wheel angle of the last step
   bool grounded() const { return grounded_; }
   engine::RigidBody* body() const;
 

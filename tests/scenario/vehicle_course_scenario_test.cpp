@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kTurn = 0.82;       // full left lock at top speed turns the cart through 90 degrees
+constexpr double kTurn = 0.74;       // full left lock at top speed turns the cart through 90 degrees
 constexpr double kFirstLeg = 2.4;    // from the start to the first turn, speeding up
 constexpr double kStraight = 1.95;   // corridor between two turns at top speed
 
@@ -55,7 +55,7 @@ TEST(VehicleCourse, ScriptedLapTakesTheCartRoundEveryCornerAndBrakesToAHalt) {
     float x, z;          // where the cart should be, +- 3 m
     float heading;       // degrees clockwise from +Z
   };
-  const double t1 = kFirstLeg + kTurn + 0.05;
+  const double t1 = kFirstLeg + kTurn + 0.1;  // the wheel takes a moment to come back straight
   const double t2 = t1 + kStraight + kTurn;
   const double t3 = t2 + kStraight + kTurn;
   const double t4 = t3 + kStraight + kTurn;

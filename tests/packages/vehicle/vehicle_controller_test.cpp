@@ -73,6 +73,26 @@ TEST(VehicleController, SteeringTurnsTheCartToThatSideAndOnlyWhileItRolls) {
   }
 }
 
+TEST(VehicleController, TheWheelFollowsTheSteeringInputAtSteerSpeed) {
+  CartWorld w;
+  auto steps = [&w](int n) { w.run(n * 0.02); };  // frames of 1/60 s, physics steps of 0.02 s
+  w.controller->set_input(0, 1, 0);
+  steps(3);
+  EXPECT_NEAR(w.controller->wheel_angle(), 3 * 6.0f * 30.0f * 0.02f, 0.01f) << "6 locks a second";
+  steps(10);
+  EXPECT_EQ(w.controller->wheel_angle(), 30.0f);
+  w.controller->set_input(0, -0.5f, 0);
+  steps(5);
+  EXPECT_NEAR(w.controller->wheel_angle(), 30.0f - 5 * 3.6f, 0.01f);
+  steps(10);
+  EXPECT_EQ(w.controller->wheel_angle(), -15.0f);
+
+  w.controller->steerSpeed = 0.0f;
+  w.controller->set_input(0, 1, 0);
+  steps(1);
+  EXPECT_EQ(w.controller->wheel_angle(), 30.0f) << "0 follows at once";
+}
+
 TEST(VehicleController, TurnRateCapsTheYawAtSpeed) {
   CartWorld w;
   w.controller->turnRate = 20.0f;
