@@ -177,3 +177,15 @@ INSTANTIATE_TEST_SUITE_P(TemplateLevels, TemplateLevel, ::testing::Range(1, kTem
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
+
+namespace {
+
+// The gameplay scene, with every level file it pulls in, loads without a single error.
+TEST(MallScene, Validates) {
+  Scenario s("validate");
+  s.args({"validate", std::string(MALLCART_SOURCE_DIR) + "/assets/scenes/main/gameplay.json"});
+  auto r = s.run();
+  EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+}
+
+}  // namespace
