@@ -140,17 +140,25 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
     error = std::string("cannot open a window: no display found (DISPLAY and WAYLAND_DISPLAY are not set)") + kHint;
     return false;
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-    const std::string why = SDL_GetError();
-    error = "cannot open a window: " + why + (no_display(why) ? kHint : "");
-    SDL_Quit();
-    return false;
-  }
-  if (const char* driver = SDL_GetCurrentVideoDriver();
-      !driver_chosen && driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
-    error = std::string("cannot open a window: no display could be opened") + kHint;
-    SDL_Quit();
-    return false;
+  // A display server that is restarting (a virtual one resets when its last window closes) refuses
+  // connections for a moment, and SDL then settles for an invisible off-screen driver: try again shortly.
+  for (int attempt = 0;; ++attempt) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+      const std::string why = SDL_GetError();
+      error = "cannot open a window: " + why + (no_display(why) ? kHint : "");
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);  // the sound device may still use SDL
+      return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible =
+        driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+    if (driver_chosen || !invisible) break;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    if (attempt == 3) {
+      error = std::string("cannot open a window: no display could be opened") + kHint;
+      return false;
+    }
+    SDL_Delay(250);
   }
   s.sdl = true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
