@@ -17,6 +17,7 @@
 #include "game/gameplay/level_report.h"
 #include "game/gameplay/level_stats.h"
 #include "game/gameplay/timer.h"
+#include "packages/adnet/ad_network.h"
 #include "packages/vehicle/vehicle_controller.h"
 #include "game/gameplay/ui_manager.h"
 #include "game/template/game_manager_script.h"
@@ -79,6 +80,8 @@ int coins(const engine::World& world) {
 }
 
 bool shown(const engine::Ref<engine::GameObject>& o) { return o && o->active_in_hierarchy(); }
+
+constexpr double kAdvertPatienceSeconds = 3.0;
 
 }  // namespace
 
@@ -281,6 +284,13 @@ void Autopilot::before_frame(engine::World& world) {
     release_pedals(world);
   }
   track_level(world);
+  // An advert covers the screen: nothing of the game can be reached until it is closed. A player closes it
+  // with the back key after a moment (headless runs close adverts by themselves sooner).
+  if (auto* ads = world.service<pkg::AdNetwork>(); ads && ads->shown_advert()) {
+    release_pedals(world);
+    if (world.clock().real_time - ads->shown_advert()->shown_at > kAdvertPatienceSeconds) world.input().press_back();
+    return;
+  }
   if (press_menu_button(world)) {
     release_pedals(world);
     return;

@@ -89,11 +89,11 @@ int run_window(GameRuntime& runtime) {
     if (events.toggle_fullscreen) window.set_fullscreen(!window.fullscreen());
     // A script's pointer steps are input like the mouse's: adverts on screen take them first.
     if (script) script->apply(world, world.clock().frame + 1, world.clock().real_time, press_button_by_path);
+    if (autopilot) autopilot->before_frame(world);
     if (ads) window.filter_advert_input(world.input(), *ads);
     keys->apply(world);
     // A level left running behind another window would run its clock out: the scene's pause path takes it.
     if (events.focus_lost) keys->focus_lost(world);
-    if (autopilot) autopilot->before_frame(world);
     // Real time between frames, capped so a stall (window drag, debugger) does not fast-forward the game.
     const double real_dt = std::min(std::chrono::duration<double>(start - last).count(), 0.1);
     last = start;
