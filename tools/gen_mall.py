@@ -456,12 +456,12 @@ def measured_times():
     return {int(k): float(v) for k, v in data.get("seconds", {}).items()}
 
 
-def level_object(number, spec, times):
+def level_object(number, level_def, times):
     name = "Level%02d" % number
     base = "Levels/" + name
-    spawn_stop, heading = spec["spawn"]
+    spawn_stop, heading = level_def["spawn"]
     sx, sz, _ = STOPS[spawn_stop]
-    chain = spec["chain"]
+    chain = level_def["chain"]
     objectives, points = [], []
     for i, (stop, kind) in enumerate(chain):
         x, z, place = STOPS[stop]
@@ -517,15 +517,15 @@ def level_object(number, spec, times):
         "scenesTime": [2.0, 1.5],
         "objectives": objectives,
         "spawnPoints": [base + "/Spawn"],
-        "missionText": spec["mission"],
+        "missionText": level_def["mission"],
         "CutScenes": [base + "/" + c["name"] for c in cuts],
         "CutScenesTime": [1.5] * (k - 1),
         "EndLevelCutScenes": [base + "/EndCut"],
         "EndLevelCutScenesTime": [2.0],
-        "inLevelsObjectives": spec["steps"],
+        "inLevelsObjectives": level_def["steps"],
         "ParkingPoints": objectives,
     }
-    assert len(spec["steps"]) == k - 1, name
+    assert len(level_def["steps"]) == k - 1, name
     return {"comment": "Level %d of the mall, written by tools/gen_mall.py." % number,
             "object": {"name": name, "active": False, "components": [stats],
                        "children": [intro, spawn] + points + cuts + [end_cut, {"name": "Crowd", "children": crowd}]}}
@@ -610,8 +610,8 @@ def write(path, data):
 
 def main():
     times = measured_times()
-    for i, spec in enumerate(LEVELS):
-        write(os.path.join(ASSETS, "levels", "main", "level_%02d.json" % (i + 1)), level_object(i + 1, spec, times))
+    for i, level_def in enumerate(LEVELS):
+        write(os.path.join(ASSETS, "levels", "main", "level_%02d.json" % (i + 1)), level_object(i + 1, level_def, times))
     write(os.path.join(ASSETS, "levels", "main", "interface.json"), interface())
     write(os.path.join(ASSETS, "scenes", "main", "gameplay.json"), scene())
 
