@@ -137,20 +137,29 @@ TEST_F(WindowPlay, TheMainMenuAndVehicleSelectionShowTheirScenesAndInterfaces) {
 }
 
 TEST_F(WindowPlay, DrivingALevelMovesThe3DView) {
-  // Same frames, same level; only the throttle differs, so what changes is the driving. Both flows' levels
-  // open with a mission box whose button starts the clock.
+  // Same frames, same level; only the driver's input differs, so what changes is the driving. Both flows'
+  // levels open with a mission box whose button starts the clock. The template level also has on-screen
+  // pedals: holding its GO button with the pointer drives as a finger on a phone does.
+  const json start = {{"wait_active", "Canvas/MissionBox/OkBtn"}, {"timeout", 60}};
+  const json ok = {{"press", "Canvas/MissionBox/OkBtn"}};
+  const json axes = {{"after", 0.1}, {"drive", {{"throttle", 1}, {"steer", 0.2}, {"seconds", 5}}}};
+  const json pedal = {{"after", 0.1}, {"pointer_down", {1170, 610}}};
   struct Level {
     const char* name;
     std::vector<std::string> args;
-  } levels[] = {{"mall", {"--level", "1", "--vehicle", "1"}},
-                {"template", {"--flow", "template", "--level", "1"}}};
-  const json start = {{"wait_active", "Canvas/MissionBox/OkBtn"}, {"timeout", 60}};
-  const json ok = {{"press", "Canvas/MissionBox/OkBtn"}};
-  const json drive = {{"after", 0.1}, {"drive", {{"throttle", 1}, {"steer", 0.2}, {"seconds", 5}}}};
+    json drive;
+  } levels[] = {{"mall", {"--level", "1", "--vehicle", "1"}, axes},
+                {"template", {"--flow", "template", "--level", "1"}, axes},
+                {"template_pedal", {"--flow", "template", "--level", "1"}, pedal}};
+  std::map<std::string, WindowRun> idle;  // by flow arguments
   for (const Level& level : levels) {
     SCOPED_TRACE(level.name);
-    const WindowRun still = play(std::string(level.name) + "_idle", level.args, 600, json::array({start, ok}));
-    const WindowRun moving = play(std::string(level.name) + "_drive", level.args, 600, json::array({start, ok, drive}));
+    std::string key;
+    for (const std::string& a : level.args) key += a + " ";
+    if (!idle.count(key)) idle[key] = play(std::string(level.name) + "_idle", level.args, 600, json::array({start, ok}));
+    const WindowRun& still = idle[key];
+    const WindowRun moving =
+        play(std::string(level.name) + "_drive", level.args, 600, json::array({start, ok, level.drive}));
     ASSERT_EQ(still.exit_code, 0) << still.stderr_text;
     ASSERT_EQ(moving.exit_code, 0) << moving.stderr_text;
     EXPECT_EQ(scene_of(moving), "GamePlay");
