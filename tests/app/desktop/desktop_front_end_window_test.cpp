@@ -99,6 +99,34 @@ TEST_F(DesktopWindow, KeysMouseAndCloseReachTheEngineInput) {
   EXPECT_FALSE(window_.poll_events(input));
 }
 
+TEST_F(DesktopWindow, WindowKeysAndFocusLossAreReportedToTheRunner) {
+  engine::Input& input = world_.input();
+  push_key(SDL_SCANCODE_D, true);
+  push_key(SDL_SCANCODE_F11, true);
+  push_key(SDL_SCANCODE_F12, true);
+  WindowEvents events;
+  ASSERT_TRUE(window_.poll_events(input, &events));
+  EXPECT_TRUE(events.toggle_fullscreen);
+  EXPECT_TRUE(events.screenshot);
+  EXPECT_FALSE(events.focus_lost);
+  EXPECT_EQ(input.axis("Horizontal"), 1.0f) << "D steers right";
+
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  focus.window.windowID = 0;
+  SDL_PushEvent(&focus);
+  ASSERT_TRUE(window_.poll_events(input, &events));
+  EXPECT_FALSE(events.toggle_fullscreen) << "each poll reports only its own events";
+  EXPECT_TRUE(events.focus_lost);
+  EXPECT_FALSE(input.key(engine::Key::D)) << "a key let go in another window must not stay held";
+
+  window_.set_fullscreen(true);
+  EXPECT_TRUE(window_.fullscreen());
+  window_.set_fullscreen(false);
+  EXPECT_FALSE(window_.fullscreen());
+}
+
 TEST_F(DesktopWindow, DrawsTheWorldFromItsCameraAndTheViewFollowsTheCamera) {
   add_box("Red", {-3, 0, 10}, {0.9f, 0.1f, 0.1f, 1});
   add_box("Blue", {3, 0, 10}, {0.1f, 0.2f, 0.9f, 1});
