@@ -68,18 +68,20 @@ void AdvertOverlay::filter_input(engine::Input& input, pkg::AdNetwork& network) 
   std::vector<engine::PointerEvent> kept;
   for (const engine::PointerEvent& e : input.take_pointer_events()) {
     const bool down = e.kind == engine::PointerEvent::Kind::Down;
+    // Releases always reach the game too: a pedal held when an advert came up must let go (a release
+    // without a press of its own does nothing there).
     if (network.shown_advert()) {
       if (down) {
         close_pressed_ = kCloseButton.contains(e.position);
-      } else {
-        if (close_pressed_ && kCloseButton.contains(e.position)) network.close_shown_advert();
-        close_pressed_ = false;
+        continue;
       }
+      if (close_pressed_ && kCloseButton.contains(e.position)) network.close_shown_advert();
+      close_pressed_ = false;
+      kept.push_back(e);
       continue;
     }
     const bool on_banner =
         std::any_of(banners.begin(), banners.end(), [&](const UiRect& r) { return r.contains(e.position); });
-    // A release still reaches the game when its press did: a held pedal must let go.
     if (on_banner && down) continue;
     kept.push_back(e);
   }

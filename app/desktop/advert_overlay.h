@@ -2,7 +2,8 @@
 // What the sandbox ad network puts on the screen of a desktop run: a full-screen house advert with a close
 // button while an interstitial or rewarded video is shown, and a banner strip for every visible banner. Like a
 // phone's advert view it sits above the game and takes the pointer presses that land on it; the game sees
-// none of them. The back key closes a shown advert, as it does on a phone.
+// none of them (releases still reach it, so a held control lets go). The back key closes a shown advert, as it
+// does on a phone.
 #include <glm/vec2.hpp>
 #include <optional>
 
