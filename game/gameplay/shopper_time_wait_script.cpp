@@ -6,6 +6,7 @@
 #include "engine/ui/ui_image.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/level_data.h"
+#include "game/gameplay/shopper_wait_countdown.h"
 #include "game/gameplay/shopper_wait_text.h"
 #include "game/gameplay/ui_helpers.h"
 #include "game/gameplay/ui_manager.h"
@@ -42,32 +43,15 @@ void ShopperTimeWaitScript::StartTime(std::string type) {
                           : type == "Slider"    ? "CalculateTimeforSlider"
                           : type == "FillerImg" ? "CalculateTimeforFillerImg"
                                                 : nullptr;
-  if (!operation) return;
-  // A re-enable while a count is still scheduled would otherwise tick twice a second.
-  cancel_calls(operation);
-  call_repeating(operation, 1.0, 1.0);
+  if (operation) restart_countdown(*this, operation);
 }
 
 void ShopperTimeWaitScript::CalculateTimeforText() {
-  if (!isStart) return;
-  if (!shopper_wait_tick(timer)) {
-    if (timeText) timeText->set_text(shopper_wait_text(timer));
-    return;
-  }
-  cancel_calls("CalculateTimeforText");
-  if (UIManager::instance) UIManager::instance->OnTimesUp();
-  world().log("TimeHandlerFail");
+  if (isStart) count_down_text(*this, timer, timeText.get(), "TimeHandlerFail");
 }
 
 void ShopperTimeWaitScript::CalculateTimeforSlider() {
-  if (!isStart) return;
-  if (!shopper_wait_tick(timer)) {
-    if (sliderBar) sliderBar->set_value(timer);
-    return;
-  }
-  cancel_calls("CalculateTimeforSlider");
-  if (UIManager::instance) UIManager::instance->OnTimesUp();
-  world().log("TimesUpSliderFail");
+  if (isStart) count_down_slider(*this, timer, sliderBar.get(), "TimesUpSliderFail");
 }
 
 void ShopperTimeWaitScript::CalculateTimeforFillerImg() {

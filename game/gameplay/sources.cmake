@@ -8,6 +8,7 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/passenger_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_parking_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shopper_wait_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shopper_wait_countdown.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shopper_time_wait_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/time_handler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shopper_new_time.cpp

@@ -3,8 +3,8 @@
 #include "engine/scene/world.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/gameplay/shopper_wait_countdown.h"
 #include "game/gameplay/shopper_wait_text.h"
-#include "game/gameplay/ui_manager.h"
 
 namespace game {
 
@@ -25,31 +25,15 @@ void TimeHandler::StartTimer() { isStart = true; }
 
 void TimeHandler::StartTime(std::string type) {
   const char* operation = type == "Text" ? "CalculateTimeforText" : type == "Slider" ? "CalculateTimeforSlider" : nullptr;
-  if (!operation) return;
-  cancel_calls(operation);
-  call_repeating(operation, 1.0, 1.0);
+  if (operation) restart_countdown(*this, operation);
 }
 
 void TimeHandler::CalculateTimeforText() {
-  if (!isStart) return;
-  if (!shopper_wait_tick(timer)) {
-    if (timeText) timeText->set_text(shopper_wait_text(timer));
-    return;
-  }
-  cancel_calls("CalculateTimeforText");
-  if (UIManager::instance) UIManager::instance->OnTimesUp();
-  world().log("TimeHandlerFail");
+  if (isStart) count_down_text(*this, timer, timeText.get(), "TimeHandlerFail");
 }
 
 void TimeHandler::CalculateTimeforSlider() {
-  if (!isStart) return;
-  if (!shopper_wait_tick(timer)) {
-    if (sliderBar) sliderBar->set_value(timer);
-    return;
-  }
-  cancel_calls("CalculateTimeforSlider");
-  if (UIManager::instance) UIManager::instance->OnTimesUp();
-  world().log("TimesUpSliderFail");
+  if (isStart) count_down_slider(*this, timer, sliderBar.get(), "TimesUpSliderFail");
 }
 
 }  // namespace game
