@@ -369,13 +369,19 @@ void PhysicsSystem::deliver(const PhysicsEvent& e, bool from_step) {
 
 // ---------------------------------------------------------------- queries
 
-std::optional<RaycastHit> PhysicsSystem::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
-                                                 const PhysicsQueryOptions& options) {
+// Queries see bodies added and poses set since the last step, as the caller left them.
+PhysicsQuery PhysicsSystem::begin_query(const PhysicsQueryOptions& options) {
   flush_pending();
   sync_in();
   PhysicsQuery query;
   query.include_triggers = options.include_triggers;
   if (options.ignore) query.ignore = options.ignore->body_id();
+  return query;
+}
+
+std::optional<RaycastHit> PhysicsSystem::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                                                 const PhysicsQueryOptions& options) {
+  const PhysicsQuery query = begin_query(options);
   auto hit = sim_.raycast(origin, direction, max_distance, query);
   if (!hit) return std::nullopt;
   Collider* c = collider_of(hit->user_data);
@@ -384,11 +390,7 @@ std::optional<RaycastHit> PhysicsSystem::raycast(glm::vec3 origin, glm::vec3 dir
 
 std::vector<Collider*> PhysicsSystem::overlap_sphere(glm::vec3 center, float radius,
                                                      const PhysicsQueryOptions& options) {
-  flush_pending();
-  sync_in();
-  PhysicsQuery query;
-  query.include_triggers = options.include_triggers;
-  if (options.ignore) query.ignore = options.ignore->body_id();
+  const PhysicsQuery query = begin_query(options);
   std::vector<Collider*> out;
   for (ShapeId s : sim_.overlap_sphere(center, radius, query)) out.push_back(collider_of(sim_.user_data(s)));
   return out;

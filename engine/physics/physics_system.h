@@ -64,6 +64,7 @@ class PhysicsSystem : public WorldSystem, public Physics {
   void deliver_queued();
   void deliver(const PhysicsEvent& event, bool from_step);
   RigidBody* owner_of(const Collider& collider) const;
+  PhysicsQuery begin_query(const PhysicsQueryOptions& options);
 
   World& world_;
   PhysicsWorld sim_;
