@@ -128,19 +128,14 @@ void AdsManager::ShowInterstitialAd2() { show_slot(interstitial2.get(), &AdsMana
 void AdsManager::ShowInterstitialAd3() { show_slot(interstitial3.get(), &AdsManager::DelayedRequest3); }
 void AdsManager::TestInterstitial() { ShowInterstitialAd1(); }
 
-engine::Sequence AdsManager::DelayedRequest1() {
+engine::Sequence AdsManager::DelayedRequest1() { return request_after_advert(&AdsManager::RequestInterstitial); }
+engine::Sequence AdsManager::DelayedRequest2() { return request_after_advert(&AdsManager::RequestInterstitial2); }
+engine::Sequence AdsManager::DelayedRequest3() { return request_after_advert(&AdsManager::RequestInterstitial3); }
+
+// Real time: adverts are shown from dialogs that stop the game clock, and the next one must still be loaded.
+engine::Sequence AdsManager::request_after_advert(Handler request) {
   co_await engine::real_seconds(3.0);
-  RequestInterstitial();
-  co_await engine::real_seconds(0.1);
-}
-engine::Sequence AdsManager::DelayedRequest2() {
-  co_await engine::real_seconds(3.0);
-  RequestInterstitial2();
-  co_await engine::real_seconds(0.1);
-}
-engine::Sequence AdsManager::DelayedRequest3() {
-  co_await engine::real_seconds(3.0);
-  RequestInterstitial3();
+  (this->*request)();
   co_await engine::real_seconds(0.1);
 }
 

@@ -88,6 +88,8 @@ class AdsManager : public engine::Component {
   // Shared body of ShowInterstitialAd1..3: show when loaded, re-request 3 s of real time later either way.
   void show_slot(pkg::InterstitialAd* ad, engine::Sequence (AdsManager::*delayed_request)());
   using Handler = void (AdsManager::*)();
+  // Shared body of DelayedRequest1..3: `request` after 3 s of real time.
+  engine::Sequence request_after_advert(Handler request);
   void request_slot(std::unique_ptr<pkg::InterstitialAd>& ad, bool& available, const std::string& unit,
                     Handler loaded, void (AdsManager::*failed)(const std::string&), Handler opened,
                     Handler closed, Handler leaving);
