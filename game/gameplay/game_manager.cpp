@@ -107,6 +107,7 @@ engine::Sequence GameManager::Typer(std::string instruction) {
     if (!missionText) co_return;
     if (auto* click = missionText->object().get_component<engine::AudioSource>()) click->play();
     missionText->append(std::string(1, c));
+    // Shorter than any frame: the mission types one character a frame, at whatever rate the game runs.
     co_await engine::seconds(0.0001);
   }
 }

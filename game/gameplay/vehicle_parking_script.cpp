@@ -73,6 +73,8 @@ void VehicleParkingScript::on_trigger_exit(engine::GameObject& other) {
 }
 
 engine::Sequence VehicleParkingScript::TimeForPassengerComeback() {
+  // A zero wait still lands in the next frame: the shopper wait indicator shows the frame after payment,
+  // outside the physics callback that paid.
   co_await engine::real_seconds(0.0);
   if (UIManager* ui = UIManager::instance.get()) set_active(ui->TimeCheckerImg, true);
 }
