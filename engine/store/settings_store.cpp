@@ -251,7 +251,11 @@ struct SettingsStore::Impl {
     const std::string stamp = utc_stamp(now ? now() : std::chrono::system_clock::now());
     const fs::path base = path.parent_path() / (path.stem().string() + ".corrupt-" + stamp);
     for (int n = 1; n < 1000; ++n) {
-      const fs::path target = n == 1 ? base : with_suffix(base, "-" + std::to_string(n));
+      fs::path target = base;
+      if (n > 1) {
+        target += "-";
+        target += std::to_string(n);
+      }
       bool taken = exists_no_throw(target);
       for (const char* s : kSidecars) taken = taken || exists_no_throw(with_suffix(target, s));
       if (taken) continue;
