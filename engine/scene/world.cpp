@@ -1,4 +1,5 @@
 #include "engine/scene/world.h"
+#include "engine/scene/pending_scene_read.h"
 
 #include <algorithm>
 #include <set>

@@ -26,7 +26,6 @@
 
 #include "engine/scene/game_object.h"
 #include "engine/scene/input.h"
-#include "engine/scene/scene_file.h"
 #include "engine/scene/scene_list.h"
 #include "engine/scene/world_system.h"
 #include "engine/time/clock.h"
@@ -34,6 +33,10 @@
 #include "engine/time/sequence_scheduler.h"
 
 namespace engine {
+
+// Scene files and their JSON stay out of this header, which nearly every file includes.
+struct SceneData;
+struct PendingSceneRead;
 
 class Component;
 class ComponentRegistry;
@@ -174,7 +177,7 @@ class World {
   int pending_scene_ = -1;
   std::shared_ptr<AsyncSceneLoad> async_load_;
   int async_scene_ = -1;
-  std::future<std::pair<std::optional<SceneData>, std::vector<std::string>>> async_read_;
+  std::unique_ptr<PendingSceneRead> async_read_;  // the background parse of the scene being loaded
   int async_frames_ = 0;
   bool teardown_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include "engine/behaviour/component.h"
 #include "engine/scene/world.h"
+#include "engine/scene/pending_scene_read.h"
 
 namespace engine {
 
@@ -48,7 +49,8 @@ std::shared_ptr<AsyncSceneLoad> World::load_scene_async(std::string_view name) {
   // The file is read and parsed off the main thread; objects are built on it when the load completes.
   std::string path = scene_path(settings_, scene_list_.scenes[*index]);
   std::string root = settings_.asset_root;
-  async_read_ = std::async(std::launch::async, [path, root] {
+  async_read_ = std::make_unique<PendingSceneRead>();
+  async_read_->result = std::async(std::launch::async, [path, root] {
     std::vector<std::string> errors;
     auto data = read_scene_file(path, root, errors);
     return std::make_pair(std::move(data), std::move(errors));
@@ -62,7 +64,7 @@ void World::advance_async_load() {
   int frames = std::max(1, settings_.async_load_frames);
   async_load_->progress = std::min(0.9f, 0.9f * static_cast<float>(async_frames_) / static_cast<float>(frames));
   if (async_frames_ < frames) return;
-  auto [data, errors] = async_read_.get();
+  auto [data, errors] = std::exchange(async_read_, nullptr)->result.get();
   auto load = std::exchange(async_load_, nullptr);
   for (auto& e : errors) log(e);
   if (!data) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ads_world.h"
+#include "engine/scene/scene_file.h"
 
 namespace {
 
