@@ -102,8 +102,8 @@ CommandLine parse_command_line(int argc, char** argv) {
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
 
-  auto* validate = cli.add_subcommand("validate", "Check scene files without running them");
-  validate->add_option("files", result.validate_files, "Scene files")->required();
+  auto* validate = cli.add_subcommand("validate", "Check scene and prefab files without running them");
+  validate->add_option("files", result.validate_files, "Scene or prefab files")->required();
 
   try {
     cli.parse(argc, argv);

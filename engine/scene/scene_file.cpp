@@ -220,34 +220,64 @@ class Builder {
   FieldContext& ctx_;
 };
 
+std::optional<SceneData> scene_from_document(const json& doc, const std::string& path,
+                                             const std::string& asset_root, std::vector<std::string>& errors) {
+  if (!doc.is_object()) {
+    errors.push_back(path + ": /: expected a scene object {\"name\": ..., \"objects\": [...]}");
+    return std::nullopt;
+  }
+  if (!doc.contains("objects") || !doc["objects"].is_array()) {
+    errors.push_back(path + ": /objects: expected an array of objects");
+    return std::nullopt;
+  }
+  for (auto& [key, _] : doc.items())
+    if (key != "name" && key != "objects" && key != "comment")
+      errors.push_back(path + ": /" + key + ": unknown key \"" + key + "\" of a scene");
+  SceneData data;
+  data.file = path;
+  data.name = doc.contains("name") && doc["name"].is_string() ? doc["name"].get<std::string>()
+                                                              : std::filesystem::path(path).stem().string();
+  Expander expander{asset_root, errors};
+  data.objects = json::array();
+  const json& objects = doc["objects"];
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    data.objects.push_back(expander.expand(objects[i], path, "/objects/" + std::to_string(i), 0));
+  if (!errors.empty()) return std::nullopt;
+  return data;
+}
+
+// A prefab file read as a scene of its one object, so it is checked the way a scene entry uses it.
+std::optional<SceneData> prefab_from_document(const json& doc, const std::string& path,
+                                              const std::string& asset_root, std::vector<std::string>& errors) {
+  if (!doc["object"].is_object()) {
+    errors.push_back(path + ": /object: expected the prefab's object");
+    return std::nullopt;
+  }
+  for (auto& [key, _] : doc.items())
+    if (key != "object" && key != "comment")
+      errors.push_back(path + ": /" + key + ": unknown key \"" + key + "\" of a prefab");
+  SceneData data;
+  data.file = path;
+  data.name = std::filesystem::path(path).stem().string();
+  data.prefab = true;
+  Expander expander{asset_root, errors};
+  // Depth 1, as when a scene entry includes this file, so self-inclusion is caught at the same depth.
+  data.objects = json::array({expander.expand(doc["object"], path, "/object", 1)});
+  if (!errors.empty()) return std::nullopt;
+  return data;
+}
+
+bool is_prefab_document(const json& doc) {
+  return doc.is_object() && doc.contains("object") && !doc.contains("objects");
+}
+
 }  // namespace
 
 std::optional<SceneData> read_scene_file(const std::string& path, const std::string& asset_root,
                                          std::vector<std::string>& errors) {
   auto doc = parse_file(path, errors);
   if (!doc) return std::nullopt;
-  if (!doc->is_object()) {
-    errors.push_back(path + ": /: expected a scene object {\"name\": ..., \"objects\": [...]}");
-    return std::nullopt;
-  }
-  if (!doc->contains("objects") || !(*doc)["objects"].is_array()) {
-    errors.push_back(path + ": /objects: expected an array of objects");
-    return std::nullopt;
-  }
-  for (auto& [key, _] : doc->items())
-    if (key != "name" && key != "objects" && key != "comment")
-      errors.push_back(path + ": /" + key + ": unknown key \"" + key + "\" of a scene");
-  SceneData data;
-  data.file = path;
-  data.name = doc->contains("name") && (*doc)["name"].is_string() ? (*doc)["name"].get<std::string>()
-                                                                   : std::filesystem::path(path).stem().string();
-  Expander expander{asset_root, errors};
-  data.objects = json::array();
-  const json& objects = (*doc)["objects"];
-  for (std::size_t i = 0; i < objects.size(); ++i)
-    data.objects.push_back(expander.expand(objects[i], path, "/objects/" + std::to_string(i), 0));
-  if (!errors.empty()) return std::nullopt;
-  return data;
+  return scene_from_document(*doc, path, asset_root, errors);
 }
 
 std::vector<std::unique_ptr<GameObject>> build_scene_objects(World& world, const SceneData& data,
@@ -256,7 +286,8 @@ std::vector<std::unique_ptr<GameObject>> build_scene_objects(World& world, const
   std::vector<std::unique_ptr<GameObject>> roots;
   Builder builder(world, ctx);
   for (std::size_t i = 0; i < data.objects.size(); ++i)
-    builder.build(data.objects[i], "/objects/" + std::to_string(i), nullptr, roots);
+    builder.build(data.objects[i], data.prefab ? std::string("/object") : "/objects/" + std::to_string(i),
+                  nullptr, roots);
   ctx.resolve([&roots](std::string_view path) -> GameObject* {
     auto slash = path.find('/');
     std::string_view head = path.substr(0, slash);
@@ -275,7 +306,10 @@ std::vector<std::unique_ptr<GameObject>> build_scene_objects(World& world, const
 
 std::vector<std::string> validate_scene_file(const std::string& path, const std::string& asset_root) {
   std::vector<std::string> errors;
-  auto data = read_scene_file(path, asset_root, errors);
+  auto doc = parse_file(path, errors);
+  if (!doc) return errors;
+  auto data = is_prefab_document(*doc) ? prefab_from_document(*doc, path, asset_root, errors)
+                                       : scene_from_document(*doc, path, asset_root, errors);
   if (!data) return errors;
   WorldSettings settings;
   settings.asset_root = asset_root;

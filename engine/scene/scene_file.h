@@ -36,6 +36,7 @@ struct SceneData {
   std::string file;        // as given, for messages
   std::string name;        // "name" of the file, or the file's stem
   nlohmann::json objects;  // prefabs already expanded
+  bool prefab = false;     // read from a prefab file: its one object stands at "/object" in messages
 };
 
 // Reads and parses a scene file and expands its prefabs (looked up below asset_root).
@@ -47,7 +48,9 @@ std::optional<SceneData> read_scene_file(const std::string& path, const std::str
 std::vector<std::unique_ptr<GameObject>> build_scene_objects(World& world, const SceneData& data,
                                                              std::vector<std::string>& errors);
 
-// Reads, expands and builds a file in a scratch World without running anything. Returns the errors.
+// Reads, expands and builds a file in a scratch World without running anything. Returns the errors. A prefab
+// file ({"object": {...}}) is checked as a scene holding only its object, so a broken prefab is caught on its
+// own instead of only inside the scenes that include it.
 std::vector<std::string> validate_scene_file(const std::string& path, const std::string& asset_root);
 
 }  // namespace engine

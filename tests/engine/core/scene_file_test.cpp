@@ -141,6 +141,46 @@ TEST(SceneFile, ValidationNamesTheFileAndThePlace) {
   }
 }
 
+// A prefab file is checked on its own, as the one object a scene entry would bring in, with errors placed at
+// the prefab's "/object" pointers.
+TEST(SceneFile, APrefabFileIsValidatedAsThePrefabItIs) {
+  register_target();
+  write_temp("prefabs/wheel.json", R"({"object": {"name": "Wheel", "components": [{"type": "Recorder"}]}})");
+  const std::string good = write_temp("prefabs/good_cart.json", R"({"comment": "a cart", "object": {"name": "Cart",
+      "components": [{"type": "Target", "other": "Cart/Axle", "recorder": "Cart/Front"}],
+      "children": [{"name": "Axle"}, {"prefab": "prefabs/wheel.json", "name": "Front"}]}})");
+  const std::string root = fs::path(good).parent_path().parent_path().string();
+  EXPECT_EQ(engine::validate_scene_file(good, root), std::vector<std::string>{});
+
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"prefabs/not_object.json", R"({"object": [1]})", "/object: expected the prefab's object"},
+      {"prefabs/extra_key.json", R"({"object": {}, "objects": []})", ""},
+      {"prefabs/stray_key.json", R"({"object": {}, "name": "X"})", "/name: unknown key \"name\" of a prefab"},
+      {"prefabs/bad_field.json", R"({"object": {"components": [{"type": "Recorder", "pings": "three"}]}})",
+       "/object/components/0/pings: expected an integer, got string"},
+      {"prefabs/bad_child.json", R"({"object": {"children": [{"components": [{"type": "Nope"}]}]}})",
+       "/object/children/0/components/0/type: unknown component \"Nope\""},
+      {"prefabs/dangling.json", R"({"object": {"name": "P", "components": [{"type": "Target", "other": "P/Gone"}]}})",
+       "/object/components/0/other: reference to \"P/Gone\": no such object"},
+      {"prefabs/self.json", R"({"object": {"children": [{"prefab": "prefabs/self.json"}]}})", "nest too deeply"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = write_temp(c.name, c.text);
+    const auto errors = engine::validate_scene_file(path, root);
+    ASSERT_FALSE(errors.empty()) << c.name;
+    if (!*c.expected) continue;  // a file with both keys is read as a scene; that it fails is enough
+    bool found = false;
+    for (const auto& e : errors)
+      found |= e.find(c.expected) != std::string::npos && e.find(c.name) != std::string::npos;
+    EXPECT_TRUE(found) << c.name << ": got " << errors.front();
+  }
+}
+
 TEST(SceneFile, ABrokenSceneCreatesNothing) {
   register_target();
   std::string path = write_temp("half.json", R"({"objects": [{"name": "Fine", "components": [{"type": "Recorder"}]},
