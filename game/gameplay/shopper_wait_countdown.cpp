@@ -13,7 +13,8 @@ namespace game {
 namespace {
 
 // True while the count runs; on running out stops `operation` and ends the level as timed out.
-bool count_down(engine::Component& owner, float& timer, std::string_view operation, std::string_view fail_log) {
+bool count_down(engine::Component& owner, float& timer, std::string_view operation,
+                std::string_view fail_log) {
   if (!shopper_wait_tick(timer)) return true;
   owner.cancel_calls(operation);
   if (UIManager::instance) UIManager::instance->OnTimesUp();
@@ -29,10 +30,12 @@ void restart_countdown(engine::Component& owner, std::string_view operation) {
 }
 
 void count_down_text(engine::Component& owner, float& timer, engine::Text* text, std::string_view fail_log) {
-  if (count_down(owner, timer, "CalculateTimeforText", fail_log) && text) text->set_text(shopper_wait_text(timer));
+  if (count_down(owner, timer, "CalculateTimeforText", fail_log) && text)
+    text->set_text(shopper_wait_text(timer));
 }
 
-void count_down_slider(engine::Component& owner, float& timer, engine::Slider* slider, std::string_view fail_log) {
+void count_down_slider(engine::Component& owner, float& timer, engine::Slider* slider,
+                       std::string_view fail_log) {
   if (count_down(owner, timer, "CalculateTimeforSlider", fail_log) && slider) slider->set_value(timer);
 }
 

@@ -19,6 +19,7 @@ void restart_countdown(engine::Component& owner, std::string_view operation);
 // out stops the count, reports time-up and logs `fail_log`.
 void count_down_text(engine::Component& owner, float& timer, engine::Text* text, std::string_view fail_log);
 // The same for "CalculateTimeforSlider", showing the time left on `slider`.
-void count_down_slider(engine::Component& owner, float& timer, engine::Slider* slider, std::string_view fail_log);
+void count_down_slider(engine::Component& owner, float& timer, engine::Slider* slider,
+                       std::string_view fail_log);
 
 }  // namespace game
