@@ -14,6 +14,7 @@
 #include "game/ads/register.h"
 #include "packages/adnet/ad_network.h"
 #include "packages/analytics/analytics.h"
+#include "tests/game/run_queries.h"
 
 namespace test {
 
@@ -68,22 +69,9 @@ class AdsWorld {
         out.push_back(line["t"].get<double>());
     return out;
   }
-  int count(const std::string& call, const std::string& kind) const {
-    int n = 0;
-    for (const auto& line : network.report())
-      n += line.value("call", "") == call && line.value("kind", "") == kind;
-    return n;
-  }
-  bool logged(const std::string& text) const {
-    for (const auto& line : world->log_lines())
-      if (line == text) return true;
-    return false;
-  }
-  int log_count(const std::string& text) const {
-    int n = 0;
-    for (const auto& line : world->log_lines()) n += line == text;
-    return n;
-  }
+  int count(const std::string& call, const std::string& kind) const { return count_ad_calls(network, call, kind); }
+  bool logged(const std::string& text) const { return count_logged(*world, text) > 0; }
+  int log_count(const std::string& text) const { return count_logged(*world, text); }
 
   engine::Device device;
   pkg::AdNetwork network;

@@ -34,6 +34,7 @@
 #include "packages/analytics/analytics.h"
 #include "packages/navmarker/navigation_marker.h"
 #include "packages/vehicle/register_vehicle_components.h"
+#include "tests/game/run_queries.h"
 
 namespace test {
 
@@ -127,21 +128,9 @@ class GameplayWorld {
     return image ? image->fill_amount() : -1.0f;
   }
   int key(const std::string& name) { return game::prefs::get(*world, name); }
-  bool logged(const std::string& line) const {
-    for (const auto& l : world->log_lines())
-      if (l == line) return true;
-    return false;
-  }
-  int count_logged(const std::string& line) const {
-    int n = 0;
-    for (const auto& l : world->log_lines()) n += l == line;
-    return n;
-  }
-  int ad_calls(const std::string& call, const std::string& kind) const {
-    int n = 0;
-    for (const auto& line : network.report()) n += line.value("call", "") == call && line.value("kind", "") == kind;
-    return n;
-  }
+  bool logged(const std::string& line) const { return test::count_logged(*world, line) > 0; }
+  int count_logged(const std::string& line) const { return test::count_logged(*world, line); }
+  int ad_calls(const std::string& call, const std::string& kind) const { return count_ad_calls(network, call, kind); }
 
   engine::SettingsStore store;
   engine::Device device;

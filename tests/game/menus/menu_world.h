@@ -21,6 +21,7 @@
 #include "game/core/prefs.h"
 #include "packages/adnet/ad_network.h"
 #include "packages/analytics/analytics.h"
+#include "tests/game/run_queries.h"
 
 namespace test {
 
@@ -96,17 +97,8 @@ class MenuWorld {
   }
   int key(const std::string& name) const { return store.get_int(name); }
   void set_key(const std::string& name, int value) { store.set_int(name, value); }
-  bool logged(const std::string& line) const {
-    for (const auto& l : world->log_lines())
-      if (l == line) return true;
-    return false;
-  }
-  int count(const std::string& call, const std::string& kind) const {
-    int n = 0;
-    for (const auto& line : network.report())
-      n += line.value("call", "") == call && line.value("kind", "") == kind;
-    return n;
-  }
+  bool logged(const std::string& line) const { return count_logged(*world, line) > 0; }
+  int count(const std::string& call, const std::string& kind) const { return count_ad_calls(network, call, kind); }
 
   static pkg::AdConfig ad_config() {
     auto loaded = pkg::load_ad_config(asset_root() + "/config/ads.json");

@@ -28,6 +28,7 @@
 #include "packages/adnet/ad_network.h"
 #include "packages/analytics/analytics.h"
 #include "packages/vehicle/register_vehicle_components.h"
+#include "tests/game/run_queries.h"
 
 namespace test {
 
@@ -116,22 +117,13 @@ class TemplateWorld {
   bool active(const std::string& path) const { return find(path).active_in_hierarchy(); }
   int key(const std::string& k) const { return store.get_int(k); }
   void set_key(const std::string& k, int v) { store.set_int(k, v); }
-  int log_count(const std::string& text) const {
-    int n = 0;
-    for (auto& line : world->log_lines()) n += line == text;
-    return n;
-  }
+  int log_count(const std::string& text) const { return count_logged(*world, text); }
   int events_named(const std::string& name) const {
     int n = 0;
     for (auto& e : analytics.events()) n += e.name == name;
     return n;
   }
-  int calls(const std::string& call, const std::string& kind) const {
-    int n = 0;
-    for (const auto& line : network.report())
-      n += line.value("call", "") == call && line.value("kind", "") == kind;
-    return n;
-  }
+  int calls(const std::string& call, const std::string& kind) const { return count_ad_calls(network, call, kind); }
 
   std::filesystem::path dir;
   engine::SettingsStore store;
