@@ -1,6 +1,13 @@
 # Our own targets treat warnings as errors; third-party headers come in as SYSTEM includes.
 add_library(mallcart_warnings INTERFACE)
 target_compile_options(mallcart_warnings INTERFACE -Wall -Wextra -Werror)
+# GCC 12 and later, once optimising, inline std::string's `"text" + std::string(...)` and then report a memcpy
+# overlap that cannot happen (-Wrestrict, GCC bug 105329); it fires in any file that builds a name that way.
+# Unoptimised builds keep the warning, so a real overlap is still caught there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+  target_compile_options(mallcart_warnings INTERFACE
+                         $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-restrict>)
+endif()
 
 # mallcart_module(<target> SOURCES ... [DEPS ...]) declares one engine/package/game library.
 function(mallcart_module target)
