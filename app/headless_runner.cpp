@@ -1,12 +1,12 @@
 #include "app/headless_runner.h"
 
-#include <fstream>
 #include <iostream>
 
 #include "app/autopilot.h"
 #include "app/game_runtime.h"
 #include "app/input_script.h"
 #include "app/interface_actions.h"
+#include "app/run_report.h"
 
 namespace app {
 
@@ -48,17 +48,7 @@ int run_headless(GameRuntime& runtime) {
     if (autopilot) autopilot->after_frame(world);
     if (runtime.finished() || (autopilot && autopilot->done())) break;
   }
-  if (!o.report_file.empty()) {
-    std::ofstream out(o.report_file);
-    if (!out) {
-      std::cerr << "mallcart: cannot write the report to " << o.report_file << "\n";
-      return 1;
-    }
-    nlohmann::json report = runtime.report();
-    if (autopilot) report["autopilot"] = autopilot->report();
-    out << report.dump(2) << "\n";
-  }
-  return 0;
+  return write_run_report(runtime, autopilot ? &*autopilot : nullptr) ? 0 : 1;
 }
 
 }  // namespace app
