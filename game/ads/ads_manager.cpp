@@ -7,7 +7,7 @@
 namespace game {
 namespace {
 
-// The SDK's initialisation reports a status that nothing needs; one shared do-nothing callback.
+// The ad network's initialisation reports a status that nothing needs; one shared do-nothing callback.
 const std::function<void(const pkg::InitializationStatus&)>& initialization_complete() {
   static const std::function<void(const pkg::InitializationStatus&)> callback = [](const auto&) {};
   return callback;
