@@ -456,6 +456,16 @@ def measured_times():
     return {int(k): float(v) for k, v in data.get("seconds", {}).items()}
 
 
+def intro_shot(sx, sz, heading, centre=(0, 20)):
+    """Eye and look-at of a level's opening shot of the cart at (sx, sz)."""
+    dx, dz = centre[0] - sx, centre[1] - sz
+    dist = math.hypot(dx, dz)
+    if dist < 30:  # next to the middle: look the way the cart faces
+        dx, dz, dist = math.sin(math.radians(heading)), math.cos(math.radians(heading)), 1.0
+    dx, dz = dx / dist, dz / dist
+    return (sx - dx * 25, 30, sz - dz * 25), (sx + dx * 20, 0, sz + dz * 20)
+
+
 def level_object(number, level_def, times):
     name = "Level%02d" % number
     base = "Levels/" + name
@@ -488,9 +498,11 @@ def level_object(number, level_def, times):
         })
         objectives.append(base + "/" + obj_name)
     k = len(chain)
-    # Intro: a wide shot of the mall, then the first stop. Cut-scenes: the stop just reached, from above.
+    # Intro: a wide shot from behind and above the cart toward the middle of the mall, so the cart stands in
+    # the lower part of the frame with the mall ahead of it; then the first stop. Cut-scenes: the stop just
+    # reached, from above.
     intro = {"name": "Intro", "active": False, "children": [
-        shot("Shot1", (sx - 25, 30, sz - 25), (0, 0, 20)),
+        shot("Shot1", *intro_shot(sx, sz, heading)),
         stop_shot("Shot2", chain[0][0]),
     ]}
     cuts = [stop_shot("Cut%d" % (i + 1), chain[i][0]) for i in range(k - 1)]
