@@ -442,9 +442,26 @@ def shot(name, eye, look, depth=5):
             "components": [{"type": "Camera", "fieldOfView": 55, "depth": depth}]}
 
 
+def _segment_distance(px, pz, ax, az, bx, bz):
+    vx, vz = bx - ax, bz - az
+    t = max(0.0, min(1.0, ((px - ax) * vx + (pz - az) * vz) / (vx * vx + vz * vz)))
+    return math.hypot(px - (ax + vx * t), pz - (az + vz * t))
+
+
 def stop_shot(name, stop):
+    """A cut-scene camera above a stop. It keeps clear of pillars: a camera standing next to one (or looking
+    past it) sees nothing but the pillar."""
     x, z, _ = STOPS[stop]
-    return shot(name, (x - 10, 9, z - 12), (x, 0.5, z))
+    x0, x1, z0, z1 = FLOOR
+    for ox, oz in [(-10, -12), (10, -12), (-12, 10), (12, 10), (0, -15), (-15, 0), (15, 0), (0, 15)]:
+        ex, ez = x + ox, z + oz
+        inside = x0 + 1 < ex < x1 - 1 and z0 + 1 < ez < z1 - 1
+        clear = all(_segment_distance(px, pz, ex, ez, x, z) > r + 1.5 for _, px, pz, r, h, _ in PILLARS if h > 2)
+        if inside and clear:
+            break
+    else:
+        ox, oz = -10, -12
+    return shot(name, (x + ox, 9, z + oz), (x, 0.5, z))
 
 
 def measured_times():
