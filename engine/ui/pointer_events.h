@@ -6,6 +6,8 @@
 // Every enabled component of the pressed object gets on_pointer_down / on_pointer_up, whatever its class;
 // PointerEvents (like Button, Toggle and Slider) also marks its object as the one a press on a child graphic
 // is passed up to. The release goes to the object that got the press, wherever the pointer is let go.
+// A hold control hidden or disabled while held lets go there and then: the interface delivers no release to
+// an inactive object, and a pedal must not stay pressed behind a cut-scene.
 #include <vector>
 
 #include "engine/behaviour/component.h"
@@ -22,6 +24,10 @@ class PointerEvents : public Component {
 
   void on_pointer_down() override;
   void on_pointer_up() override;
+  void on_disable() override;
+
+ private:
+  bool held_ = false;
 };
 
 }  // namespace engine

@@ -132,6 +132,20 @@ TEST_F(Pointer, ASecondPressReleasesTheFirstAndADeactivatedControlGetsNoRelease)
   EXPECT_TRUE(uitest::journal().empty());
 }
 
+TEST_F(Pointer, AHoldControlHiddenWhileHeldLetsGoAtOnceAndOnlyOnce) {
+  uitest::journal().clear();
+  push(Kind::Down, {410, 150});
+  frame();
+  world.find("Main/Hold")->set_active(false);
+  EXPECT_EQ(uitest::journal(), (Lines{"Target.Say gas on", "Hold.down", "Target.Say gas off"}));
+  uitest::journal().clear();
+  push(Kind::Up, {410, 150});
+  frame();
+  world.find("Main/Hold")->set_active(true);
+  world.find("Main/Hold")->set_active(false);
+  EXPECT_TRUE(uitest::journal().empty()) << "released once, and not held any more";
+}
+
 TEST_F(Pointer, ASliderFollowsThePointerWhileHeld) {
   auto* slider = world.find("Main/Volume")->get_component<engine::Slider>();
   push(Kind::Down, {150, 610});
