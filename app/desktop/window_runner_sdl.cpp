@@ -3,7 +3,6 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "app/game_runtime.h"
 #include "app/input_script.h"
 #include "app/interface_actions.h"
+#include "app/run_report.h"
 #include "app/window_runner.h"
 #include "engine/audio/sdl_audio_backend.h"
 #include "packages/adnet/ad_network.h"
@@ -125,16 +125,7 @@ int run_window(GameRuntime& runtime) {
     }
   }
   if (o.bench_frames) std::cout << times.summary() << "\n" << "game " << game_times.summary() << "\n";
-  if (!o.report_file.empty()) {
-    std::ofstream out(o.report_file);
-    if (!out) {
-      std::cerr << "mallcart: cannot write the report to " << o.report_file << "\n";
-      return 1;
-    }
-    nlohmann::json report = runtime.report();
-    if (autopilot) report["autopilot"] = autopilot->report();
-    out << report.dump(2) << "\n";
-  }
+  if (!write_run_report(runtime, autopilot ? &*autopilot : nullptr)) return 1;
   return code;
 }
 
