@@ -41,8 +41,8 @@ std::string FieldCodec<Material>::read(const json& j, Material& out, FieldContex
         err = "colour components must be from 0 to 1";
     } else if (key == "texture") {
       if (!value.is_string()) {
-        err = std::string("expected a texture spec string, got ") + value.type_name();
-      } else if (TextureGenerator::valid_spec(value.get<std::string>(), err)) {
+        err = std::string("expected a texture recipe string, got ") + value.type_name();
+      } else if (TextureGenerator::valid_recipe(value.get<std::string>(), err)) {
         out.texture = value.get<std::string>();
       }
     } else if (key == "tiling") {

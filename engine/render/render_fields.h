@@ -9,7 +9,7 @@
 namespace engine {
 
 // {"colour": [r, g, b] or [r, g, b, a], "texture": "tiles:4", "tiling": [u, v], "offset": [u, v],
-//  "emission": 0..1, "castShadows": true}; every key optional, values checked (a texture spec must parse).
+//  "emission": 0..1, "castShadows": true}; every key optional, values checked (a texture recipe must parse).
 template <>
 struct FieldCodec<Material> {
   static std::string read(const nlohmann::json& j, Material& out, FieldContext& ctx, const std::string& pointer);

@@ -174,7 +174,7 @@ struct Renderer::Impl {
   std::vector<Batch> main_batches, blended_batches, shadow_batches;
 
   GpuMesh* mesh_for(const MeshPtr& mesh);
-  GLuint texture_for(const std::string& spec);
+  GLuint texture_for(const std::string& recipe);
   void make_shadow_map(int size);
   void free_shadow_map();
   void fill_instances(const std::vector<Prepared>& items, bool colour_pass, std::vector<Batch>& batches);
@@ -243,17 +243,17 @@ GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
   return &meshes.emplace(mesh.get(), std::move(gpu)).first->second;
 }
 
-GLuint Renderer::Impl::texture_for(const std::string& spec) {
-  if (auto it = textures.find(spec); it != textures.end()) return it->second;
+GLuint Renderer::Impl::texture_for(const std::string& recipe) {
+  if (auto it = textures.find(recipe); it != textures.end()) return it->second;
   std::string error;
-  const auto image = generator.generate(spec, error);
+  const auto image = generator.generate(recipe, error);
   GLuint tex = white;
   if (image) {
     tex = upload_texture(*image);
   } else {
     messages.push_back("renderer: " + error + "; drawing it white");
   }
-  textures.emplace(spec, tex);
+  textures.emplace(recipe, tex);
   return tex;
 }
 
@@ -576,7 +576,7 @@ void Renderer::shutdown() {
   }
   s.meshes.clear();
   s.bad_meshes.clear();
-  for (auto& [spec, tex] : s.textures)
+  for (auto& [recipe, tex] : s.textures)
     if (tex != s.white) glDeleteTextures(1, &tex);
   s.textures.clear();
   glDeleteTextures(1, &s.white);

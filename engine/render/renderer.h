@@ -54,7 +54,7 @@ class Renderer {
   void clear(glm::vec3 colour, glm::ivec2 viewport);
   const FrameStats& stats() const;
 
-  // Problems met while drawing since the last call (a bad texture spec, an unreadable font, a malformed
+  // Problems met while drawing since the last call (a bad texture recipe, an unreadable font, a malformed
   // mesh), each reported once; the item then draws with a white texture or not at all.
   std::vector<std::string> take_messages();
 

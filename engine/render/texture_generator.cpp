@@ -25,10 +25,10 @@ struct Parsed {
   bool has_arg = false;
 };
 
-Parsed split(std::string_view spec) {
-  const std::size_t colon = spec.find(':');
-  if (colon == std::string_view::npos) return {spec, {}, false};
-  return {spec.substr(0, colon), spec.substr(colon + 1), true};
+Parsed split(std::string_view recipe) {
+  const std::size_t colon = recipe.find(':');
+  if (colon == std::string_view::npos) return {recipe, {}, false};
+  return {recipe.substr(0, colon), recipe.substr(colon + 1), true};
 }
 
 // Hash of integer coordinates, for stable per-tile variation.
@@ -54,9 +54,9 @@ constexpr Kind kKinds[] = {
     {"hazard", 1, 64, 4}, {"frame", 1, 45, 6},   {"noise", 0, 0, 0},
 };
 
-bool parse(std::string_view spec, Parsed& parsed, int& number, std::string& error) {
-  parsed = split(spec);
-  const std::string quoted = "texture \"" + std::string(spec) + "\": ";
+bool parse(std::string_view recipe, Parsed& parsed, int& number, std::string& error) {
+  parsed = split(recipe);
+  const std::string quoted = "texture \"" + std::string(recipe) + "\": ";
   if (parsed.kind == "sign") {
     if (parsed.arg.empty() || parsed.arg.size() > kMaxSignText) {
       error = quoted + "sign text must have 1 to " + std::to_string(kMaxSignText) + " characters";
@@ -146,19 +146,19 @@ int next_code_point(std::string_view text, std::size_t& i) {
 
 TextureGenerator::TextureGenerator(std::string font_path) : font_path_(std::move(font_path)) {}
 
-bool TextureGenerator::valid_spec(std::string_view spec, std::string& error) {
+bool TextureGenerator::valid_recipe(std::string_view recipe, std::string& error) {
   Parsed parsed;
   int number = 0;
-  return parse(spec, parsed, number, error);
+  return parse(recipe, parsed, number, error);
 }
 
-std::optional<Image> TextureGenerator::generate(std::string_view spec, std::string& error) {
+std::optional<Image> TextureGenerator::generate(std::string_view recipe, std::string& error) {
   Parsed parsed;
   int number = 0;
-  if (!parse(spec, parsed, number, error)) return std::nullopt;
+  if (!parse(recipe, parsed, number, error)) return std::nullopt;
   if (parsed.kind == "sign") {
     auto img = draw_sign(parsed.arg, error);
-    if (!img) error = "texture \"" + std::string(spec) + "\": " + error;
+    if (!img) error = "texture \"" + std::string(recipe) + "\": " + error;
     return img;
   }
   return draw_pattern(parsed.kind, number);

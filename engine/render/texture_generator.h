@@ -9,7 +9,7 @@
 
 namespace engine {
 
-// Builds material textures from a short text spec, so scenes carry no image files. Patterns are light on
+// Builds material textures from a short text recipe, so scenes carry no image files. Patterns are light on
 // dark in grey so the material colour tints them. Specs:
 //   "solid"            plain white
 //   "checker[:N]"      N x N checker squares            [Limit: 1..64, default 8]
@@ -25,11 +25,11 @@ class TextureGenerator {
 
   explicit TextureGenerator(std::string font_path = kDefaultFont);
 
-  // The image for `spec`, or nullopt with `error` naming the spec (and the font file when that fails).
-  std::optional<Image> generate(std::string_view spec, std::string& error);
+  // The image for `recipe`, or nullopt with `error` naming the recipe (and the font file when that fails).
+  std::optional<Image> generate(std::string_view recipe, std::string& error);
 
-  // Checks a spec without drawing it; sign fonts are not opened.
-  static bool valid_spec(std::string_view spec, std::string& error);
+  // Checks a recipe without drawing it; sign fonts are not opened.
+  static bool valid_recipe(std::string_view recipe, std::string& error);
 
  private:
   std::optional<Image> draw_sign(std::string_view text, std::string& error);

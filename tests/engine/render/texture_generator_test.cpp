@@ -24,13 +24,13 @@ int brightness(glm::u8vec4 c) { return (c.r + c.g + c.b) / 3; }
 
 TEST(TextureGenerator, DrawsEachPatternWithLightAndDarkParts) {
   TextureGenerator gen;
-  for (const char* spec : {"checker", "checker:2", "tiles", "tiles:8", "stripes:3", "hazard", "frame:10", "noise",
+  for (const char* recipe : {"checker", "checker:2", "tiles", "tiles:8", "stripes:3", "hazard", "frame:10", "noise",
                            "sign:PARKING"}) {
     std::string error;
-    const auto img = gen.generate(spec, error);
-    ASSERT_TRUE(img) << spec << ": " << error;
+    const auto img = gen.generate(recipe, error);
+    ASSERT_TRUE(img) << recipe << ": " << error;
     EXPECT_GT(img->width, 0);
-    EXPECT_GE(distinct_colours(*img).size(), 2u) << spec;
+    EXPECT_GE(distinct_colours(*img).size(), 2u) << recipe;
   }
   std::string error;
   const auto solid = gen.generate("solid", error);
@@ -85,7 +85,7 @@ TEST(TextureGenerator, SignTextIsLightInTheMiddleOnADarkPlate) {
 TEST(TextureGenerator, RejectsBadSpecsNamingThem) {
   TextureGenerator gen;
   struct Bad {
-    const char* spec;
+    const char* recipe;
     const char* says;
   } cases[] = {
       {"marble", "unknown kind"}, {"tiles:0", "1 to 32"}, {"tiles:x", "whole number"}, {"tiles:4x", "whole number"},
@@ -94,10 +94,10 @@ TEST(TextureGenerator, RejectsBadSpecsNamingThem) {
   };
   for (const Bad& c : cases) {
     std::string error, check_error;
-    EXPECT_FALSE(gen.generate(c.spec, error)) << c.spec;
-    EXPECT_NE(error.find(std::string("\"") + c.spec + "\""), std::string::npos) << error;
+    EXPECT_FALSE(gen.generate(c.recipe, error)) << c.recipe;
+    EXPECT_NE(error.find(std::string("\"") + c.recipe + "\""), std::string::npos) << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
-    EXPECT_FALSE(TextureGenerator::valid_spec(c.spec, check_error));
+    EXPECT_FALSE(TextureGenerator::valid_recipe(c.recipe, check_error));
     EXPECT_EQ(error, check_error);
   }
 }
@@ -109,7 +109,7 @@ TEST(TextureGenerator, MissingFontIsAnErrorNamingTheFile) {
   EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos) << error;
   EXPECT_TRUE(gen.generate("tiles", error)) << "patterns need no font";
   // Validation never opens the font.
-  EXPECT_TRUE(TextureGenerator::valid_spec("sign:SHOP", error));
+  EXPECT_TRUE(TextureGenerator::valid_recipe("sign:SHOP", error));
 }
 
 TEST(Png, RoundTripsAndReportsUnwritablePaths) {
