@@ -105,7 +105,9 @@ engine::Sequence GameManager::Typer(std::string instruction) {
   co_await engine::seconds(0.04);
   for (char c : instruction) {
     if (!missionText) co_return;
-    if (auto* click = missionText->object().get_component<engine::AudioSource>()) click->play();
+    // The player may close the box before the text is done; the text still fills in, silently.
+    auto* click = missionText->object().get_component<engine::AudioSource>();
+    if (click && missionText->object().active_in_hierarchy()) click->play();
     missionText->append(std::string(1, c));
     // Shorter than any frame: the mission types one character a frame, at whatever rate the game runs.
     co_await engine::seconds(0.0001);
