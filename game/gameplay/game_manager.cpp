@@ -87,6 +87,8 @@ engine::Sequence GameManager::LevelAnims() {
       auto scene = stats.animScene[i];
       set_active(scene, true);
       co_await engine::seconds(level_entry(world(), stats.scenesTime, static_cast<int>(i), "scenesTime", 0.0f));
+      // `stats` lives on the level object, which a scene could remove during the wait.
+      if (!levelStats) co_return;
       set_active(scene, false);
     }
     if (first_child) first_child->set_active(false);
@@ -169,6 +171,7 @@ void GameManager::UpdateObjectiveWithAnim() {
 engine::Sequence GameManager::UpdateObjectiveAfterAnim() {
   LevelStats& stats = *levelStats;
   co_await engine::real_seconds(level_entry(world(), stats.CutScenesTime, objectiveCount - 1, "CutScenesTime", 0.0f));
+  if (!levelStats) co_return;  // the level object went during the cut-scene; `stats` is gone with it
   const int n = objectiveCount;
   if (PassengerScript* passengers = PassengerScript::instance.get()) {
     if (n == 1 || n == 3) set_active(passengers->Passengers, true);
