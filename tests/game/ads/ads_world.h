@@ -50,9 +50,13 @@ class AdsWorld {
     game::install_ad_services(*world, &network, &analytics);
   }
 
-  game::AdsManager& add_manager(const std::string& name = "AdsManager") {
-    return world->create_object(name).add_component<game::AdsManager>();
+  // A new object called `name` carrying one new component of type T.
+  template <typename T>
+  T& add(const std::string& name) {
+    return world->create_object(name).add_component<T>();
   }
+
+  game::AdsManager& add_manager(const std::string& name = "AdsManager") { return add<game::AdsManager>(name); }
 
   // Runs frames until `seconds` more of real time have passed.
   void run(double seconds) {

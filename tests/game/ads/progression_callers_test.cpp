@@ -15,15 +15,10 @@ using pkg::ProgressionEvent;
 using pkg::ProgressionStatus;
 using test::AdsWorld;
 
-template <typename T>
-T& add(AdsWorld& w, const char* name) {
-  return w.world->create_object(name).add_component<T>();
-}
-
 // The main flow's level manager on a given level, then its interface's result.
 void main_result(AdsWorld& w, int level, void (game::UIManager::*result)()) {
-  add<game::GameManager>(w, "GameManager").currentLevel = level;
-  auto& ui = add<game::UIManager>(w, "UIManager");
+  w.add<game::GameManager>("GameManager").currentLevel = level;
+  auto& ui = w.add<game::UIManager>("UIManager");
   (ui.*result)();
 }
 
@@ -36,7 +31,7 @@ TEST(ProgressionCallers, EachMainFlowEventIsSentByItsCallerWithItsExactNameAndSt
   };
   const Row rows[] = {
       {"MainMenuControllerScript, play button",
-       [](AdsWorld& w) { add<game::MainMenuControllerScript>(w, "MainMenu").OnPlay(); }, "On Play",
+       [](AdsWorld& w) { w.add<game::MainMenuControllerScript>("MainMenu").OnPlay(); }, "On Play",
        ProgressionStatus::Start},
       {"UIManager, level completed", [](AdsWorld& w) { main_result(w, 3, &game::UIManager::OnComplete); },
        "On Level3Complete", ProgressionStatus::Complete},

@@ -19,11 +19,6 @@ using pkg::ProgressionEvent;
 using pkg::ProgressionStatus;
 using test::AdsWorld;
 
-template <typename T>
-T& add(AdsWorld& w, const char* name) {
-  return w.world->create_object(name).add_component<T>();
-}
-
 // The template level manager plays the level saved in "CurrentLevel" (0-based) out of its twelve; its
 // result dialog is shown after no delay.
 void template_result(AdsWorld& w, int level, bool won) {
@@ -36,8 +31,8 @@ void template_result(AdsWorld& w, int level, bool won) {
     child.set_active(false);
     child.set_parent(&levels);
   }
-  add<game::GameManagerScript>(w, "GameManager").Levels = engine::Ref<engine::GameObject>(&levels);
-  auto& ui = add<game::UIManagerScript>(w, "UIManager");
+  w.add<game::GameManagerScript>("GameManager").Levels = engine::Ref<engine::GameObject>(&levels);
+  auto& ui = w.add<game::UIManagerScript>("UIManager");
   w.run(test::kFrame);  // the manager reads its level
   ui.start_sequence(ui.GameOverUI(won, 0.0f));
   w.run(2 * test::kFrame);
@@ -54,28 +49,28 @@ TEST(ProgressionCallers, EachTemplateEventIsSentByItsCallerWithItsExactNameAndSt
   const Row rows[] = {
       {"StartNextScene, first frame of the splash",
        [](AdsWorld& w) {
-         add<game::StartNextScene>(w, "Splash");
+         w.add<game::StartNextScene>("Splash");
          w.run(test::kFrame);
        },
        "Splash", ProgressionStatus::Start},
       {"MainMenu, first frame of the template menu",
        [](AdsWorld& w) {
-         add<game::MainMenu>(w, "MainMenu");
+         w.add<game::MainMenu>("MainMenu");
          w.run(test::kFrame);
        },
        "Main Menu", ProgressionStatus::Start},
       {"LevelSelection, first frame of the template level selection",
        [](AdsWorld& w) {
-         add<game::LevelSelection>(w, "LevelSelection");
+         w.add<game::LevelSelection>("LevelSelection");
          w.run(test::kFrame);
        },
        "Level Selection", ProgressionStatus::Start},
       {"GameManagerScript, mission dialog closed on the first level",
-       [](AdsWorld& w) { add<game::GameManagerScript>(w, "GameManager").DeactiveMissionDialog(); },
+       [](AdsWorld& w) { w.add<game::GameManagerScript>("GameManager").DeactiveMissionDialog(); },
        "Level 0 Start", ProgressionStatus::Start},
       {"GameManagerScript, mission dialog closed on the eleventh level",
        [](AdsWorld& w) {
-         auto& manager = add<game::GameManagerScript>(w, "GameManager");
+         auto& manager = w.add<game::GameManagerScript>("GameManager");
          manager.levelNo = 10;
          manager.DeactiveMissionDialog();
        },
