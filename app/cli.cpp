@@ -20,6 +20,14 @@ std::string default_data_dir() {
 
 namespace {
 
+// A bad flag or value: one line on stderr and exit 2, as scripts calling the game expect.
+CommandLine usage_error(CommandLine result, const std::string& message) {
+  std::cerr << "mallcart: " << message << "\n";
+  result.command = CommandLine::Command::Exit;
+  result.exit_code = 2;
+  return result;
+}
+
 // "KEY=VALUE" with an integer value.
 bool parse_set_key(const std::string& text, std::pair<std::string, int>& out, std::string& error) {
   auto eq = text.find('=');
@@ -116,36 +124,25 @@ CommandLine parse_command_line(int argc, char** argv) {
     result.command = CommandLine::Command::Exit;
     return result;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "mallcart: " << e.what() << "\n";
-    result.command = CommandLine::Command::Exit;
-    result.exit_code = 2;
-    return result;
+    return usage_error(result, e.what());
   }
 
   for (const auto& text : set_keys) {
     std::pair<std::string, int> kv;
     std::string error;
     if (!parse_set_key(text, kv, error)) {
-      std::cerr << "mallcart: " << error << "\n";
-      result.command = CommandLine::Command::Exit;
-      result.exit_code = 2;
-      return result;
+      return usage_error(result, error);
     }
     o.set_keys.push_back(kv);
   }
   // Checked after parsing: the flow's file lives under --assets, which may come later on the line.
   const std::string assets = o.asset_dir.empty() ? MALLCART_ASSET_DIR : o.asset_dir;
   if (std::string error = validate->parsed() ? "" : flow_error(o.flow, assets); !error.empty()) {
-    std::cerr << "mallcart: " << error << "\n";
-    result.command = CommandLine::Command::Exit;
-    result.exit_code = 2;
-    return result;
+    return usage_error(result, error);
   }
   if (o.flow == "template" && *level_opt && level > game::kTemplateLevelCount) {
-    std::cerr << "mallcart: --level: the template flow has " << game::kTemplateLevelCount << " levels\n";
-    result.command = CommandLine::Command::Exit;
-    result.exit_code = 2;
-    return result;
+    return usage_error(result, "--level: the template flow has " + std::to_string(game::kTemplateLevelCount) +
+                                   " levels");
   }
   if (*frames_opt) o.frames = frames;
   if (*seconds_opt) o.seconds = seconds;
