@@ -1,0 +1,28 @@
+#pragma once
+// More walkers and traffic cars for the mall: copies of the scene's own civilians and cars, each placed on the
+// route of the one it copies, so a crowd of any size walks where the level's own crowd walks.
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace engine {
+class World;
+}
+
+namespace bench {
+
+// How many of each the scene holds in the end, as a multiple of its own (1: the scene as it is).
+struct PopulationScale {
+  int civilians = 1;  // [Limit: >= 1]
+  int cars = 1;       // [Limit: >= 1]
+};
+
+// Returns the expanded scene objects `objects` with (scale - 1) copies of every walker (an object with a
+// NavMeshAgent moved by an AgentMover path or a CiviliansPointScript patrol) and of every traffic car (an
+// object with a PathMover) beside the original, under the same parent. Copies on a path are spread over the
+// stretch between the original and the next original on that path; patrol copies start at the next patrol
+// points. References inside a copy that named the original now name the copy. `loaded` holds the same scene
+// as it was loaded, to read world positions of paths and points. On failure returns null and sets `error`.
+nlohmann::json add_copies(const nlohmann::json& objects, const engine::World& loaded, PopulationScale scale,
+                          std::string& error);
+
+}  // namespace bench

@@ -1,0 +1,150 @@
+#include "bench/mall/mall_run.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <glm/geometric.hpp>
+
+#include "app/autopilot.h"
+#include "app/game_runtime.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
+#include "packages/waypoint/path_mover.h"
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<engine::NavMeshAgent*> active_agents(const engine::World& world) {
+  std::vector<engine::NavMeshAgent*> out;
+  for (engine::Component* c : world.components())
+    if (c->type_name() == engine::NavMeshAgent::kTypeName && c->active_and_enabled())
+      out.push_back(static_cast<engine::NavMeshAgent*>(c));
+  return out;
+}
+
+std::vector<pkg::PathMover*> active_movers(const engine::World& world) {
+  std::vector<pkg::PathMover*> out;
+  for (engine::Component* c : world.components())
+    if (c->type_name() == pkg::PathMover::kTypeName && c->active_and_enabled())
+      out.push_back(static_cast<pkg::PathMover*>(c));
+  return out;
+}
+
+}  // namespace
+
+MallRun::MallRun() = default;
+
+MallRun::~MallRun() {
+  autopilot_.reset();
+  runtime_.reset();  // closes the store before its directory goes
+  std::error_code ec;
+  fs::remove_all(data_dir_, ec);
+}
+
+std::unique_ptr<MallRun> MallRun::start(int level, PopulationScale scale, std::string& error) {
+  static std::atomic<int> runs{0};
+  std::unique_ptr<MallRun> run(new MallRun());
+  run->data_dir_ = fs::temp_directory_path() /
+                   ("mallcart-mall-bench-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
+  fs::remove_all(run->data_dir_);
+
+  app::RunOptions o;
+  o.headless = true;
+  o.autoplay = true;
+  o.data_dir = run->data_dir_.string();
+  o.level = level;
+  o.vehicle = 1;
+  run->runtime_ = std::make_unique<app::GameRuntime>(o);
+  if (!run->runtime_->start(error)) return nullptr;
+  engine::World& world = run->runtime_->world();
+  auto autopilot = app::Autopilot::from_options(o, world.settings().asset_root, error);
+  if (!autopilot) return nullptr;
+  run->autopilot_ = std::make_unique<app::Autopilot>(std::move(*autopilot));
+
+  if (scale.civilians > 1 || scale.cars > 1) {
+    const int index = world.scene_index();
+    const engine::SceneListEntry entry = world.scene_list().scenes[index];
+    std::vector<std::string> errors;
+    auto data = engine::read_scene_file((fs::path(world.settings().asset_root) / entry.file).string(),
+                                        world.settings().asset_root, errors);
+    if (!data) {
+      error = errors.empty() ? entry.file + ": not read" : errors.front();
+      return nullptr;
+    }
+    nlohmann::json objects = add_copies(data->objects, world, scale, error);
+    if (objects.is_null()) return nullptr;
+    data->objects = std::move(objects);
+    const std::size_t lines = world.log_lines().size();
+    world.load_scene_now(*data, entry.name, index);
+    if (world.scene_index() != index || world.scene_name() != entry.name) {
+      error = entry.file + ": the scene with copies did not load";
+      if (world.log_lines().size() > lines) error += ": " + world.log_lines()[lines];
+      return nullptr;
+    }
+  }
+  run->scenes_at_start_ = world.scenes_loaded().size();
+  return run;
+}
+
+engine::World& MallRun::world() { return runtime_->world(); }
+
+double MallRun::frame() {
+  engine::World& w = world();
+  autopilot_->before_frame(w);
+  const auto t0 = std::chrono::steady_clock::now();
+  runtime_->frame(kFrame);
+  const auto t1 = std::chrono::steady_clock::now();
+  autopilot_->after_frame(w);
+  note_targets();
+  return std::chrono::duration<double>(t1 - t0).count();
+}
+
+void MallRun::note_targets() {
+  for (engine::NavMeshAgent* a : active_agents(world())) {
+    auto& list = targets_[a];
+    if (list.empty()) list.push_back(a->object().position());
+    const auto d = a->destination();
+    if (d && glm::distance(*d, list.back()) > 1.0f) list.push_back(*d);
+  }
+}
+
+int MallRun::civilians() const { return static_cast<int>(active_agents(runtime_->world()).size()); }
+int MallRun::cars() const { return static_cast<int>(active_movers(runtime_->world()).size()); }
+
+bool MallRun::left_the_level() const {
+  return runtime_->world().scenes_loaded().size() != scenes_at_start_ || !runtime_->level_result().empty();
+}
+
+Movement::Movement(engine::World& world) : world_(world) { sample(); }
+
+void Movement::sample() {
+  auto note = [this](const void* key, glm::vec3 p, bool car) {
+    auto [it, fresh] = last_and_travel_.try_emplace(key, p, 0.0f);
+    if (!fresh) {
+      it->second.second += glm::distance(it->second.first, p);
+      it->second.first = p;
+    }
+    is_car_[key] = car;
+  };
+  for (engine::NavMeshAgent* a : active_agents(world_)) note(a, a->object().position(), false);
+  for (pkg::PathMover* m : active_movers(world_)) note(m, m->object().position(), true);
+}
+
+int Movement::walkers_moved(float metres) const {
+  int n = 0;
+  for (const auto& [key, v] : last_and_travel_) n += !is_car_.at(key) && v.second > metres;
+  return n;
+}
+
+int Movement::cars_moved(float metres) const {
+  int n = 0;
+  for (const auto& [key, v] : last_and_travel_) n += is_car_.at(key) && v.second > metres;
+  return n;
+}
+
+}  // namespace bench

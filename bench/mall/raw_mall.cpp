@@ -1,0 +1,431 @@
+#include "bench/mall/raw_mall.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_mesh_impl.h"
+#include "engine/nav/nav_system.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/world.h"
+#include "packages/waypoint/path_mover.h"
+#include "packages/waypoint/waypoint_path.h"
+
+namespace bench {
+
+using engine::BodyMotion;
+using Leader = RawPopulation::Leader;
+
+int RawPopulation::count(BodyMotion m, bool t) const {
+  return static_cast<int>(std::count_if(bodies.begin(), bodies.end(), [&](const Body& b) {
+    return !b.parts.empty() && b.motion == m && b.trigger == t;
+  }));
+}
+
+namespace {
+
+template <class T>
+std::vector<T*> active(const engine::World& world) {
+  std::vector<T*> out;
+  for (engine::Component* c : world.components())
+    if (c->active_and_enabled())
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  return out;
+}
+
+glm::vec3 world_scale(const engine::GameObject& o) {
+  glm::vec3 scale(1.0f);
+  for (const engine::GameObject* p = &o; p; p = p->parent()) scale *= p->local_scale();
+  return scale;
+}
+
+// Pose of `o` in the frame of `leader`.
+void relative(const engine::GameObject& leader, const engine::GameObject& o, glm::vec3& offset, glm::quat& turn) {
+  const glm::quat inv = glm::inverse(leader.rotation());
+  offset = inv * (o.position() - leader.position());
+  turn = inv * o.rotation();
+}
+
+}  // namespace
+
+RawPopulation capture(const engine::World& world,
+                      const std::map<const engine::NavMeshAgent*, std::vector<glm::vec3>>& targets) {
+  RawPopulation pop;
+  if (auto* nav = world.service<engine::NavSystem>(); nav && nav->mesh()) pop.navmesh = nav->mesh()->impl().mesh.get();
+
+  std::map<const engine::NavMeshAgent*, int> walker_of;
+  for (engine::NavMeshAgent* a : active<engine::NavMeshAgent>(world)) {
+    if (!a->on_nav_mesh()) continue;
+    RawPopulation::Walker w{a->object().position(), {}, a->radius, a->height, a->speed, a->acceleration};
+    if (auto it = targets.find(a); it != targets.end() && it->second.size() > 1) {
+      // Head for where the twin is heading, then round its earlier destinations.
+      const auto& seen = it->second;
+      w.targets.push_back(seen.back());
+      w.targets.insert(w.targets.end(), seen.begin(), seen.end() - 1);
+    }
+    walker_of[a] = static_cast<int>(pop.walkers.size());
+    pop.walkers.push_back(std::move(w));
+  }
+  std::map<const pkg::PathMover*, int> route_of;
+  for (pkg::PathMover* m : active<pkg::PathMover>(world)) {
+    if (!m->path) continue;
+    route_of[m] = static_cast<int>(pop.routes.size());
+    pop.routes.push_back({m->path->points(), m->path->loop || m->loop, m->speed, m->distance_along()});
+  }
+
+  // Moving things follow what moves them in the game; everything else stays put.
+  auto lead = [&](RawPopulation::Body& b, const engine::GameObject& o) {
+    if (auto* m = o.get_component_in_parent<pkg::PathMover>(); m && route_of.count(m)) {
+      b.leader = Leader::route;
+      b.leader_index = route_of[m];
+      relative(m->object(), o, b.offset, b.turn);
+    } else if (auto* a = o.get_component_in_parent<engine::NavMeshAgent>(); a && walker_of.count(a)) {
+      b.leader = Leader::walker;
+      b.leader_index = walker_of[a];
+      b.offset = o.position() - a->object().position();
+    }
+    if (b.leader != Leader::none) b.motion = BodyMotion::kinematic;
+  };
+
+  std::map<const engine::RigidBody*, int> body_of;
+  for (engine::RigidBody* r : active<engine::RigidBody>(world)) {
+    if (!r->body_id()) continue;
+    RawPopulation::Body b;
+    b.motion = r->isKinematic ? BodyMotion::kinematic : BodyMotion::dynamic;
+    b.mass = r->mass;
+    b.position = r->object().position();
+    b.rotation = r->object().rotation();
+    if (r->isKinematic) lead(b, r->object());
+    body_of[r] = static_cast<int>(pop.bodies.size());
+    pop.bodies.push_back(std::move(b));
+  }
+  for (engine::Collider* c : active<engine::Collider>(world)) {
+    if (!c->in_simulation()) continue;
+    const engine::GameObject& o = c->object();
+    engine::ColliderShapeDef shape;
+    std::string error;
+    if (!c->make_shape(world_scale(o), shape, error)) continue;
+    engine::RigidBody* r = c->attached_rigidbody();
+    if (r && !c->isTrigger && shape.type != engine::ShapeType::mesh && body_of.count(r)) {
+      glm::vec3 offset;
+      glm::quat turn;
+      relative(r->object(), o, offset, turn);
+      shape.offset = offset + turn * shape.offset;
+      shape.rotation = turn * shape.rotation;
+      pop.bodies[body_of[r]].parts.push_back({shape});
+      continue;
+    }
+    RawPopulation::Body b;
+    b.parts.push_back({shape});
+    b.trigger = c->isTrigger;
+    b.position = o.position();
+    b.rotation = o.rotation();
+    if (r && body_of.count(r)) {
+      b.motion = BodyMotion::kinematic;
+      b.leader = Leader::body;
+      b.leader_index = body_of[r];
+      relative(r->object(), o, b.offset, b.turn);
+    } else {
+      lead(b, o);
+    }
+    pop.bodies.push_back(std::move(b));
+  }
+  return pop;
+}
+
+namespace {
+
+btVector3 bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+glm::quat to_glm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Collision groups giving the pairs a game needs and no more: solids meet when one of them is dynamic;
+// triggers sense solids, never other triggers, and a resting trigger senses only what moves.
+enum Group : int { kStatic = 1, kKinematic = 2, kDynamic = 4, kTriggerStill = 8, kTriggerMoving = 16 };
+
+int group_of(const RawPopulation::Body& b) {
+  if (b.trigger) return b.motion == BodyMotion::static_body ? kTriggerStill : kTriggerMoving;
+  return b.motion == BodyMotion::static_body ? kStatic : b.motion == BodyMotion::kinematic ? kKinematic : kDynamic;
+}
+
+int mask_of(int group) {
+  switch (group) {
+    case kStatic: return kDynamic | kTriggerMoving;
+    case kKinematic: return kDynamic | kTriggerStill | kTriggerMoving;
+    case kDynamic: return kStatic | kKinematic | kDynamic | kTriggerStill | kTriggerMoving;
+    case kTriggerStill: return kKinematic | kDynamic;
+    default: return kStatic | kKinematic | kDynamic;
+  }
+}
+
+// A point `distance` metres along a route, and the way it faces there.
+void route_pose(const pkg::PathShape& shape, float distance, glm::vec3& at, glm::quat& facing) {
+  at = shape.position_at(distance);
+  const glm::vec3 d = shape.position_at(distance + 1.0f) - at;
+  facing = glm::angleAxis(std::atan2(d.x, d.z), glm::vec3(0, 1, 0));
+}
+
+constexpr float kSearchExtents[3] = {2.0f, 4.0f, 2.0f};  // [m] half box matched to the mesh
+constexpr float kReached = 0.5f;                       // [m] a patrol point counts as reached this close
+
+}  // namespace
+
+struct RawMall::Impl {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btTriangleMesh>> meshes;
+
+  struct Live {
+    RawPopulation::Body def;
+    std::unique_ptr<btRigidBody> rb;  // none for a body without shapes (it still leads its followers)
+    btTransform pose;
+  };
+  std::vector<Live> bodies;
+  std::vector<RawPopulation::Route> routes;
+  std::vector<pkg::PathShape> route_shapes;
+  std::vector<float> route_at;
+
+  struct FreeCrowd {
+    void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+  };
+  std::unique_ptr<dtCrowd, FreeCrowd> crowd;
+  std::vector<RawPopulation::Walker> walkers;
+  std::vector<int> agent;           // crowd index per walker, -1 when not placed
+  std::vector<std::size_t> heading;  // target index per walker
+  std::vector<float> travel;
+  std::vector<glm::vec3> last;
+
+  double accumulator = 0.0;
+  long seen = 0;
+
+  ~Impl() {
+    for (Live& b : bodies)
+      if (b.rb) world.removeRigidBody(b.rb.get());
+  }
+
+  btCollisionShape* make(const engine::ColliderShapeDef& d) {
+    std::unique_ptr<btCollisionShape> s;
+    switch (d.type) {
+      case engine::ShapeType::box: {
+        auto box = std::make_unique<btBoxShape>(bt(d.half_extents));
+        box->setMargin(std::min(0.04f, 0.25f * std::min({d.half_extents.x, d.half_extents.y, d.half_extents.z})));
+        s = std::move(box);
+        break;
+      }
+      case engine::ShapeType::sphere: s = std::make_unique<btSphereShape>(d.radius); break;
+      case engine::ShapeType::capsule: {
+        const float cylinder = std::max(0.0f, d.height - 2.0f * d.radius);
+        if (d.axis == 0) s = std::make_unique<btCapsuleShapeX>(d.radius, cylinder);
+        else if (d.axis == 2) s = std::make_unique<btCapsuleShapeZ>(d.radius, cylinder);
+        else s = std::make_unique<btCapsuleShape>(d.radius, cylinder);
+        break;
+      }
+      case engine::ShapeType::mesh: {
+        auto mesh = std::make_unique<btTriangleMesh>();
+        for (std::size_t i = 0; i + 2 < d.indices.size(); i += 3)
+          mesh->addTriangle(bt(d.vertices[d.indices[i]]), bt(d.vertices[d.indices[i + 1]]),
+                            bt(d.vertices[d.indices[i + 2]]), true);
+        s = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+        meshes.push_back(std::move(mesh));
+        break;
+      }
+    }
+    shapes.push_back(std::move(s));
+    return shapes.back().get();
+  }
+
+  void add_body(const RawPopulation::Body& def) {
+    Live live{def, nullptr, btTransform(bt(def.rotation), bt(def.position))};
+    if (!def.parts.empty()) {
+      btCollisionShape* shape = nullptr;
+      const engine::ColliderShapeDef& first = def.parts.front().shape;
+      if (def.parts.size() == 1 && first.offset == glm::vec3(0.0f) && first.rotation == glm::quat(1, 0, 0, 0)) {
+        shape = make(first);
+      } else {
+        auto compound = std::make_unique<btCompoundShape>();
+        for (const auto& p : def.parts)
+          compound->addChildShape(btTransform(bt(p.shape.rotation), bt(p.shape.offset)), make(p.shape));
+        shapes.push_back(std::move(compound));
+        shape = shapes.back().get();
+      }
+      const bool dynamic = def.motion == BodyMotion::dynamic;
+      const float mass = dynamic ? std::max(def.mass, 1e-4f) : 0.0f;
+      btVector3 inertia(0, 0, 0);
+      if (dynamic) shape->calculateLocalInertia(mass, inertia);
+      btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+      info.m_startWorldTransform = live.pose;
+      live.rb = std::make_unique<btRigidBody>(info);
+      int flags = live.rb->getCollisionFlags();
+      if (def.motion == BodyMotion::kinematic) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        live.rb->setActivationState(DISABLE_DEACTIVATION);
+      }
+      if (def.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+      live.rb->setCollisionFlags(flags);
+      const int group = group_of(def);
+      world.addRigidBody(live.rb.get(), group, mask_of(group));
+    }
+    bodies.push_back(std::move(live));
+  }
+
+  void place_walkers(const RawPopulation& pop) {
+    walkers = pop.walkers;
+    agent.assign(walkers.size(), -1);
+    heading.assign(walkers.size(), 0);
+    travel.assign(walkers.size(), 0.0f);
+    last.assign(walkers.size(), glm::vec3(0.0f));
+    if (!pop.navmesh || walkers.empty()) return;
+    float max_radius = 0.0f;
+    for (const auto& w : walkers) max_radius = std::max(max_radius, w.radius);
+    crowd.reset(dtAllocCrowd());
+    crowd->init(static_cast<int>(walkers.size()), max_radius, static_cast<dtNavMesh*>(pop.navmesh));
+    // The avoidance sampling the walkers are tuned for.
+    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+    avoid.velBias = 0.5f;
+    avoid.adaptiveDivs = 7;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 3;
+    crowd->setObstacleAvoidanceParams(0, &avoid);
+    for (std::size_t i = 0; i < walkers.size(); ++i) {
+      const auto& w = walkers[i];
+      dtCrowdAgentParams p{};
+      p.radius = w.radius;
+      p.height = w.height;
+      p.maxAcceleration = w.acceleration;
+      p.maxSpeed = w.speed;
+      p.collisionQueryRange = w.radius * 12.0f;
+      p.pathOptimizationRange = w.radius * 30.0f;
+      p.separationWeight = 2.0f;
+      p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+      p.obstacleAvoidanceType = 0;
+      float at[3];
+      dtPolyRef ref = 0;
+      crowd->getNavMeshQuery()->findNearestPoly(&w.position.x, kSearchExtents, crowd->getFilter(0), &ref, at);
+      if (!ref) continue;
+      agent[i] = crowd->addAgent(at, &p);
+      last[i] = glm::vec3(at[0], at[1], at[2]);
+      if (agent[i] >= 0 && !w.targets.empty()) head_for(i);
+    }
+  }
+
+  void head_for(std::size_t i) {
+    const glm::vec3& t = walkers[i].targets[heading[i]];
+    float at[3];
+    dtPolyRef ref = 0;
+    crowd->getNavMeshQuery()->findNearestPoly(&t.x, kSearchExtents, crowd->getFilter(0), &ref, at);
+    if (ref) crowd->requestMoveTarget(agent[i], ref, at);
+  }
+
+  glm::vec3 walker_position(int i) const {
+    if (agent[i] < 0) return walkers[i].position;
+    const float* p = crowd->getAgent(agent[i])->npos;
+    return {p[0], p[1], p[2]};
+  }
+
+  void follow() {
+    for (Live& b : bodies) {
+      const RawPopulation::Body& d = b.def;
+      glm::vec3 at;
+      glm::quat facing(1, 0, 0, 0);
+      switch (d.leader) {
+        case Leader::none: continue;
+        case Leader::walker: at = walker_position(d.leader_index) + d.offset; break;
+        case Leader::route: {
+          route_pose(route_shapes[d.leader_index], route_at[d.leader_index], at, facing);
+          at += facing * d.offset;
+          facing = facing * d.turn;
+          break;
+        }
+        case Leader::body: {
+          const Live& l = bodies[d.leader_index];
+          const btTransform& t = l.rb ? l.rb->getWorldTransform() : l.pose;
+          const glm::quat r = to_glm(t.getRotation());
+          at = to_glm(t.getOrigin()) + r * d.offset;
+          facing = r * d.turn;
+          break;
+        }
+      }
+      b.pose = btTransform(bt(facing), bt(at));
+      if (b.rb) b.rb->setWorldTransform(b.pose);
+    }
+  }
+
+  void step() {
+    for (std::size_t i = 0; i < routes.size(); ++i) route_at[i] += routes[i].speed * static_cast<float>(kStep);
+    follow();
+    world.stepSimulation(static_cast<btScalar>(kStep), 0);
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      for (int k = 0; k < m->getNumContacts(); ++k)
+        if (m->getContactPoint(k).getDistance() < 0.0f) {
+          ++seen;
+          break;
+        }
+    }
+  }
+
+  void walk(float dt) {
+    if (!crowd) return;
+    crowd->update(dt, nullptr);
+    for (std::size_t i = 0; i < walkers.size(); ++i) {
+      if (agent[i] < 0) continue;
+      const glm::vec3 p = walker_position(static_cast<int>(i));
+      travel[i] += glm::distance(p, last[i]);
+      last[i] = p;
+      const auto& targets = walkers[i].targets;
+      if (targets.empty()) continue;
+      const glm::vec3 t = targets[heading[i]];
+      if (glm::distance(glm::vec2(p.x, p.z), glm::vec2(t.x, t.z)) < kReached) {
+        heading[i] = (heading[i] + 1) % targets.size();
+        head_for(i);
+      }
+    }
+  }
+};
+
+RawMall::RawMall(const RawPopulation& population) : impl_(std::make_unique<Impl>()) {
+  impl_->world.setGravity(btVector3(0, -9.81f, 0));
+  impl_->routes = population.routes;
+  for (const auto& r : population.routes) {
+    impl_->route_shapes.emplace_back(r.points, r.closed);
+    impl_->route_at.push_back(r.start);
+  }
+  impl_->place_walkers(population);
+  for (const auto& b : population.bodies) impl_->add_body(b);
+}
+
+RawMall::~RawMall() = default;
+
+void RawMall::frame(double dt) {
+  impl_->accumulator += dt;
+  while (impl_->accumulator >= kStep - 1e-9) {
+    impl_->accumulator -= kStep;
+    impl_->step();
+  }
+  impl_->walk(static_cast<float>(dt));
+}
+
+int RawMall::walkers() const {
+  return static_cast<int>(std::count_if(impl_->agent.begin(), impl_->agent.end(), [](int a) { return a >= 0; }));
+}
+
+int RawMall::walkers_moved(float metres) const {
+  return static_cast<int>(std::count_if(impl_->travel.begin(), impl_->travel.end(), [&](float t) { return t > metres; }));
+}
+
+long RawMall::overlaps_seen() const { return impl_->seen; }
+
+}  // namespace bench

@@ -1,0 +1,110 @@
+// Whole-frame cost of the real mall level: the "GamePlay" scene started as the game starts it for a level,
+// with the autopilot driving, so behaviours, physics, the crowd and the interface model all tick. Each row is
+// a population: the level's own, and more walkers and cars (copies on the originals' own routes). Beside
+// every row the same population runs on the bare physics and crowd libraries (bench/mall/raw_mall.h), in
+// alternating blocks of frames so load on the machine falls on both alike; `ratio` is game frame / bare frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "bench/mall/mall_run.h"
+#include "bench/mall/raw_mall.h"
+
+namespace {
+
+using bench::MallRun;
+
+struct Population {
+  const char* name;
+  int level;
+  bench::PopulationScale scale;
+};
+constexpr Population kPopulations[] = {
+    {"mall/level_01/own_population", 1, {1, 1}},
+    {"mall/level_15/own_population", 15, {1, 1}},
+    {"mall/level_15/2x_civilians_2x_cars", 15, {2, 2}},
+    {"mall/level_15/4x_civilians_4x_cars", 15, {4, 4}},
+    {"mall/level_15/3x_civilians", 15, {3, 1}},
+    {"mall/level_15/25x_civilians", 15, {25, 1}},
+};
+
+constexpr int kWarmUpFrames = 300;  // the intro under way, walkers and cars moving
+constexpr int kFrames = 600;        // 10 s of play measured per repetition
+constexpr int kBlock = 60;          // frames per alternation between the game and the bare libraries
+constexpr double kBudget = 1.0 / 60.0;
+constexpr float kMoved = 2.0f;      // [m] a walker or car that went less than this over the run stood still
+
+double raw_block(bench::RawMall& raw, int frames) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) raw.frame(MallRun::kFrame);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void run_mall(benchmark::State& state, const Population& p) {
+  std::string error;
+  auto run = MallRun::start(p.level, p.scale, error);
+  if (!run) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (int i = 0; i < kWarmUpFrames; ++i) run->frame();
+  const bench::RawPopulation population = bench::capture(run->world(), run->walker_targets());
+  bench::RawMall raw(population);
+  raw_block(raw, kWarmUpFrames);
+  bench::Movement movement(run->world());
+  const bool playing_before = !run->left_the_level();
+
+  double game_seconds = 0.0, raw_seconds = 0.0;
+  long frames = 0;
+  for (auto _ : state) {
+    const double s = run->frame();
+    state.SetIterationTime(s);
+    game_seconds += s;
+    if (++frames % kBlock == 0) {
+      movement.sample();
+      raw_seconds += raw_block(raw, kBlock);
+    }
+  }
+  raw_seconds += raw_block(raw, static_cast<int>(frames % kBlock));
+  movement.sample();
+
+  // Figures of a level that was not being played, or of a crowd standing still, would say nothing.
+  const int civilians = run->civilians(), cars = run->cars();
+  if (!playing_before || run->left_the_level()) {
+    state.SkipWithError("the level ended or the scene changed while measuring");
+  } else if (movement.walkers_moved(kMoved) < civilians * 3 / 4 || movement.cars_moved(kMoved) < cars * 3 / 4) {
+    state.SkipWithError("the crowd is not moving");
+  } else if (raw.walkers_moved(kMoved) < raw.walkers() * 3 / 4) {
+    state.SkipWithError("the bare crowd is not moving");
+  }
+  const double n = static_cast<double>(frames);
+  const double frame_ms = game_seconds / n * 1e3;
+  const double raw_ms = raw_seconds / n * 1e3;
+  state.counters["frame_ms"] = frame_ms;
+  state.counters["raw_ms"] = raw_ms;
+  state.counters["ratio"] = raw_ms > 0.0 ? frame_ms / raw_ms : 0.0;
+  state.counters["frame_share"] = frame_ms / (kBudget * 1e3);
+  state.counters["us_per_civilian"] = civilians > 0 ? frame_ms * 1e3 / civilians : 0.0;
+  state.counters["civilians"] = civilians;
+  state.counters["cars"] = cars;
+  state.counters["walking"] = movement.walkers_moved(kMoved);
+  state.counters["driving"] = movement.cars_moved(kMoved);
+  state.counters["bodies"] = static_cast<double>(population.bodies.size());
+  state.counters["triggers"] = population.count(engine::BodyMotion::static_body, true) +
+                               population.count(engine::BodyMotion::kinematic, true);
+  state.counters["raw_walkers"] = raw.walkers();
+}
+
+const bool kRegistered = [] {
+  for (const Population& p : kPopulations)
+    benchmark::RegisterBenchmark(p.name, [p](benchmark::State& s) { run_mall(s, p); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(kFrames);
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
