@@ -54,6 +54,7 @@ void run_mall(benchmark::State& state, const Population& p) {
   raw_block(raw, kWarmUpFrames);
   bench::Movement movement(run->world());
   const bool playing_before = !run->left_the_level();
+  const double autopilot_before = run->autopilot_seconds();
 
   double game_seconds = 0.0, raw_seconds = 0.0;
   long frames = 0;
@@ -94,6 +95,8 @@ void run_mall(benchmark::State& state, const Population& p) {
   state.counters["triggers"] = population.count(engine::BodyMotion::static_body, true) +
                                population.count(engine::BodyMotion::kinematic, true);
   state.counters["raw_walkers"] = raw.walkers();
+  // The player's side of a headless run, not part of the game's frame: it bounds the headless speed too.
+  state.counters["autopilot_ms"] = (run->autopilot_seconds() - autopilot_before) / n * 1e3;
 }
 
 const bool kRegistered = [] {

@@ -95,13 +95,17 @@ engine::World& MallRun::world() { return runtime_->world(); }
 
 double MallRun::frame() {
   engine::World& w = world();
+  using Clock = std::chrono::steady_clock;
+  const auto t0 = Clock::now();
   autopilot_->before_frame(w);
-  const auto t0 = std::chrono::steady_clock::now();
+  const auto t1 = Clock::now();
   runtime_->frame(kFrame);
-  const auto t1 = std::chrono::steady_clock::now();
+  const auto t2 = Clock::now();
   autopilot_->after_frame(w);
+  const auto t3 = Clock::now();
   note_targets();
-  return std::chrono::duration<double>(t1 - t0).count();
+  autopilot_seconds_ += std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
+  return std::chrono::duration<double>(t2 - t1).count();
 }
 
 void MallRun::note_targets() {

@@ -37,6 +37,8 @@ class MallRun {
   // One frame: the autopilot looks and sets its inputs, the game runs the frame. Returns the seconds of the
   // game's frame alone (the autopilot is the player, not the game).
   double frame();
+  // Seconds the autopilot took over all frames so far (looking at the screen, planning its route).
+  double autopilot_seconds() const { return autopilot_seconds_; }
   engine::World& world();
   // Walkers and cars taking part now (active and enabled).
   int civilians() const;
@@ -55,6 +57,7 @@ class MallRun {
   std::unique_ptr<app::GameRuntime> runtime_;
   std::unique_ptr<app::Autopilot> autopilot_;
   std::size_t scenes_at_start_ = 0;
+  double autopilot_seconds_ = 0.0;
   std::map<const engine::NavMeshAgent*, std::vector<glm::vec3>> targets_;
 };
 

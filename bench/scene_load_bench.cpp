@@ -1,0 +1,102 @@
+// Load time of the "GamePlay" scene in a running game: reading the file with its prefabs and building the
+// scene, its navmesh included, either built afresh or read from the navmesh cache. Each iteration comes from
+// a small menu scene, as a player does, so the cost of tearing the mall down is not counted.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/mall/mall_run.h"
+#include "engine/nav/nav_system.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
+#include "game/core/scene_names.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Load {
+  const char* name;
+  bool cached;
+};
+constexpr Load kLoads[] = {{"load/GamePlay/navmesh_built", false}, {"load/GamePlay/navmesh_cached", true}};
+
+std::optional<engine::SceneData> read(engine::World& world, const std::string& scene, std::string& error) {
+  const auto index = world.scene_list().index_of(scene);
+  if (!index) {
+    error = "no scene " + scene + " in the flow";
+    return std::nullopt;
+  }
+  std::vector<std::string> errors;
+  auto data = engine::read_scene_file((fs::path(world.settings().asset_root) / world.scene_list().scenes[*index].file).string(),
+                                      world.settings().asset_root, errors);
+  if (!data) error = errors.empty() ? scene + ": not read" : errors.front();
+  return data;
+}
+
+void run_load(benchmark::State& state, const Load& load) {
+  std::string error;
+  auto run = bench::MallRun::start(1, {}, error);
+  if (!run) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  engine::World& world = run->world();
+  auto* nav = world.service<engine::NavSystem>();
+  const fs::path cache = fs::temp_directory_path() / ("mallcart-load-bench-" + std::to_string(getpid()));
+  fs::remove_all(cache);
+  nav->set_cache_dir(load.cached ? cache : fs::path());
+  auto menu = read(world, std::string(game::scenes::kMainMenu), error);
+  const int menu_index = world.scene_list().index_of(game::scenes::kMainMenu).value_or(-1);
+  const int gameplay = world.scene_list().index_of(game::scenes::kGamePlay).value_or(-1);
+  auto first = read(world, std::string(game::scenes::kGamePlay), error);
+  if (!menu || !first) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  if (load.cached) world.load_scene_now(*first, std::string(game::scenes::kGamePlay), gameplay);  // writes the cache
+
+  double read_s = 0.0, navmesh_ms = 0.0;
+  int polygons = 0;
+  for (auto _ : state) {
+    world.load_scene_now(*menu, std::string(game::scenes::kMainMenu), menu_index);
+    const auto t0 = std::chrono::steady_clock::now();
+    auto data = read(world, std::string(game::scenes::kGamePlay), error);
+    const auto t1 = std::chrono::steady_clock::now();
+    world.load_scene_now(*data, std::string(game::scenes::kGamePlay), gameplay);
+    const auto t2 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    read_s += std::chrono::duration<double>(t1 - t0).count();
+    const engine::NavBuildReport& built = nav->last_build();
+    if (world.scene_index() != gameplay || !built.built || built.from_cache != load.cached) {
+      state.SkipWithError(!built.built ? "no navmesh was built" : "the navmesh cache was not used as expected");
+      break;
+    }
+    navmesh_ms += built.milliseconds;
+    polygons = built.polygons;
+  }
+  fs::remove_all(cache);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["read_ms"] = read_s / n * 1e3;
+  state.counters["navmesh_ms"] = navmesh_ms / n;
+  state.counters["polygons"] = polygons;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const Load& l : kLoads)
+    benchmark::RegisterBenchmark(l.name, [&l](benchmark::State& s) { run_load(s, l); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(10);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
