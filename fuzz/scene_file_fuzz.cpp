@@ -1,0 +1,55 @@
+// Any bytes given as a scene or prefab file must come back from the validator as error lines that each name a
+// file, and a file the validator passes must load without errors, as the game would load it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/register_components.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
+#include "fuzz/fuzz_file.h"
+#include "game/gameplay/level_data_check.h"
+
+namespace {
+
+const std::string kAssets = MALLCART_ASSET_DIR;
+
+bool names_a_file(const std::string& line, const std::string& scene) {
+  // Errors inside an included prefab name that prefab, which lives below the asset root.
+  return line.starts_with(scene + ": ") || line.starts_with(kAssets + "/");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  app::register_all_components();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = (fuzz::work_dir("mallcart-scene-fuzz") / "scene.json").string();
+  fuzz::write_file(path, data, size);
+
+  const std::vector<std::string> errors = engine::validate_scene_file(path, kAssets);
+  for (const std::string& line : errors)
+    if (line.empty() || !names_a_file(line, path) || line.find('\n') != std::string::npos) __builtin_trap();
+  // The level check runs on what validates, as `mallcart validate` does, and must name the file as well.
+  if (errors.empty())
+    for (const std::string& line : game::check_level_data(path, kAssets))
+      if (!line.starts_with(path + ": ")) __builtin_trap();
+
+  // The loader and the validator must agree: a scene the validator passes builds, one it fails does not.
+  std::vector<std::string> load_errors;
+  auto scene = engine::read_scene_file(path, kAssets, load_errors);
+  if (!scene) return 0;  // prefab files and broken files: the validator has spoken for them
+  engine::WorldSettings settings;
+  settings.asset_root = kAssets;
+  engine::World world(settings);
+  auto roots = engine::build_scene_objects(world, *scene, load_errors);
+  if (errors.empty() != load_errors.empty()) __builtin_trap();
+  if (!load_errors.empty() && !roots.empty()) __builtin_trap();
+  world.discard_detached(roots);
+  return 0;
+}
