@@ -77,6 +77,9 @@ class Component : public Lifetime {
   // Calls a registered operation by name now. Logs and returns false when this class has no such operation.
   bool invoke(std::string_view operation);
 
+  // Small number of this component's concrete class, for cached type tests (see component_class.h).
+  std::uint32_t class_slot() const { return class_slot_; }
+
   // The registered description of this component's class, or nullptr for unregistered classes.
   const TypeInfo* type_info() const { return type_info_; }
 
@@ -105,6 +108,7 @@ class Component : public Lifetime {
 
   GameObject* object_ = nullptr;
   const TypeInfo* type_info_ = nullptr;
+  std::uint32_t class_slot_ = detail::kNoClassSlot;
   bool enabled_ = true;
   bool created_ = false;
   bool enable_called_ = false;
@@ -112,5 +116,16 @@ class Component : public Lifetime {
   bool destroy_called_ = false;
   bool pending_destroy_ = false;
 };
+
+// The component as a T, or nullptr: a dynamic_cast whose answer is cached per concrete class, for loops that
+// test every component of the world.
+template <class T>
+T* component_cast(Component& c) {
+  return detail::component_as<T>(c);
+}
+template <class T>
+const T* component_cast(const Component& c) {
+  return detail::component_as<const T>(c);
+}
 
 }  // namespace engine

@@ -106,6 +106,7 @@ void GameObject::set_parent(GameObject* new_parent) {
 
 void GameObject::attach(std::unique_ptr<Component> component) {
   component->object_ = this;
+  component->class_slot_ = detail::component_class_slot(typeid(*component));
   Component& ref = *component;
   components_.push_back(std::move(component));
   world_->component_attached(ref);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/component_class.h"
 #include "engine/scene/ref.h"
 
 namespace engine {
@@ -87,14 +88,14 @@ class GameObject : public Lifetime {
   template <class T>
   T* get_component() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && component_alive(*c)) return t;
+      if (auto* t = detail::component_as<T>(*c); t && component_alive(*c)) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> get_components() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && component_alive(*c)) out.push_back(t);
+      if (auto* t = detail::component_as<T>(*c); t && component_alive(*c)) out.push_back(t);
     return out;
   }
   template <class T>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
@@ -71,10 +72,10 @@ struct Walker {
     for (auto& c : object.components()) {
       if (!c->active_and_enabled()) continue;
       UiDrawItem item;
-      if (auto* image = dynamic_cast<const UiImage*>(c.get())) {
+      if (auto* image = component_cast<UiImage>(std::as_const(*c))) {
         item.image = image;
         item.color = image->color;
-      } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
+      } else if (auto* text = component_cast<Text>(std::as_const(*c))) {
         item.text = text;
         item.color = text->color;
       } else {
