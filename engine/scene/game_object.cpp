@@ -14,6 +14,7 @@ GameObject::~GameObject() {
   mark_dead();
   // Children and components go with their object; the World has already run their hooks.
   children_.clear();
+  world_->tag_changed(*this, tag_, kUntagged);
   components_.clear();
 }
 
@@ -22,6 +23,12 @@ bool GameObject::component_alive(const Component& c) { return c.alive(); }
 std::string GameObject::path() const {
   return parent_ ? parent_->path() + "/" + name_ : name_;
 }
+void GameObject::set_tag(std::string tag) {
+  if (tag == tag_) return;
+  world_->tag_changed(*this, tag_, tag);
+  tag_ = std::move(tag);
+}
+
 
 bool GameObject::is_persistent() const {
   const GameObject* root = this;

@@ -19,6 +19,9 @@ class World;
 
 class GameObject : public Lifetime {
  public:
+  // The tag of an object nobody has tagged.
+  static constexpr std::string_view kUntagged = "Untagged";
+
   GameObject(World& world, std::string name);
   ~GameObject() override;
 
@@ -27,7 +30,7 @@ class GameObject : public Lifetime {
   const std::string& name() const { return name_; }
   void set_name(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  void set_tag(std::string tag);
   bool compare_tag(std::string_view tag) const { return tag_ == tag; }
   // "a/b/c" from the scene root, for logs and reports.
   std::string path() const;
@@ -121,7 +124,7 @@ class GameObject : public Lifetime {
 
   World* world_;
   std::string name_;
-  std::string tag_ = "Untagged";
+  std::string tag_{kUntagged};
   bool active_self_ = true;
   bool persistent_ = false;
   bool in_world_ = true;  // meaningful on roots only

@@ -2,6 +2,7 @@
 #include "engine/scene/pending_scene_read.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "engine/behaviour/component.h"
@@ -73,13 +74,68 @@ GameObject* World::find(std::string_view path) const {
   return nullptr;
 }
 
+void World::tag_changed(GameObject& object, std::string_view from, std::string_view to) {
+  if (from != GameObject::kUntagged)
+    if (auto it = tagged_.find(from); it != tagged_.end()) {
+      std::erase(it->second, &object);
+      if (it->second.empty()) tagged_.erase(it);
+    }
+  if (to != GameObject::kUntagged) {
+    auto it = tagged_.find(to);
+    if (it == tagged_.end()) it = tagged_.emplace(std::string(to), std::vector<GameObject*>{}).first;
+    it->second.push_back(&object);
+  }
+}
+
+namespace {
+
+// Position of an object in scene order: its list (0 scene roots, 1 persistent roots), then the index at every
+// level from its root down. Empty when the object hangs in neither list.
+std::vector<std::size_t> scene_order_key(const GameObject& object, const std::vector<std::unique_ptr<GameObject>>& roots,
+                                         const std::vector<std::unique_ptr<GameObject>>& persistent) {
+  std::vector<std::size_t> key;
+  const GameObject* o = &object;
+  auto index_in = [&](const std::vector<std::unique_ptr<GameObject>>& list) {
+    auto at = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == o; });
+    return at == list.end() ? std::optional<std::size_t>{} : std::optional(static_cast<std::size_t>(at - list.begin()));
+  };
+  for (; o->parent(); o = o->parent()) key.push_back(*index_in(o->parent()->children()));
+  if (auto i = index_in(roots)) {
+    key.push_back(*i);
+    key.push_back(0);
+  } else if (auto j = index_in(persistent)) {
+    key.push_back(*j);
+    key.push_back(1);
+  } else {
+    return {};
+  }
+  std::reverse(key.begin(), key.end());
+  return key;
+}
+
+}  // namespace
+
 std::vector<GameObject*> World::find_with_tag(std::string_view tag, bool include_inactive) const {
   std::vector<GameObject*> out;
-  for (auto* list : {&roots_, &persistent_})
-    for (auto& root : *list)
-      for_each_in_tree(*root, [&](GameObject& o) {
-        if (o.alive() && o.compare_tag(tag) && (include_inactive || o.active_in_hierarchy())) out.push_back(&o);
-      });
+  auto wanted = [&](const GameObject& o) {
+    return o.alive() && o.compare_tag(tag) && (include_inactive || o.active_in_hierarchy());
+  };
+  if (tag == GameObject::kUntagged) {
+    for (auto* list : {&roots_, &persistent_})
+      for (auto& root : *list)
+        for_each_in_tree(*root, [&](GameObject& o) {
+          if (wanted(o)) out.push_back(&o);
+        });
+    return out;
+  }
+  auto it = tagged_.find(tag);
+  if (it == tagged_.end()) return out;
+  std::vector<std::pair<std::vector<std::size_t>, GameObject*>> keyed;
+  for (GameObject* o : it->second)
+    if (wanted(*o))
+      if (auto key = scene_order_key(*o, roots_, persistent_); !key.empty()) keyed.emplace_back(std::move(key), o);
+  std::sort(keyed.begin(), keyed.end());
+  for (auto& [key, o] : keyed) out.push_back(o);
   return out;
 }
 

@@ -100,6 +100,7 @@ class World {
   const std::vector<std::unique_ptr<GameObject>>& persistent_roots() const { return persistent_; }
   // "Root/child/grandchild", searched in the scene's roots, then the persistent ones.
   GameObject* find(std::string_view path) const;
+  // In scene order (roots, then the persistent ones; parents before their children).
   std::vector<GameObject*> find_with_tag(std::string_view tag, bool include_inactive = false) const;
   // Deferred to the end of the frame; Refs to the object and its components read empty at once.
   void destroy(GameObject& object);
@@ -141,6 +142,7 @@ class World {
 
  private:
   template <class Fn>
+  void tag_changed(GameObject& object, std::string_view from, std::string_view to);
   void for_each_running(Fn&& fn);
   void run_first_frames();
   void activate_components(GameObject& object);
@@ -167,6 +169,9 @@ class World {
   std::vector<Component*> components_;
   std::vector<GameObject*> pending_object_destroys_;
   std::vector<Component*> pending_component_destroys_;
+  // Objects by tag, every tag but the default one: tag look-ups run every frame and the scene has thousands
+  // of untagged objects. Declared before the object lists, whose objects leave it when they are freed.
+  std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
   SequenceScheduler sequences_;
   DelayedCalls delayed_calls_;
 
