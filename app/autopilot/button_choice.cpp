@@ -103,7 +103,7 @@ engine::Button* button_calling(const engine::World& world, std::string_view oper
 
 engine::Button* any_button_calling(const engine::World& world, std::string_view operation, int argument) {
   for (engine::Component* c : world.components())
-    if (auto* b = dynamic_cast<engine::Button*>(c); b && calls(*b, operation, argument)) return b;
+    if (auto* b = engine::component_cast<engine::Button>(*c); b && calls(*b, operation, argument)) return b;
   return nullptr;
 }
 

@@ -77,7 +77,7 @@ RouteDriver::Blocker RouteDriver::find_blocker(engine::World& world, const engin
     if (!best.found || ahead < best.ahead) best = {true, ahead, side, extra_width};
   };
   for (engine::Component* c : world.components()) {
-    auto* agent = dynamic_cast<engine::NavMeshAgent*>(c);
+    auto* agent = engine::component_cast<engine::NavMeshAgent>(*c);
     if (agent && agent->active_and_enabled()) consider(agent->object().position(), 0.0f);
   }
   for (engine::GameObject* car : world.find_with_tag("TrafficVehicle"))
