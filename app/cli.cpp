@@ -94,11 +94,14 @@ CommandLine parse_command_line(int argc, char** argv) {
   auto* scene_opt = cli.add_option("--scene", o.start_scene, "Start in this scene of the flow (e.g. AdsDemo)");
   cli.add_option("--fps", o.fps, "Frames per second of a headless run")->check(CLI::Range(1.0, 1000.0));
   cli.add_option("--script", o.script_file, "Timed input script (JSON)")->check(CLI::ExistingFile);
-  cli.add_flag("--autoplay", o.autoplay, "Let the autopilot play what is on screen");
+  auto* autoplay_opt = cli.add_flag("--autoplay", o.autoplay, "Let the autopilot play what is on screen");
   auto* level_opt = cli.add_option("--level", level, "Start in the gameplay scene at this level")->check(CLI::Range(1, 15));
   auto* vehicle_opt = cli.add_option("--vehicle", vehicle, "Vehicle to drive")->check(CLI::Range(1, 4));
   scene_opt->excludes(level_opt)->excludes(vehicle_opt);
-  cli.add_flag("--exit-on-result", o.exit_on_result, "End the run when a level shows its result");
+  auto* exit_opt = cli.add_flag("--exit-on-result", o.exit_on_result, "End the run when a level shows its result");
+  cli.add_flag("--loop", o.loop, "With --autoplay: after the last level go home and play from level 1 again")
+      ->needs(autoplay_opt)
+      ->excludes(exit_opt);
   cli.add_option("--set-key", set_keys, "Write a saved key before the run (KEY=VALUE, repeatable)");
   auto* memory_opt = cli.add_option("--memory-mb", memory_mb, "Device memory to report")->check(CLI::NonNegativeNumber);
   cli.add_option("--platform", o.platform, "Platform to report")->check(CLI::IsMember({"android", "iphone", "desktop"}));
@@ -144,6 +147,7 @@ CommandLine parse_command_line(int argc, char** argv) {
     return usage_error(result, "--level: the template flow has " + std::to_string(game::kTemplateLevelCount) +
                                    " levels");
   }
+  if (o.loop && o.flow == "template") return usage_error(result, "--loop: only the main flow's levels loop");
   if (*frames_opt) o.frames = frames;
   if (*seconds_opt) o.seconds = seconds;
   if (*level_opt) o.level = level;

@@ -1,10 +1,9 @@
 #include "app/game_runtime.h"
 
-#include <sys/resource.h>
-
 #include <filesystem>
 
 #include "app/interface_actions.h"
+#include "app/process_memory.h"
 #include "app/register_components.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/silent_audio_backend.h"
@@ -143,11 +142,13 @@ bool GameRuntime::start(std::string& error) {
     for (auto& line : world_->log_lines()) error += "\n  " + line;
     return false;
   }
+  scene_loads_.started(*world_);
   return true;
 }
 
 void GameRuntime::frame(double real_delta) {
   world_->tick(real_delta);
+  scene_loads_.frame_ran(*world_);
   if (first_result_.empty()) first_result_ = level_result();
 }
 
@@ -157,14 +158,6 @@ bool GameRuntime::finished() const {
 }
 
 std::string GameRuntime::level_result() const { return game::level_result(*world_); }
-
-namespace {
-double peak_rss_mb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
-}
-}  // namespace
 
 nlohmann::json GameRuntime::report() const {
   const engine::World& w = *world_;
@@ -190,6 +183,8 @@ nlohmann::json GameRuntime::report() const {
   r["vehicles"] = pkg::vehicles_report(w);
   r["level_result"] = first_result_.empty() ? nlohmann::json(nullptr) : nlohmann::json(first_result_);
   r["peak_rss_mb"] = peak_rss_mb();
+  r["scene_loads"] = scene_loads_.report();
+  r["scene_loads_omitted"] = scene_loads_.omitted();
   return r;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
+#include "engine/scene/json_file.h"
 #include "engine/scene/world.h"
 
 namespace app {
@@ -21,7 +23,12 @@ std::string check_action(const nlohmann::json& step) {
     if ((key == "press") && !value.is_string()) return "\"press\" expects an object path";
     if ((key == "key_down" || key == "key_up") && (!value.is_string() || !engine::key_from_name(value.get<std::string>())))
       return "\"" + key + "\" expects a key name (Up, Down, Left, Right, W, A, S, D, Space, Escape, P, Enter...)";
-    if (key == "axis" && !value.is_object()) return "\"axis\" expects {\"Name\": value}";
+    if (key == "axis") {
+      if (!value.is_object()) return "\"axis\" expects {\"Name\": value}";
+      for (auto& [name, v] : value.items())
+        if (!v.is_number()) return "\"axis\" expects a number for \"" + name + "\"";
+    }
+    if (key == "back" && value != true) return "\"back\" expects true";
     if (key == "wait_active" && !value.is_string()) return "\"wait_active\" expects an object path";
     if (key == "drive") {
       if (!value.is_object()) return "\"drive\" expects {\"throttle\": t, \"steer\": s, \"seconds\": d}";
@@ -39,17 +46,16 @@ std::string check_action(const nlohmann::json& step) {
 }  // namespace
 
 std::optional<InputScript> InputScript::load(const std::string& path, std::string& error) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot open the script";
     return std::nullopt;
   }
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded()) {
-    error = path + ": not valid JSON";
-    return std::nullopt;
-  }
-  return parse(doc, path, error);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  auto doc = engine::parse_json_text(text, path, error);
+  auto script = doc ? parse(*doc, path, error) : std::nullopt;
+  error = engine::one_line(error);
+  return script;
 }
 
 std::optional<InputScript> InputScript::parse(const nlohmann::json& doc, const std::string& file, std::string& error) {

@@ -1,12 +1,11 @@
 #include "engine/scene/scene_file.h"
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/behaviour/registry.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/json_file.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -18,20 +17,10 @@ using nlohmann::json;
 constexpr int kMaxPrefabDepth = 8;
 
 std::optional<json> parse_file(const std::string& path, std::vector<std::string>& errors) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    errors.push_back(path + ": cannot open the file");
-    return std::nullopt;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  try {
-    return json::parse(text.str());
-  } catch (const json::parse_error& e) {
-    // The parser's byte offset is the most precise place we have for a syntax error.
-    errors.push_back(path + ": not valid JSON at byte " + std::to_string(e.byte) + ": " + e.what());
-    return std::nullopt;
-  }
+  std::string error;
+  auto doc = read_json_file(path, error);
+  if (!doc) errors.push_back(error);
+  return doc;
 }
 
 struct Expander {
@@ -276,8 +265,9 @@ bool is_prefab_document(const json& doc) {
 std::optional<SceneData> read_scene_file(const std::string& path, const std::string& asset_root,
                                          std::vector<std::string>& errors) {
   auto doc = parse_file(path, errors);
-  if (!doc) return std::nullopt;
-  return scene_from_document(*doc, path, asset_root, errors);
+  auto data = doc ? scene_from_document(*doc, path, asset_root, errors) : std::nullopt;
+  for (auto& e : errors) e = one_line(e);
+  return data;
 }
 
 std::vector<std::unique_ptr<GameObject>> build_scene_objects(World& world, const SceneData& data,
@@ -296,7 +286,7 @@ std::vector<std::unique_ptr<GameObject>> build_scene_objects(World& world, const
         return slash == std::string_view::npos ? root.get() : root->find(path.substr(slash + 1));
     return nullptr;
   });
-  errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
+  for (const auto& e : ctx.errors()) errors.push_back(one_line(e));
   if (!ctx.errors().empty()) {
     world.discard_detached(roots);
     roots.clear();
@@ -310,6 +300,7 @@ std::vector<std::string> validate_scene_file(const std::string& path, const std:
   if (!doc) return errors;
   auto data = is_prefab_document(*doc) ? prefab_from_document(*doc, path, asset_root, errors)
                                        : scene_from_document(*doc, path, asset_root, errors);
+  for (auto& e : errors) e = one_line(e);
   if (!data) return errors;
   WorldSettings settings;
   settings.asset_root = asset_root;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/input_script.h"
 #include "engine/scene/world.h"
@@ -24,12 +28,42 @@ TEST(InputScript, RejectsBadStepsNamingTheFileAndStep) {
       {R"([{"time": -1, "back": true}])", "script.json: /0/time: expected seconds >= 0"},
       {R"([{"back": true}, {"frame": 1, "jump": true}])", "script.json: /1: unknown key \"jump\""},
       {R"([{"drive": {"throttle": "full"}}])", "\"drive\" takes numbers"},
+      // Read only when the step runs: a text here used to throw out of the frame loop.
+      {R"([{"axis": {"Horizontal": "left"}}])", "script.json: /0: \"axis\" expects a number for \"Horizontal\""},
+      {R"([{"back": false}])", "script.json: /0: \"back\" expects true"},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(parse(c.text, error)) << c.text;
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave: " << error;
   }
+}
+
+// A script file that is not a script gives one line naming the file and the byte or step.
+TEST(InputScript, LoadingABrokenFileNamesTheFileAndThePlace) {
+  struct Case {
+    std::string text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"([{"back": true},,])", "script.json: not valid JSON at byte 17"},
+      // Copying a step recurses once per level, so a file nested thousands deep used to overflow the stack.
+      {R"([{"back": true, "comment": )" + std::string(20000, '[') + std::string(20000, ']') + "}]",
+       "script.json: nested deeper than 256 levels at byte 282"},
+      {R"([{"frame": 1, "ju\nmp": true}])", "script.json: /0: unknown key \"ju\\x0amp\""},
+  };
+  const auto dir = std::filesystem::temp_directory_path() / ("mallcart_input_script_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "script.json").string();
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+    std::string error;
+    EXPECT_FALSE(app::InputScript::load(path, error)) << c.expected;
+    EXPECT_TRUE(error.starts_with(path + ": ")) << error;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(InputScript, StepsRunInOrderAndWaitForObjects) {

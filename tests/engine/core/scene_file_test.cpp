@@ -100,6 +100,11 @@ TEST(SceneFile, PrefabsTakeOverridesAndPatchComponents) {
   EXPECT_NE(thing->find("Extra"), nullptr);
 }
 
+// A scene whose one object's comment is `levels` arrays deep (the scene and its list add three more levels).
+std::string deep_scene(int levels) {
+  return R"({"objects": [{"comment": )" + std::string(levels, '[') + std::string(levels, ']') + "}]}";
+}
+
 // Each broken fixture must be reported with its file and the JSON pointer of the bad value.
 TEST(SceneFile, ValidationNamesTheFileAndThePlace) {
   register_target();
@@ -108,6 +113,7 @@ TEST(SceneFile, ValidationNamesTheFileAndThePlace) {
     const char* text;
     const char* expected;
   };
+  const std::string deep = deep_scene(20000);
   const Case cases[] = {
       {"syntax.json", R"({"objects": [ {"name": "A",, ]})", "not valid JSON at byte"},
       {"no_objects.json", R"({"name": "X"})", "/objects: expected an array"},
@@ -127,6 +133,10 @@ TEST(SceneFile, ValidationNamesTheFileAndThePlace) {
       {"child_key.json", R"({"objects": [{"children": [{"nmae": "x"}]}]})",
        "/objects/0/children/0/nmae: unknown key \"nmae\""},
       {"missing_prefab.json", R"({"objects": [{"prefab": "prefabs/none.json"}]})", "none.json: cannot open"},
+      // Copying a value recurses once per level, so a file nested thousands deep used to overflow the stack.
+      {"deep.json", deep.c_str(), "deep.json: nested deeper than 256 levels at byte 279"},
+      // A name spelled with a line break stays inside the one error line.
+      {"newline_key.json", R"({"objects": [{"na\nme": "x"}]})", "/objects/0/na\\x0ame: unknown key \"na\\x0ame\""},
   };
   for (const Case& c : cases) {
     std::string path = write_temp(c.name, c.text);
@@ -138,6 +148,18 @@ TEST(SceneFile, ValidationNamesTheFileAndThePlace) {
     if (std::string(c.name) != "missing_prefab.json") {
       EXPECT_NE(errors.front().find(c.name), std::string::npos);
     }
+    for (auto& e : errors) EXPECT_EQ(e.find('\n'), std::string::npos) << c.name << ": " << e;
+  }
+}
+
+// Only brackets that open arrays and objects count towards the nesting limit, and the limit itself is allowed.
+TEST(SceneFile, NestingUpToTheLimitLoads) {
+  register_target();
+  const std::string brackets_in_text = R"({"objects": [{"comment": ")" + std::string(300, '[') + R"("}]})";
+  for (const std::string& text : {deep_scene(256 - 3), brackets_in_text}) {
+    std::string path = write_temp("nesting.json", text);
+    auto errors = engine::validate_scene_file(path, fs::path(path).parent_path().string());
+    EXPECT_TRUE(errors.empty()) << errors.front();
   }
 }
 

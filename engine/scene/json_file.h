@@ -1,0 +1,32 @@
+#pragma once
+// Reading a JSON data file (scene, prefab, input script) into a value, or one error line naming the file and
+// the byte where it went wrong.
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Deepest nesting of arrays and objects a data file may have. Parsing itself does not recurse, but copying,
+// comparing or destroying a value does, once per level, so a file nested some ten thousand deep would
+// overflow the stack well after it parsed. Our files nest a few dozen levels deep.
+constexpr std::size_t kMaxJsonNesting = 256;
+
+// The 1-based byte offset of the bracket that opens level kMaxJsonNesting + 1, or 0 when the text stays
+// within it. Brackets inside strings do not count.
+std::size_t json_nesting_exceeded_at(std::string_view text);
+
+// Parses `text` (read from `path`, which only names it in messages). On failure `error` is
+// "<path>: not valid JSON at byte N: ..." or "<path>: nested deeper than 256 levels at byte N".
+std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::string& path, std::string& error);
+
+// Error lines quote names taken from the file (keys, types, paths), which may hold line breaks or other
+// control characters; this writes those as \xNN so that one error stays one line.
+std::string one_line(std::string_view text);
+
+// Reads and parses the file; on failure `error` also covers "<path>: cannot open the file".
+std::optional<nlohmann::json> read_json_file(const std::string& path, std::string& error);
+
+}  // namespace engine
