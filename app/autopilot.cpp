@@ -42,9 +42,9 @@ nlohmann::json PlayedLevel::to_json() const {
 }
 
 Autopilot::Autopilot(AutopilotConfig config, std::optional<int> level, std::optional<int> vehicle, int last_level,
-                     bool stop_after_result)
+                     bool stop_after_result, bool loop)
     : config_(std::move(config)), level_(level), vehicle_(vehicle), last_level_(last_level),
-      stop_after_result_(stop_after_result),
+      stop_after_result_(stop_after_result), loop_(loop),
       driver_(std::make_unique<RouteDriver>(config_.driving)) {
   const char* trace = std::getenv("MALLCART_AUTOPILOT_TRACE");
   trace_ = trace && *trace && std::string(trace) != "0";
@@ -58,12 +58,16 @@ std::optional<Autopilot> Autopilot::from_options(const RunOptions& o, const std:
   auto config = AutopilotConfig::load((std::filesystem::path(asset_root) / "config" / "autopilot.json").string(), error);
   if (!config) return std::nullopt;
   const int last_level = o.flow == "template" ? config->template_levels : game::kMainLevelCount;
-  return Autopilot(std::move(*config), o.level, o.vehicle, last_level, o.exit_on_result);
+  return Autopilot(std::move(*config), o.level, o.vehicle, last_level, o.exit_on_result, o.loop);
+}
+
+bool Autopilot::round_finished() const {
+  return !levels_.empty() && levels_.back().result == "complete" && levels_.back().level >= last_level_;
 }
 
 bool Autopilot::done() const {
   if (levels_.empty() || levels_.back().result.empty()) return false;
-  return stop_after_result_ || (levels_.back().result == "complete" && levels_.back().level >= last_level_);
+  return stop_after_result_ || (!loop_ && round_finished());
 }
 
 nlohmann::json Autopilot::report() const {
@@ -166,6 +170,7 @@ void Autopilot::pressed(const engine::World& world) {
 }
 
 int Autopilot::wanted_level(const engine::World& world) const {
+  if (loop_ && round_finished()) return 1;
   if (level_) return *level_;
   auto* store = world.service<engine::SettingsStore>();
   int open = store ? store->get_int(game::keys::kUnlockLevels) : 1;
@@ -188,6 +193,8 @@ bool Autopilot::press_menu_button(engine::World& world) {
     pressed(world);
     return true;
   };
+  // The last level's next button only replays it, so a looping player goes home and starts a new round.
+  if (loop_ && round_finished() && press(button_calling(world, config_.home_operation))) return true;
   // Level screen: the wanted level's own button, scrolling the panel until it can be tapped.
   const int level = wanted_level(world);
   if (any_button_calling(world, config_.level_select_operation, level)) {

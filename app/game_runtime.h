@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/run_options.h"
+#include "app/scene_load_log.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -34,12 +35,14 @@ class GameRuntime {
   // "complete", "failed" or "timeup" once the current level shows a result dialog, else empty.
   std::string level_result() const;
   nlohmann::json report() const;
+  const SceneLoadLog& scene_loads() const { return scene_loads_; }
 
  private:
   RunOptions options_;
   std::unique_ptr<Services> services_;
   std::unique_ptr<engine::World> world_;
   std::string first_result_;
+  SceneLoadLog scene_loads_;
 };
 
 // The sound device of windowed builds (silent when there is none); builds without a window are silent.

@@ -69,6 +69,7 @@ std::optional<AutopilotConfig> AutopilotConfig::load(const std::string& path, st
             r.number(doc, "", "press_cooldown_seconds", c.press_cooldown_seconds, 0.0) &&
             r.section("level_button") && r.section("vehicle_screen") && r.section("driving") &&
             r.text(doc, "", "parking_button", c.parking_button) &&
+            r.text(doc, "", "home_operation", c.home_operation) &&
             r.number(doc, "", "template_levels", c.template_levels, 1);
   if (ok) {
     const json& lb = sub("level_button");

@@ -37,6 +37,8 @@ struct AutopilotConfig {
   std::string vehicle_unlock_key_prefix = "Cart_";
   int vehicles = 4;
   std::string parking_button = "ParkingBtn";
+  // Looping play: the result dialog's button that leaves the last level for the main menu.
+  std::string home_operation = "OnHome";
   int template_levels = 12;  // the template flow's level count
   DrivingTune driving;
 

@@ -8,7 +8,9 @@
 
 namespace engine {
 
-GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+  world_->object_constructed();
+}
 
 GameObject::~GameObject() {
   mark_dead();
@@ -16,6 +18,7 @@ GameObject::~GameObject() {
   children_.clear();
   world_->tag_changed(*this, tag_, kUntagged);
   components_.clear();
+  world_->object_freed();
 }
 
 bool GameObject::component_alive(const Component& c) { return c.alive(); }

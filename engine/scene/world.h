@@ -110,6 +110,10 @@ class World {
   // Every live component, in creation order (includes inactive ones).
   const std::vector<Component*>& components() const { return components_; }
   std::map<std::string, int> live_component_counts() const;
+  // Objects alive in this World, wherever they hang: scene, persistent set, detached or awaiting removal.
+  std::size_t object_count() const { return live_objects_; }
+  // Components the World keeps track of, including ones destroyed this frame and not yet removed.
+  std::size_t component_count() const { return components_.size(); }
 
   // --- scenes
   void set_scene_list(SceneList list) { scene_list_ = std::move(list); }
@@ -132,7 +136,11 @@ class World {
   void hierarchy_deactivated(GameObject& object);
   void component_enabled_changed(Component& component);
   SequenceScheduler& sequences() { return sequences_; }
+  const SequenceScheduler& sequences() const { return sequences_; }
   DelayedCalls& delayed_calls() { return delayed_calls_; }
+  const DelayedCalls& delayed_calls() const { return delayed_calls_; }
+  void object_constructed() { ++live_objects_; }
+  void object_freed() { --live_objects_; }
   bool in_teardown() const { return teardown_; }
   std::unique_ptr<GameObject> detach_object(GameObject& object);
   // Roots built from a scene file before they join the scene; discard frees them without running hooks.
@@ -164,6 +172,7 @@ class World {
   std::unordered_map<std::type_index, void*> services_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
 
+  std::size_t live_objects_ = 0;  // declared before the object lists: they are freed before it
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<std::unique_ptr<GameObject>> persistent_;
   std::vector<Component*> components_;

@@ -21,6 +21,11 @@ bool DelayedCalls::pending(const Component& target, std::string_view operation) 
   });
 }
 
+std::size_t DelayedCalls::pending_count() const {
+  return static_cast<std::size_t>(
+      std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return !c.cancelled && c.target; }));
+}
+
 void DelayedCalls::run_due(const Clock& clock) {
   std::size_t count = calls_.size();  // calls added by a call run from the next frame on
   for (std::size_t i = 0; i < count; ++i) {

@@ -17,6 +17,8 @@ class DelayedCalls {
   void add(Component& target, std::string_view operation, double due_time, double interval);
   void cancel(const Component& target, std::string_view operation);  // empty name: all of target's calls
   bool pending(const Component& target, std::string_view operation) const;
+  // Calls still to run: neither cancelled nor aimed at a destroyed component.
+  std::size_t pending_count() const;
   // Runs the calls that are due at clock.time; each call runs at most once per frame.
   void run_due(const Clock& clock);
   void clear() { calls_.clear(); }

@@ -17,6 +17,8 @@ TEST(CommandLine, BadFlagsAndValuesExitTwo) {
       {"--vehicle", "0"},   {"--set-key", "NoValue"}, {"--set-key", "K=1.5"}, {"--set-key", "K=99999999999"},
       {"--ad-fill", "1.5"}, {"--platform", "toaster"}, {"--frames", "5", "--seconds", "2"},
       {"validate"},         {"--flow", "template", "--level", "13"},
+      {"--loop"},           {"--autoplay", "--loop", "--exit-on-result"},
+      {"--flow", "template", "--autoplay", "--loop"},
   };
   for (const auto& args : bad) {
     auto cmd = parse(args);
