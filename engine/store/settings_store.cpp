@@ -170,11 +170,17 @@ struct SettingsStore::Impl {
   Attempt check_header() const {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};  // missing (created below) or unopenable (SQLite reports it)
-    char header[16] = {};
-    in.read(header, sizeof header);
+    unsigned char header[20] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
     if (in.gcount() == 0) return {};  // an empty file is an empty database
     if (in.gcount() < 16 || std::memcmp(header, "SQLite format 3\0", 16) != 0) {
       return {Outcome::damaged, "it is not an SQLite database"};
+    }
+    // Byte 18 is the format version a writer needs. SQLite opens a file of a version above 2 read-only,
+    // which no retry would get past: left as it is, every later start would fail on the first write.
+    if (in.gcount() == sizeof header && header[18] > 2) {
+      return {Outcome::damaged, "its file format (write version " + std::to_string(header[18]) +
+                                    ") is newer than this build can write"};
     }
     return {};
   }

@@ -201,6 +201,18 @@ void clobbered_page(const fs::path& db) {
   f << std::string(4096, '\x5a');
 }
 
+// A store of ours whose header asks for a newer writer: SQLite would open it read-only.
+void newer_write_version(const fs::path& db) {
+  {
+    SettingsStore store;
+    store.open(db);
+    store.set_int("GameEconomy", 7);
+  }
+  std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(18);
+  f.put('\x03');
+}
+
 class DamagedStoreTest : public SettingsStoreTest, public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedStoreTest, IsMovedAsideUntouchedWithOneLogLineAndAFreshStoreWorks) {
@@ -234,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedStoreTest,
                              DamagedCase{"TruncatedHeader", truncated_header, "not an SQLite database"},
                              DamagedCase{"ClobberedPage", clobbered_page, "integrity check"},
                              DamagedCase{"ForeignTable", foreign_table, "another layout"},
-                             DamagedCase{"OutOfRangeValue", out_of_range_value, "CHECK constraint failed"}),
+                             DamagedCase{"OutOfRangeValue", out_of_range_value, "CHECK constraint failed"},
+                             DamagedCase{"NewerWriteVersion", newer_write_version, "write version 3"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, DamagedFileTakesItsJournalAlongInsteadOfLosingIt) {
