@@ -10,6 +10,8 @@
 
 #include "bench/mall/mall_run.h"
 #include "bench/mall/raw_mall.h"
+#include "engine/physics/physics_system.h"
+#include "engine/scene/world.h"
 
 namespace {
 
@@ -50,6 +52,8 @@ void run_mall(benchmark::State& state, const Population& p) {
   }
   for (int i = 0; i < kWarmUpFrames; ++i) run->frame();
   const bench::RawPopulation population = bench::capture(run->world(), run->walker_targets());
+  const auto* physics = run->world().service<engine::PhysicsSystem>();
+  const int game_bodies = physics ? static_cast<int>(physics->simulation().body_count()) : 0;
   bench::RawMall raw(population);
   raw_block(raw, kWarmUpFrames);
   bench::Movement movement(run->world());
@@ -91,7 +95,11 @@ void run_mall(benchmark::State& state, const Population& p) {
   state.counters["cars"] = cars;
   state.counters["walking"] = movement.walkers_moved(kMoved);
   state.counters["driving"] = movement.cars_moved(kMoved);
-  state.counters["bodies"] = static_cast<double>(population.bodies.size());
+  // The bare world must hold what the game's simulation holds.
+  int bodies = 0;
+  for (const auto& b : population.bodies) bodies += !b.parts.empty();
+  if (bodies != game_bodies) state.SkipWithError("the bare world does not hold the game's bodies");
+  state.counters["bodies"] = bodies;
   state.counters["triggers"] = population.count(engine::BodyMotion::static_body, true) +
                                population.count(engine::BodyMotion::kinematic, true);
   state.counters["raw_walkers"] = raw.walkers();
