@@ -148,7 +148,14 @@ bool GameRuntime::start(std::string& error) {
 
 void GameRuntime::frame(double real_delta) {
   world_->tick(real_delta);
-  scene_loads_.frame_ran(*world_);
+  if (scene_loads_.first_frame_ran(*world_)) {
+    // A scene change frees the old scene and its navmesh and leaves the new one's start-up garbage; the
+    // allocator keeps all of that, and much of it in the arenas of the threads that parsed the file and
+    // built the navmesh, where it is seldom reused. Handing it back keeps a long session at the size of its
+    // current scene rather than at the largest mix of scenes it has gone through.
+    release_free_memory();
+    scene_loads_.record(*world_);
+  }
   if (first_result_.empty()) first_result_ = level_result();
 }
 

@@ -31,4 +31,6 @@ double heap_in_use_mb() {
   return static_cast<double>(info.uordblks + info.hblkhd) / kMiB;
 }
 
+void release_free_memory() { malloc_trim(0); }
+
 }  // namespace app

@@ -10,5 +10,7 @@ double current_rss_mb();
 // Bytes handed out by malloc and not yet freed [MiB]. Unlike resident memory it does not include pages the
 // allocator keeps for reuse, so it shows a leak without the noise of how freed memory is cached.
 double heap_in_use_mb();
+// Hands the allocator's free pages back to the system, in every arena.
+void release_free_memory();
 
 }  // namespace app

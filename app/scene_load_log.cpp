@@ -43,13 +43,14 @@ void SceneLoadLog::started(const engine::World& world) {
   waiting_ = loads_seen_ > 0;
 }
 
-void SceneLoadLog::frame_ran(const engine::World& world) {
+bool SceneLoadLog::first_frame_ran(const engine::World& world) {
   // A scene switch is carried out at the end of a frame, so a load seen now has not run a frame yet; one
   // that replaced its predecessor before that predecessor got a record leaves nothing to record of it.
   const bool loaded_now = world.scenes_loaded().size() != loads_seen_;
   loads_seen_ = world.scenes_loaded().size();
-  if (waiting_ && !loaded_now) keep(take_scene_load_record(world));
+  const bool ran = waiting_ && !loaded_now;
   waiting_ = loaded_now;
+  return ran;
 }
 
 void SceneLoadLog::keep(SceneLoadRecord record) {

@@ -45,8 +45,10 @@ class SceneLoadLog {
 
   // The first scene is in place before the first frame; call once then.
   void started(const engine::World& world);
-  // Call after every frame.
-  void frame_ran(const engine::World& world);
+  // Call after every frame: true when a newly loaded scene has just run its first frame and is to be
+  // recorded.
+  bool first_frame_ran(const engine::World& world);
+  void record(const engine::World& world) { keep(take_scene_load_record(world)); }
 
   // Every kept record in load order.
   std::vector<SceneLoadRecord> records() const;

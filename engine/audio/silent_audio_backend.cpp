@@ -29,14 +29,14 @@ VoiceId SilentAudioBackend::play(std::string_view clip, float gain, bool loop) {
   const VoiceId id = next_id_++;
   gain = std::clamp(gain, 0.0f, 1.0f);
   voices_[id] = Voice{std::string(clip), gain, loop, 0.0};
-  events_.push_back({EventKind::Play, id, std::string(clip), gain, loop});
+  record({EventKind::Play, id, std::string(clip), gain, loop});
   return id;
 }
 
 void SilentAudioBackend::stop(VoiceId voice) {
   auto it = voices_.find(voice);
   if (it == voices_.end()) return;
-  events_.push_back({EventKind::Stop, voice, it->second.clip, it->second.gain, it->second.loop});
+  record({EventKind::Stop, voice, it->second.clip, it->second.gain, it->second.loop});
   voices_.erase(it);
 }
 
@@ -46,7 +46,7 @@ void SilentAudioBackend::set_gain(VoiceId voice, float gain) {
   gain = std::clamp(gain, 0.0f, 1.0f);
   if (it->second.gain == gain) return;
   it->second.gain = gain;
-  events_.push_back({EventKind::Gain, voice, it->second.clip, gain, it->second.loop});
+  record({EventKind::Gain, voice, it->second.clip, gain, it->second.loop});
 }
 
 bool SilentAudioBackend::is_playing(VoiceId voice) const { return voices_.find(voice) != voices_.end(); }
@@ -61,10 +61,24 @@ void SilentAudioBackend::update(double real_dt) {
   }
 }
 
+void SilentAudioBackend::record(Event event) {
+  if (event.kind == EventKind::Play) {
+    auto it = play_counts_.find(event.clip);
+    if (it == play_counts_.end()) it = play_counts_.emplace(event.clip, 0).first;
+    ++it->second;
+  }
+  events_.push_back(std::move(event));
+  if (events_.size() > kEventHistory) events_.pop_front();
+}
+
+void SilentAudioBackend::clear_events() {
+  events_.clear();
+  play_counts_.clear();
+}
+
 int SilentAudioBackend::play_count(std::string_view clip) const {
-  return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const Event& e) {
-    return e.kind == EventKind::Play && e.clip == clip;
-  }));
+  auto it = play_counts_.find(clip);
+  return it == play_counts_.end() ? 0 : it->second;
 }
 
 }  // namespace engine

@@ -1,9 +1,10 @@
 #pragma once
 // A backend without a device: voices advance on the real time passed to update() and end when their clip
 // does, so headless runs and tests see the same playing/stopped states a device would give.
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "engine/audio/audio_backend.h"
 
@@ -12,7 +13,8 @@ namespace engine {
 class SilentAudioBackend final : public AudioBackend {
  public:
   enum class EventKind { Play, Stop, Gain };
-  // Every call that changed a voice, in order; what tests and the run report read.
+  // The calls that changed a voice, in order; what tests read. Headless sessions run for hours with a click
+  // per typed letter, so only the latest kEventHistory are kept.
   struct Event {
     EventKind kind;
     VoiceId voice;
@@ -40,17 +42,21 @@ class SilentAudioBackend final : public AudioBackend {
   bool is_playing(VoiceId voice) const override;
   void update(double real_dt) override;
 
-  const std::vector<Event>& events() const { return events_; }
-  void clear_events() { events_.clear(); }
+  static constexpr std::size_t kEventHistory = 4096;
+  const std::deque<Event>& events() const { return events_; }
+  void clear_events();
   // The voices still playing, by id.
   const std::map<VoiceId, Voice>& voices() const { return voices_; }
-  // Number of Play events for `clip` since the last clear_events().
+  // Number of Play events for `clip` since the last clear_events(), the ones dropped from events() included.
   int play_count(std::string_view clip) const;
 
  private:
   std::map<std::string, double, std::less<>> clips_;
   std::map<VoiceId, Voice> voices_;
-  std::vector<Event> events_;
+  void record(Event event);
+
+  std::deque<Event> events_;
+  std::map<std::string, int, std::less<>> play_counts_;
   VoiceId next_id_ = 1;
 };
 

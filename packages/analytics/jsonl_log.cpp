@@ -40,6 +40,10 @@ void JsonlLog::append(nlohmann::json line) {
     if (!ok) fail(errno ? std::strerror(errno) : "write failed");
   }
   lines_.push_back(std::move(line));
+  if (lines_.size() > kFirstKept + kLatestKept) {
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(kFirstKept));
+    ++omitted_;
+  }
 }
 
 }  // namespace pkg

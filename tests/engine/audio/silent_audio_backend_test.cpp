@@ -42,6 +42,28 @@ TEST(SilentAudioBackend, RecordsPlayGainAndStopInOrder) {
   EXPECT_EQ(audio.play_count("typing"), 1);
 }
 
+// A long session plays a click per typed letter: the history stays bounded, the counts stay exact.
+TEST(SilentAudioBackend, KeepsTheLatestEventsAndCountsEveryPlay) {
+  SilentAudioBackend audio;
+  audio.add_clip("click", 0.01);
+  audio.add_clip("chime", 0.5);
+  const std::size_t plays = SilentAudioBackend::kEventHistory + 10;
+  VoiceId first_kept = 0;
+  for (std::size_t i = 0; i < plays; ++i) {
+    const VoiceId v = audio.play("click", 1.0f, false);
+    if (i == 10) first_kept = v;
+  }
+  audio.play("chime", 1.0f, false);
+  ASSERT_EQ(audio.events().size(), SilentAudioBackend::kEventHistory);
+  EXPECT_EQ(audio.events().front().voice, first_kept + 1);  // the chime pushed one more out
+  EXPECT_EQ(audio.events().back().clip, "chime");
+  EXPECT_EQ(audio.play_count("click"), static_cast<int>(plays));
+  EXPECT_EQ(audio.play_count("chime"), 1);
+  audio.clear_events();
+  EXPECT_TRUE(audio.events().empty());
+  EXPECT_EQ(audio.play_count("click"), 0);
+}
+
 TEST(SilentAudioBackend, OneShotsEndWithTheirClipAndLoopsGoOn) {
   SilentAudioBackend audio;
   audio.add_clip("chime", 0.5);

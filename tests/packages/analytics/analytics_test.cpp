@@ -1,4 +1,5 @@
 #include "packages/analytics/analytics.h"
+#include "packages/analytics/jsonl_log.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,23 @@ TEST_F(AnalyticsTest, NoDataDirKeepsEventsInMemoryOnly) {
   analytics.progression_event(pkg::ProgressionStatus::Start, "e");
   EXPECT_EQ(analytics.report().size(), 1u);
   EXPECT_TRUE(log_.empty());
+}
+
+// Hours of play write thousands of lines: memory holds the first and the latest, the file holds every one.
+TEST_F(AnalyticsTest, LongLogsKeepTheirFirstAndLatestLinesInMemoryAndAllInTheFile) {
+  const std::size_t total = pkg::JsonlLog::kFirstKept + pkg::JsonlLog::kLatestKept + 7;
+  {
+    pkg::JsonlLog log(dir_ / "long.jsonl", nullptr, false);
+    for (std::size_t i = 0; i < total; ++i) log.append({{"n", i}});
+    const auto& kept = log.lines();
+    ASSERT_EQ(kept.size(), pkg::JsonlLog::kFirstKept + pkg::JsonlLog::kLatestKept);
+    EXPECT_EQ(log.omitted(), 7u);
+    EXPECT_EQ(kept.front()["n"], 0);
+    EXPECT_EQ(kept[pkg::JsonlLog::kFirstKept - 1]["n"], pkg::JsonlLog::kFirstKept - 1);
+    EXPECT_EQ(kept[pkg::JsonlLog::kFirstKept]["n"], pkg::JsonlLog::kFirstKept + 7);  // the gap
+    EXPECT_EQ(kept.back()["n"], total - 1);
+  }
+  EXPECT_EQ(read_lines(dir_ / "long.jsonl").size(), total);
 }
 
 }  // namespace
