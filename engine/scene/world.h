@@ -142,6 +142,7 @@ class World {
   void object_constructed() { ++live_objects_; }
   void object_freed() { --live_objects_; }
   bool in_teardown() const { return teardown_; }
+  void tag_changed(GameObject& object, std::string_view from, std::string_view to);
   std::unique_ptr<GameObject> detach_object(GameObject& object);
   // Roots built from a scene file before they join the scene; discard frees them without running hooks.
   std::unique_ptr<GameObject> new_detached_root(std::string name);
@@ -150,7 +151,6 @@ class World {
 
  private:
   template <class Fn>
-  void tag_changed(GameObject& object, std::string_view from, std::string_view to);
   void for_each_running(Fn&& fn);
   void run_first_frames();
   void activate_components(GameObject& object);
@@ -172,15 +172,15 @@ class World {
   std::unordered_map<std::type_index, void*> services_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
 
+  // Objects by tag, every tag but the default one: tag look-ups run every frame and the scene has thousands
+  // of untagged objects. Declared before the object lists, whose objects leave it when they are freed.
+  std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
   std::size_t live_objects_ = 0;  // declared before the object lists: they are freed before it
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<std::unique_ptr<GameObject>> persistent_;
   std::vector<Component*> components_;
   std::vector<GameObject*> pending_object_destroys_;
   std::vector<Component*> pending_component_destroys_;
-  // Objects by tag, every tag but the default one: tag look-ups run every frame and the scene has thousands
-  // of untagged objects. Declared before the object lists, whose objects leave it when they are freed.
-  std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
   SequenceScheduler sequences_;
   DelayedCalls delayed_calls_;
 
