@@ -49,9 +49,9 @@ class Component : public Lifetime {
   virtual void on_enable() {}
   virtual void on_disable() {}
   virtual void on_first_frame() {}
-  virtual void on_physics_step() {}
-  virtual void on_frame() {}
-  virtual void on_after_frame() {}
+  virtual void on_physics_step();
+  virtual void on_frame();
+  virtual void on_after_frame();
   virtual void on_destroy() {}
   // Physics callbacks; `other` is the object of the other collider.
   virtual void on_trigger_enter(GameObject& /*other*/) {}
@@ -109,6 +109,7 @@ class Component : public Lifetime {
   GameObject* object_ = nullptr;
   const TypeInfo* type_info_ = nullptr;
   std::uint32_t class_slot_ = detail::kNoClassSlot;
+  std::uint64_t order_ = 0;  // creation order in its World
   bool enabled_ = true;
   bool created_ = false;
   bool enable_called_ = false;

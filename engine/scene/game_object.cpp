@@ -14,24 +14,24 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 
 GameObject::~GameObject() {
   mark_dead();
+  world_->tag_changed(*this, tag_, kUntagged);
   // Children and components go with their object; the World has already run their hooks.
   children_.clear();
-  world_->tag_changed(*this, tag_, kUntagged);
   components_.clear();
   world_->object_freed();
 }
 
 bool GameObject::component_alive(const Component& c) { return c.alive(); }
 
-std::string GameObject::path() const {
-  return parent_ ? parent_->path() + "/" + name_ : name_;
-}
 void GameObject::set_tag(std::string tag) {
   if (tag == tag_) return;
   world_->tag_changed(*this, tag_, tag);
   tag_ = std::move(tag);
 }
 
+std::string GameObject::path() const {
+  return parent_ ? parent_->path() + "/" + name_ : name_;
+}
 
 bool GameObject::is_persistent() const {
   const GameObject* root = this;

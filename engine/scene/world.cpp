@@ -61,6 +61,8 @@ void World::discard_detached(std::vector<std::unique_ptr<GameObject>>& roots) {
       for (auto& c : o.components()) c->pending_destroy_ = true;
     });
   std::erase_if(components_, [](Component* c) { return c->pending_destroy_; });
+  std::erase_if(starting_, [](Component* c) { return c->pending_destroy_; });
+  hook_lists_dirty_ = true;
   roots.clear();
 }
 
@@ -230,6 +232,8 @@ void World::finish_destroys() {
       c->pending_destroy_ = true;
     }
     std::erase_if(components_, [](Component* c) { return c->pending_destroy_; });
+    std::erase_if(starting_, [](Component* c) { return c->pending_destroy_; });
+    hook_lists_dirty_ = true;
     for (Component* c : components) {
       auto& list = c->object().components_;
       std::erase_if(list, [c](auto& owned) { return owned.get() == c; });
@@ -242,13 +246,16 @@ void World::finish_destroys() {
 
 void World::component_attached(Component& component) {
   component.type_info_ = registry().find(component.type_name());
+  component.order_ = next_component_order_++;
   components_.push_back(&component);
+  hook_lists_dirty_ = true;
   GameObject& object = component.object();
   if (!object.active_in_hierarchy()) return;
   component.created_ = true;
   component.on_create();
   if (component.alive() && component.enabled_ && object.active_in_hierarchy() && !component.enable_called_) {
     component.enable_called_ = true;
+    note_enable_called(component);
     component.on_enable();
   }
 }
@@ -264,6 +271,7 @@ void World::activate_components(GameObject& object) {
     }
     if (c->alive() && c->enabled_ && !c->enable_called_ && object.active_in_hierarchy()) {
       c->enable_called_ = true;
+      note_enable_called(*c);
       c->on_enable();
     }
   }
@@ -302,6 +310,7 @@ void World::component_enabled_changed(Component& c) {
       c.on_create();
     }
     c.enable_called_ = true;
+    note_enable_called(c);
     c.on_enable();
   } else if (!c.enabled_ && c.enable_called_) {
     c.enable_called_ = false;
@@ -311,19 +320,39 @@ void World::component_enabled_changed(Component& c) {
 
 // ---------------------------------------------------------------- frame loop
 
+void World::note_enable_called(Component& component) {
+  if (!component.started_) starting_.push_back(&component);
+}
+
+void World::rebuild_hook_lists() {
+  hook_lists_generation_ = detail::empty_hooks_generation();
+  for (int h = 0; h < detail::kFrameHookCount; ++h) {
+    auto hook = static_cast<detail::FrameHook>(h);
+    auto& list = hook_lists_[h];
+    list.clear();
+    for (Component* c : components_)
+      if (c->alive() && !detail::hook_is_empty(c->class_slot(), hook)) list.push_back(c);
+  }
+  hook_lists_dirty_ = false;
+}
+
 template <class Fn>
-void World::for_each_running(Fn&& fn) {
-  std::size_t count = components_.size();  // components added during the pass start next frame
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+void World::for_each_running(detail::FrameHook hook, Fn&& fn) {
+  if (hook_lists_dirty_ || hook_lists_generation_ != detail::empty_hooks_generation()) rebuild_hook_lists();
+  // Only rebuilt between passes: components added during the pass start next frame anyway.
+  const std::vector<Component*>& list = hook_lists_[hook];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
     if (c->alive() && c->enable_called_ && c->started_) fn(*c);
   }
 }
 
 void World::run_first_frames() {
-  std::vector<Component*> pending;
-  for (Component* c : components_)
-    if (c->alive() && c->enable_called_ && !c->started_) pending.push_back(c);
+  if (starting_.empty()) return;
+  // In creation order, as if every component had been visited; enabling twice lists a component twice.
+  std::vector<Component*> pending = std::exchange(starting_, {});
+  std::sort(pending.begin(), pending.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
+  pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
   for (Component* c : pending)
     if (c->alive() && c->enable_called_ && !c->started_) {
       c->started_ = true;
@@ -348,16 +377,16 @@ void World::tick(double real_delta) {
     fixed_accumulator_ -= Clock::kFixedDelta;
     clock_.fixed_time += Clock::kFixedDelta;
     clock_.in_physics_step = true;
-    for_each_running([](Component& c) { c.on_physics_step(); });
+    for_each_running(detail::kHookPhysicsStep, [](Component& c) { c.on_physics_step(); });
     for (auto& s : systems_) s->physics_step(*this, Clock::kFixedDelta);
     clock_.in_physics_step = false;
   }
 
-  for_each_running([](Component& c) { c.on_frame(); });
+  for_each_running(detail::kHookFrame, [](Component& c) { c.on_frame(); });
   for (auto& s : systems_) s->frame_update(*this, clock_.delta);
   delayed_calls_.run_due(clock_);
   sequences_.resume_due(clock_);
-  for_each_running([](Component& c) { c.on_after_frame(); });
+  for_each_running(detail::kHookAfterFrame, [](Component& c) { c.on_after_frame(); });
   for (auto& s : systems_) s->frame_end(*this);
 
   finish_destroys();

@@ -151,7 +151,9 @@ class World {
 
  private:
   template <class Fn>
-  void for_each_running(Fn&& fn);
+  void for_each_running(detail::FrameHook hook, Fn&& fn);
+  void note_enable_called(Component& component);
+  void rebuild_hook_lists();
   void run_first_frames();
   void activate_components(GameObject& object);
   void deactivate_components(GameObject& object);
@@ -169,16 +171,24 @@ class World {
   Input input_;
   std::vector<std::string> log_lines_;
   std::function<void(const std::string&)> log_sink_;
-  std::unordered_map<std::type_index, void*> services_;
-  std::vector<std::unique_ptr<WorldSystem>> systems_;
-
   // Objects by tag, every tag but the default one: tag look-ups run every frame and the scene has thousands
   // of untagged objects. Declared before the object lists, whose objects leave it when they are freed.
   std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
+  std::unordered_map<std::type_index, void*> services_;
+  std::vector<std::unique_ptr<WorldSystem>> systems_;
+
   std::size_t live_objects_ = 0;  // declared before the object lists: they are freed before it
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<std::unique_ptr<GameObject>> persistent_;
   std::vector<Component*> components_;
+  // Per frame hook: the components whose class does something in it, in creation order. Rebuilt before a pass
+  // when components came or went or a class was found to leave a hook empty.
+  std::vector<Component*> hook_lists_[detail::kFrameHookCount];
+  bool hook_lists_dirty_ = true;
+  std::uint64_t hook_lists_generation_ = 0;
+  // Components enabled since the last first-frame pass that may not have had their first frame yet.
+  std::vector<Component*> starting_;
+  std::uint64_t next_component_order_ = 0;
   std::vector<GameObject*> pending_object_destroys_;
   std::vector<Component*> pending_component_destroys_;
   SequenceScheduler sequences_;

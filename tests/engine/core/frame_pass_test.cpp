@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "recorder.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::World;
+using test::journal;
+using test::Recorder;
+
+std::vector<std::string> take() { return std::exchange(journal().lines, {}); }
+
+// Works only in its physics step; its frame hooks are the empty ones of the base class.
+struct Stepper : engine::Component {
+  MALLCART_COMPONENT(Stepper)
+ public:
+  void on_physics_step() override { journal().add("stepper", "physics"); }
+};
+
+// Switches its target on in its frame hook.
+struct Switcher : engine::Component {
+  MALLCART_COMPONENT(Switcher)
+ public:
+  engine::Component* target = nullptr;
+  void on_frame() override {
+    if (target) target->set_enabled(true);
+  }
+};
+
+class FramePass : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::register_test_components();
+    journal().clear();
+  }
+  Recorder& add(GameObject& o, std::string label) {
+    Recorder::next_label = std::move(label);
+    return o.add_component<Recorder>();
+  }
+  World world;
+};
+
+TEST_F(FramePass, FirstFramesRunInCreationOrderWhateverTheOrderOfActivation) {
+  std::vector<GameObject*> objects;
+  for (const char* label : {"a", "b", "c"}) {
+    GameObject& o = world.create_object(label);
+    o.set_active(false);
+    add(o, label);
+    objects.push_back(&o);
+  }
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) (*it)->set_active(true);
+  objects[1]->set_active(false);
+  objects[1]->set_active(true);  // enabled twice before its first frame: still one first frame
+  take();
+  world.tick(0.02);
+  std::vector<std::string> firsts;
+  for (auto& line : take())
+    if (line.ends_with("first_frame")) firsts.push_back(line);
+  EXPECT_EQ(firsts, (std::vector<std::string>{"a.first_frame", "b.first_frame", "c.first_frame"}));
+}
+
+TEST_F(FramePass, AComponentSwitchedOnEarlierInThePassGetsItsFrameThatFrame) {
+  GameObject& o = world.create_object("o");
+  auto& switcher = o.add_component<Switcher>();
+  Recorder& r = add(o, "r");
+  r.record_steps = false;
+  world.tick(0.02);  // both have had their first frame
+  r.set_enabled(false);
+  switcher.target = &r;
+  take();
+  world.tick(0.02);
+  EXPECT_EQ(take(), (std::vector<std::string>{"r.enable", "r.frame", "r.after_frame"}));
+
+  Recorder& late = add(o, "late");
+  late.record_steps = false;
+  late.set_enabled(false);
+  switcher.target = &late;
+  take();
+  world.tick(0.02);
+  EXPECT_EQ(take(), (std::vector<std::string>{"late.enable", "r.frame", "r.after_frame"}))
+      << "a component not started yet waits for its first frame";
+  world.tick(0.02);
+  EXPECT_EQ(take(), (std::vector<std::string>{"late.first_frame", "r.frame", "late.frame", "r.after_frame",
+                                              "late.after_frame"}));
+}
+
+TEST_F(FramePass, ClassesWithoutFrameWorkKeepTheirOtherHooks) {
+  GameObject& o = world.create_object("o");
+  auto& stepper = o.add_component<Stepper>();
+  for (int i = 0; i < 3; ++i) world.tick(0.02);
+  EXPECT_EQ(journal().count("stepper.physics"), 3);
+  stepper.set_enabled(false);
+  world.tick(0.02);
+  stepper.set_enabled(true);
+  world.tick(0.02);
+  GameObject& other = world.create_object("other");
+  other.add_component<Stepper>();
+  world.tick(0.02);
+  EXPECT_EQ(journal().count("stepper.physics"), 3 + 1 + 2);
+}
+
+TEST_F(FramePass, AComponentGoneBeforeItsFirstFrameNeverStarts) {
+  GameObject& o = world.create_object("o");
+  add(o, "gone");
+  Recorder& stays = add(o, "stays");
+  world.destroy(*o.get_component<Recorder>());
+  world.tick(0.02);  // removed at the end of this frame, before the next first-frame pass
+  GameObject& p = world.create_object("p");
+  add(p, "new");
+  world.destroy(p);
+  world.tick(0.02);
+  EXPECT_EQ(journal().count("gone.first_frame"), 0);
+  EXPECT_EQ(journal().count("new.first_frame"), 0);
+  EXPECT_EQ(journal().count("stays.first_frame"), 1);
+  EXPECT_TRUE(stays.alive());
+}
+
+}  // namespace
