@@ -1,5 +1,6 @@
 #include "app/autopilot.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "engine/scene/world.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_query.h"
 #include "game/core/saved_keys.h"
@@ -197,9 +199,15 @@ bool Autopilot::press_menu_button(engine::World& world) {
   if (loop_ && round_finished() && press(button_calling(world, config_.home_operation))) return true;
   // Level screen: the wanted level's own button, scrolling the panel until it can be tapped.
   const int level = wanted_level(world);
-  if (any_button_calling(world, config_.level_select_operation, level)) {
+  if (engine::Button* wanted = any_button_calling(world, config_.level_select_operation, level)) {
     if (press(button_calling(world, config_.level_select_operation, level))) return true;
-    if (press(button_calling(world, config_.level_scroll_operation))) return true;
+    // The screen decides which way each arrow moves the panel (and may hold it at its end): an arrow that
+    // did not bring the button nearer the middle of the screen is the wrong one, so the other takes over.
+    const float gap = std::abs(engine::screen_rect(wanted->object()).center().x - engine::kInterfaceScreen.x * 0.5f);
+    if (level_button_gap_ >= 0.0f && gap > level_button_gap_ - 1.0f) scroll_back_ = !scroll_back_;
+    level_button_gap_ = gap;
+    if (press(button_calling(world, scroll_back_ ? config_.level_scroll_back_operation : config_.level_scroll_operation)))
+      return true;
   }
   // Vehicle screen: page right until the wanted vehicle shows, then choose it.
   if (button_calling(world, config_.vehicle_select_operation)) {
@@ -287,6 +295,8 @@ void Autopilot::before_frame(engine::World& world) {
   if (world.scenes_loaded().size() != scene_loads_seen_) {
     scene_loads_seen_ = world.scenes_loaded().size();
     vehicle_pages_ = 0;
+    level_button_gap_ = -1.0f;
+    scroll_back_ = false;
     driver_->reset();
     release_pedals(world);
   }

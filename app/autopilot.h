@@ -99,6 +99,8 @@ class Autopilot {
   std::vector<PlayedLevel> levels_;
   std::size_t scene_loads_seen_ = 0;
   int vehicle_pages_ = 0;  // right-arrow taps on this vehicle screen
+  float level_button_gap_ = -1.0f;  // how far the wanted level's button was from mid-screen at the last scroll
+  bool scroll_back_ = false;        // the scroll arrow moved it away: scroll with the other one
   double last_press_ = -1e9;
   double parking_pressed_ = -1e9;
   int presses_ = 0;

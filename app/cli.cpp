@@ -28,6 +28,17 @@ CommandLine usage_error(CommandLine result, const std::string& message) {
   return result;
 }
 
+// A count or a duration above zero. CLI11's own positive-number check prints the whole range of a double.
+CLI::Validator above_zero() {
+  return CLI::Validator(
+      [](std::string& text) {
+        double v = 0;
+        if (!CLI::detail::lexical_cast(text, v)) return "expected a number, got " + text;
+        return v > 0 ? std::string() : "must be above 0, got " + text;
+      },
+      "> 0");
+}
+
 // "KEY=VALUE" with an integer value.
 bool parse_set_key(const std::string& text, std::pair<std::string, int>& out, std::string& error) {
   auto eq = text.find('=');
@@ -88,8 +99,8 @@ CommandLine parse_command_line(int argc, char** argv) {
   cli.add_flag("--headless", o.headless, "Run without a window");
   cli.add_option("--data-dir", o.data_dir, "Settings store, analytics and advert logs");
   cli.add_option("--assets", o.asset_dir, "Asset directory (scenes, levels, config)")->check(CLI::ExistingDirectory);
-  auto* frames_opt = cli.add_option("--frames", frames, "Frames to run")->check(CLI::PositiveNumber);
-  auto* seconds_opt = cli.add_option("--seconds", seconds, "Game seconds to run")->check(CLI::PositiveNumber);
+  auto* frames_opt = cli.add_option("--frames", frames, "Frames to run")->check(above_zero());
+  auto* seconds_opt = cli.add_option("--seconds", seconds, "Game seconds to run")->check(above_zero());
   frames_opt->excludes(seconds_opt);
   auto* scene_opt = cli.add_option("--scene", o.start_scene, "Start in this scene of the flow (e.g. AdsDemo)");
   cli.add_option("--fps", o.fps, "Frames per second of a headless run")->check(CLI::Range(1.0, 1000.0));
@@ -108,8 +119,9 @@ CommandLine parse_command_line(int argc, char** argv) {
   auto* fill_opt = cli.add_option("--ad-fill", ad_fill, "Sandbox ad network fill rate")->check(CLI::Range(0.0, 1.0));
   auto* latency_opt = cli.add_option("--ad-latency", ad_latency, "Sandbox ad load latency in seconds")->check(CLI::Range(0.0, 60.0));
   cli.add_option("--report", o.report_file, "Write a JSON report of the run");
+  cli.add_option("--trace-writes", o.trace_writes_file, "Append a line for every settings-store write to FILE");
   cli.add_option("--screenshot", o.screenshot_file, "Save a PNG of the last frame (window mode)");
-  auto* bench_opt = cli.add_option("--bench-frames", bench_frames, "Measure frame times over N frames")->check(CLI::PositiveNumber);
+  auto* bench_opt = cli.add_option("--bench-frames", bench_frames, "Measure frame times over N frames")->check(above_zero());
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
 

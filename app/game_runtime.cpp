@@ -1,5 +1,11 @@
 #include "app/game_runtime.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 
 #include "app/interface_actions.h"
@@ -32,7 +38,12 @@ struct Services {
   engine::Device device;
   std::unique_ptr<pkg::Analytics> analytics;
   std::unique_ptr<pkg::AdNetwork> ads;
+  int trace_fd = -1;  // --trace-writes; lent to the store
   explicit Services(std::function<void(std::string)> log) : store(log), device(log) {}
+  ~Services() {
+    store.trace_writes(-1);
+    if (trace_fd >= 0) ::close(trace_fd);
+  }
 };
 
 namespace {
@@ -78,6 +89,14 @@ bool GameRuntime::start(std::string& error) {
   if (auto opened = services_->store.open(fs::path(options_.data_dir) / "settings.db"); !opened) {
     error = opened.error;
     return false;
+  }
+  if (!options_.trace_writes_file.empty()) {
+    services_->trace_fd = ::open(options_.trace_writes_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (services_->trace_fd < 0) {
+      error = "--trace-writes " + options_.trace_writes_file + ": cannot open: " + std::strerror(errno);
+      return false;
+    }
+    services_->store.trace_writes(services_->trace_fd);
   }
   world_->set_service(&services_->store);
 
@@ -134,12 +153,18 @@ bool GameRuntime::start(std::string& error) {
   // The first scene is in place before the first frame runs.
   const engine::SceneListEntry& entry = list->scenes[first_scene];
   std::vector<std::string> errors;
-  auto data = engine::read_scene_file((fs::path(settings.asset_root) / entry.file).string(), settings.asset_root, errors);
+  const std::string scene_file = (fs::path(settings.asset_root) / entry.file).string();
+  auto data = engine::read_scene_file(scene_file, settings.asset_root, errors);
+  const std::size_t logged_before = world_->log_lines().size();
   if (data) world_->load_scene_now(*data, entry.name, first_scene);
   if (world_->scene_index() != first_scene) {
-    error = "the first scene \"" + entry.name + "\" failed to load";
-    for (auto& line : errors) error += "\n  " + line;
-    for (auto& line : world_->log_lines()) error += "\n  " + line;
+    // One line: the first problem names the file and the place; validate lists the rest.
+    const auto& log = world_->log_lines();
+    for (std::size_t i = logged_before; i < log.size(); ++i)
+      if (log[i].rfind("scene \"", 0) != 0) errors.push_back(log[i]);
+    error = errors.empty() ? "the first scene \"" + entry.name + "\" failed to load" : errors.front();
+    if (errors.size() > 1)
+      error += " (and " + std::to_string(errors.size() - 1) + " more; mallcart validate " + scene_file + " lists them)";
     return false;
   }
   scene_loads_.started(*world_);

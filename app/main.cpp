@@ -1,15 +1,25 @@
 // mallcart: play in a window, run headless for tests and tools, or validate scene files.
 #include <iostream>
 
+#include "app/autopilot.h"
 #include "app/cli.h"
 #include "app/game_runtime.h"
 #include "app/headless_runner.h"
+#include "app/input_script.h"
 #include "app/register_components.h"
 #include "app/window_runner.h"
 #include "engine/scene/scene_file.h"
 #include "game/gameplay/level_data_check.h"
 
 namespace {
+
+// The script and the autopilot settings are read before the game starts, so a broken file ends the run
+// before the store is opened or a key is written.
+bool inputs_readable(const app::RunOptions& o, std::string& error) {
+  if (!o.script_file.empty() && !app::InputScript::load(o.script_file, error)) return false;
+  const std::string root = o.asset_dir.empty() ? MALLCART_ASSET_DIR : o.asset_dir;
+  return !o.autoplay || app::Autopilot::from_options(o, root, error).has_value();
+}
 
 int validate(const std::vector<std::string>& files, const std::string& asset_dir) {
   app::register_all_components();
@@ -37,8 +47,12 @@ int main(int argc, char** argv) {
     case app::CommandLine::Command::Validate: return validate(cmd.validate_files, cmd.options.asset_dir);
     case app::CommandLine::Command::Play: break;
   }
-  app::GameRuntime runtime(cmd.options);
   std::string error;
+  if (!inputs_readable(cmd.options, error)) {
+    std::cerr << "mallcart: " << error << "\n";
+    return 2;
+  }
+  app::GameRuntime runtime(cmd.options);
   if (!runtime.start(error)) {
     std::cerr << "mallcart: " << error << "\n";
     return 1;

@@ -28,6 +28,7 @@ struct RunOptions {
   std::optional<double> ad_fill;
   std::optional<double> ad_latency;
   std::string report_file;
+  std::string trace_writes_file;  // every settings-store write as a line (crash tests); "/dev/fd/N" for a pipe
   std::string screenshot_file;
   std::optional<long> bench_frames;
   int width = 1280;

@@ -117,6 +117,24 @@ struct SettingsStore::Impl {
   sqlite3* db = nullptr;
   sqlite3_stmt* upsert = nullptr;
   std::map<std::string, std::int32_t, std::less<>> values;
+  int trace_fd = -1;
+
+  // One line per write(2): a line shorter than PIPE_BUF reaches a pipe whole, and a regular file opened
+  // for appending gets it in one piece.
+  void trace(const char* stage, std::string_view key, std::int32_t value, WriteKind kind) const {
+    if (trace_fd < 0) return;
+    std::string line = std::string(stage) + " " + quote_key(key) + " " + std::to_string(value) +
+                       (kind == WriteKind::purchase ? " purchase\n" : "\n");
+    const char* at = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+      const ssize_t n = ::write(trace_fd, at, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // a closed reader must not stop the game
+      at += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
 
   void emit(std::string line) const {
     if (log) log(one_line(std::move(line)));
@@ -362,10 +380,12 @@ std::int32_t SettingsStore::get_int(std::string_view key, std::int32_t default_v
   return it == impl_->values.end() ? default_value : it->second;
 }
 
-bool SettingsStore::set_int(std::string_view key, std::int32_t value) {
+bool SettingsStore::set_int(std::string_view key, std::int32_t value, WriteKind kind) {
   Impl& s = *impl_;
   s.values.insert_or_assign(std::string(key), value);
+  s.trace("begin", key, value, kind);
   if (!s.upsert) {
+    s.trace("failed", key, value, kind);
     s.emit("settings store is not open: " + quote_key(key) + " = " + std::to_string(value) +
            " is kept for this run only");
     return false;
@@ -376,11 +396,17 @@ bool SettingsStore::set_int(std::string_view key, std::int32_t value) {
   const std::string why = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(s.db);
   sqlite3_reset(s.upsert);
   sqlite3_clear_bindings(s.upsert);
-  if (rc == SQLITE_DONE) return true;
+  if (rc == SQLITE_DONE) {
+    s.trace("done", key, value, kind);
+    return true;
+  }
+  s.trace("failed", key, value, kind);
   s.emit(s.name() + ": could not save " + quote_key(key) + " = " + std::to_string(value) + " (" + why +
          "); it is kept for this run only");
   return false;
 }
+
+void SettingsStore::trace_writes(int fd) { impl_->trace_fd = fd; }
 
 std::vector<std::pair<std::string, std::int32_t>> SettingsStore::all() const {
   return {impl_->values.begin(), impl_->values.end()};

@@ -24,4 +24,8 @@ void set(engine::World& world, std::string_view key, std::int32_t value) {
   if (auto* s = store(world)) s->set_int(key, value);
 }
 
+void spend(engine::World& world, std::string_view key, std::int32_t remaining) {
+  if (auto* s = store(world)) s->set_int(key, remaining, engine::WriteKind::purchase);
+}
+
 }  // namespace game::prefs

@@ -89,9 +89,11 @@ void VehicleSelectionManager::OnUnlockThroughVirtualCurr() {
     return;
   }
   const std::int32_t remaining = balance - price;  // >= 0: balance >= price >= 0
-  prefs::set(world(), keys::kGameEconomy, remaining);
-  show_number(GameEconomyText, remaining);
+  // The vehicle is saved before the coins: a game killed between the two writes leaves the player with the
+  // vehicle and the coins rather than with neither.
   prefs::set(world(), key, 1);
+  prefs::spend(world(), keys::kGameEconomy, remaining);
+  show_number(GameEconomyText, remaining);
   world().load_scene_async(scenes::kVehicleSelection);
 }
 

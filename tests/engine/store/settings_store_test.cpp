@@ -335,3 +335,40 @@ TEST_F(SettingsStoreTest, WriteWithoutAnOpenStoreIsLoggedAndReportedButReadsBack
 }
 
 }  // namespace
+
+// Crash tests rely on the trace: a "done" line must only follow a committed write, and each line must come
+// out whole so a reader can match it to the store after a kill.
+TEST_F(SettingsStoreTest, WriteTraceFramesEachWriteWithBeginAndDoneOrFailed) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  auto drain = [&] {
+    close(fds[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    return text;
+  };
+  {
+    SettingsStore closed(collect());
+    closed.trace_writes(fds[1]);
+    closed.set_int("GameEconomy", 5);
+  }
+  SettingsStore store(collect());
+  ASSERT_TRUE(store.open(db_));
+  store.trace_writes(fds[1]);
+  store.set_int("GameEconomy", 2000);
+  store.set_int("GameEconomy", 500, engine::WriteKind::purchase);
+  store.set_int("Odd \"key\"\n", -1);
+  store.trace_writes(-1);
+  store.set_int("Cart_2", 1);  // after the trace stopped
+  EXPECT_EQ(drain(),
+            "begin \"GameEconomy\" 5\n"
+            "failed \"GameEconomy\" 5\n"
+            "begin \"GameEconomy\" 2000\n"
+            "done \"GameEconomy\" 2000\n"
+            "begin \"GameEconomy\" 500 purchase\n"
+            "done \"GameEconomy\" 500 purchase\n"
+            "begin \"Odd \\\"key\\\"\\x0a\" -1\n"
+            "done \"Odd \\\"key\\\"\\x0a\" -1\n");
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Starts the real mallcart binary as a child process for tests that must see it exit, fail or die.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace robustness {
+
+// Starts mallcart with `args` (after the program name): stdout goes nowhere, stderr into `stderr_file`, and
+// `fd3`, when given, is the child's descriptor 3 (e.g. the write end of a pipe for "--trace-writes /dev/fd/3").
+// Returns the pid, or -1 when the binary could not be started.
+pid_t spawn_mallcart(const std::vector<std::string>& args, const std::filesystem::path& stderr_file, int fd3 = -1);
+
+// Waits for the child: its exit code, or 128 + the signal that ended it.
+int wait_for(pid_t pid);
+
+struct Finished {
+  int exit_code = -1;
+  std::string stderr_text;
+};
+
+// Runs mallcart to its end.
+Finished run_mallcart(const std::vector<std::string>& args, const std::filesystem::path& stderr_file);
+
+std::string read_file(const std::filesystem::path& path);
+
+// A fresh directory under the temp folder, unique to this process and `name`.
+std::filesystem::path fresh_dir(const std::string& name);
+
+}  // namespace robustness
