@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Prints the benchmark figures of a baseline directory (the JSON scripts/bench writes) beside their targets.
+
+    python3 scripts/bench_table.py bench/baseline
+"""
+import json
+import os
+import sys
+
+FRAME_MS = 1000.0 / 60.0
+
+
+def load(directory, name):
+    try:
+        with open(os.path.join(directory, name + ".json")) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def median_rows(doc):
+    """Row name (without the iteration and time suffixes) -> the median aggregate of its repetitions."""
+    rows = {}
+    for b in (doc or {}).get("benchmarks", []):
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        name = b.get("run_name", b["name"]).split("/iterations:")[0].replace("/manual_time", "").replace("/real_time", "")
+        if b.get("run_type") == "aggregate" or name not in rows:
+            rows[name] = b
+    return rows
+
+
+class Table:
+    def __init__(self):
+        self.lines = []
+        self.missed = 0
+
+    def add(self, figure, value, target, ok):
+        if value is None:
+            verdict, shown = "NO FIGURE", "-"
+        else:
+            shown = value
+            verdict = "-" if ok is None else ("ok" if ok else "MISSED")
+        if verdict in ("MISSED", "NO FIGURE"):
+            self.missed += 1
+        self.lines.append((figure, shown, target, verdict))
+
+    def show(self):
+        widths = [max(len(str(line[i])) for line in self.lines + [("figure", "measured", "target", "")])
+                  for i in range(4)]
+        row = "  ".join("{:<%d}" % w for w in widths)
+        print(row.format("figure", "measured", "target", ""))
+        print(row.format(*("-" * w for w in widths)))
+        for line in self.lines:
+            print(row.format(*line))
+
+
+def counter(rows, name, key):
+    b = rows.get(name)
+    if b is None or b.get("error_occurred"):
+        return None
+    return b.get(key)
+
+
+def main(directory):
+    t = Table()
+    mall = median_rows(load(directory, "mall_bench"))
+    populations = [
+        ("level 1, own population", "mall/level_01/own_population", 0.10),
+        ("level 15, own population", "mall/level_15/own_population", 0.10),
+        ("level 15, 2x civilians and cars", "mall/level_15/2x_civilians_2x_cars", None),
+        ("level 15, 4x civilians and cars", "mall/level_15/4x_civilians_4x_cars", 0.50),
+        ("level 15, 3x civilians", "mall/level_15/3x_civilians", None),
+        ("level 15, 25x civilians", "mall/level_15/25x_civilians", None),
+    ]
+    for label, row, share in populations:
+        ms = counter(mall, row, "frame_ms")
+        civilians, cars = counter(mall, row, "civilians"), counter(mall, row, "cars")
+        who = " (%d civilians, %d cars)" % (civilians, cars) if civilians is not None else ""
+        if ms is None:
+            t.add("mall frame, " + label, None, "", None)
+            continue
+        target = "<= %d%% of 16.67 ms" % round(share * 100) if share else "(report)"
+        t.add("mall frame, %s%s" % (label, who), "%.3f ms = %.1f%%" % (ms, 100 * ms / FRAME_MS), target,
+              ms / FRAME_MS <= share if share else None)
+    for label, row, _ in populations:
+        ratio, raw = counter(mall, row, "ratio"), counter(mall, row, "raw_ms")
+        t.add("whole frame / bare libraries, " + label,
+              None if ratio is None else "%.2f (bare %.3f ms)" % (ratio, raw), "<= 1.3",
+              None if ratio is None else ratio <= 1.3)
+    for label, row, _ in populations[:2]:
+        ap = counter(mall, row, "autopilot_ms")
+        t.add("autopilot per frame (not game), " + label, None if ap is None else "%.3f ms" % ap, "(report)", None)
+
+    def growth(label, rows, small, large, key, target=True):
+        a, b = counter(rows, small, key), counter(rows, large, key)
+        known = a is not None and b is not None and a > 0
+        t.add(label, "%.2fx (%.1f -> %.1f us)" % (b / a, a, b) if known else None,
+              "<= 1.5x" if target else "(report)", (b / a <= 1.5) if known and target else None)
+
+    world = median_rows(load(directory, "world_bench"))
+    growth("per civilian, corridor 400 vs 50 civilians", world, "corridor/50_civilians/10_cars",
+           "corridor/400_civilians/10_cars", "us_per_agent")
+    # Copies walk the level's own few routes, so the mall grows denser with the count: reported beside the
+    # corridor (constant density), not held to its target.
+    growth("per civilian, mall 400 (25x) vs 48 (3x), denser", mall, "mall/level_15/3x_civilians",
+           "mall/level_15/25x_civilians", "us_per_civilian", target=False)
+    growth("per civilian, bare libraries, mall 400 vs 48, denser",
+           {k: dict(v, per=v["raw_ms"] * 1e3 / v["civilians"]) for k, v in mall.items()
+            if "raw_ms" in v and v.get("civilians")},
+           "mall/level_15/3x_civilians", "mall/level_15/25x_civilians", "per", target=False)
+
+    load_rows = median_rows(load(directory, "scene_load_bench"))
+    for label, row, limit in [("GamePlay load, navmesh built", "load/GamePlay/navmesh_built", 500),
+                              ("GamePlay load, cached navmesh", "load/GamePlay/navmesh_cached", 50)]:
+        b = load_rows.get(row)
+        ok = b is not None and not b.get("error_occurred")
+        ms = b["real_time"] if ok else None
+        t.add(label, None if ms is None else "%.1f ms (file %.1f, navmesh %.1f)" % (ms, b["read_ms"], b["navmesh_ms"]),
+              "< %d ms" % limit, None if ms is None else ms < limit)
+
+    store = median_rows(load(directory, "store_bench"))
+    for label, row in [("store write, one key", "set_int/one_key"), ("store write, game keys in turn",
+                                                                     "set_int/game_keys_in_turn")]:
+        m, p = counter(store, row, "median_us"), counter(store, row, "p99_us")
+        t.add(label + " (median / p99)", None if m is None else "%.0f / %.0f us" % (m, p), "(report)", None)
+
+    headless = median_rows(load(directory, "headless_bench"))
+    for level in ("01", "08", "15"):
+        r = counter(headless, "autoplay/level_" + level, "speed_ratio")
+        t.add("headless speed ratio, level %s autoplayed (in-process)" % level.lstrip("0"),
+              None if r is None else "%.1f" % r, ">= 100", None if r is None else r >= 100)
+    run = load(directory, "headless_run") or {}
+    r = run.get("speed_ratio")
+    t.add("headless speed ratio, full flow (binary, %s levels complete)" % run.get("levels_complete", "?"),
+          None if r is None else "%.1f (%.0f s in %.1f s)" % (r, run["simulated_seconds"], run["wall_seconds"]),
+          ">= 100", None if r is None else r >= 100)
+    rss = run.get("peak_rss_mb")
+    t.add("peak RSS, full flow (binary)", None if rss is None else "%.1f MB" % rss, "<= 150 MB",
+          None if rss is None else rss <= 150)
+
+    ctx = (load(directory, "mall_bench") or {}).get("context", {})
+    print("baseline of %s, %s CPUs, load average %s" % (ctx.get("date", "?"), ctx.get("num_cpus", "?"),
+                                                        " ".join("%.2f" % x for x in ctx.get("load_avg", []))))
+    t.show()
+    print("%d figure(s) missed or missing" % t.missed)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else "bench/baseline")
