@@ -16,9 +16,13 @@ namespace {
 
 const std::string kAssets = MALLCART_ASSET_DIR;
 
-bool names_a_file(const std::string& line, const std::string& scene) {
-  // Errors inside an included prefab name that prefab, which lives below the asset root.
-  return line.starts_with(scene + ": ") || line.starts_with(kAssets + "/");
+// Each line begins with the file it is about: the scene itself, a prefab below the asset root, or a prefab the
+// input names by an absolute path.
+bool names_a_file(const std::string& line, const std::string& scene, const std::string& input) {
+  const std::size_t colon = line.find(": ");
+  if (colon == std::string::npos || colon == 0) return false;
+  const std::string file = line.substr(0, colon);
+  return file == scene || file.starts_with(kAssets + "/") || input.find(file) != std::string::npos;
 }
 
 }  // namespace
@@ -32,9 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = (fuzz::work_dir("mallcart-scene-fuzz") / "scene.json").string();
   fuzz::write_file(path, data, size);
 
+  const std::string input(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> errors = engine::validate_scene_file(path, kAssets);
   for (const std::string& line : errors)
-    if (line.empty() || !names_a_file(line, path) || line.find('\n') != std::string::npos) __builtin_trap();
+    if (!names_a_file(line, path, input) || line.find('\n') != std::string::npos) __builtin_trap();
   // The level check runs on what validates, as `mallcart validate` does, and must name the file as well.
   if (errors.empty())
     for (const std::string& line : game::check_level_data(path, kAssets))

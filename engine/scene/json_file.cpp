@@ -56,6 +56,10 @@ std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::
     // The parser's byte offset is the most precise place we have for a syntax error.
     error = path + ": not valid JSON at byte " + std::to_string(e.byte) + ": " + e.what();
     return std::nullopt;
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for a double ("1e400") comes as out_of_range, which carries the text but no byte.
+    error = path + ": not valid JSON: " + e.what();
+    return std::nullopt;
   }
 }
 

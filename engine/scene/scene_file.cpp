@@ -65,7 +65,11 @@ struct Expander {
       }
       std::string prefab_path = (std::filesystem::path(asset_root) / ref.get<std::string>()).string();
       auto doc = parse_file(prefab_path, errors);
-      if (!doc) return json::object();
+      if (!doc) {
+        // The prefab's own line names it; say which entry of which file asked for it.
+        errors.back() += " (the prefab of " + file + ": " + pointer + ")";
+        return json::object();
+      }
       if (!doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object()) {
         errors.push_back(prefab_path + ": /object: expected the prefab's object");
         return json::object();

@@ -51,6 +51,8 @@ TEST(InputScript, LoadingABrokenFileNamesTheFileAndThePlace) {
       {R"([{"back": true, "comment": )" + std::string(20000, '[') + std::string(20000, ']') + "}]",
        "script.json: nested deeper than 256 levels at byte 282"},
       {R"([{"frame": 1, "ju\nmp": true}])", "script.json: /0: unknown key \"ju\\x0amp\""},
+      // Too large for a double: the parser throws something other than a syntax error for it.
+      {R"([{"time": 1e400, "back": true}])", "script.json: not valid JSON: "},
   };
   const auto dir = std::filesystem::temp_directory_path() / ("mallcart_input_script_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

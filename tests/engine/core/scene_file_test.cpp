@@ -133,6 +133,10 @@ TEST(SceneFile, ValidationNamesTheFileAndThePlace) {
       {"child_key.json", R"({"objects": [{"children": [{"nmae": "x"}]}]})",
        "/objects/0/children/0/nmae: unknown key \"nmae\""},
       {"missing_prefab.json", R"({"objects": [{"prefab": "prefabs/none.json"}]})", "none.json: cannot open"},
+      {"missing_prefab_entry.json", R"({"objects": [{"name": "A"}, {"prefab": "prefabs/none.json"}]})",
+       "missing_prefab_entry.json: /objects/1)"},
+      // Too large for a double: the parser throws something other than a syntax error for it.
+      {"huge_number.json", R"({"objects": [{"position": [1e400, 0, 0]}]})", "huge_number.json: not valid JSON: "},
       // Copying a value recurses once per level, so a file nested thousands deep used to overflow the stack.
       {"deep.json", deep.c_str(), "deep.json: nested deeper than 256 levels at byte 279"},
       // A name spelled with a line break stays inside the one error line.
