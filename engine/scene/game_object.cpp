@@ -116,8 +116,9 @@ void GameObject::set_parent(GameObject* new_parent) {
 
 void GameObject::attach(std::unique_ptr<Component> component) {
   component->object_ = this;
-  component->class_slot_ = detail::component_class_slot(typeid(*component));
+  // typeid of a named reference: clang warns that `typeid(*component)` evaluates its operand.
   Component& ref = *component;
+  component->class_slot_ = detail::component_class_slot(typeid(ref));
   components_.push_back(std::move(component));
   world_->component_attached(ref);
 }
