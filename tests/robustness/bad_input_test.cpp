@@ -1,0 +1,188 @@
+// Bad input to the real mallcart binary: each case ends with one clear line on stderr that names the flag or
+// the file and the place, and the saved progress in the data directory is exactly what it was.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/store/settings_store.h"
+#include "tests/robustness/mallcart_child.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using KeyValues = std::vector<std::pair<std::string, std::int32_t>>;
+
+const KeyValues kSeeded = {{"Cart_2", 1}, {"GameEconomy", 4200}, {"LevelNumber", 2}, {"UnlockLevels", 3}};
+
+KeyValues read_store(const fs::path& dir) {
+  engine::SettingsStore store;
+  if (!store.open(dir / "settings.db")) return {{"<store does not open>", 0}};
+  return store.all();
+}
+
+void seed_store(const fs::path& dir) {
+  engine::SettingsStore store;
+  ASSERT_TRUE(store.open(dir / "settings.db"));
+  for (const auto& [key, value] : kSeeded) ASSERT_TRUE(store.set_int(key, value));
+}
+
+void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// A copy of the shipped assets whose consent screen has a button calling an object that does not exist.
+fs::path broken_assets() {
+  static const fs::path dir = [] {
+    fs::path d = robustness::fresh_dir("broken-assets");
+    fs::copy(fs::path(MALLCART_SOURCE_DIR) / "assets", d, fs::copy_options::recursive);
+    const fs::path scene = d / "scenes" / "main" / "consent.json";
+    std::string text = robustness::read_file(scene);
+    const std::string target = "\"target\": \"Canvas/Consent\"";
+    const auto at = text.find(target);
+    if (at != std::string::npos) text.replace(at, target.size(), "\"target\": \"Canvas/NoSuchObject\"");
+    write_file(scene, text);
+    return d;
+  }();
+  return dir;
+}
+
+std::string expand(std::string arg, const fs::path& dir) {
+  auto put = [&arg](const std::string& name, const std::string& value) {
+    for (auto at = arg.find(name); at != std::string::npos; at = arg.find(name, at + value.size()))
+      arg.replace(at, name.size(), value);
+  };
+  put("{dir}", dir.string());
+  put("{assets}", broken_assets().string());
+  return arg;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c != '\n') {
+      line += c;
+    } else if (!line.empty()) {
+      lines.push_back(std::exchange(line, {}));
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+struct Rejected {
+  const char* what;
+  // "{dir}" is the seeded data directory, "{assets}" the broken copy of the assets.
+  std::vector<std::string> args;
+  // What the one error line must name: the flag or file, and the place.
+  std::vector<std::string> mentions;
+};
+
+TEST(BadInput, IsRefusedWithOneLineNamingItAndLeavesSavedProgressAlone) {
+  const Rejected cases[] = {
+      {"unknown flag", {"--headless", "--data-dir", "{dir}", "--no-such-flag"}, {"--no-such-flag"}},
+      {"zero frame rate", {"--headless", "--data-dir", "{dir}", "--fps", "0"}, {"--fps", "0"}},
+      {"negative frame count", {"--headless", "--data-dir", "{dir}", "--frames", "-1"}, {"--frames", "-1"}},
+      {"zero seconds", {"--headless", "--data-dir", "{dir}", "--seconds", "0"}, {"--seconds", "0"}},
+      {"key without a number", {"--headless", "--data-dir", "{dir}", "--set-key", "GameEconomy=lots"},
+       {"--set-key", "GameEconomy=lots"}},
+      {"missing script", {"--headless", "--data-dir", "{dir}", "--script", "{dir}/none.json"}, {"--script", "none.json"}},
+      // The keys on these lines would be written if the script were read after the store opened.
+      {"script that is not JSON",
+       {"--headless", "--data-dir", "{dir}", "--set-key", "GameEconomy=1", "--level", "5", "--script", "{dir}/not_json.json"},
+       {"not_json.json", "byte"}},
+      {"script with a bad step",
+       {"--headless", "--data-dir", "{dir}", "--set-key", "GameEconomy=1", "--script", "{dir}/bad_step.json"},
+       {"bad_step.json", "/1", "jump"}},
+      {"dangling reference, validated", {"validate", "{assets}/scenes/main/consent.json"},
+       {"consent.json", "/objects/", "Canvas/NoSuchObject"}},
+      {"dangling reference in the first scene",
+       {"--headless", "--data-dir", "{dir}", "--assets", "{assets}", "--scene", "Consent", "--frames", "5"},
+       {"consent.json", "/objects/", "Canvas/NoSuchObject"}},
+      {"write trace that cannot be opened",
+       {"--headless", "--data-dir", "{dir}", "--frames", "5", "--trace-writes", "{dir}/no/such/dir/trace.txt"},
+       {"--trace-writes", "trace.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = robustness::fresh_dir("bad-input");
+    seed_store(dir);
+    write_file(dir / "not_json.json", "[{\"frame\": 1, \"press\": ");
+    write_file(dir / "bad_step.json", R"([{"frame": 1, "press": "Canvas/Play"}, {"frame": 2, "jump": true}])");
+    std::vector<std::string> args;
+    for (const auto& a : c.args) args.push_back(expand(a, dir));
+
+    const auto r = robustness::run_mallcart(args, dir.parent_path() / (dir.filename().string() + ".stderr"));
+    EXPECT_NE(r.exit_code, 0);
+    const auto lines = lines_of(r.stderr_text);
+    ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
+    for (const auto& word : c.mentions) EXPECT_NE(lines[0].find(expand(word, dir)), std::string::npos) << lines[0];
+    EXPECT_EQ(read_store(dir), kSeeded);
+    fs::remove(dir.parent_path() / (dir.filename().string() + ".stderr"));
+    fs::remove_all(dir);
+  }
+}
+
+TEST(BadInput, ADataDirectoryThatIsAFileIsNamedAndLeftAsItWas) {
+  const fs::path root = robustness::fresh_dir("data-dir-file");
+  const fs::path file = root / "progress";
+  write_file(file, "not a directory");
+  const auto r = robustness::run_mallcart({"--headless", "--data-dir", file.string(), "--frames", "5"}, root / "stderr.txt");
+  EXPECT_NE(r.exit_code, 0);
+  const auto lines = lines_of(r.stderr_text);
+  ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
+  EXPECT_NE(lines[0].find(file.string()), std::string::npos) << lines[0];
+  EXPECT_EQ(robustness::read_file(file), "not a directory");
+  fs::remove_all(root);
+}
+
+TEST(BadInput, AnUnwritableDataDirectoryIsNamedAndKeepsItsProgress) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: every directory is writable, so this case cannot be made";
+  const fs::path dir = robustness::fresh_dir("read-only");
+  const fs::path inner = dir / "store";
+  fs::create_directories(inner);
+  seed_store(inner);
+  fs::permissions(inner, fs::perms::owner_read | fs::perms::owner_exec);
+  const auto r = robustness::run_mallcart({"--headless", "--data-dir", inner.string(), "--frames", "5"}, dir / "stderr.txt");
+  EXPECT_NE(r.exit_code, 0);
+  const auto lines = lines_of(r.stderr_text);
+  ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
+  EXPECT_NE(lines[0].find(inner.string()), std::string::npos) << lines[0];
+  fs::permissions(inner, fs::perms::owner_all);
+  EXPECT_EQ(read_store(inner), kSeeded);
+  fs::remove_all(dir);
+}
+
+// The one bad input that does not stop the game: a damaged store is kept aside untouched and play goes on.
+TEST(BadInput, ACorruptSettingsFileIsMovedAsideUntouchedAndTheRunGoesOn) {
+  const fs::path dir = robustness::fresh_dir("corrupt-store");
+  const std::string garbage = "these bytes were never an SQLite database\n";
+  write_file(dir / "settings.db", garbage);
+  const fs::path report = dir / "report.json";
+  const auto r = robustness::run_mallcart(
+      {"--headless", "--data-dir", dir.string(), "--frames", "5", "--report", report.string()}, dir / "stderr.txt");
+  EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.stderr_text, "");
+
+  std::vector<fs::path> moved;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("settings.corrupt-", 0) == 0) moved.push_back(e.path());
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(robustness::read_file(moved[0]), garbage);
+  const std::string text = robustness::read_file(report);
+  const std::string name = moved[0].filename().string();
+  std::size_t mentions = 0;
+  for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) ++mentions;
+  EXPECT_EQ(mentions, 1u) << "the report's log names the moved file once";
+  EXPECT_TRUE(fs::exists(dir / "settings.db"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
