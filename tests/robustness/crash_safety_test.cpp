@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -83,10 +84,30 @@ struct Kill {
   int lane = 0;
   double delay_seconds = 0;  // the kill moment, or the last resort when `after_line` never comes
   int after_line = 0;        // 0: by delay
+  bool shop = false;         // instead of the autoplay, a script that buys carts 2 to 4 with the saved coins
   std::string describe() const {
-    return after_line ? "at trace line " + std::to_string(after_line) : "after " + std::to_string(delay_seconds) + " s";
+    return std::string(shop ? "shopping, " : "") +
+           (after_line ? "at trace line " + std::to_string(after_line) : "after " + std::to_string(delay_seconds) + " s");
   }
 };
+
+// Main menu, vehicle screen, then for each cart: page to it, buy, confirm, and wait for the screen to reload.
+// A cart that is open or too dear just leaves a press with nothing to do.
+constexpr const char* kShoppingScript = R"([
+  {"wait_active": "Canvas/Menu/PlayBtn", "timeout": 30}, {"after": 0.3, "press": "Canvas/Menu/PlayBtn"},
+  {"wait_active": "Canvas/SelectBtn", "timeout": 30}, {"after": 0.3, "press": "Canvas/RightArrow"},
+  {"after": 0.3, "press": "Canvas/BuyBtn"}, {"wait_active": "DialogCanvas/BuyConfirmationDg", "timeout": 5},
+  {"after": 0.3, "press": "DialogCanvas/BuyConfirmationDg/Box/UnlockBtn"},
+  {"after": 1.0, "wait_active": "Canvas/SelectBtn", "timeout": 30},
+  {"after": 0.3, "press": "Canvas/RightArrow"}, {"after": 0.3, "press": "Canvas/RightArrow"},
+  {"after": 0.3, "press": "Canvas/BuyBtn"}, {"wait_active": "DialogCanvas/BuyConfirmationDg", "timeout": 5},
+  {"after": 0.3, "press": "DialogCanvas/BuyConfirmationDg/Box/UnlockBtn"},
+  {"after": 1.0, "wait_active": "Canvas/SelectBtn", "timeout": 30},
+  {"after": 0.3, "press": "Canvas/RightArrow"}, {"after": 0.3, "press": "Canvas/RightArrow"},
+  {"after": 0.3, "press": "Canvas/RightArrow"},
+  {"after": 0.3, "press": "Canvas/BuyBtn"}, {"wait_active": "DialogCanvas/BuyConfirmationDg", "timeout": 5},
+  {"after": 0.3, "press": "DialogCanvas/BuyConfirmationDg/Box/UnlockBtn"}
+])";
 
 std::vector<Kill> plan_kills(std::uint64_t seed) {
   std::mt19937_64 rng(seed);
@@ -96,9 +117,10 @@ std::vector<Kill> plan_kills(std::uint64_t seed) {
   for (int i = 0; i < kKills; ++i) {
     Kill k;
     k.lane = i % kLanes;
+    k.shop = rng() % 8 == 0;
     if (rng() % 3 == 0) {
       k.after_line = line(rng);
-      k.delay_seconds = 60.0;
+      k.delay_seconds = 8.0;  // a shopping run may end its script with fewer lines
     } else {
       k.delay_seconds = delay(rng);
     }
@@ -128,9 +150,16 @@ RunOutcome run_and_kill(const fs::path& dir, const Kill& kill, int restart) {
     return out;
   }
   const fs::path err = dir / ("stderr-" + std::to_string(restart) + ".txt");
-  const pid_t pid = robustness::spawn_mallcart({"--headless", "--autoplay", "--fps", "20", "--seconds", "100000",
-                                                "--data-dir", dir.string(), "--trace-writes", "/dev/fd/3"},
-                                               err, fds[1]);
+  std::vector<std::string> args = {"--headless", "--fps", "20", "--seconds", "100000", "--data-dir", dir.string(),
+                                   "--trace-writes", "/dev/fd/3"};
+  if (kill.shop) {
+    const fs::path script = dir / "shopping.json";
+    if (!fs::exists(script)) std::ofstream(script) << kShoppingScript;
+    args.insert(args.end(), {"--script", script.string()});
+  } else {
+    args.push_back("--autoplay");
+  }
+  const pid_t pid = robustness::spawn_mallcart(args, err, fds[1]);
   close(fds[1]);
   if (pid < 0) {
     close(fds[0]);
@@ -264,6 +293,19 @@ std::vector<std::string> check_after_kill(const fs::path& dir, const RunOutcome&
       problems.push_back("coins fell from " + std::to_string(balance) + " to " + std::to_string(t.value) +
                          " without a purchase");
     balance = t.value;
+  }
+  // Paid for means owned: coins that went down must have bought a cart that was locked before this run.
+  const std::int32_t coins_before = saved.count(coins) ? saved[coins] : 0;
+  const std::int32_t coins_now = now.count(coins) ? now[coins] : 0;
+  if (coins_now < coins_before) {
+    bool bought = false;
+    for (auto key : game::keys::kVehicleUnlockKeys) {
+      const std::string k(key);
+      bought = bought || ((!saved.count(k) || saved[k] == 0) && now.count(k) && now[k] != 0);
+    }
+    if (!bought)
+      problems.push_back("coins fell from " + std::to_string(coins_before) + " to " + std::to_string(coins_now) +
+                         " but no cart was unlocked");
   }
   saved = std::move(now);
   return problems;
