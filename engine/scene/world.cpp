@@ -62,6 +62,7 @@ void World::discard_detached(std::vector<std::unique_ptr<GameObject>>& roots) {
     });
   std::erase_if(components_, [](Component* c) { return c->pending_destroy_; });
   std::erase_if(starting_, [](Component* c) { return c->pending_destroy_; });
+  drop_from_class_lists();
   hook_lists_dirty_ = true;
   roots.clear();
 }
@@ -132,13 +133,19 @@ std::vector<GameObject*> World::find_with_tag(std::string_view tag, bool include
   }
   auto it = tagged_.find(tag);
   if (it == tagged_.end()) return out;
-  std::vector<std::pair<std::vector<std::size_t>, GameObject*>> keyed;
   for (GameObject* o : it->second)
-    if (wanted(*o))
-      if (auto key = scene_order_key(*o, roots_, persistent_); !key.empty()) keyed.emplace_back(std::move(key), o);
-  std::sort(keyed.begin(), keyed.end());
-  for (auto& [key, o] : keyed) out.push_back(o);
+    if (wanted(*o)) out.push_back(o);
+  sort_in_scene_order(out);
   return out;
+}
+
+void World::sort_in_scene_order(std::vector<GameObject*>& objects) const {
+  std::vector<std::pair<std::vector<std::size_t>, GameObject*>> keyed;
+  for (GameObject* o : objects)
+    if (auto key = scene_order_key(*o, roots_, persistent_); !key.empty()) keyed.emplace_back(std::move(key), o);
+  std::sort(keyed.begin(), keyed.end());
+  objects.clear();
+  for (auto& [key, o] : keyed) objects.push_back(o);
 }
 
 void World::make_persistent(GameObject& object) {
@@ -233,6 +240,7 @@ void World::finish_destroys() {
     }
     std::erase_if(components_, [](Component* c) { return c->pending_destroy_; });
     std::erase_if(starting_, [](Component* c) { return c->pending_destroy_; });
+    drop_from_class_lists();
     hook_lists_dirty_ = true;
     for (Component* c : components) {
       auto& list = c->object().components_;
@@ -248,6 +256,10 @@ void World::component_attached(Component& component) {
   component.type_info_ = registry().find(component.type_name());
   component.order_ = next_component_order_++;
   components_.push_back(&component);
+  if (const std::uint32_t slot = component.class_slot(); slot != detail::kNoClassSlot) {
+    if (slot >= by_class_.size()) by_class_.resize(slot + 1);
+    by_class_[slot].push_back(&component);
+  }
   hook_lists_dirty_ = true;
   GameObject& object = component.object();
   if (!object.active_in_hierarchy()) return;
@@ -319,6 +331,10 @@ void World::component_enabled_changed(Component& c) {
 }
 
 // ---------------------------------------------------------------- frame loop
+
+void World::drop_from_class_lists() {
+  for (auto& list : by_class_) std::erase_if(list, [](Component* c) { return c->pending_destroy_; });
+}
 
 void World::note_enable_called(Component& component) {
   if (!component.started_) starting_.push_back(&component);

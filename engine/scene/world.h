@@ -102,6 +102,8 @@ class World {
   GameObject* find(std::string_view path) const;
   // In scene order (roots, then the persistent ones; parents before their children).
   std::vector<GameObject*> find_with_tag(std::string_view tag, bool include_inactive = false) const;
+  // Puts objects in that scene order and drops those that hang in neither list (detached or being built).
+  void sort_in_scene_order(std::vector<GameObject*>& objects) const;
   // Deferred to the end of the frame; Refs to the object and its components read empty at once.
   void destroy(GameObject& object);
   void destroy(Component& component);
@@ -110,6 +112,9 @@ class World {
   // Every live component, in creation order (includes inactive ones).
   const std::vector<Component*>& components() const { return components_; }
   std::map<std::string, int> live_component_counts() const;
+  // Components by concrete class (index: Component::class_slot()), in creation order, including ones destroyed
+  // this frame; components_of<T> (components_of.h) gathers a class and its subclasses from it.
+  const std::vector<std::vector<Component*>>& components_by_class() const { return by_class_; }
   // Objects alive in this World, wherever they hang: scene, persistent set, detached or awaiting removal.
   std::size_t object_count() const { return live_objects_; }
   // Components the World keeps track of, including ones destroyed this frame and not yet removed.
@@ -154,6 +159,7 @@ class World {
   void for_each_running(detail::FrameHook hook, Fn&& fn);
   void note_enable_called(Component& component);
   void rebuild_hook_lists();
+  void drop_from_class_lists();
   void run_first_frames();
   void activate_components(GameObject& object);
   void deactivate_components(GameObject& object);
@@ -181,6 +187,7 @@ class World {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<std::unique_ptr<GameObject>> persistent_;
   std::vector<Component*> components_;
+  std::vector<std::vector<Component*>> by_class_;
   // Per frame hook: the components whose class does something in it, in creation order. Rebuilt before a pass
   // when components came or went or a class was found to leave a hook empty.
   std::vector<Component*> hook_lists_[detail::kFrameHookCount];

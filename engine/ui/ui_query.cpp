@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "engine/scene/components_of.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/pointer_events.h"
@@ -39,19 +40,26 @@ struct ScreenCanvas {
   const Canvas* canvas;
 };
 
-// Outermost canvases that are drawn, in draw order.
+// Outermost canvases that are drawn, in draw order. Found from the World's canvas list rather than a walk of the
+// whole scene: the interface asks several times a frame and the scene has thousands of objects.
 std::vector<ScreenCanvas> screen_canvases(const World& world) {
+  std::vector<GameObject*> holders;
+  for (const Canvas* c : components_of<Canvas>(world)) {
+    GameObject& o = c->object();
+    // The first canvas of an object speaks for it; every object above it must be switched on.
+    if (o.get_component<Canvas>() != c) continue;
+    bool shown = true;
+    for (const GameObject* p = &o; p && shown; p = p->parent()) shown = p->active_self();
+    // A canvas below another one belongs to it.
+    for (const GameObject* p = o.parent(); p && shown; p = p->parent()) shown = p->get_component<Canvas>() == nullptr;
+    if (shown) holders.push_back(&o);
+  }
+  world.sort_in_scene_order(holders);
   std::vector<ScreenCanvas> out;
-  std::function<void(GameObject&)> visit = [&](GameObject& o) {
-    if (!o.active_self()) return;
-    if (const Canvas* c = o.get_component<Canvas>()) {
-      if (c->active_and_enabled() && c->renderMode != RenderMode::WorldSpace) out.push_back({&o, c});
-      return;  // canvases below this one belong to it
-    }
-    for (auto& child : o.children()) visit(*child);
-  };
-  for (auto& root : world.roots()) visit(*root);
-  for (auto& root : world.persistent_roots()) visit(*root);
+  for (GameObject* o : holders) {
+    const Canvas* c = o->get_component<Canvas>();
+    if (c->active_and_enabled() && c->renderMode != RenderMode::WorldSpace) out.push_back({o, c});
+  }
   std::stable_sort(out.begin(), out.end(), [](const ScreenCanvas& a, const ScreenCanvas& b) {
     bool a_overlay = a.canvas->renderMode == RenderMode::ScreenSpaceOverlay;
     bool b_overlay = b.canvas->renderMode == RenderMode::ScreenSpaceOverlay;

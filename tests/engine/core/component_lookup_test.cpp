@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/behaviour/component.h"
+#include "engine/scene/components_of.h"
 #include "engine/scene/world.h"
 
 namespace {
@@ -71,6 +72,27 @@ TEST(ComponentLookup, ADestroyedComponentIsNoLongerFound) {
   EXPECT_EQ(o.get_component<Shape>(), &second) << "the same frame, before the removal";
   world.tick(0.02);
   EXPECT_EQ(o.get_components<Shape>(), (std::vector<Shape*>{&second}));
+}
+
+TEST(ComponentLookup, ComponentsOfAClassGatherItsSubclassesAndForgetTheDestroyed) {
+  World world;
+  GameObject& a = world.create_object("a");
+  Box& box = a.add_component<Box>();
+  a.add_component<Lamp>();
+  Ball& ball = a.add_component<Ball>();
+  GameObject& b = world.create_object("b");
+  Box& box2 = b.add_component<Box>();
+  EXPECT_EQ(engine::components_of<Shape>(world), (std::vector<Shape*>{&box, &box2, &ball}))
+      << "grouped by class, each group in creation order";
+  EXPECT_EQ(engine::components_of<Ball>(world), (std::vector<Ball*>{&ball}));
+  EXPECT_TRUE(engine::components_of<Speaker>(world).empty());
+  world.destroy(box);
+  EXPECT_EQ(engine::components_of<Shape>(world), (std::vector<Shape*>{&box2, &ball})) << "gone at once";
+  world.destroy(b);
+  world.tick(0.02);
+  EXPECT_EQ(engine::components_of<Shape>(world), (std::vector<Shape*>{&ball}));
+  Box& box3 = a.add_component<Box>();
+  EXPECT_EQ(engine::components_of<Box>(world), (std::vector<Box*>{&box3}));
 }
 
 }  // namespace
