@@ -50,7 +50,7 @@ void run_mall(benchmark::State& state, const Population& p) {
     state.SkipWithError(error.c_str());
     return;
   }
-  for (int i = 0; i < kWarmUpFrames; ++i) run->frame();
+  run->warm_up(kWarmUpFrames);
   const bench::RawPopulation population = bench::capture(run->world(), run->walker_targets());
   const auto* physics = run->world().service<engine::PhysicsSystem>();
   const int game_bodies = physics ? static_cast<int>(physics->simulation().body_count()) : 0;

@@ -103,9 +103,15 @@ double MallRun::frame() {
   const auto t2 = Clock::now();
   autopilot_->after_frame(w);
   const auto t3 = Clock::now();
-  note_targets();
   autopilot_seconds_ += std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
   return std::chrono::duration<double>(t2 - t1).count();
+}
+
+void MallRun::warm_up(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    frame();
+    note_targets();
+  }
 }
 
 void MallRun::note_targets() {

@@ -37,6 +37,8 @@ class MallRun {
   // One frame: the autopilot looks and sets its inputs, the game runs the frame. Returns the seconds of the
   // game's frame alone (the autopilot is the player, not the game).
   double frame();
+  // Frames before measuring, noting where each walker is sent (see walker_targets()).
+  void warm_up(int frames);
   // Seconds the autopilot took over all frames so far (looking at the screen, planning its route).
   double autopilot_seconds() const { return autopilot_seconds_; }
   engine::World& world();
@@ -46,7 +48,7 @@ class MallRun {
   // The scene changed or the level ended since start: frames no longer show a level being played.
   bool left_the_level() const;
 
-  // Destinations each walker has been sent to since the first frame, in order, starting where it stood.
+  // Destinations each walker was sent to during warm_up(), in order, starting where it stood.
   const std::map<const engine::NavMeshAgent*, std::vector<glm::vec3>>& walker_targets() const { return targets_; }
 
  private:
