@@ -1,5 +1,6 @@
 // Bad input to the real mallcart binary: each case ends with one clear line on stderr that names the flag or
 // the file and the place, and the saved progress in the data directory is exactly what it was.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/store/settings_store.h"
 #include "tests/robustness/mallcart_child.h"
@@ -35,7 +34,9 @@ void seed_store(const fs::path& dir) {
   for (const auto& [key, value] : kSeeded) ASSERT_TRUE(store.set_int(key, value));
 }
 
-void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_file(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 // A copy of the shipped assets whose consent screen has a button calling an object that does not exist.
 fs::path broken_assets() {
@@ -91,23 +92,29 @@ TEST(BadInput, IsRefusedWithOneLineNamingItAndLeavesSavedProgressAlone) {
       {"zero frame rate", {"--headless", "--data-dir", "{dir}", "--fps", "0"}, {"--fps", "0"}},
       {"negative frame count", {"--headless", "--data-dir", "{dir}", "--frames", "-1"}, {"--frames", "-1"}},
       {"zero seconds", {"--headless", "--data-dir", "{dir}", "--seconds", "0"}, {"--seconds", "0"}},
-      {"key without a number", {"--headless", "--data-dir", "{dir}", "--set-key", "GameEconomy=lots"},
+      {"key without a number",
+       {"--headless", "--data-dir", "{dir}", "--set-key", "GameEconomy=lots"},
        {"--set-key", "GameEconomy=lots"}},
-      {"missing script", {"--headless", "--data-dir", "{dir}", "--script", "{dir}/none.json"}, {"--script", "none.json"}},
+      {"missing script",
+       {"--headless", "--data-dir", "{dir}", "--script", "{dir}/none.json"},
+       {"--script", "none.json"}},
       // The keys on these lines would be written if the script were read after the store opened.
       {"script that is not JSON",
-       {"--headless", "--data-dir", "{dir}", "--set-key", "GameEconomy=1", "--level", "5", "--script", "{dir}/not_json.json"},
+       {"--headless", "--data-dir", "{dir}", "--set-key", "GameEconomy=1", "--level", "5", "--script",
+        "{dir}/not_json.json"},
        {"not_json.json", "byte"}},
       {"script with a bad step",
        {"--headless", "--data-dir", "{dir}", "--set-key", "GameEconomy=1", "--script", "{dir}/bad_step.json"},
        {"bad_step.json", "/1", "jump"}},
-      {"dangling reference, validated", {"validate", "{assets}/scenes/main/consent.json"},
+      {"dangling reference, validated",
+       {"validate", "{assets}/scenes/main/consent.json"},
        {"consent.json", "/objects/", "Canvas/NoSuchObject"}},
       {"dangling reference in the first scene",
        {"--headless", "--data-dir", "{dir}", "--assets", "{assets}", "--scene", "Consent", "--frames", "5"},
        {"consent.json", "/objects/", "Canvas/NoSuchObject"}},
       {"write trace that cannot be opened",
-       {"--headless", "--data-dir", "{dir}", "--frames", "5", "--trace-writes", "{dir}/no/such/dir/trace.txt"},
+       {"--headless", "--data-dir", "{dir}", "--frames", "5", "--trace-writes",
+        "{dir}/no/such/dir/trace.txt"},
        {"--trace-writes", "trace.txt"}},
   };
   for (const auto& c : cases) {
@@ -115,7 +122,8 @@ TEST(BadInput, IsRefusedWithOneLineNamingItAndLeavesSavedProgressAlone) {
     const fs::path dir = robustness::fresh_dir("bad-input");
     seed_store(dir);
     write_file(dir / "not_json.json", "[{\"frame\": 1, \"press\": ");
-    write_file(dir / "bad_step.json", R"([{"frame": 1, "press": "Canvas/Play"}, {"frame": 2, "jump": true}])");
+    write_file(dir / "bad_step.json",
+               R"([{"frame": 1, "press": "Canvas/Play"}, {"frame": 2, "jump": true}])");
     std::vector<std::string> args;
     for (const auto& a : c.args) args.push_back(expand(a, dir));
 
@@ -123,7 +131,8 @@ TEST(BadInput, IsRefusedWithOneLineNamingItAndLeavesSavedProgressAlone) {
     EXPECT_NE(r.exit_code, 0);
     const auto lines = lines_of(r.stderr_text);
     ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
-    for (const auto& word : c.mentions) EXPECT_NE(lines[0].find(expand(word, dir)), std::string::npos) << lines[0];
+    for (const auto& word : c.mentions)
+      EXPECT_NE(lines[0].find(expand(word, dir)), std::string::npos) << lines[0];
     EXPECT_EQ(read_store(dir), kSeeded);
     fs::remove(dir.parent_path() / (dir.filename().string() + ".stderr"));
     fs::remove_all(dir);
@@ -134,7 +143,8 @@ TEST(BadInput, ADataDirectoryThatIsAFileIsNamedAndLeftAsItWas) {
   const fs::path root = robustness::fresh_dir("data-dir-file");
   const fs::path file = root / "progress";
   write_file(file, "not a directory");
-  const auto r = robustness::run_mallcart({"--headless", "--data-dir", file.string(), "--frames", "5"}, root / "stderr.txt");
+  const auto r = robustness::run_mallcart({"--headless", "--data-dir", file.string(), "--frames", "5"},
+                                          root / "stderr.txt");
   EXPECT_NE(r.exit_code, 0);
   const auto lines = lines_of(r.stderr_text);
   ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
@@ -144,13 +154,15 @@ TEST(BadInput, ADataDirectoryThatIsAFileIsNamedAndLeftAsItWas) {
 }
 
 TEST(BadInput, AnUnwritableDataDirectoryIsNamedAndKeepsItsProgress) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: every directory is writable, so this case cannot be made";
+  if (geteuid() == 0)
+    GTEST_SKIP() << "running as root: every directory is writable, so this case cannot be made";
   const fs::path dir = robustness::fresh_dir("read-only");
   const fs::path inner = dir / "store";
   fs::create_directories(inner);
   seed_store(inner);
   fs::permissions(inner, fs::perms::owner_read | fs::perms::owner_exec);
-  const auto r = robustness::run_mallcart({"--headless", "--data-dir", inner.string(), "--frames", "5"}, dir / "stderr.txt");
+  const auto r = robustness::run_mallcart({"--headless", "--data-dir", inner.string(), "--frames", "5"},
+                                          dir / "stderr.txt");
   EXPECT_NE(r.exit_code, 0);
   const auto lines = lines_of(r.stderr_text);
   ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
@@ -167,7 +179,8 @@ TEST(BadInput, ACorruptSettingsFileIsMovedAsideUntouchedAndTheRunGoesOn) {
   write_file(dir / "settings.db", garbage);
   const fs::path report = dir / "report.json";
   const auto r = robustness::run_mallcart(
-      {"--headless", "--data-dir", dir.string(), "--frames", "5", "--report", report.string()}, dir / "stderr.txt");
+      {"--headless", "--data-dir", dir.string(), "--frames", "5", "--report", report.string()},
+      dir / "stderr.txt");
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_EQ(r.stderr_text, "");
 

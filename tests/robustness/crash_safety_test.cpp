@@ -2,6 +2,7 @@
 // kill the saved progress must open cleanly and hold every write the game had finished. The store reports
 // its writes through --trace-writes (a pipe), so the test knows which writes completed before each kill.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -21,8 +22,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/store/settings_store.h"
 #include "game/core/saved_keys.h"
@@ -86,8 +85,9 @@ struct Kill {
   int after_line = 0;        // 0: by delay
   bool shop = false;         // instead of the autoplay, a script that buys carts 2 to 4 with the saved coins
   std::string describe() const {
-    return std::string(shop ? "shopping, " : "") +
-           (after_line ? "at trace line " + std::to_string(after_line) : "after " + std::to_string(delay_seconds) + " s");
+    return std::string(shop ? "shopping, " : "") + (after_line
+                                                        ? "at trace line " + std::to_string(after_line)
+                                                        : "after " + std::to_string(delay_seconds) + " s");
   }
 };
 
@@ -150,8 +150,9 @@ RunOutcome run_and_kill(const fs::path& dir, const Kill& kill, int restart) {
     return out;
   }
   const fs::path err = dir / ("stderr-" + std::to_string(restart) + ".txt");
-  std::vector<std::string> args = {"--headless", "--fps", "20", "--seconds", "100000", "--data-dir", dir.string(),
-                                   "--trace-writes", "/dev/fd/3"};
+  std::vector<std::string> args = {"--headless", "--fps",          "20",
+                                   "--seconds",  "100000",         "--data-dir",
+                                   dir.string(), "--trace-writes", "/dev/fd/3"};
   if (kill.shop) {
     const fs::path script = dir / "shopping.json";
     if (!fs::exists(script)) std::ofstream(script) << kShoppingScript;
@@ -177,7 +178,8 @@ RunOutcome run_and_kill(const fs::path& dir, const Kill& kill, int restart) {
   for (;;) {
     int timeout_ms = -1;
     if (!killed) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) kill_now();
       timeout_ms = killed ? -1 : static_cast<int>(left);
     }
@@ -224,7 +226,8 @@ struct LaneResult {
 
 // Values the key may hold after the kill: the last finished write, or any write begun after it (it may
 // have reached the disk before the kill), or, with no finished write in this run, the value from before.
-std::vector<std::optional<std::int32_t>> allowed_values(const std::string& key, const std::vector<TraceLine>& lines,
+std::vector<std::optional<std::int32_t>> allowed_values(const std::string& key,
+                                                        const std::vector<TraceLine>& lines,
                                                         const Keys& before) {
   std::vector<std::optional<std::int32_t>> allowed;
   auto b = before.find(key);
@@ -276,11 +279,13 @@ std::vector<std::string> check_after_kill(const fs::path& dir, const RunOutcome&
   for (const auto& key : keys) {
     const auto allowed = allowed_values(key, run.lines, saved);
     auto it = now.find(key);
-    const std::optional<std::int32_t> got = it == now.end() ? std::nullopt : std::optional<std::int32_t>(it->second);
+    const std::optional<std::int32_t> got =
+        it == now.end() ? std::nullopt : std::optional<std::int32_t>(it->second);
     if (std::find(allowed.begin(), allowed.end(), got) == allowed.end()) {
       std::string list;
       for (const auto& a : allowed) list += " " + show(a);
-      problems.push_back("\"" + key + "\" reads " + show(got) + " after the kill; finished writes allow:" + list);
+      problems.push_back("\"" + key + "\" reads " + show(got) +
+                         " after the kill; finished writes allow:" + list);
     }
   }
 
@@ -304,8 +309,8 @@ std::vector<std::string> check_after_kill(const fs::path& dir, const RunOutcome&
       bought = bought || ((!saved.count(k) || saved[k] == 0) && now.count(k) && now[k] != 0);
     }
     if (!bought)
-      problems.push_back("coins fell from " + std::to_string(coins_before) + " to " + std::to_string(coins_now) +
-                         " but no cart was unlocked");
+      problems.push_back("coins fell from " + std::to_string(coins_before) + " to " +
+                         std::to_string(coins_now) + " but no cart was unlocked");
   }
   saved = std::move(now);
   return problems;
@@ -340,7 +345,8 @@ LaneResult run_lane(int lane, const std::vector<Kill>& kills, std::uint64_t seed
 
 TEST(CrashSafety, ProgressSurvivesSigkillAtRandomMomentsOfTheAutoplay) {
   const std::uint64_t seed = test_seed();
-  std::cout << "crash safety seed " << seed << " (replay with MALLCART_CRASH_SEED=" << seed << ")" << std::endl;
+  std::cout << "crash safety seed " << seed << " (replay with MALLCART_CRASH_SEED=" << seed << ")"
+            << std::endl;
   const std::vector<Kill> kills = plan_kills(seed);
 
   std::vector<LaneResult> results(kLanes);
@@ -359,9 +365,9 @@ TEST(CrashSafety, ProgressSurvivesSigkillAtRandomMomentsOfTheAutoplay) {
     total.purchases += r.purchases;
     total.best_unlock = std::max(total.best_unlock, r.best_unlock);
   }
-  std::cout << "restarts " << total.kills << ", ended by themselves " << total.ran_to_end << ", killed inside a write "
-            << total.inside_a_write << ", finished writes " << total.writes_done << ", purchases " << total.purchases
-            << ", most levels open " << total.best_unlock << std::endl;
+  std::cout << "restarts " << total.kills << ", ended by themselves " << total.ran_to_end
+            << ", killed inside a write " << total.inside_a_write << ", finished writes " << total.writes_done
+            << ", purchases " << total.purchases << ", most levels open " << total.best_unlock << std::endl;
   // The kills at trace lines reach well past the first level's completion writes on any machine, so a run
   // that never got there means the autoplay or the trace stopped working and the checks above saw nothing.
   EXPECT_GE(total.best_unlock, 2) << "no level was completed across the restarts (seed " << seed << ")";

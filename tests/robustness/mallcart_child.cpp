@@ -25,7 +25,8 @@ pid_t spawn_mallcart(const std::vector<std::string>& args, const fs::path& stder
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
   pid_t pid = -1;
@@ -65,8 +66,8 @@ std::string read_file(const fs::path& path) {
 
 fs::path fresh_dir(const std::string& name) {
   static std::atomic<int> counter{0};
-  fs::path dir = fs::temp_directory_path() /
-                 ("mallcart-robust-" + std::to_string(getpid()) + "-" + name + "-" + std::to_string(counter++));
+  fs::path dir = fs::temp_directory_path() / ("mallcart-robust-" + std::to_string(getpid()) + "-" + name +
+                                              "-" + std::to_string(counter++));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -9,9 +9,10 @@
 namespace robustness {
 
 // Starts mallcart with `args` (after the program name): stdout goes nowhere, stderr into `stderr_file`, and
-// `fd3`, when given, is the child's descriptor 3 (e.g. the write end of a pipe for "--trace-writes /dev/fd/3").
-// Returns the pid, or -1 when the binary could not be started.
-pid_t spawn_mallcart(const std::vector<std::string>& args, const std::filesystem::path& stderr_file, int fd3 = -1);
+// `fd3`, when given, is the child's descriptor 3 (e.g. the write end of a pipe for "--trace-writes
+// /dev/fd/3"). Returns the pid, or -1 when the binary could not be started.
+pid_t spawn_mallcart(const std::vector<std::string>& args, const std::filesystem::path& stderr_file,
+                     int fd3 = -1);
 
 // Waits for the child: its exit code, or 128 + the signal that ended it.
 int wait_for(pid_t pid);

@@ -10,8 +10,8 @@ TEST(AutopilotLevelPanel, StartsTheHighestOpenLevelWhereverItsButtonSits) {
   for (int open : {4, 5, 9, 15}) {
     SCOPED_TRACE("levels open: " + std::to_string(open));
     Scenario s("autopilot_level_panel");
-    auto r = s.args({"--autoplay", "--exit-on-result", "--fps", "20", "--seconds", "600", "--set-key", "IsFirstTime=1",
-                     "--set-key", "UnlockLevels=" + std::to_string(open)})
+    auto r = s.args({"--autoplay", "--exit-on-result", "--fps", "20", "--seconds", "600", "--set-key",
+                     "IsFirstTime=1", "--set-key", "UnlockLevels=" + std::to_string(open)})
                  .run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const auto& levels = r.report["autopilot"]["levels"];
