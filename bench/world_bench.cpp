@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -44,21 +45,29 @@ nlohmann::json loop_path(const std::string& name, float x0, float x1, float z0, 
   return {{"name", name}, {"components", {{{"type", "WaypointPath"}, {"loop", true}}}}, {"children", points}};
 }
 
-// Civilians walk rectangles on the left 30 m of the corridor; cars drive long loops on the right 10 m.
+// Civilians walk rectangles on the left 30 m of the corridor, six abreast, one row every 5.2 m; cars drive long
+// loops on the right 10 m. The corridor grows with the crowd so that no two civilians share a rectangle: the
+// per-civilian figures compare crowds of the same density, not a crowd packed twice as tight.
+constexpr float kRowPitch = 5.2f;
+float corridor_length(const Crowd& crowd) {
+  return std::max(200.0f, static_cast<float>((crowd.civilians + 5) / 6) * kRowPitch + 10.0f);
+}
+
 nlohmann::json corridor(const Crowd& crowd) {
   using nlohmann::json;
+  const float length = corridor_length(crowd);
   json objects = json::array();
   objects.push_back(
       {{"name", "NavSurface"}, {"components", {{{"type", "NavMeshSurface"}, {"voxelSize", 0.3}}}}});
   objects.push_back({{"name", "Floor"},
                      {"position", {0, 0, 0}},
                      {"components",
-                      {{{"type", "BoxCollider"}, {"size", {40, 1, 200}}, {"center", {0, -0.5, 0}}},
-                       {{"type", "NavMeshBox"}, {"size", {40, 0, 200}}}}}});
+                      {{{"type", "BoxCollider"}, {"size", {40.0f, 1.0f, length}}, {"center", {0, -0.5, 0}}},
+                       {{"type", "NavMeshBox"}, {"size", {40.0f, 0.0f, length}}}}}});
   json paths = json::array();
   for (int i = 0; i < crowd.civilians; ++i) {
     const float x = -18.0f + static_cast<float>(i % 6) * 4.5f;
-    const float z = -95.0f + static_cast<float>(i / 6 % 36) * 5.2f;
+    const float z = -length / 2.0f + 5.0f + static_cast<float>(i / 6) * kRowPitch;
     paths.push_back(loop_path("Walk" + std::to_string(i), x, x + 3.5f, z, z + 4.0f));
     objects.push_back(
         {{"prefab", "prefabs/civilian.json"},
