@@ -48,7 +48,16 @@ enum class Outcome { ok, in_use, damaged, failed };
 struct Attempt {
   Outcome outcome = Outcome::ok;
   std::string reason;
+  int code = SQLITE_OK;  // the SQLite result behind a failure
 };
+
+// Reading a damaged file can ask SQLite for an absurd allocation (a record that claims gigabytes), which
+// comes back as out of memory. While we read the file's own contents, that is damage, not a shortage of
+// memory: our store is a few kilobytes.
+Attempt reading_contents(Attempt a) {
+  if (a.outcome == Outcome::failed && (a.code & 0xff) == SQLITE_NOMEM) a.outcome = Outcome::damaged;
+  return a;
+}
 
 // Which SQLite failures mean "this file is not a store we can read" (move it aside) versus a condition
 // that a fresh file would not cure or that must not cost the player their data (report it).
@@ -156,7 +165,7 @@ struct SettingsStore::Impl {
 
   Attempt sqlite_failure(int rc, std::string_view during) const {
     const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return {classify(rc), std::string(during) + ": " + msg};
+    return {classify(rc), std::string(during) + ": " + msg, rc};
   }
 
   // Runs one statement and hands each row to `row`; the first failure is returned.
@@ -217,25 +226,25 @@ struct SettingsStore::Impl {
     sqlite3_extended_result_codes(db, 1);
     if (sqlite3_db_readonly(db, "main") == 1) return {Outcome::failed, "the file is read-only"};
 
-    Attempt a = run("PRAGMA quick_check", [](sqlite3_stmt* s) {
+    Attempt a = reading_contents(run("PRAGMA quick_check", [](sqlite3_stmt* s) {
       const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
       if (verdict && std::strcmp(verdict, "ok") == 0) return Attempt{};
       return Attempt{Outcome::damaged, std::string("integrity check: ") + (verdict ? verdict : "?")};
-    });
+    }));
     if (a.outcome != Outcome::ok) return a;
     bool has_table = false;
-    a = run("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'settings'",
-            [&has_table](sqlite3_stmt* s) {
-              has_table = true;
-              const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-              if (sql && std::strcmp(sql, kCreateTable) == 0) return Attempt{};
-              return Attempt{Outcome::damaged, "its settings table has another layout"};
-            });
+    a = reading_contents(run("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'settings'",
+                             [&has_table](sqlite3_stmt* s) {
+                               has_table = true;
+                               const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                               if (sql && std::strcmp(sql, kCreateTable) == 0) return Attempt{};
+                               return Attempt{Outcome::damaged, "its settings table has another layout"};
+                             }));
     if (a.outcome != Outcome::ok) return a;
 
     values.clear();
     if (has_table) {
-      a = run("SELECT key, value FROM settings", [this](sqlite3_stmt* s) {
+      a = reading_contents(run("SELECT key, value FROM settings", [this](sqlite3_stmt* s) {
         // quick_check already enforces the column types and the range; this guards the narrowing below.
         const sqlite3_int64 v = sqlite3_column_int64(s, 1);
         if (sqlite3_column_type(s, 0) != SQLITE_TEXT || sqlite3_column_type(s, 1) != SQLITE_INTEGER ||
@@ -246,7 +255,7 @@ struct SettingsStore::Impl {
                         static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
         values.emplace(std::move(key), static_cast<std::int32_t>(v));
         return Attempt{};
-      });
+      }));
       if (a.outcome != Outcome::ok) return a;
     }
 

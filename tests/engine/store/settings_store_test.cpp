@@ -213,6 +213,13 @@ void newer_write_version(const fs::path& db) {
   f.put('\x03');
 }
 
+// A truncated store whose schema record claims an enormous size: SQLite answers "out of memory" reading it.
+// The bytes are the ones fuzzing found.
+void record_too_large(const fs::path& db) {
+  fs::copy_file(fs::path(MALLCART_SOURCE_DIR) / "fuzz/corpus/store_open_fuzz/record_too_large.db", db,
+                fs::copy_options::overwrite_existing);
+}
+
 class DamagedStoreTest : public SettingsStoreTest, public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedStoreTest, IsMovedAsideUntouchedWithOneLogLineAndAFreshStoreWorks) {
@@ -247,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedStoreTest,
                              DamagedCase{"ClobberedPage", clobbered_page, "integrity check"},
                              DamagedCase{"ForeignTable", foreign_table, "another layout"},
                              DamagedCase{"OutOfRangeValue", out_of_range_value, "CHECK constraint failed"},
-                             DamagedCase{"NewerWriteVersion", newer_write_version, "write version 3"}),
+                             DamagedCase{"NewerWriteVersion", newer_write_version, "write version 3"},
+                             DamagedCase{"RecordTooLarge", record_too_large, "out of memory"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, DamagedFileTakesItsJournalAlongInsteadOfLosingIt) {
