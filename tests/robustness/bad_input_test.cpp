@@ -39,20 +39,27 @@ void write_file(const fs::path& path, const std::string& text) {
 }
 
 // A copy of the shipped assets whose consent screen has a button calling an object that does not exist.
-fs::path broken_assets() {
-  static const fs::path dir = [] {
-    fs::path d = robustness::fresh_dir("broken-assets");
-    fs::copy(fs::path(MALLCART_SOURCE_DIR) / "assets", d, fs::copy_options::recursive);
-    const fs::path scene = d / "scenes" / "main" / "consent.json";
+// Made once per test process and removed when it ends.
+class BrokenAssets : public ::testing::Environment {
+ public:
+  static const fs::path& dir() { return dir_; }
+  void SetUp() override {
+    dir_ = robustness::fresh_dir("broken-assets");
+    fs::copy(fs::path(MALLCART_SOURCE_DIR) / "assets", dir_, fs::copy_options::recursive);
+    const fs::path scene = dir_ / "scenes" / "main" / "consent.json";
     std::string text = robustness::read_file(scene);
     const std::string target = "\"target\": \"Canvas/Consent\"";
     const auto at = text.find(target);
-    if (at != std::string::npos) text.replace(at, target.size(), "\"target\": \"Canvas/NoSuchObject\"");
+    ASSERT_NE(at, std::string::npos) << "the consent screen no longer has the button this test breaks";
+    text.replace(at, target.size(), "\"target\": \"Canvas/NoSuchObject\"");
     write_file(scene, text);
-    return d;
-  }();
-  return dir;
-}
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+ private:
+  static inline fs::path dir_;
+};
+const auto* const kBrokenAssets = ::testing::AddGlobalTestEnvironment(new BrokenAssets);
 
 std::string expand(std::string arg, const fs::path& dir) {
   auto put = [&arg](const std::string& name, const std::string& value) {
@@ -60,7 +67,7 @@ std::string expand(std::string arg, const fs::path& dir) {
       arg.replace(at, name.size(), value);
   };
   put("{dir}", dir.string());
-  put("{assets}", broken_assets().string());
+  put("{assets}", BrokenAssets::dir().string());
   return arg;
 }
 
