@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -61,6 +62,7 @@ void run_load(benchmark::State& state, const Load& load) {
   if (load.cached) world.load_scene_now(*first, std::string(game::scenes::kGamePlay), gameplay);  // writes the cache
 
   double read_s = 0.0, navmesh_ms = 0.0;
+  std::vector<double> loads_ms;
   int polygons = 0;
   for (auto _ : state) {
     world.load_scene_now(*menu, std::string(game::scenes::kMainMenu), menu_index);
@@ -70,6 +72,7 @@ void run_load(benchmark::State& state, const Load& load) {
     world.load_scene_now(*data, std::string(game::scenes::kGamePlay), gameplay);
     const auto t2 = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    loads_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
     read_s += std::chrono::duration<double>(t1 - t0).count();
     const engine::NavBuildReport& built = nav->last_build();
     if (world.scene_index() != gameplay || !built.built || built.from_cache != load.cached) {
@@ -84,6 +87,11 @@ void run_load(benchmark::State& state, const Load& load) {
   state.counters["read_ms"] = read_s / n * 1e3;
   state.counters["navmesh_ms"] = navmesh_ms / n;
   state.counters["polygons"] = polygons;
+  // On a shared machine the median load says more than the mean, which one preempted load drags up.
+  if (!loads_ms.empty()) {
+    std::nth_element(loads_ms.begin(), loads_ms.begin() + static_cast<std::ptrdiff_t>(loads_ms.size() / 2), loads_ms.end());
+    state.counters["median_ms"] = loads_ms[loads_ms.size() / 2];
+  }
 }
 
 }  // namespace

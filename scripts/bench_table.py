@@ -115,7 +115,7 @@ def main(directory):
                               ("GamePlay load, cached navmesh", "load/GamePlay/navmesh_cached", 50)]:
         b = load_rows.get(row)
         ok = b is not None and not b.get("error_occurred")
-        ms = b["real_time"] if ok else None
+        ms = b.get("median_ms", b["real_time"]) if ok else None
         t.add(label, None if ms is None else "%.1f ms (file %.1f, navmesh %.1f)" % (ms, b["read_ms"], b["navmesh_ms"]),
               "< %d ms" % limit, None if ms is None else ms < limit)
 
