@@ -15,7 +15,8 @@ inline const std::filesystem::path& work_dir(const char* prefix) {
   struct Dir {
     std::filesystem::path path;
     explicit Dir(const char* prefix) {
-      std::string templ = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+      std::string templ =
+          (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
       if (mkdtemp(templ.data()) == nullptr) __builtin_trap();
       path = templ;
     }

@@ -23,10 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine::World world;
   world.create_object("Canvas");
   int presses = 0;
-  auto press = [&presses](engine::World&, const std::string& target) { return ++presses % 2 == 0 && !target.empty(); };
+  auto press = [&presses](engine::World&, const std::string& target) {
+    return ++presses % 2 == 0 && !target.empty();
+  };
   // Frames and real time far enough apart that most steps come due and waits time out; the last call
   // reaches the largest frame and time a step can name.
   for (std::uint64_t frame = 1; frame <= 256 && !script->finished(); ++frame)
-    script->apply(world, frame == 256 ? UINT64_MAX : frame, frame == 256 ? 1e308 : double(frame) * 1000.0, press);
+    script->apply(world, frame == 256 ? UINT64_MAX : frame, frame == 256 ? 1e308 : double(frame) * 1000.0,
+                  press);
   return 0;
 }

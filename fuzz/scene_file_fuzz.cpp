@@ -16,8 +16,8 @@ namespace {
 
 const std::string kAssets = MALLCART_ASSET_DIR;
 
-// Each line begins with the file it is about: the scene itself, a prefab below the asset root, or a prefab the
-// input names by an absolute path.
+// Each line begins with the file it is about: the scene itself, a prefab below the asset root, or a prefab
+// the input names by an absolute path.
 bool names_a_file(const std::string& line, const std::string& scene, const std::string& input) {
   const std::size_t colon = line.find(": ");
   if (colon == std::string::npos || colon == 0) return false;

@@ -45,9 +45,11 @@ std::string one_line(std::string_view text) {
   return out;
 }
 
-std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::string& path, std::string& error) {
+std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::string& path,
+                                              std::string& error) {
   if (std::size_t at = json_nesting_exceeded_at(text)) {
-    error = path + ": nested deeper than " + std::to_string(kMaxJsonNesting) + " levels at byte " + std::to_string(at);
+    error = path + ": nested deeper than " + std::to_string(kMaxJsonNesting) + " levels at byte " +
+            std::to_string(at);
     return std::nullopt;
   }
   try {

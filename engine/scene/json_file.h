@@ -21,7 +21,8 @@ std::size_t json_nesting_exceeded_at(std::string_view text);
 // Parses `text` (read from `path`, which only names it in messages). On failure `error` is
 // "<path>: not valid JSON at byte N: ...", "<path>: not valid JSON: ..." (a number out of range, quoted) or
 // "<path>: nested deeper than 256 levels at byte N".
-std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::string& path, std::string& error);
+std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::string& path,
+                                              std::string& error);
 
 // Error lines quote names taken from the file (keys, types, paths), which may hold line breaks or other
 // control characters; this writes those as \xNN so that one error stays one line.

@@ -20,7 +20,7 @@ json loading_dialog(bool with_bar) {
               {"components", {{{"type", "Image"}, {"imageType", "Filled"}, {"fillAmount", 0}}}}};
   return {{"name", "Canvas"},
           {"children",
-           {{{"name", "Loading"}, {"active", false}, {"children", with_bar ? json{bar} : json::array()}}}}};
+           {{{"name", "Loading"}, {"active", false}, {"children", with_bar ? json::array({bar}) : json::array()}}}}};
 }
 
 json level_selection_scene(int buttons, bool with_bar = true) {
