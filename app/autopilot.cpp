@@ -44,9 +44,9 @@ nlohmann::json PlayedLevel::to_json() const {
 }
 
 Autopilot::Autopilot(AutopilotConfig config, std::optional<int> level, std::optional<int> vehicle, int last_level,
-                     bool stop_after_result, bool loop)
+                     bool stop_after_result, std::optional<int> loop_to)
     : config_(std::move(config)), level_(level), vehicle_(vehicle), last_level_(last_level),
-      stop_after_result_(stop_after_result), loop_(loop),
+      stop_after_result_(stop_after_result), loop_to_(loop_to),
       driver_(std::make_unique<RouteDriver>(config_.driving)) {
   const char* trace = std::getenv("MALLCART_AUTOPILOT_TRACE");
   trace_ = trace && *trace && std::string(trace) != "0";
@@ -60,16 +60,18 @@ std::optional<Autopilot> Autopilot::from_options(const RunOptions& o, const std:
   auto config = AutopilotConfig::load((std::filesystem::path(asset_root) / "config" / "autopilot.json").string(), error);
   if (!config) return std::nullopt;
   const int last_level = o.flow == "template" ? config->template_levels : game::kMainLevelCount;
-  return Autopilot(std::move(*config), o.level, o.vehicle, last_level, o.exit_on_result, o.loop);
+  std::optional<int> loop_to;
+  if (o.loop) loop_to = std::min(o.loop_to.value_or(last_level), last_level);
+  return Autopilot(std::move(*config), o.level, o.vehicle, last_level, o.exit_on_result, loop_to);
 }
 
 bool Autopilot::round_finished() const {
-  return !levels_.empty() && levels_.back().result == "complete" && levels_.back().level >= last_level_;
+  return !levels_.empty() && levels_.back().result == "complete" && levels_.back().level >= loop_to_.value_or(last_level_);
 }
 
 bool Autopilot::done() const {
   if (levels_.empty() || levels_.back().result.empty()) return false;
-  return stop_after_result_ || (!loop_ && round_finished());
+  return stop_after_result_ || (!loop_to_ && round_finished());
 }
 
 nlohmann::json Autopilot::report() const {
@@ -172,7 +174,7 @@ void Autopilot::pressed(const engine::World& world) {
 }
 
 int Autopilot::wanted_level(const engine::World& world) const {
-  if (loop_ && round_finished()) return 1;
+  if (loop_to_ && round_finished()) return 1;
   if (level_) return *level_;
   auto* store = world.service<engine::SettingsStore>();
   int open = store ? store->get_int(game::keys::kUnlockLevels) : 1;
@@ -196,7 +198,7 @@ bool Autopilot::press_menu_button(engine::World& world) {
     return true;
   };
   // The last level's next button only replays it, so a looping player goes home and starts a new round.
-  if (loop_ && round_finished() && press(button_calling(world, config_.home_operation))) return true;
+  if (loop_to_ && round_finished() && press(button_calling(world, config_.home_operation))) return true;
   // Level screen: the wanted level's own button, scrolling the panel until it can be tapped.
   const int level = wanted_level(world);
   if (engine::Button* wanted = any_button_calling(world, config_.level_select_operation, level)) {

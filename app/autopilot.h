@@ -46,14 +46,14 @@ struct PlayedLevel {
 class Autopilot {
  public:
   // `last_level`: the game's last level, after which nothing is left to play. With `stop_after_result` the
-  // autopilot is done at the first result of a level. With `loop` it is never done: after the last level it
-  // goes home and plays from level 1 again.
+  // autopilot is done at the first result of a level. With `loop_to` it is never done: after completing
+  // that level it goes home and plays from level 1 again.
   Autopilot(AutopilotConfig config, std::optional<int> level, std::optional<int> vehicle, int last_level,
-            bool stop_after_result, bool loop = false);
+            bool stop_after_result, std::optional<int> loop_to = std::nullopt);
   ~Autopilot();
 
-  // Reads assets/config/autopilot.json below `asset_root`; level, vehicle, flow, --exit-on-result and --loop
-  // from `o`.
+  // Reads assets/config/autopilot.json below `asset_root`; level, vehicle, flow, --exit-on-result, --loop and
+  // --loop-to from `o`.
   static std::optional<Autopilot> from_options(const RunOptions& o, const std::string& asset_root,
                                                std::string& error);
   Autopilot(Autopilot&&) noexcept;
@@ -84,7 +84,7 @@ class Autopilot {
   void pressed(const engine::World& world);
   int wanted_level(const engine::World& world) const;
   int wanted_vehicle(const engine::World& world) const;
-  // The last level has been completed and, looping, the next round starts from level 1.
+  // The last level of the game, or of a round when looping, has been completed.
   bool round_finished() const;
 
   AutopilotConfig config_;
@@ -92,7 +92,7 @@ class Autopilot {
   std::optional<int> vehicle_;
   int last_level_ = 15;
   bool stop_after_result_ = false;
-  bool loop_ = false;
+  std::optional<int> loop_to_;  // looping: the last level of a round
   std::unique_ptr<RouteDriver> driver_;
   engine::Ref<game::GameManager> playing_;  // the level being written down
   engine::Ref<game::GameManagerScript> playing_template_;

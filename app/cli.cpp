@@ -91,7 +91,7 @@ CommandLine parse_command_line(int argc, char** argv) {
   std::vector<std::string> set_keys;
   long frames = 0;
   double seconds = 0;
-  int level = 0, vehicle = 0, memory_mb = 0;
+  int level = 0, vehicle = 0, memory_mb = 0, loop_to = 0;
   double ad_fill = 0, ad_latency = 0;
   long bench_frames = 0;
 
@@ -110,9 +110,12 @@ CommandLine parse_command_line(int argc, char** argv) {
   auto* vehicle_opt = cli.add_option("--vehicle", vehicle, "Vehicle to drive")->check(CLI::Range(1, 4));
   scene_opt->excludes(level_opt)->excludes(vehicle_opt);
   auto* exit_opt = cli.add_flag("--exit-on-result", o.exit_on_result, "End the run when a level shows its result");
-  cli.add_flag("--loop", o.loop, "With --autoplay: after the last level go home and play from level 1 again")
-      ->needs(autoplay_opt)
-      ->excludes(exit_opt);
+  auto* loop_opt = cli.add_flag("--loop", o.loop, "With --autoplay: after the last level go home and play from level 1 again")
+                       ->needs(autoplay_opt)
+                       ->excludes(exit_opt);
+  auto* loop_to_opt = cli.add_option("--loop-to", loop_to, "With --loop: go home after this level instead of the last")
+                          ->check(CLI::Range(1, 15))
+                          ->needs(loop_opt);
   cli.add_option("--set-key", set_keys, "Write a saved key before the run (KEY=VALUE, repeatable)");
   auto* memory_opt = cli.add_option("--memory-mb", memory_mb, "Device memory to report")->check(CLI::NonNegativeNumber);
   cli.add_option("--platform", o.platform, "Platform to report")->check(CLI::IsMember({"android", "iphone", "desktop"}));
@@ -163,6 +166,7 @@ CommandLine parse_command_line(int argc, char** argv) {
   if (*frames_opt) o.frames = frames;
   if (*seconds_opt) o.seconds = seconds;
   if (*level_opt) o.level = level;
+  if (*loop_to_opt) o.loop_to = loop_to;
   if (*vehicle_opt) o.vehicle = vehicle;
   if (*memory_opt) o.memory_mb = memory_mb;
   if (*fill_opt) o.ad_fill = ad_fill;

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <filesystem>
 
 #include "app/interface_actions.h"
@@ -26,7 +25,9 @@
 #include "engine/store/settings_store.h"
 #include "game/core/saved_keys.h"
 #include "game/core/scene_names.h"
+#include "game/gameplay/game_manager.h"
 #include "game/gameplay/level_report.h"
+#include "game/template/game_manager_script.h"
 
 namespace app {
 
@@ -76,6 +77,7 @@ GameRuntime::~GameRuntime() {
 }
 
 bool GameRuntime::start(std::string& error) {
+  use_one_allocator_arena();
   register_all_components();
   engine::WorldSettings settings;
   settings.asset_root = options_.asset_dir.empty() ? std::string(MALLCART_ASSET_DIR) : options_.asset_dir;
@@ -173,13 +175,13 @@ bool GameRuntime::start(std::string& error) {
 
 void GameRuntime::frame(double real_delta) {
   world_->tick(real_delta);
-  if (scene_loads_.first_frame_ran(*world_)) {
+  if (scene_loads_.due(*world_)) {
     // A scene change frees the old scene and its navmesh and leaves the new one's start-up garbage; the
     // allocator keeps all of that, and much of it in the arenas of the threads that parsed the file and
     // built the navmesh, where it is seldom reused. Handing it back keeps a long session at the size of its
     // current scene rather than at the largest mix of scenes it has gone through.
     release_free_memory();
-    scene_loads_.record(*world_);
+    scene_loads_.record(*world_, level_in_play());
   }
   if (first_result_.empty()) first_result_ = level_result();
 }
@@ -190,6 +192,12 @@ bool GameRuntime::finished() const {
 }
 
 std::string GameRuntime::level_result() const { return game::level_result(*world_); }
+
+int GameRuntime::level_in_play() const {
+  if (auto* manager = game::GameManager::instance.get()) return manager->currentLevel;
+  if (auto* manager = game::GameManagerScript::instance.get()) return manager->levelNo + 1;
+  return 0;
+}
 
 nlohmann::json GameRuntime::report() const {
   const engine::World& w = *world_;
@@ -215,6 +223,7 @@ nlohmann::json GameRuntime::report() const {
   r["vehicles"] = pkg::vehicles_report(w);
   r["level_result"] = first_result_.empty() ? nlohmann::json(nullptr) : nlohmann::json(first_result_);
   r["peak_rss_mb"] = peak_rss_mb();
+  r["rss_mb"] = current_rss_mb();
   r["scene_loads"] = scene_loads_.report();
   r["scene_loads_omitted"] = scene_loads_.omitted();
   return r;

@@ -34,6 +34,8 @@ class GameRuntime {
   bool finished() const;
   // "complete", "failed" or "timeup" once the current level shows a result dialog, else empty.
   std::string level_result() const;
+  // The number of the level being played (1-based), 0 outside a level.
+  int level_in_play() const;
   nlohmann::json report() const;
   const SceneLoadLog& scene_loads() const { return scene_loads_; }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <string>
 
 namespace app {
 
@@ -25,6 +26,15 @@ double current_rss_mb() {
   return static_cast<double>(resident_pages) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMiB;
 }
 
+double current_anon_rss_mb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("RssAnon:", 0) != 0) continue;
+    return std::stod(line.substr(8)) / 1024.0;  // "RssAnon:     1234 kB"
+  }
+  return 0.0;
+}
+
 double heap_in_use_mb() {
   // Small blocks from the arenas plus the large ones mapped on their own.
   struct mallinfo2 info = mallinfo2();
@@ -32,5 +42,11 @@ double heap_in_use_mb() {
 }
 
 void release_free_memory() { malloc_trim(0); }
+
+// Each thread that parses a scene file or builds navmesh tiles would otherwise take an arena of its own, and
+// the scene it leaves behind (strings moved out of the parsed file, the tiles of the mesh) stays spread over
+// them: resident memory then wanders by megabytes with whichever arenas the last load used. One arena keeps
+// the loads of a session alike; tile building showed no measurable cost from sharing it.
+void use_one_allocator_arena() { mallopt(M_ARENA_MAX, 1); }
 
 }  // namespace app

@@ -22,6 +22,7 @@ struct RunOptions {
   std::optional<int> vehicle;
   bool exit_on_result = false;
   bool loop = false;  // the autopilot starts again from level 1 after the last level
+  std::optional<int> loop_to;  // with loop: the last level of a round instead
   std::vector<std::pair<std::string, int>> set_keys;
   std::optional<int> memory_mb;
   std::string platform = "desktop";

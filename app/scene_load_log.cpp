@@ -9,6 +9,7 @@ namespace app {
 
 nlohmann::json SceneLoadRecord::to_json() const {
   return {{"scene", scene},
+          {"level", level},
           {"frame", frame},
           {"game_seconds", game_seconds},
           {"objects", objects},
@@ -18,12 +19,14 @@ nlohmann::json SceneLoadRecord::to_json() const {
           {"physics_bodies", physics_bodies},
           {"nav_agents", nav_agents},
           {"rss_mb", rss_mb},
+          {"rss_anon_mb", rss_anon_mb},
           {"heap_mb", heap_mb}};
 }
 
-SceneLoadRecord take_scene_load_record(const engine::World& world) {
+SceneLoadRecord take_scene_load_record(const engine::World& world, int level) {
   SceneLoadRecord r;
   r.scene = world.scene_name();
+  r.level = level;
   r.frame = world.clock().frame;
   r.game_seconds = world.clock().time;
   r.objects = world.object_count();
@@ -34,6 +37,7 @@ SceneLoadRecord take_scene_load_record(const engine::World& world) {
   if (auto* nav = world.service<engine::NavSystem>(); nav && nav->crowd())
     r.nav_agents = static_cast<std::size_t>(nav->crowd()->agent_count());
   r.rss_mb = current_rss_mb();
+  r.rss_anon_mb = current_anon_rss_mb();
   r.heap_mb = heap_in_use_mb();
   return r;
 }
@@ -43,14 +47,20 @@ void SceneLoadLog::started(const engine::World& world) {
   waiting_ = loads_seen_ > 0;
 }
 
-bool SceneLoadLog::first_frame_ran(const engine::World& world) {
+bool SceneLoadLog::due(const engine::World& world) {
   // A scene switch is carried out at the end of a frame, so a load seen now has not run a frame yet; one
   // that replaced its predecessor before that predecessor got a record leaves nothing to record of it.
-  const bool loaded_now = world.scenes_loaded().size() != loads_seen_;
-  loads_seen_ = world.scenes_loaded().size();
-  const bool ran = waiting_ && !loaded_now;
-  waiting_ = loaded_now;
-  return ran;
+  if (world.scenes_loaded().size() != loads_seen_) {
+    loads_seen_ = world.scenes_loaded().size();
+    waiting_ = true;
+    frames_waited_ = 0;
+    return false;
+  }
+  if (!waiting_) return false;
+  auto* physics = world.service<engine::PhysicsSystem>();
+  if (physics && physics->pending_count() > 0 && ++frames_waited_ < kMaxFramesToSettle) return false;
+  waiting_ = false;
+  return true;
 }
 
 void SceneLoadLog::keep(SceneLoadRecord record) {

@@ -4,8 +4,10 @@
 // last time it loaded, and memory must not creep up from one load to the next.
 //
 // A record is taken once the new scene has run its first frame, so the behaviours' start-up work (objects
-// they activate, sequences and calls they start) is in it. A run that loads scenes for hours keeps its first
-// records and its latest ones and counts the ones dropped between them, so the report stays small.
+// they activate, sequences and calls they start) is in it, and once the bodies it enabled have joined the
+// simulation, which happens at the next fixed step and so one frame later on some loads. A run that loads
+// scenes for hours keeps its first records and its latest ones and counts the ones dropped between them, so
+// the report stays small.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -21,6 +23,7 @@ namespace app {
 
 struct SceneLoadRecord {
   std::string scene;
+  int level = 0;  // the level in play in a gameplay scene, else 0
   std::uint64_t frame = 0;
   double game_seconds = 0.0;
   std::size_t objects = 0;
@@ -30,25 +33,27 @@ struct SceneLoadRecord {
   std::size_t physics_bodies = 0;
   std::size_t nav_agents = 0;
   double rss_mb = 0.0;
+  double rss_anon_mb = 0.0;
   double heap_mb = 0.0;
   nlohmann::json to_json() const;
 };
 
 // What `world` holds now, with this process's memory.
-SceneLoadRecord take_scene_load_record(const engine::World& world);
+SceneLoadRecord take_scene_load_record(const engine::World& world, int level);
 
 class SceneLoadLog {
  public:
   // Records kept from the start of the run and, separately, the latest ones.
   static constexpr std::size_t kFirstKept = 200;
   static constexpr std::size_t kLatestKept = 200;
+  // While the clock stands still no step builds the pending bodies; the record is taken without them then.
+  static constexpr int kMaxFramesToSettle = 30;
 
   // The first scene is in place before the first frame; call once then.
   void started(const engine::World& world);
-  // Call after every frame: true when a newly loaded scene has just run its first frame and is to be
-  // recorded.
-  bool first_frame_ran(const engine::World& world);
-  void record(const engine::World& world) { keep(take_scene_load_record(world)); }
+  // Call after every frame: true when a newly loaded scene is ready to be recorded.
+  bool due(const engine::World& world);
+  void record(const engine::World& world, int level) { keep(take_scene_load_record(world, level)); }
 
   // Every kept record in load order.
   std::vector<SceneLoadRecord> records() const;
@@ -59,7 +64,8 @@ class SceneLoadLog {
   void keep(SceneLoadRecord record);
 
   std::size_t loads_seen_ = 0;
-  bool waiting_ = false;  // a scene was loaded and has not run its first frame yet
+  bool waiting_ = false;  // a scene was loaded and has no record yet
+  int frames_waited_ = 0;
   std::vector<SceneLoadRecord> first_;
   std::deque<SceneLoadRecord> latest_;
   std::size_t omitted_ = 0;

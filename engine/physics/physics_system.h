@@ -53,6 +53,8 @@ class PhysicsSystem : public WorldSystem, public Physics {
   void rigidbody_disabled(RigidBody& body);
   // Pushes changed RigidBody fields to the simulation now.
   void apply_settings(RigidBody& body);
+  // Bodies and colliders enabled since the last step; they join the simulation at the next one.
+  std::size_t pending_count() const { return pending_bodies_.size() + pending_colliders_.size(); }
 
  private:
   void flush_pending();

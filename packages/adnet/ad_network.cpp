@@ -36,6 +36,6 @@ const std::optional<ShownAdvert>& AdNetwork::shown_advert() const { return core_
 void AdNetwork::close_shown_advert() { core_->close_shown("player"); }
 void AdNetwork::leave_application() { core_->leave_application(); }
 std::vector<VisibleBanner> AdNetwork::visible_banners() const { return core_->visible_banners(); }
-const std::vector<nlohmann::json>& AdNetwork::report() const { return core_->lines(); }
+std::vector<nlohmann::json> AdNetwork::report() const { return core_->lines(); }
 
 }  // namespace pkg

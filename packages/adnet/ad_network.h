@@ -72,8 +72,8 @@ class AdNetwork {
   void leave_application();   // the player followed the shown advert's link
   std::vector<VisibleBanner> visible_banners() const;
 
-  // Every call and event so far, for the report's `ads`.
-  const std::vector<nlohmann::json>& report() const;
+  // The calls and events kept in memory (the first and the latest of a long run), for the report's `ads`.
+  std::vector<nlohmann::json> report() const;
 
  private:
   AdConfig config_;

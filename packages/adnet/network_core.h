@@ -32,7 +32,7 @@ class NetworkCore {
   void leave_application();
   const std::optional<ShownAdvert>& shown() const { return shown_; }
   std::vector<VisibleBanner> visible_banners() const;
-  const std::vector<nlohmann::json>& lines() const { return log_.lines(); }
+  std::vector<nlohmann::json> lines() const { return log_.lines(); }
   void record(nlohmann::json line);
 
  private:

@@ -38,7 +38,7 @@ class Analytics {
 
   const std::vector<ProgressionEvent>& events() const { return events_; }
   // Every line written this run (initialisations and events), for the report's `analytics`.
-  const std::vector<nlohmann::json>& report() const { return sink_.lines(); }
+  std::vector<nlohmann::json> report() const { return sink_.lines(); }
 
  private:
   JsonlLog sink_;

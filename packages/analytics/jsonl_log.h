@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -9,12 +10,13 @@
 
 namespace pkg {
 
-// Writes one JSON object per line to a file (appending, flushed per line) and keeps lines in memory for the
-// run report. A file that cannot be opened or written costs one line on `log`; lines are still kept in
-// memory and the caller goes on. Shared by the analytics sink and the ad network's call log.
+// Writes one JSON object per line to a file (appending, flushed per line) for the run report. A file that
+// cannot be opened or written costs one line on `log`; from then on lines are kept in memory and the caller
+// goes on. Shared by the analytics sink and the ad network's call log.
 //
-// A session that runs for hours writes thousands of lines; memory keeps the first kFirstKept and the latest
-// kLatestKept of them (the file keeps all) and counts the ones dropped in between.
+// A session runs for hours, so nothing grows with it: the lines this run wrote are read back from the file
+// when the report asks for them, and of a long run only the first kFirstKept and the latest kLatestKept are
+// handed out (the file keeps all), with the number left out in between.
 class JsonlLog {
  public:
   using LogFn = std::function<void(const std::string&)>;
@@ -26,25 +28,34 @@ class JsonlLog {
   JsonlLog(const JsonlLog&) = delete;
   JsonlLog& operator=(const JsonlLog&) = delete;
 
-  static constexpr std::size_t kFirstKept = 500;
-  static constexpr std::size_t kLatestKept = 500;
+  static constexpr std::size_t kFirstKept = 250;
+  static constexpr std::size_t kLatestKept = 250;
 
   void append(nlohmann::json line);
-  // The kept lines in the order they came: the first ones, then the latest.
-  const std::vector<nlohmann::json>& lines() const { return lines_; }
-  std::size_t omitted() const { return omitted_; }
+  // This run's lines in the order they came: the first ones, then the latest.
+  std::vector<nlohmann::json> lines() const;
+  // Lines of this run that lines() leaves out.
+  std::size_t omitted() const { return count_ - std::min(count_, kFirstKept + kLatestKept); }
   bool writing() const { return file_ != nullptr; }
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  // The first and the latest texts of a stream of lines.
+  struct Kept {
+    std::vector<std::string> first;
+    std::deque<std::string> latest;
+    void add(std::string text);
+  };
   void fail(const std::string& what);
+  Kept read_back() const;
 
   std::filesystem::path path_;
   LogFn log_;
   bool durable_;
   std::FILE* file_ = nullptr;
-  std::vector<nlohmann::json> lines_;
-  std::size_t omitted_ = 0;
+  long start_ = 0;          // where this run's lines begin in the file
+  std::size_t count_ = 0;   // lines appended by this run
+  Kept memory_;             // lines that found no file
 };
 
 }  // namespace pkg

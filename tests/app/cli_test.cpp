@@ -19,6 +19,7 @@ TEST(CommandLine, BadFlagsAndValuesExitTwo) {
       {"validate"},         {"--flow", "template", "--level", "13"},
       {"--loop"},           {"--autoplay", "--loop", "--exit-on-result"},
       {"--flow", "template", "--autoplay", "--loop"},
+      {"--autoplay", "--loop-to", "3"}, {"--autoplay", "--loop", "--loop-to", "16"},
   };
   for (const auto& args : bad) {
     auto cmd = parse(args);
@@ -40,6 +41,16 @@ TEST(CommandLine, ReadsARunAndItsKeys) {
   ASSERT_EQ(o.set_keys.size(), 2u);
   EXPECT_EQ(o.set_keys[0], (std::pair<std::string, int>{"GameEconomy", -5}));
   EXPECT_EQ(o.data_dir, "/tmp/x");
+}
+
+TEST(CommandLine, LoopingAutoplayReadsItsRound) {
+  auto whole = parse({"--autoplay", "--loop"});
+  ASSERT_EQ(whole.command, app::CommandLine::Command::Play);
+  EXPECT_TRUE(whole.options.loop);
+  EXPECT_FALSE(whole.options.loop_to);
+  auto short_round = parse({"--autoplay", "--loop", "--loop-to", "3"});
+  ASSERT_EQ(short_round.command, app::CommandLine::Command::Play);
+  EXPECT_EQ(short_round.options.loop_to, 3);
 }
 
 TEST(CommandLine, FlowIsAnySceneListInTheAssetsFlowsFolder) {
