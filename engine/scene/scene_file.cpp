@@ -1,6 +1,7 @@
 #include "engine/scene/scene_file.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "engine/behaviour/registry.h"
@@ -26,6 +27,16 @@ std::optional<json> parse_file(const std::string& path, std::vector<std::string>
 struct Expander {
   const std::string& asset_root;
   std::vector<std::string>& errors;
+  // Prefab files read so far: a scene places the same prefab dozens of times. Files that failed are not kept,
+  // so every object that asks for one gets its own error line.
+  std::map<std::string, json> prefab_documents;
+
+  const json* prefab_document(const std::string& path) {
+    if (auto it = prefab_documents.find(path); it != prefab_documents.end()) return &it->second;
+    auto doc = parse_file(path, errors);
+    if (!doc) return nullptr;
+    return &prefab_documents.emplace(path, std::move(*doc)).first->second;
+  }
 
   void patch_components(json& base, const json& overrides, const std::string& file, const std::string& pointer) {
     if (!overrides.is_array()) {
@@ -50,10 +61,13 @@ struct Expander {
   }
 
   // Returns the object with every prefab in it and below it replaced by its content.
-  json expand(const json& object, const std::string& file, const std::string& pointer, int depth) {
+  // Takes the object by value: each level hands its children down without copying them again.
+  json expand(json object, const std::string& file, const std::string& pointer, int depth) {
     if (!object.is_object()) return object;  // reported when building
-    json result = object;
-    if (object.contains("prefab")) {
+    json result;
+    if (!object.contains("prefab")) {
+      result = std::move(object);
+    } else {
       const json& ref = object["prefab"];
       if (!ref.is_string()) {
         errors.push_back(file + ": " + pointer + "/prefab: expected a file path");
@@ -64,17 +78,17 @@ struct Expander {
         return json::object();
       }
       std::string prefab_path = (std::filesystem::path(asset_root) / ref.get<std::string>()).string();
-      auto doc = parse_file(prefab_path, errors);
+      const json* doc = prefab_document(prefab_path);
       if (!doc) {
         // The prefab's own line names it; say which entry of which file asked for it.
         errors.back() += " (the prefab of " + file + ": " + pointer + ")";
         return json::object();
       }
-      if (!doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object()) {
+      if (!doc->is_object() || !doc->contains("object") || !doc->at("object").is_object()) {
         errors.push_back(prefab_path + ": /object: expected the prefab's object");
         return json::object();
       }
-      result = expand((*doc)["object"], prefab_path, "/object", depth + 1);
+      result = expand(doc->at("object"), prefab_path, "/object", depth + 1);
       for (const char* key : {"name", "tag", "active", "position", "rotation", "scale"})
         if (object.contains(key)) result[key] = object[key];
       if (object.contains("components"))
@@ -89,7 +103,7 @@ struct Expander {
     if (result.contains("children") && result["children"].is_array()) {
       json& children = result["children"];
       for (std::size_t i = 0; i < children.size(); ++i)
-        children[i] = expand(children[i], file, pointer + "/children/" + std::to_string(i), depth);
+        children[i] = expand(std::move(children[i]), file, pointer + "/children/" + std::to_string(i), depth);
     }
     return result;
   }
@@ -230,7 +244,7 @@ std::optional<SceneData> scene_from_document(const json& doc, const std::string&
   data.file = path;
   data.name = doc.contains("name") && doc["name"].is_string() ? doc["name"].get<std::string>()
                                                               : std::filesystem::path(path).stem().string();
-  Expander expander{asset_root, errors};
+  Expander expander{asset_root, errors, {}};
   data.objects = json::array();
   const json& objects = doc["objects"];
   for (std::size_t i = 0; i < objects.size(); ++i)
@@ -253,7 +267,7 @@ std::optional<SceneData> prefab_from_document(const json& doc, const std::string
   data.file = path;
   data.name = std::filesystem::path(path).stem().string();
   data.prefab = true;
-  Expander expander{asset_root, errors};
+  Expander expander{asset_root, errors, {}};
   // Depth 1, as when a scene entry includes this file, so self-inclusion is caught at the same depth.
   data.objects = json::array({expander.expand(doc["object"], path, "/object", 1)});
   if (!errors.empty()) return std::nullopt;

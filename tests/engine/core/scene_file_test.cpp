@@ -100,6 +100,49 @@ TEST(SceneFile, PrefabsTakeOverridesAndPatchComponents) {
   EXPECT_NE(thing->find("Extra"), nullptr);
 }
 
+// The file of a prefab is read once per scene; each place that uses it must still get its own copy.
+TEST(SceneFile, APrefabPlacedManyTimesGivesEveryPlaceItsOwnCopyAndEveryBrokenPlaceItsOwnError) {
+  register_target();
+  write_temp("prefabs/wheel2.json", R"({"object": {"name": "Wheel", "components": [{"type": "Recorder", "pings": 1}]}})");
+  write_temp("prefabs/cart2.json", R"({"object": {"name": "Cart", "components": [{"type": "Recorder", "label": "base"}],
+      "children": [{"prefab": "prefabs/wheel2.json"}]}})");
+  std::string path = write_temp("many_prefabs.json", R"({"objects": [
+      {"prefab": "prefabs/cart2.json", "name": "A", "components": [{"type": "Recorder", "label": "patched"}]},
+      {"prefab": "prefabs/cart2.json", "name": "B", "children": [{"prefab": "prefabs/wheel2.json", "name": "Spare",
+        "components": [{"type": "Recorder", "pings": 7}]}]},
+      {"prefab": "prefabs/cart2.json", "name": "C"}]})");
+  std::vector<std::string> errors;
+  auto data = engine::read_scene_file(path, fs::path(path).parent_path().string(), errors);
+  ASSERT_TRUE(data) << (errors.empty() ? "" : errors.front());
+  engine::World world;
+  world.load_scene_now(*data, "x", 0);
+  struct Expect {
+    const char* path;
+    const char* label;
+    int pings;
+  };
+  for (const Expect& e : {Expect{"A", "patched", 0}, Expect{"B", "base", 0}, Expect{"C", "base", 0},
+                          Expect{"A/Wheel", "r", 1}, Expect{"B/Wheel", "r", 1}, Expect{"B/Spare", "r", 7},
+                          Expect{"C/Wheel", "r", 1}}) {
+    engine::GameObject* o = world.find(e.path);
+    ASSERT_NE(o, nullptr) << e.path;
+    ASSERT_NE(o->get_component<test::Recorder>(), nullptr) << e.path;
+    EXPECT_EQ(o->get_component<test::Recorder>()->label, e.label) << e.path;
+    EXPECT_EQ(o->get_component<test::Recorder>()->pings, e.pings) << e.path;
+  }
+  EXPECT_EQ(world.find("A/Spare"), nullptr);
+  EXPECT_EQ(world.find("C/Spare"), nullptr);
+
+  std::string broken = write_temp("many_missing.json", R"({"objects": [{"prefab": "prefabs/gone.json"},
+      {"name": "Fine"}, {"prefab": "prefabs/gone.json"}]})");
+  auto lines = engine::validate_scene_file(broken, fs::path(broken).parent_path().string());
+  std::vector<std::string> places;
+  for (auto& l : lines)
+    for (const char* at : {"many_missing.json: /objects/0)", "many_missing.json: /objects/2)"})
+      if (l.find(at) != std::string::npos) places.push_back(at);
+  EXPECT_EQ(places, (std::vector<std::string>{"many_missing.json: /objects/0)", "many_missing.json: /objects/2)"}));
+}
+
 // A scene whose one object's comment is `levels` arrays deep (the scene and its list add three more levels).
 std::string deep_scene(int levels) {
   return R"({"objects": [{"comment": )" + std::string(levels, '[') + std::string(levels, ']') + "}]}";
