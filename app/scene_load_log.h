@@ -49,6 +49,9 @@ class SceneLoadLog {
   // While the clock stands still no step builds the pending bodies; the record is taken without them then.
   static constexpr int kMaxFramesToSettle = 30;
 
+  // Room for the first records is taken at once, so a long run does not move them around the heap.
+  SceneLoadLog() { first_.reserve(kFirstKept); }
+
   // The first scene is in place before the first frame; call once then.
   void started(const engine::World& world);
   // Call after every frame: true when a newly loaded scene is ready to be recorded.

@@ -42,7 +42,7 @@ class SilentAudioBackend final : public AudioBackend {
   bool is_playing(VoiceId voice) const override;
   void update(double real_dt) override;
 
-  static constexpr std::size_t kEventHistory = 256;
+  static constexpr std::size_t kEventHistory = 64;
   const std::deque<Event>& events() const { return events_; }
   void clear_events();
   // The voices still playing, by id.
