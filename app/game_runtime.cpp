@@ -213,6 +213,7 @@ nlohmann::json GameRuntime::report() const {
   for (auto& [key, value] : services_->store.all()) keys[key] = value;
   r["keys"] = keys;
   r["log"] = w.log_lines();
+  r["log_omitted"] = w.log_lines_omitted();
   r["scenes_loaded"] = w.scenes_loaded();
   r["components"] = w.live_component_counts();
   r["links_opened"] = services_->device.links_opened();

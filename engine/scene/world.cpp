@@ -28,6 +28,10 @@ const ComponentRegistry& World::registry() const { return ComponentRegistry::glo
 void World::log(std::string line) {
   if (log_sink_) log_sink_(line);
   log_lines_.push_back(std::move(line));
+  if (log_lines_.size() > kLogFirstKept + kLogLatestKept) {
+    log_lines_.erase(log_lines_.begin() + static_cast<std::ptrdiff_t>(kLogFirstKept));
+    ++log_omitted_;
+  }
 }
 
 void World::set_time_scale(double scale) { clock_.time_scale = std::max(0.0, scale); }

@@ -73,7 +73,12 @@ class World {
 
   // --- log: diagnostic lines, kept in order for reports; the sink (if any) sees each line as it comes.
   void log(std::string line);
+  // A session runs for hours: the first kLogFirstKept lines and the latest kLogLatestKept are kept (the sink
+  // sees every one), with the number dropped between them.
+  static constexpr std::size_t kLogFirstKept = 100;
+  static constexpr std::size_t kLogLatestKept = 400;
   const std::vector<std::string>& log_lines() const { return log_lines_; }
+  std::size_t log_lines_omitted() const { return log_omitted_; }
   void set_log_sink(std::function<void(const std::string&)> sink) { log_sink_ = std::move(sink); }
 
   // --- services (non-owning, type-keyed) and systems (owned)
@@ -176,6 +181,7 @@ class World {
   double fixed_accumulator_ = 0.0;
   Input input_;
   std::vector<std::string> log_lines_;
+  std::size_t log_omitted_ = 0;
   std::function<void(const std::string&)> log_sink_;
   // Objects by tag, every tag but the default one: tag look-ups run every frame and the scene has thousands
   // of untagged objects. Declared before the object lists, whose objects leave it when they are freed.

@@ -51,4 +51,19 @@ TEST(WorldCounts, SequencesCountWhileTheyWaitAndStopWithTheirObject) {
   EXPECT_EQ(std::as_const(world).sequences().running(), 0u);
 }
 
+TEST(WorldCounts, ALongLogKeepsItsFirstAndLatestLinesAndTheSinkSeesAll) {
+  engine::World world;
+  std::size_t sunk = 0;
+  world.set_log_sink([&sunk](const std::string&) { ++sunk; });
+  const std::size_t total = engine::World::kLogFirstKept + engine::World::kLogLatestKept + 3;
+  for (std::size_t i = 0; i < total; ++i) world.log("line " + std::to_string(i));
+  const auto& kept = world.log_lines();
+  ASSERT_EQ(kept.size(), engine::World::kLogFirstKept + engine::World::kLogLatestKept);
+  EXPECT_EQ(world.log_lines_omitted(), 3u);
+  EXPECT_EQ(sunk, total);
+  EXPECT_EQ(kept.front(), "line 0");
+  EXPECT_EQ(kept[engine::World::kLogFirstKept], "line " + std::to_string(engine::World::kLogFirstKept + 3));
+  EXPECT_EQ(kept.back(), "line " + std::to_string(total - 1));
+}
+
 }  // namespace
