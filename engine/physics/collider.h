@@ -49,6 +49,7 @@ class Collider : public Component {
   Ref<RigidBody> attached_;
   glm::vec3 synced_position_{0.0f};  // the pose last given to the simulation
   glm::quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  std::uint64_t synced_at_ = 0;  // transform clock when the pose was last compared; 0: never
 };
 
 class BoxCollider : public Collider {

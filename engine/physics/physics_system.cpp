@@ -290,19 +290,29 @@ void PhysicsSystem::detach(Collider& collider) {
 
 // ---------------------------------------------------------------- stepping
 
+// Poses are only worked out again for objects whose transform chain changed since they were last compared:
+// queries call this too, several times a step, and most colliders of a scene never move.
 void PhysicsSystem::sync_in() {
+  const std::uint64_t now = GameObject::transform_clock();
+  auto unchanged = [](const GameObject& o, std::uint64_t& synced_at) {
+    return synced_at != 0 && !o.transform_changed_since(synced_at);
+  };
   for (RigidBody* body : bodies_) {
     apply_settings(*body);
     GameObject& o = body->object();
-    glm::vec3 p = o.position();
-    glm::quat r = o.rotation();
-    if (p != body->synced_position_ || r != body->synced_rotation_) {
-      sim_.set_pose(body->body_, p, r);
-      body->synced_position_ = p;
-      body->synced_rotation_ = r;
+    if (!unchanged(o, body->synced_at_)) {
+      glm::vec3 p = o.position();
+      glm::quat r = o.rotation();
+      if (p != body->synced_position_ || r != body->synced_rotation_) {
+        sim_.set_pose(body->body_, p, r);
+        body->synced_position_ = p;
+        body->synced_rotation_ = r;
+      }
+      body->synced_at_ = now;
     }
     for (Collider* c : body->members_) {
-      if (&c->object() == &o) continue;
+      if (&c->object() == &o || unchanged(c->object(), c->synced_at_)) continue;
+      c->synced_at_ = now;
       glm::vec3 rp;
       glm::quat rr;
       relative_pose(o, c->object(), rp, rr);
@@ -314,6 +324,8 @@ void PhysicsSystem::sync_in() {
   }
   for (Collider* c : own_bodies_) {
     GameObject& o = c->object();
+    if (unchanged(o, c->synced_at_)) continue;
+    c->synced_at_ = now;
     glm::vec3 p = o.position();
     glm::quat r = o.rotation();
     if (p == c->synced_position_ && r == c->synced_rotation_) continue;

@@ -6,6 +6,7 @@
 //
 // The public fields may be changed at any time; changes take effect at the next physics step (set_kinematic at
 // once).
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -63,6 +64,7 @@ class RigidBody : public Component {
   RigidBodyConstraints applied_constraints_;
   glm::vec3 synced_position_{0.0f};
   glm::quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  std::uint64_t synced_at_ = 0;  // transform clock when the pose was last compared; 0: never
   // Held until the body exists (the component was enabled after the last step).
   glm::vec3 pending_velocity_{0.0f}, pending_angular_velocity_{0.0f}, pending_force_{0.0f};
 };

@@ -103,6 +103,7 @@ void GameObject::set_parent(GameObject* new_parent) {
   bool was_active = active_in_hierarchy();
   std::unique_ptr<GameObject> self = world_->detach_object(*this);
   parent_ = new_parent;
+  touch_transform();
   if (new_parent)
     new_parent->children_.push_back(std::move(self));
   else
@@ -145,10 +146,12 @@ glm::quat GameObject::rotation() const {
 
 void GameObject::set_position(glm::vec3 p) {
   local_position_ = parent_ ? glm::vec3(glm::inverse(parent_->world_matrix()) * glm::vec4(p, 1.0f)) : p;
+  touch_transform();
 }
 
 void GameObject::set_rotation(glm::quat r) {
   local_rotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+  touch_transform();
 }
 
 namespace {
@@ -184,7 +187,10 @@ glm::vec3 euler_degrees_from_quat(glm::quat q) {
 }  // namespace
 
 glm::vec3 GameObject::local_euler_angles() const { return euler_degrees_from_quat(local_rotation_); }
-void GameObject::set_local_euler_angles(glm::vec3 d) { local_rotation_ = quat_from_euler_degrees(d); }
+void GameObject::set_local_euler_angles(glm::vec3 d) {
+  local_rotation_ = quat_from_euler_degrees(d);
+  touch_transform();
+}
 glm::vec3 GameObject::euler_angles() const { return euler_degrees_from_quat(rotation()); }
 void GameObject::set_euler_angles(glm::vec3 d) { set_rotation(quat_from_euler_degrees(d)); }
 

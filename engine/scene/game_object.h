@@ -2,6 +2,7 @@
 // A scene object: name, tag, activation, a transform relative to its parent, children it owns and the
 // components attached to it. Objects are created by scene files (or in code by tests and tools) and owned by
 // their parent, or by the World when they are roots.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -59,9 +60,18 @@ class GameObject : public Lifetime {
   glm::vec3 local_position() const { return local_position_; }
   glm::quat local_rotation() const { return local_rotation_; }
   glm::vec3 local_scale() const { return local_scale_; }
-  void set_local_position(glm::vec3 p) { local_position_ = p; }
-  void set_local_rotation(glm::quat r) { local_rotation_ = glm::normalize(r); }
-  void set_local_scale(glm::vec3 s) { local_scale_ = s; }
+  void set_local_position(glm::vec3 p) {
+    local_position_ = p;
+    touch_transform();
+  }
+  void set_local_rotation(glm::quat r) {
+    local_rotation_ = glm::normalize(r);
+    touch_transform();
+  }
+  void set_local_scale(glm::vec3 s) {
+    local_scale_ = s;
+    touch_transform();
+  }
   glm::vec3 local_euler_angles() const;
   void set_local_euler_angles(glm::vec3 degrees);
 
@@ -79,6 +89,17 @@ class GameObject : public Lifetime {
   // Turns the object so that forward points at the target, keeping world up where possible.
   void look_at(glm::vec3 target, glm::vec3 world_up = {0, 1, 0});
   void translate(glm::vec3 delta) { set_position(position() + delta); }
+
+  // Change stamps: every change of an object's local transform or parent takes the next tick of one clock
+  // shared by all objects (main thread). Whoever mirrors world poses elsewhere (the physics world) reads the
+  // clock when it copies a pose and later asks whether anything in the chain changed since.
+  static std::uint64_t transform_clock() { return transform_clock_; }
+  // True when this object or one of its ancestors moved, turned, scaled or changed parent after `clock`.
+  bool transform_changed_since(std::uint64_t clock) const {
+    for (const GameObject* o = this; o; o = o->parent_)
+      if (o->transform_stamp_ > clock) return true;
+    return false;
+  }
 
   // Components, in the order they were added.
   template <class T, class... Args>
@@ -121,6 +142,9 @@ class GameObject : public Lifetime {
  private:
   friend class World;
   static bool component_alive(const Component& c);
+  void touch_transform() { transform_stamp_ = ++transform_clock_; }
+  static inline std::uint64_t transform_clock_ = 1;
+  std::uint64_t transform_stamp_ = 0;
 
   World* world_;
   std::string name_;

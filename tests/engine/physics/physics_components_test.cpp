@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,50 @@ TEST_F(PhysicsScene, QueriesFindCollidersAndCanSkipTheAskingBody) {
   auto around = physics->overlap_sphere({0, 0, 5}, 1.0f, {.include_triggers = true, .ignore = nullptr});
   ASSERT_EQ(around.size(), 1u);
   EXPECT_EQ(around[0]->object().name(), "Zone");
+}
+
+// Colliders without a body of their own are only re-placed when something in their chain changed; every kind
+// of change must still reach the next query, with or without a step in between.
+TEST_F(PhysicsScene, QueriesFollowCollidersMovedThroughTheirAncestorsAndNewParents) {
+  GameObject& holder = world.create_object("Holder");
+  GameObject& post = holder.add_child("Post");
+  post.add_component<BoxCollider>();
+  GameObject& other = world.create_object("Other");
+  other.set_position({-7, 0, 0});
+  auto* physics = world.service<engine::Physics>();
+  auto post_at = [&](glm::vec2 xz) {
+    auto hit = physics->raycast({xz.x, 5, xz.y}, {0, -1, 0}, 10.0f);
+    return hit && hit->object == &post;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    glm::vec2 now_at, not_at;
+  };
+  const std::vector<Step> steps = {
+      {"as built", [] {}, {0, 0}, {5, 0}},
+      {"holder moved", [&] { holder.set_position({5, 0, 0}); }, {5, 0}, {0, 0}},
+      {"post moved in the holder", [&] { post.set_local_position({0, 0, 3}); }, {5, 3}, {5, 0}},
+      {"holder turned", [&] { holder.set_euler_angles({0, 90, 0}); }, {8, 0}, {5, 3}},
+      {"moved to another parent in place", [&] { post.set_parent(&other); }, {8, 0}, {0, 0}},
+      {"new parent moved", [&] { other.set_position({-2, 0, 0}); }, {13, 0}, {8, 0}},
+      {"old parent moved", [&] { holder.set_position({0, 0, 0}); }, {13, 0}, {3, 0}},
+  };
+  for (bool step_between : {false, true}) {
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::string(s.what) + (step_between ? ", with a step" : ""));
+      s.change();
+      if (step_between) tick();
+      EXPECT_TRUE(post_at(s.now_at));
+      EXPECT_FALSE(post_at(s.not_at));
+    }
+    post.set_parent(&holder);
+    post.set_local_position({0, 0, 0});
+    post.set_local_rotation({1, 0, 0, 0});
+    holder.set_position({0, 0, 0});
+    holder.set_euler_angles({0, 0, 0});
+    other.set_position({-7, 0, 0});
+  }
 }
 
 TEST_F(PhysicsScene, SceneFilesBuildBodiesAndRejectBadPhysicsFieldsWithTheirPlace) {
