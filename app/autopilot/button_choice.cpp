@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 
+#include "engine/scene/components_of.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -102,8 +103,8 @@ engine::Button* button_calling(const engine::World& world, std::string_view oper
 }
 
 engine::Button* any_button_calling(const engine::World& world, std::string_view operation, int argument) {
-  for (engine::Component* c : world.components())
-    if (auto* b = engine::component_cast<engine::Button>(*c); b && calls(*b, operation, argument)) return b;
+  for (engine::Button* b : engine::components_of<engine::Button>(world))
+    if (calls(*b, operation, argument)) return b;
   return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/scene/components_of.h"
 #include "engine/scene/world.h"
 #include "packages/vehicle/vehicle_controller.h"
 
@@ -76,10 +77,8 @@ RouteDriver::Blocker RouteDriver::find_blocker(engine::World& world, const engin
     if (std::abs(side) > tune_.pedestrian_corridor + extra_width) return;
     if (!best.found || ahead < best.ahead) best = {true, ahead, side, extra_width};
   };
-  for (engine::Component* c : world.components()) {
-    auto* agent = engine::component_cast<engine::NavMeshAgent>(*c);
-    if (agent && agent->active_and_enabled()) consider(agent->object().position(), 0.0f);
-  }
+  for (engine::NavMeshAgent* agent : engine::components_of<engine::NavMeshAgent>(world))
+    if (agent->active_and_enabled()) consider(agent->object().position(), 0.0f);
   for (engine::GameObject* car : world.find_with_tag("TrafficVehicle"))
     if (car->active_in_hierarchy()) consider(car->position(), 1.0f);
   return best;
