@@ -187,8 +187,17 @@ void GameRuntime::frame(double real_delta) {
 }
 
 bool GameRuntime::finished() const {
-  if (services_->device.quit_requested()) return true;
+  if (services_->device.quit_requested() || world_->scene_load_failures().count > 0) return true;
   return options_.exit_on_result && !first_result_.empty();
+}
+
+std::string GameRuntime::scene_load_error() const {
+  const engine::SceneLoadFailures& failed = world_->scene_load_failures();
+  if (failed.count == 0) return "";
+  std::string line = failed.error + " (scene \"" + failed.scene + "\" did not load; the game was on \"" +
+                     world_->scene_name() + "\")";
+  if (failed.count > 1) line += " (and " + std::to_string(failed.count - 1) + " more failed scene loads)";
+  return line;
 }
 
 std::string GameRuntime::level_result() const { return game::level_result(*world_); }
@@ -227,6 +236,11 @@ nlohmann::json GameRuntime::report() const {
   r["rss_mb"] = current_rss_mb();
   r["scene_loads"] = scene_loads_.report();
   r["scene_loads_omitted"] = scene_loads_.omitted();
+  const engine::SceneLoadFailures& failed = w.scene_load_failures();
+  r["scene_load_failures"] = failed.count;
+  r["scene_load_failure"] = failed.count == 0 ? nlohmann::json(nullptr)
+                                              : nlohmann::json{{"scene", failed.scene}, {"file", failed.file},
+                                                               {"error", failed.error}};
   return r;
 }
 

@@ -32,6 +32,10 @@ class GameRuntime {
   const RunOptions& options() const { return options_; }
   // The run should end: the game asked to quit, or a level showed its result under --exit-on-result.
   bool finished() const;
+  // Empty while every scene change the game asked for happened; else the one line that ends the run: the
+  // scene file and the place of its first problem. The game would sit on the old scene for good, so the run
+  // stops at once and exits as failed.
+  std::string scene_load_error() const;
   // "complete", "failed" or "timeup" once the current level shows a result dialog, else empty.
   std::string level_result() const;
   // The number of the level being played (1-based), 0 outside a level.

@@ -48,7 +48,10 @@ int run_headless(GameRuntime& runtime) {
     if (autopilot) autopilot->after_frame(world);
     if (runtime.finished() || (autopilot && autopilot->done())) break;
   }
-  return write_run_report(runtime, autopilot ? &*autopilot : nullptr) ? 0 : 1;
+  const std::string load_error = runtime.scene_load_error();
+  if (!load_error.empty()) std::cerr << "mallcart: " << load_error << "\n";
+  const bool reported = write_run_report(runtime, autopilot ? &*autopilot : nullptr);
+  return reported && load_error.empty() ? 0 : 1;
 }
 
 }  // namespace app

@@ -125,6 +125,10 @@ int run_window(GameRuntime& runtime) {
     }
   }
   if (o.bench_frames) std::cout << times.summary() << "\n" << "game " << game_times.summary() << "\n";
+  if (const std::string load_error = runtime.scene_load_error(); !load_error.empty()) {
+    std::cerr << "mallcart: " << load_error << "\n";
+    code = 1;
+  }
   if (!write_run_report(runtime, autopilot ? &*autopilot : nullptr)) return 1;
   return code;
 }

@@ -51,6 +51,16 @@ struct AsyncSceneLoad {
   bool failed = false;
 };
 
+// Scene changes that did not happen: the scene asked for stays unloaded and the old one stays on. A run that
+// goes on as if it had loaded would report success for a game stuck on the wrong screen, so the World keeps
+// the count and the first one for whoever runs it to end on.
+struct SceneLoadFailures {
+  std::size_t count = 0;
+  std::string scene;  // the first failure: the scene asked for (name or "#index" when the list has none)
+  std::string file;   // its file, empty when the scene list has no such scene
+  std::string error;  // its first error line: the file and the place in it (a JSON pointer or a byte offset)
+};
+
 struct WorldSettings {
   // Frames a background load takes before the scene switches (deterministic stand-in for I/O time).
   int async_load_frames = 6;
@@ -135,6 +145,8 @@ class World {
   void load_scene(int index);
   void load_scene(std::string_view name);
   std::shared_ptr<AsyncSceneLoad> load_scene_async(std::string_view name);
+  // Every request above that ended without its scene in place (unknown scene, missing or broken file).
+  const SceneLoadFailures& scene_load_failures() const { return load_failures_; }
   // Replaces the current scene now with the objects of already validated scene data (tools, tests).
   void load_scene_now(const SceneData& data, std::string name, int index);
   const ComponentRegistry& registry() const;
@@ -175,6 +187,7 @@ class World {
   void advance_async_load();
   bool switch_to_scene(int index);
   bool install_scene(const SceneData& data, std::string name, int index);
+  void scene_load_failed(const std::string& scene, const std::string& file, const std::vector<std::string>& errors);
 
   WorldSettings settings_;
   Clock clock_;
@@ -216,6 +229,7 @@ class World {
   int async_scene_ = -1;
   std::unique_ptr<PendingSceneRead> async_read_;  // the background parse of the scene being loaded
   int async_frames_ = 0;
+  SceneLoadFailures load_failures_;
   bool teardown_ = false;
 };
 

@@ -15,7 +15,7 @@ std::string scene_path(const WorldSettings& settings, const SceneListEntry& entr
 
 void World::load_scene(int index) {
   if (index < 0 || index >= static_cast<int>(scene_list_.scenes.size())) {
-    log("no scene at build index " + std::to_string(index));
+    scene_load_failed("#" + std::to_string(index), "", {"no scene at build index " + std::to_string(index)});
     return;
   }
   if (async_load_) async_load_->superseded = true;
@@ -26,7 +26,7 @@ void World::load_scene(int index) {
 void World::load_scene(std::string_view name) {
   auto index = scene_list_.index_of(name);
   if (!index) {
-    log("no scene named \"" + std::string(name) + "\" in the scene list");
+    scene_load_failed(std::string(name), "", {"no scene named \"" + std::string(name) + "\" in the scene list"});
     return;
   }
   load_scene(*index);
@@ -37,7 +37,7 @@ std::shared_ptr<AsyncSceneLoad> World::load_scene_async(std::string_view name) {
   load->scene_name = std::string(name);
   auto index = scene_list_.index_of(name);
   if (!index) {
-    log("no scene named \"" + std::string(name) + "\" in the scene list");
+    scene_load_failed(std::string(name), "", {"no scene named \"" + std::string(name) + "\" in the scene list"});
     load->failed = true;
     return load;
   }
@@ -66,12 +66,12 @@ void World::advance_async_load() {
   if (async_frames_ < frames) return;
   auto [data, errors] = std::exchange(async_read_, nullptr)->result.get();
   auto load = std::exchange(async_load_, nullptr);
-  for (auto& e : errors) log(e);
   if (!data) {
     load->failed = true;
-    log("scene \"" + load->scene_name + "\" failed to load");
+    scene_load_failed(load->scene_name, scene_path(settings_, scene_list_.scenes[async_scene_]), errors);
     return;
   }
+  for (auto& e : errors) log(e);
   load->progress = 1.0f;
   if (install_scene(*data, scene_list_.scenes[async_scene_].name, async_scene_))
     load->done = true;
@@ -94,8 +94,7 @@ bool World::switch_to_scene(int index) {
     load_scene_now(*data, entry.name, index);
     return true;
   }
-  for (auto& e : errors) log(e);
-  log("scene \"" + entry.name + "\" failed to load");
+  scene_load_failed(entry.name, scene_path(settings_, entry), errors);
   return false;
 }
 
@@ -107,8 +106,8 @@ bool World::install_scene(const SceneData& data, std::string name, int index) {
   std::vector<std::string> errors;
   auto roots = build_scene_objects(*this, data, errors);
   if (!errors.empty()) {
-    for (auto& e : errors) log(e);
-    log("scene \"" + name + "\" failed to load");
+    const bool listed = index >= 0 && index < static_cast<int>(scene_list_.scenes.size());
+    scene_load_failed(name, listed ? scene_path(settings_, scene_list_.scenes[index]) : "", errors);
     return false;
   }
   unload_current_scene();
@@ -127,6 +126,18 @@ bool World::install_scene(const SceneData& data, std::string name, int index) {
     if (root && root->active_self()) hierarchy_activated(*root);
   for (auto& s : systems_) s->scene_loaded(*this);
   return true;
+}
+
+void World::scene_load_failed(const std::string& scene, const std::string& file,
+                              const std::vector<std::string>& errors) {
+  for (auto& e : errors) log(e);
+  log("scene \"" + scene + "\" failed to load");
+  if (load_failures_.count++ > 0) return;
+  load_failures_.scene = scene;
+  load_failures_.file = file;
+  // A reader that fails without a line still names the file.
+  load_failures_.error = errors.empty() ? (file.empty() ? "scene \"" + scene + "\" failed to load" : file + ": cannot be read")
+                                        : errors.front();
 }
 
 void World::unload_current_scene() {

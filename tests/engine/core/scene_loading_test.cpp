@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <unistd.h>
 
@@ -33,12 +34,13 @@ class SceneLoading : public ::testing::Test {
         << R"({"objects": [{"name": "Keeper", "components": [{"type": "SelfKeeper"}]},
                            {"name": "After", "components": [{"type": "Recorder", "label": "after"}]}]})";
     std::ofstream(root_ / "Broken.json") << R"({"objects": [{"components": [{"type": "Missing"}]}]})";
+    std::ofstream(root_ / "NotJson.json") << R"({"objects": [)";
     engine::WorldSettings settings;
     settings.asset_root = root_.string();
     settings.async_load_frames = 4;
     world_ = std::make_unique<engine::World>(settings);
     engine::SceneList list;
-    for (const char* name : {"First", "Second", "Third", "Broken", "KeeperFirst"})
+    for (const char* name : {"First", "Second", "Third", "Broken", "KeeperFirst", "Absent", "NotJson"})
       list.scenes.push_back({name, std::string(name) + ".json"});
     world_->set_scene_list(list);
     world_->load_scene(0);
@@ -118,6 +120,52 @@ TEST_F(SceneLoading, ABrokenSceneIsLoggedAndTheCurrentSceneStays) {
   for (auto& line : world_->log_lines()) named |= line.find("Broken.json: /objects/0/components/0/type") == 0 ||
                                                   line.find("Broken.json") != std::string::npos;
   EXPECT_TRUE(named);
+}
+
+// Every way a requested scene can fail to arrive is recorded with the file and the place of its first problem,
+// while the old scene stays on; a later failure adds to the count and keeps the first one.
+TEST_F(SceneLoading, AFailedSceneChangeIsRecordedWithItsFileAndPlace) {
+  struct Case {
+    const char* what;
+    std::function<void(engine::World&)> request;
+    std::string scene, file, error_start;
+  };
+  const std::string root = root_.string() + "/";
+  const std::vector<Case> cases = {
+      {"broken file by name", [](engine::World& w) { w.load_scene("Broken"); }, "Broken", root + "Broken.json",
+       root + "Broken.json: /objects/0/components/0/type: "},
+      {"missing file by index", [](engine::World& w) { w.load_scene(5); }, "Absent", root + "Absent.json",
+       root + "Absent.json: cannot open the file"},
+      {"broken JSON in the background", [](engine::World& w) { w.load_scene_async("NotJson"); }, "NotJson",
+       root + "NotJson.json", root + "NotJson.json: not valid JSON at byte "},
+      {"broken file in the background", [](engine::World& w) { w.load_scene_async("Broken"); }, "Broken",
+       root + "Broken.json", root + "Broken.json: /objects/0/components/0/type: "},
+      {"name not in the list", [](engine::World& w) { w.load_scene("Nowhere"); }, "Nowhere", "",
+       "no scene named \"Nowhere\""},
+      {"index past the list", [](engine::World& w) { w.load_scene(42); }, "#42", "", "no scene at build index 42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    EXPECT_EQ(world_->scene_load_failures().count, 0u);
+    c.request(*world_);
+    for (int i = 0; i < 6; ++i) world_->tick(0.016);
+    EXPECT_EQ(world_->scene_name(), "First");
+    EXPECT_NE(world_->find("First"), nullptr);
+    const engine::SceneLoadFailures& failed = world_->scene_load_failures();
+    EXPECT_EQ(failed.count, 1u);
+    EXPECT_EQ(failed.scene, c.scene);
+    EXPECT_EQ(failed.file, c.file);
+    EXPECT_EQ(failed.error.rfind(c.error_start, 0), 0u) << failed.error;
+
+    world_->load_scene(5);
+    world_->tick(0.016);
+    world_->load_scene("Second");
+    world_->tick(0.016);
+    EXPECT_EQ(world_->scene_name(), "Second");
+    EXPECT_EQ(world_->scene_load_failures().count, 2u);
+    EXPECT_EQ(world_->scene_load_failures().scene, c.scene);
+  }
 }
 
 }  // namespace
