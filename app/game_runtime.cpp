@@ -109,7 +109,9 @@ bool GameRuntime::start(std::string& error) {
   world_->set_service(&device);
 
   engine::install_physics(*world_);
-  engine::NavSystem::install(*world_);
+  // Navmeshes built in play are kept with the player's data, so a level loaded again (or on the next start)
+  // reads its mesh instead of building it. A folder that cannot be written only costs the rebuild.
+  engine::NavSystem::install(*world_).set_cache_dir(fs::path(options_.data_dir) / "navmesh");
   world_->add_system(std::make_unique<engine::UiSystem>());
   auto audio_log = [world](const std::string& line) { world->log(line); };
   auto& audio = engine::AudioSystem::install(
