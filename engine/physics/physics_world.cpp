@@ -64,6 +64,9 @@ struct PhysicsWorld::Impl {
     bool enabled = true;
     bool in_world = false;
     glm::vec3 force{0.0f};  // N, summed until the next step
+    // Where the Bullet body sits in the body's frame: the only child's own pose when the body collides
+    // through that child directly (see choose_collision_shape), else identity.
+    btTransform shift = btTransform::getIdentity();
 
     bool has_mesh(const std::vector<ShapeSlot>& all) const {
       return shapes.size() == 1 && all[shapes[0].index].is_mesh;
@@ -251,6 +254,7 @@ struct PhysicsWorld::Impl {
     bool was_in = b.in_world;
     remove_from_world(b);
     apply_flags(b);
+    choose_collision_shape(b);
     update_mass(b);
     b.rb->setLinearVelocity(btVector3(0, 0, 0));
     b.rb->setAngularVelocity(btVector3(0, 0, 0));
@@ -259,9 +263,34 @@ struct PhysicsWorld::Impl {
     if (was_in) add_to_world(b);
   }
 
+  // A body of one shape collides through that shape itself: as the only child of a compound, every pair it is
+  // in would take the slower compound path. For a kinematic body a child off the origin is taken into the
+  // Bullet body's pose instead. Not for a dynamic body: that would move its centre of mass. Nor for a static
+  // one: static colliders off their origin then met the cart differently and a level could no longer be
+  // finished. The compound stays the record of the children and still gives the inertia, so mass and motion
+  // are the same either way.
+  void choose_collision_shape(BodySlot& b) {
+    btCollisionShape* wanted = b.compound.get();
+    btTransform shift = btTransform::getIdentity();
+    if (b.compound->getNumChildShapes() == 1) {
+      const btTransform& local = b.compound->getChildTransform(0);
+      if (local == btTransform::getIdentity() || motion(b) == BodyMotion::kinematic) {
+        wanted = b.compound->getChildShape(0);
+        shift = local;
+      }
+    }
+    if (b.rb->getCollisionShape() != wanted) b.rb->setCollisionShape(wanted);
+    if (shift == b.shift) return;
+    const btTransform undo = b.shift.inverse();
+    b.rb->setWorldTransform(b.rb->getWorldTransform() * undo * shift);
+    b.rb->setInterpolationWorldTransform(b.rb->getInterpolationWorldTransform() * undo * shift);
+    b.shift = shift;
+  }
+
   // The compound changed: forget cached child pairs, refresh bounds and mass.
   void shapes_changed(BodySlot& b) {
     b.compound->recalculateLocalAabb();
+    choose_collision_shape(b);
     if (b.in_world) {
       broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b.rb->getBroadphaseHandle(), &dispatcher);
       world.updateSingleAabb(b.rb.get());
@@ -404,6 +433,7 @@ BodyId PhysicsWorld::create_body(const BodyDef& def, std::string* error) {
   info.m_restitution = def.restitution;
   b.rb = std::make_unique<btRigidBody>(info);
   b.rb->setUserIndex(static_cast<int>(index));
+  impl_->choose_collision_shape(b);
   b.rb->setFlags(b.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
   b.rb->setDamping(def.linear_damping, def.angular_damping);
   impl_->apply_flags(b);
@@ -579,14 +609,14 @@ void PhysicsWorld::set_damping(BodyId id, float linear, float angular) {
 BodyPose PhysicsWorld::pose(BodyId id) const {
   const Impl::BodySlot* b = impl_->find(id);
   if (!b) return {};
-  const btTransform& t = b->rb->getWorldTransform();
+  const btTransform t = b->rb->getWorldTransform() * b->shift.inverse();
   return BodyPose{to_glm(t.getOrigin()), glm::normalize(to_glm(t.getRotation()))};
 }
 
 void PhysicsWorld::set_pose(BodyId id, glm::vec3 position, glm::quat rotation) {
   Impl::BodySlot* b = impl_->find(id);
   if (!b || !finite(position) || !finite(rotation)) return;
-  btTransform t = bt_transform(position, rotation);
+  btTransform t = bt_transform(position, rotation) * b->shift;
   b->rb->setWorldTransform(t);
   // Kinematic bodies keep their previous interpolation pose: the step derives their velocity from the move.
   if (impl_->motion(*b) != BodyMotion::kinematic) b->rb->setInterpolationWorldTransform(t);
@@ -595,7 +625,11 @@ void PhysicsWorld::set_pose(BodyId id, glm::vec3 position, glm::quat rotation) {
 
 glm::vec3 PhysicsWorld::velocity(BodyId id) const {
   const Impl::BodySlot* b = impl_->find(id);
-  return b ? to_glm(b->rb->getLinearVelocity()) : glm::vec3(0.0f);
+  if (!b) return glm::vec3(0.0f);
+  // Bullet's velocity is that of its own origin; the body's origin differs from it by the shift.
+  const btTransform& t = b->rb->getWorldTransform();
+  const btVector3 origin = (t * b->shift.inverse()).getOrigin();
+  return to_glm(b->rb->getLinearVelocity() + b->rb->getAngularVelocity().cross(origin - t.getOrigin()));
 }
 
 void PhysicsWorld::set_velocity(BodyId id, glm::vec3 velocity) {

@@ -357,3 +357,57 @@ TEST(PhysicsWorld, BadDefinitionsAreRefusedWithAReasonAndLeaveNothingBehind) {
 }
 
 }  // namespace
+
+// A body whose only shape sits off its origin: the shape is found where the body's pose puts it, the pose
+// and velocity read back are the body's own, for every kind of motion and across a change of motion.
+TEST(PhysicsWorld, OneShapeOffTheOriginSitsWhereTheBodyPutsIt) {
+  struct Case {
+    const char* why;
+    float mass;
+    bool kinematic;
+    bool turn_dynamic;  // released to dynamic motion before the checks
+  };
+  const Case cases[] = {
+      {"static", 0.0f, false, false},
+      {"kinematic", 1.0f, true, false},
+      {"dynamic", 1.0f, false, false},
+      {"kinematic released to dynamic", 1.0f, true, true},
+  };
+  const glm::vec3 offset{1, 0, 0};
+  const glm::quat turn = glm::angleAxis(0.5f, glm::vec3(0, 1, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    PhysicsWorld world({0, 0, 0});
+    BodyDef def = box_body({0, 0, 0}, {0.25f, 0.25f, 0.25f}, c.mass);
+    def.shapes[0].offset = offset;
+    def.shapes[0].user_data = 7;
+    def.kinematic = c.kinematic;
+    def.position = {2, 3, 4};
+    def.rotation = turn;
+    BodyId body = world.create_body(def);
+    if (c.turn_dynamic) world.set_kinematic(body, false);
+    EXPECT_NEAR(glm::distance(world.pose(body).position, def.position), 0.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(world.pose(body).rotation, turn)), 1.0f, 1e-5f);
+
+    const glm::vec3 shape_at = def.position + turn * offset;
+    auto hit = world.raycast(shape_at + glm::vec3(0, 5, 0), {0, -1, 0}, 10.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->user_data, 7u);
+    EXPECT_NEAR(hit->distance, 4.75f, 1e-3f);
+    EXPECT_NEAR(hit->normal.y, 1.0f, 1e-4f);
+    EXPECT_FALSE(world.raycast(def.position + glm::vec3(0, 5, 0), {0, -1, 0}, 10.0f)) << "nothing at the origin";
+
+    // Moved to a new pose: read back as set, the shape goes along.
+    const glm::vec3 to{-1, 0, 2};
+    const glm::quat turned = glm::angleAxis(0.52f, glm::vec3(0, 1, 0));
+    world.set_pose(body, to, turned);
+    EXPECT_NEAR(glm::distance(world.pose(body).position, to), 0.0f, 1e-5f);
+    EXPECT_TRUE(world.raycast(to + turned * offset + glm::vec3(0, 5, 0), {0, -1, 0}, 10.0f));
+    if (c.kinematic && !c.turn_dynamic) {
+      // Moved and turned a little in one step: the velocity is that of the body's origin, not of the shape.
+      world.step(kStep);
+      const glm::vec3 expected = (to - def.position) / static_cast<float>(kStep);
+      EXPECT_NEAR(glm::distance(world.velocity(body), expected), 0.0f, 0.05f);
+    }
+  }
+}
