@@ -13,14 +13,18 @@ namespace {
 
 using nlohmann::json;
 
-// Memory of the mall may move this much between two loads of the same level. The run hands free pages back
-// at each scene load and allocates from one arena, so resident memory follows the live heap; what is left is
+// Live heap bytes of the mall may move this much between two loads of the same level: a leak shows here
+// first. Measured over these five minutes: 0.6 to 0.8 %.
+constexpr double kHeapTolerance = 0.02;
+// Resident memory follows the live heap (free pages go back at each scene load and there is one arena), plus
 // where the allocator happens to place the scene among the few long-lived blocks of the run (log lines,
-// records), about a percent over these minutes. The menus are counted but not weighed: their few megabytes
-// sit among pages of the last mall that those blocks keep, so a few of them move a menu by several percent.
-constexpr double kMemoryTolerance = 0.02;
+// records): 1.1 to 2.0 % over twenty runs of these minutes on one machine, so 2 % would fail now and then
+// without any leak. The menus are counted but not weighed: their few megabytes sit among pages of the last
+// mall that those blocks keep, so a few of them move a menu by several percent.
+constexpr double kRssTolerance = 0.03;
 
-const char* const kCounts[] = {"objects", "components", "sequences", "delayed_calls", "physics_bodies", "nav_agents"};
+const char* const kCounts[] = {"objects",       "components",     "sequences",
+                               "delayed_calls", "physics_bodies", "nav_agents"};
 
 TEST(Soak, LoopedLevelsComeBackToTheSameCountsAndMemory) {
   scenario::Scenario s("soak");
@@ -52,9 +56,10 @@ TEST(Soak, LoopedLevelsComeBackToTheSameCountsAndMemory) {
     const json& before = *it->second;
     for (const char* count : kCounts) EXPECT_EQ(load[count], before[count]) << count << " of " << where;
     if (key.first != "GamePlay") continue;
-    for (const char* memory : {"rss_mb", "heap_mb"}) {
+    for (const auto& [memory, tolerance] :
+         {std::pair{"heap_mb", kHeapTolerance}, std::pair{"rss_mb", kRssTolerance}}) {
       const double was = before[memory].get<double>();
-      EXPECT_NEAR(load[memory].get<double>(), was, was * kMemoryTolerance) << memory << " of " << where;
+      EXPECT_NEAR(load[memory].get<double>(), was, was * tolerance) << memory << " of " << where;
     }
   }
   EXPECT_GE(first_seen.count({"GamePlay", 1}), 1u);
