@@ -43,13 +43,15 @@ struct WindowRun {
   engine::Image shot;
 };
 
-// One windowed run of `frames` fixed frames in a fresh data dir, ending in a screenshot.
+// One windowed run of `frames` fixed frames in a fresh data dir, ending in a screenshot. A 640 x 360 window
+// shows the same scene and interface as the default one at a quarter of the software rasteriser's fill work,
+// which halves this test on a two-core machine.
 WindowRun play(const std::string& name, std::vector<std::string> args, long frames, const json& script = nullptr) {
   const fs::path dir = work_dir() / name;
   fs::create_directories(dir);
   args.insert(args.end(), {"--data-dir", (dir / "data").string(), "--frames", std::to_string(frames), "--report",
                            (dir / "report.json").string(), "--screenshot", (dir / "shot.png").string(),
-                           "--set-key", "IsFirstTime=1"});
+                           "--set-key", "IsFirstTime=1", "--width", "640", "--height", "360"});
   if (!script.is_null()) {
     std::ofstream(dir / "script.json") << script.dump(1);
     args.insert(args.end(), {"--script", (dir / "script.json").string()});
