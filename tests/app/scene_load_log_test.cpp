@@ -61,7 +61,8 @@ TEST_F(SceneLoadLogTest, EachLoadIsRecordedOnceItsFirstFrameRanAndItsBodiesJoine
   EXPECT_EQ(log_.records().size(), 1u);
   frame(0.016);
   ASSERT_EQ(log_.records().size(), 2u);
-  const app::SceneLoadRecord& mall = log_.records()[1];
+  const std::vector<app::SceneLoadRecord> records = log_.records();
+  const app::SceneLoadRecord& mall = records[1];
   EXPECT_EQ(mall.scene, "Mall");
   EXPECT_EQ(mall.objects, 2u);
   EXPECT_EQ(mall.components, 3u);
