@@ -7,6 +7,18 @@
 #include <fstream>
 #include <string>
 
+// Under AddressSanitizer malloc is the sanitizer's own, and glibc's statistics read zero.
+#if defined(__SANITIZE_ADDRESS__)
+#define MALLCART_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MALLCART_ASAN 1
+#endif
+#endif
+#ifdef MALLCART_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace app {
 
 namespace {
@@ -36,9 +48,13 @@ double current_anon_rss_mb() {
 }
 
 double heap_in_use_mb() {
+#ifdef MALLCART_ASAN
+  return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / kMiB;
+#else
   // Small blocks from the arenas plus the large ones mapped on their own.
   struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd) / kMiB;
+#endif
 }
 
 void release_free_memory() { malloc_trim(0); }
