@@ -232,12 +232,19 @@ struct SettingsStore::Impl {
       return Attempt{Outcome::damaged, std::string("integrity check: ") + (verdict ? verdict : "?")};
     }));
     if (a.outcome != Outcome::ok) return a;
+    // SQLite matches schema types and names without regard to case, and any object called "settings" would
+    // stop our table from being created after the journal switch has already written to the file.
     bool has_table = false;
-    a = reading_contents(run("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'settings'",
+    a = reading_contents(run("SELECT type, sql FROM sqlite_schema WHERE name = 'settings' COLLATE NOCASE OR "
+                             "tbl_name = 'settings' COLLATE NOCASE",
                              [&has_table](sqlite3_stmt* s) {
-                               has_table = true;
-                               const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-                               if (sql && std::strcmp(sql, kCreateTable) == 0) return Attempt{};
+                               const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                               const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+                               if (!has_table && type && std::strcmp(type, "table") == 0 && sql &&
+                                   std::strcmp(sql, kCreateTable) == 0) {
+                                 has_table = true;
+                                 return Attempt{};
+                               }
                                return Attempt{Outcome::damaged, "its settings table has another layout"};
                              }));
     if (a.outcome != Outcome::ok) return a;

@@ -220,6 +220,28 @@ void record_too_large(const fs::path& db) {
                 fs::copy_options::overwrite_existing);
 }
 
+// SQLite matches schema types and table names without regard to case, so these are a settings table too,
+// only not ours. The first file's bytes are the ones fuzzing found (type "tablE").
+void schema_type_in_other_case(const fs::path& db) {
+  fs::copy_file(fs::path(MALLCART_SOURCE_DIR) / "fuzz/corpus/store_open_fuzz/schema_type_case.db", db,
+                fs::copy_options::overwrite_existing);
+}
+
+void table_name_in_other_case(const fs::path& db) {
+  sqlite3* raw = nullptr;
+  sqlite3_open(db.c_str(), &raw);
+  sqlite3_exec(raw, "CREATE TABLE Settings (key TEXT, value)", nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+}
+
+// Something else of that name would stop our table from being created.
+void index_named_settings(const fs::path& db) {
+  sqlite3* raw = nullptr;
+  sqlite3_open(db.c_str(), &raw);
+  sqlite3_exec(raw, "CREATE TABLE other (k TEXT); CREATE INDEX settings ON other (k)", nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+}
+
 class DamagedStoreTest : public SettingsStoreTest, public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedStoreTest, IsMovedAsideUntouchedWithOneLogLineAndAFreshStoreWorks) {
@@ -255,7 +277,10 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedStoreTest,
                              DamagedCase{"ForeignTable", foreign_table, "another layout"},
                              DamagedCase{"OutOfRangeValue", out_of_range_value, "CHECK constraint failed"},
                              DamagedCase{"NewerWriteVersion", newer_write_version, "write version 3"},
-                             DamagedCase{"RecordTooLarge", record_too_large, "out of memory"}),
+                             DamagedCase{"RecordTooLarge", record_too_large, "out of memory"},
+                             DamagedCase{"SchemaTypeInOtherCase", schema_type_in_other_case, "another layout"},
+                             DamagedCase{"TableNameInOtherCase", table_name_in_other_case, "another layout"},
+                             DamagedCase{"IndexNamedSettings", index_named_settings, "another layout"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, DamagedFileTakesItsJournalAlongInsteadOfLosingIt) {
