@@ -49,6 +49,8 @@ class Component : public Lifetime {
   virtual void on_enable() {}
   virtual void on_disable() {}
   virtual void on_first_frame() {}
+  // The base versions of these three tell the World that the class has nothing to do in that hook, and it
+  // stops calling them for that class: an override must not call them.
   virtual void on_physics_step();
   virtual void on_frame();
   virtual void on_after_frame();
