@@ -1,30 +1,17 @@
 #include "tests/scenario/scenario.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include "tests/robustness/mallcart_child.h"
+
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
-extern char** environ;
+#include <utility>
 
 namespace fs = std::filesystem;
 
 namespace scenario {
-namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
 
 Scenario::Scenario(const std::string& name) {
   static std::atomic<int> counter{0};
@@ -74,29 +61,12 @@ Result Scenario::run() const {
   const fs::path errors = fs::path(data_dir_) / "stderr.txt";
   fs::remove(report);
 
-  std::vector<std::string> argv_text = {MALLCART_BINARY, "--headless", "--data-dir", data_dir_, "--report",
-                                        report.string()};
-  argv_text.insert(argv_text.end(), args_.begin(), args_.end());
-  std::vector<char*> argv;
-  for (auto& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    result.stderr_text = std::string("cannot start ") + MALLCART_BINARY;
-    return result;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.stderr_text = read_file(errors);
-  if (fs::exists(report)) result.report = nlohmann::json::parse(read_file(report), nullptr, false);
+  std::vector<std::string> args = {"--headless", "--data-dir", data_dir_, "--report", report.string()};
+  args.insert(args.end(), args_.begin(), args_.end());
+  robustness::Finished finished = robustness::run_mallcart(args, errors);
+  result.exit_code = finished.exit_code;
+  result.stderr_text = std::move(finished.stderr_text);
+  if (fs::exists(report)) result.report = nlohmann::json::parse(robustness::read_file(report), nullptr, false);
   return result;
 }
 
