@@ -11,7 +11,7 @@
 #include "engine/scene/world.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_query.h"
 #include "game/core/saved_keys.h"
@@ -87,7 +87,7 @@ int coins(const engine::World& world) {
   return store ? store->get_int(game::keys::kGameEconomy) : 0;
 }
 
-bool shown(const engine::Ref<engine::GameObject>& o) { return o && o->active_in_hierarchy(); }
+bool shown(const engine::Ref<engine::SceneObject>& o) { return o && o->active_in_tree(); }
 
 constexpr double kAdvertPatienceSeconds = 3.0;
 
@@ -96,7 +96,7 @@ constexpr double kAdvertPatienceSeconds = 3.0;
 // The template flow's level: its own manager and interface, no vehicle choice and no coins.
 void Autopilot::track_template_level(engine::World& world) {
   game::GameManagerScript* gm = game::GameManagerScript::instance.get();
-  if (!gm || !gm->object().active_in_hierarchy()) return;
+  if (!gm || !gm->object().active_in_tree()) return;
   if (gm != playing_template_.get() && gm->levelStats) {
     playing_template_ = engine::Ref<game::GameManagerScript>(gm);
     PlayedLevel l;
@@ -234,10 +234,10 @@ void Autopilot::release_pedals(engine::World& world) {
 void Autopilot::drive_template(engine::World& world) {
   game::GameManagerScript* gm = game::GameManagerScript::instance.get();
   game::UIManagerScript* ui = game::UIManagerScript::instance.get();
-  engine::GameObject* cart = nullptr;
-  for (engine::GameObject* o : world.find_with_tag("VehiclePlayer"))
-    if (o->active_in_hierarchy() && o->get_component<pkg::VehicleController>()) cart = o;
-  auto* body = cart ? cart->get_component<engine::RigidBody>() : nullptr;
+  engine::SceneObject* cart = nullptr;
+  for (engine::SceneObject* o : world.find_with_tag("VehiclePlayer"))
+    if (o->active_in_tree() && o->find_component<pkg::VehicleController>()) cart = o;
+  auto* body = cart ? cart->find_component<engine::RigidBody>() : nullptr;
   bool playing = gm && ui && cart && body && !body->is_kinematic() && !gm->gameOver && !ui->result_shown() &&
                  world.clock().time_scale > 0.0 && shown(gm->activeObjective) && gm->timerRef &&
                  !gm->timerRef->stop;
@@ -255,9 +255,9 @@ void Autopilot::drive(engine::World& world) {
   }
   game::GameManager* gm = game::GameManager::instance.get();
   game::UIManager* ui = game::UIManager::instance.get();
-  engine::GameObject* cart = gm ? gm->VehicleToDrive.get() : nullptr;
-  auto* body = cart ? cart->get_component<engine::RigidBody>() : nullptr;
-  bool playing = gm && ui && cart && cart->active_in_hierarchy() && body && !body->is_kinematic() &&
+  engine::SceneObject* cart = gm ? gm->VehicleToDrive.get() : nullptr;
+  auto* body = cart ? cart->find_component<engine::RigidBody>() : nullptr;
+  bool playing = gm && ui && cart && cart->active_in_tree() && body && !body->is_kinematic() &&
                  shown(ui->VehicleControls) && world.clock().time_scale > 0.0 && !gm->gameOver &&
                  game::level_result(world).empty() && shown(gm->activeObjective);
   if (!playing) {
@@ -267,9 +267,9 @@ void Autopilot::drive(engine::World& world) {
   // Inside the parking point: stop, tap the parking button once, and hold still while it fills.
   bool at_parking = shown(ui->ParkingBtn);
   if (at_parking) {
-    engine::GameObject* fill_object = ui->ParkingBtn->child(0);
-    auto* fill = fill_object ? fill_object->get_component<engine::UiImage>() : nullptr;
-    bool filling = fill && fill->fill_amount() > 0.0f;
+    engine::SceneObject* fill_object = ui->ParkingBtn->child(0);
+    auto* fill = fill_object ? fill_object->find_component<engine::UiImage>() : nullptr;
+    bool filling = fill && fill->fill() > 0.0f;
     double now = world.clock().real_time;
     if (!filling && std::abs(driver_->speed()) < 1.5f && now - parking_pressed_ > 0.5) {
       if (engine::press_by_path(world, ui->ParkingBtn->path())) {

@@ -15,7 +15,7 @@
 #include "engine/scene/ref.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class World;
 }  // namespace engine
 

@@ -130,8 +130,8 @@ void InputScript::apply(engine::World& world, std::uint64_t frame, double real_t
     const auto& a = step.action;
     if (a.contains("wait_active")) {
       std::string path = a["wait_active"].get<std::string>();
-      engine::GameObject* object = world.find(path);
-      if (!(object && object->active_in_hierarchy())) {
+      engine::SceneObject* object = world.find(path);
+      if (!(object && object->active_in_tree())) {
         if (wait_started_ < 0) wait_started_ = real_time;
         double timeout = a.value("timeout", 120.0);
         if (real_time - wait_started_ < timeout) return;

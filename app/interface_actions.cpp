@@ -18,9 +18,9 @@ nlohmann::json interface_report(const engine::World& world) {
     e["path"] = item.object->path();
     e["kind"] = item.text ? "text" : "image";
     if (item.text) e["text"] = item.text->text();
-    if (item.image) e["fill"] = item.image->fill_amount();
-    if (auto* slider = item.object->get_component<engine::Slider>()) e["value"] = slider->value();
-    if (auto* button = item.object->get_component<engine::Button>()) e["interactable"] = button->interactable;
+    if (item.image) e["fill"] = item.image->fill();
+    if (auto* slider = item.object->find_component<engine::Slider>()) e["value"] = slider->value();
+    if (auto* button = item.object->find_component<engine::Button>()) e["interactive"] = button->interactive;
     items.push_back(std::move(e));
   }
   return items;

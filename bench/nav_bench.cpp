@@ -13,7 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/nav/nav_crowd.h"
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_mesh_box.h"
 #include "engine/nav/nav_mesh_builder.h"
 #include "engine/nav/nav_system.h"
@@ -168,13 +168,13 @@ void run_crowd(benchmark::State& state, const CrowdScene& scene) {
   state.counters["update_us_per_agent"] = us / scene.agents;
 }
 
-// The same patrol through the scene components: NavMeshBox geometry, NavMeshAgent walkers and a whole World
+// The same patrol through the scene components: NavMeshBox geometry, NavAgent walkers and a whole World
 // frame (the NavSystem's update with its transform reads and writes; nothing else runs in this World).
 void run_world_crowd(benchmark::State& state, const CrowdScene& scene) {
   engine::World world;
   engine::NavSystem& nav = engine::NavSystem::install(world);
   for (const MallBox& b : mall_boxes()) {
-    engine::GameObject& o = world.create_object("Box");
+    engine::SceneObject& o = world.create_object("Box");
     o.set_position(b.position);
     o.set_rotation(glm::angleAxis(glm::radians(b.yaw), glm::vec3(0, 1, 0)));
     auto& box = o.add_component<engine::NavMeshBox>();
@@ -183,11 +183,11 @@ void run_world_crowd(benchmark::State& state, const CrowdScene& scene) {
     box.carve = b.carve;
   }
   Lcg rng(12345);
-  std::vector<engine::NavMeshAgent*> agents;
+  std::vector<engine::NavAgent*> agents;
   for (int i = 0; i < scene.agents; ++i) {
-    engine::GameObject& o = world.create_object("Walker");
+    engine::SceneObject& o = world.create_object("Walker");
     o.set_position(random_point(rng));
-    auto& agent = o.add_component<engine::NavMeshAgent>();
+    auto& agent = o.add_component<engine::NavAgent>();
     agent.speed = 1.5f;
     agents.push_back(&agent);
   }
@@ -198,9 +198,9 @@ void run_world_crowd(benchmark::State& state, const CrowdScene& scene) {
     return;
   }
   int walking = 0;
-  for (engine::NavMeshAgent* a : agents) {
+  for (engine::NavAgent* a : agents) {
     // A walker dropped where the mesh is out of reach stands still; it still costs its share of the update.
-    if (a->on_nav_mesh() && a->set_destination(random_point(rng))) ++walking;
+    if (a->on_mesh() && a->set_destination(random_point(rng))) ++walking;
   }
   state.counters["walking"] = walking;
   for (int i = 0; i < 120; ++i) world.tick(kFrame);
@@ -210,8 +210,8 @@ void run_world_crowd(benchmark::State& state, const CrowdScene& scene) {
     const Clock::time_point t0 = Clock::now();
     world.tick(kFrame);
     in_frame += Clock::now() - t0;
-    for (engine::NavMeshAgent* a : agents) {
-      if (!a->path_pending() && a->remaining_distance() < 1.0f) a->set_destination(random_point(rng));
+    for (engine::NavAgent* a : agents) {
+      if (!a->route_pending() && a->remaining_distance() < 1.0f) a->set_destination(random_point(rng));
     }
   }
   const double us = std::chrono::duration<double, std::micro>(in_frame).count() / static_cast<double>(state.iterations());

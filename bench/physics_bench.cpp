@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/behaviour/component.h"
-#include "engine/physics/collider.h"
+#include "engine/physics/collision_shape.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -56,9 +56,9 @@ class ZoneReaction : public engine::Component {
  public:
   int inside = 0;
   long stays = 0;
-  void on_trigger_enter(engine::GameObject& other) override { inside += other.compare_tag("VehiclePlayer"); }
-  void on_trigger_stay(engine::GameObject& other) override { stays += other.compare_tag("VehiclePlayer"); }
-  void on_trigger_exit(engine::GameObject& other) override { inside -= other.compare_tag("VehiclePlayer"); }
+  void on_sensor_enter(engine::SceneObject& other) override { inside += other.has_tag("VehiclePlayer"); }
+  void on_sensor_stay(engine::SceneObject& other) override { stays += other.has_tag("VehiclePlayer"); }
+  void on_sensor_exit(engine::SceneObject& other) override { inside -= other.has_tag("VehiclePlayer"); }
 };
 
 struct Box {
@@ -99,30 +99,30 @@ void run_components(benchmark::State& state, const Scene& scene) {
   engine::World world;
   engine::PhysicsSystem& physics = engine::install_physics(world);
   for (const Box& b : hall_statics()) {
-    engine::GameObject& o = world.create_object("Static");
+    engine::SceneObject& o = world.create_object("Static");
     o.set_position(b.center);
-    o.add_component<engine::BoxCollider>().size = b.size;
+    o.add_component<engine::BoxShape>().size = b.size;
   }
   for (const Box& b : trigger_zones(scene.triggers)) {
-    engine::GameObject& o = world.create_object("Zone");
+    engine::SceneObject& o = world.create_object("Zone");
     o.set_position(b.center);
-    auto& c = o.add_component<engine::BoxCollider>();
+    auto& c = o.add_component<engine::BoxShape>();
     c.size = b.size;
-    c.isTrigger = true;
+    c.sensor = true;
     o.add_component<ZoneReaction>();
   }
   Lcg rng(7);
   std::vector<engine::RigidBody*> bodies;
   for (int i = 0; i < scene.bodies; ++i) {
-    engine::GameObject& o = world.create_object("Body");
+    engine::SceneObject& o = world.create_object("Body");
     o.set_tag(i % 4 == 0 ? "VehiclePlayer" : "Untagged");
     o.set_position(start_point(rng, i));
     auto& rb = o.add_component<engine::RigidBody>();
     rb.mass = 50.0f + 10.0f * static_cast<float>(i % 5);
     if (i % 2)
-      o.add_component<engine::SphereCollider>().radius = 0.5f;
+      o.add_component<engine::SphereShape>().radius = 0.5f;
     else
-      o.add_component<engine::BoxCollider>().size = {1.2f, 1, 2};
+      o.add_component<engine::BoxShape>().size = {1.2f, 1, 2};
     bodies.push_back(&rb);
   }
   for (int i = 0; i < 60; ++i) physics.physics_step(world, kStep);  // settled on the floor
@@ -146,9 +146,9 @@ void run_simulation(benchmark::State& state, const Scene& scene) {
   engine::PhysicsWorld sim;
   auto add_box = [&](const Box& b, bool trigger) {
     engine::BodyDef def;
-    def.shapes = {engine::ColliderShapeDef::box(0.5f * b.size)};
+    def.shapes = {engine::CollisionShapeDef::box(0.5f * b.size)};
     def.position = b.center;
-    def.is_trigger = trigger;
+    def.is_sensor = trigger;
     sim.create_body(def);
   };
   for (const Box& b : hall_statics()) add_box(b, false);
@@ -157,7 +157,7 @@ void run_simulation(benchmark::State& state, const Scene& scene) {
   std::vector<engine::BodyId> bodies;
   for (int i = 0; i < scene.bodies; ++i) {
     engine::BodyDef def;
-    def.shapes = {i % 2 ? engine::ColliderShapeDef::sphere(0.5f) : engine::ColliderShapeDef::box({0.6f, 0.5f, 1.0f})};
+    def.shapes = {i % 2 ? engine::CollisionShapeDef::sphere(0.5f) : engine::CollisionShapeDef::box({0.6f, 0.5f, 1.0f})};
     def.position = start_point(rng, i);
     def.mass = 50.0f + 10.0f * static_cast<float>(i % 5);
     bodies.push_back(sim.create_body(def));

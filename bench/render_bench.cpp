@@ -13,9 +13,9 @@
 #include "app/desktop/desktop_front_end.h"
 #include "app/desktop/frame_times.h"
 #include "engine/render/camera.h"
-#include "engine/render/directional_light.h"
-#include "engine/render/mesh_filter.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/render/sunlight.h"
+#include "engine/render/model.h"
+#include "engine/render/model.h"
 #include "engine/render/render_gather.h"
 #include "engine/scene/world.h"
 
@@ -35,13 +35,14 @@ class MallBuilder {
  public:
   explicit MallBuilder(engine::World& world) : world_(world) {}
 
-  engine::GameObject& add(const char* name, ShapeDef def, glm::vec3 at, glm::vec4 colour,
+  engine::SceneObject& add(const char* name, ShapeDef def, glm::vec3 at, glm::vec4 colour,
                           std::string texture = "solid", glm::vec2 tiling = {1, 1}, glm::vec3 euler = {0, 0, 0}) {
-    engine::GameObject& o = world_.create_object(name);
+    engine::SceneObject& o = world_.create_object(name);
     o.set_position(at);
     o.set_euler_angles(euler);
-    o.add_component<engine::MeshFilter>().mesh = std::move(def);
-    engine::Material& m = o.add_component<engine::MeshRenderer>().material;
+    engine::Model& model = o.add_component<engine::Model>();
+    model.mesh = std::move(def);
+    engine::Material& m = model.material;
     m.colour = colour;
     m.texture = std::move(texture);
     m.tiling = tiling;
@@ -79,7 +80,7 @@ class MallBuilder {
         add("Pillar", box({0.6f, 5, 0.6f}), {s * 12, 2.5f, z - 3.7f}, trim);
         add("Pillar", box({0.6f, 5, 0.6f}), {s * 12, 2.5f, z + 3.7f}, trim);
         add("Sign", box({0.2f, 1.2f, 6}), {s * 12, 4.3f, z}, {1, 1, 1, 1}, "sign:SHOP " + std::to_string(i + 1))
-            .get_component<engine::MeshRenderer>()->material.emission = 0.6f;
+            .find_component<engine::Model>()->material.emission = 0.6f;
         add("Glass", box({0.05f, 3.4f, 7}), {s * 12, 1.7f, z}, {0.6f, 0.8f, 0.9f, 0.3f});
         add("Counter", box({1, 1, 3}), {s * 14, 0.5f, z}, palette(i + side));
         for (int shelf = 0; shelf < 3; ++shelf) {
@@ -133,10 +134,10 @@ class MallBuilder {
         add("Wheel", cylinder(0.25f, 0.2f), at + glm::vec3(w % 2 ? 0.7f : -0.7f, 0.25f, w / 2 ? 0.8f : -0.8f),
             {0.1f, 0.1f, 0.1f, 1}, "solid", {1, 1}, {0, 0, 90});
     }
-    engine::GameObject& sun = world_.create_object("Sun");
+    engine::SceneObject& sun = world_.create_object("Sun");
     sun.set_euler_angles({55, 35, 0});
-    sun.add_component<engine::DirectionalLight>();
-    engine::GameObject& camera = world_.create_object("ChaseCamera");
+    sun.add_component<engine::Sunlight>();
+    engine::SceneObject& camera = world_.create_object("ChaseCamera");
     camera.set_position({0, 3.5f, 4});
     camera.look_at({0, 1, 14});
     camera.add_component<engine::Camera>();

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/register_components.h"
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/scene/scene_file.h"
@@ -58,11 +58,11 @@ nlohmann::json corridor(const Crowd& crowd) {
   const float length = corridor_length(crowd);
   json objects = json::array();
   objects.push_back(
-      {{"name", "NavSurface"}, {"components", {{{"type", "NavMeshSurface"}, {"voxelSize", 0.3}}}}});
+      {{"name", "NavSurface"}, {"components", {{{"type", "NavArea"}, {"voxel_size", 0.3}}}}});
   objects.push_back({{"name", "Floor"},
                      {"position", {0, 0, 0}},
                      {"components",
-                      {{{"type", "BoxCollider"}, {"size", {40.0f, 1.0f, length}}, {"center", {0, -0.5, 0}}},
+                      {{{"type", "BoxShape"}, {"size", {40.0f, 1.0f, length}}, {"center", {0, -0.5, 0}}},
                        {{"type", "NavMeshBox"}, {"size", {40.0f, 0.0f, length}}}}}});
   json paths = json::array();
   for (int i = 0; i < crowd.civilians; ++i) {
@@ -118,7 +118,7 @@ void run_corridor(benchmark::State& state, const Crowd& crowd) {
   // A crowd that stands still or cars that never left would make the figures meaningless.
   int walking = 0, driving = 0;
   for (engine::Component* c : world.components()) {
-    if (auto* agent = dynamic_cast<engine::NavMeshAgent*>(c))
+    if (auto* agent = dynamic_cast<engine::NavAgent*>(c))
       walking += glm::length(agent->velocity()) > 0.2f;
     if (auto* mover = dynamic_cast<pkg::PathMover*>(c))
       driving += mover->distance_along() > 1.0f || mover->laps() > 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/register_components.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "fuzz/fuzz_file.h"

@@ -175,11 +175,11 @@ SHOPPER_WAIT_SPEED = 0.25  # fill per second of the shopper wait indicator: a fi
 
 # ------------------------------------------------------------------ helpers
 
-def box_mesh(sx, sy, sz):
-    return {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [sx, sy, sz]}}
+def box(sx, sy, sz):
+    return {"shape": "Box", "size": [sx, sy, sz]}
 
 
-def material(colour, texture=None, tiling=None, emission=None):
+def model(mesh, colour, texture=None, tiling=None, emission=None):
     m = {"colour": list(colour)}
     if texture:
         m["texture"] = texture
@@ -187,7 +187,7 @@ def material(colour, texture=None, tiling=None, emission=None):
         m["tiling"] = list(tiling)
     if emission is not None:
         m["emission"] = emission
-    return {"type": "MeshRenderer", "material": m}
+    return {"type": "Model", "mesh": mesh, "material": m}
 
 
 def rounded(v):
@@ -206,12 +206,12 @@ def block_object(name, x0, x1, z0, z1, colour, height=WALL_HEIGHT):
         "name": name,
         "position": [(x0 + x1) / 2, 0, (z0 + z1) / 2],
         "components": [
-            {"type": "BoxCollider", "size": [sx, height, sz], "center": [0, height / 2, 0]},
+            {"type": "BoxShape", "size": [sx, height, sz], "center": [0, height / 2, 0]},
             {"type": "NavMeshBox", "size": [sx, height, sz], "center": [0, height / 2, 0], "carve": True},
         ],
         "children": [
             {"name": "Mesh", "position": [0, height / 2, 0],
-             "components": [box_mesh(sx, height, sz), material(colour, "noise")]},
+             "components": [model(box(sx, height, sz), colour, "noise")]},
         ],
     }
 
@@ -237,8 +237,8 @@ def floor_object():
             "name": name,
             "position": [(a + b) / 2, 0.005, (c + d) / 2],
             "components": [
-                {"type": "MeshFilter", "mesh": {"shape": "Plane", "size": [b - a, d - c]}},
-                material(colour, texture, [max(1, (b - a) / 8), max(1, (d - c) / 8)]),
+                model({"shape": "Plane", "size": [b - a, d - c]},
+                colour, texture, [max(1, (b - a) / 8), max(1, (d - c) / 8)]),
             ],
         })
     # At the origin, so the area planes below stand where the plan says.
@@ -246,8 +246,8 @@ def floor_object():
     return {
         "name": "Floor",
         "components": [
-            {"type": "BoxCollider", "size": [sx + 8, 1, sz + 8], "center": [cx, -0.5, cz]},
-            {"type": "NavMeshSurface", "voxelSize": 0.35, "voxelHeight": 0.2, "agentRadius": 1.2, "agentHeight": 2.0},
+            {"type": "BoxShape", "size": [sx + 8, 1, sz + 8], "center": [cx, -0.5, cz]},
+            {"type": "NavArea", "voxel_size": 0.35, "voxel_height": 0.2, "agent_radius": 1.2, "agent_height": 2.0},
             {"type": "NavMeshBox", "size": [sx, 1, sz], "center": [cx, -0.5, cz]},
         ],
         "children": areas,
@@ -261,12 +261,12 @@ def pillar_objects():
             "name": name,
             "position": [x, 0, z],
             "components": [
-                {"type": "CapsuleCollider", "radius": r, "height": max(h, 2 * r + 0.1), "center": [0, max(h, 2 * r + 0.1) / 2, 0]},
+                {"type": "CapsuleShape", "radius": r, "height": max(h, 2 * r + 0.1), "center": [0, max(h, 2 * r + 0.1) / 2, 0]},
                 {"type": "NavMeshBox", "size": [2 * r, h, 2 * r], "center": [0, h / 2, 0], "carve": True},
             ],
             "children": [{"name": "Mesh", "position": [0, h / 2, 0],
-                          "components": [{"type": "MeshFilter", "mesh": {"shape": "Cylinder", "radius": r, "height": h, "segments": 24}},
-                                         material(colour)]}],
+                          "components": [model({"shape": "Cylinder", "radius": r, "height": h, "segments": 24},
+                                         colour)]}],
         })
     return out
 
@@ -280,13 +280,13 @@ def shop_objects():
             "rotation": [0, yaw, 0],
             "children": [
                 {"name": "Front", "position": [0, 2.0, 0.06],
-                 "components": [box_mesh(9.0, 4.0, 0.1), material(colour, "frame:4")]},
+                 "components": [model(box(9.0, 4.0, 0.1), colour, "frame:4")]},
                 {"name": "Window", "position": [0, 1.6, 0.13],
-                 "components": [box_mesh(6.0, 2.4, 0.05), material((0.65, 0.8, 0.9, 0.7))]},
+                 "components": [model(box(6.0, 2.4, 0.05), (0.65, 0.8, 0.9, 0.7))]},
                 # The sign's texture scrolls sideways, like a ticker over the shop.
                 {"name": "Sign", "position": [0, 4.6, 0.15],
-                 "components": [box_mesh(8.0, 1.0, 0.08),
-                                material((1, 1, 1), "sign:" + text, emission=0.6),
+                 "components": [model(box(8.0, 1.0, 0.08),
+                                (1, 1, 1), "sign:" + text, emission=0.6),
                                 {"type": "TextureOffsetMoving", "OffSetX": True, "OffSetY": False, "speed": 0.002}]},
             ],
         })
@@ -302,22 +302,22 @@ def displays():
         ("DisplayCube2", 0, 35, [0, -40, 0], "cube", 1.2, (0.3, 0.6, 0.95)),
     ]:
         if shape == "car":
-            turning = [box_mesh(1.8, 1.2, 4.0), material(colour)]
+            turning = [model(box(1.8, 1.2, 4.0), colour)]
             plinth_r = 3.0
         else:
-            turning = [box_mesh(size, size, size), material(colour, "sign:SALE", emission=0.5)]
+            turning = [model(box(size, size, size), colour, "sign:SALE", emission=0.5)]
             plinth_r = 0.9
         out.append({
             "name": name,
             "position": [x, 0, z],
             "components": [
-                {"type": "CapsuleCollider", "radius": plinth_r, "height": 2 * plinth_r + 0.2, "center": [0, plinth_r, 0]},
+                {"type": "CapsuleShape", "radius": plinth_r, "height": 2 * plinth_r + 0.2, "center": [0, plinth_r, 0]},
                 {"type": "NavMeshBox", "size": [2 * plinth_r, 1.0, 2 * plinth_r], "center": [0, 0.5, 0], "carve": True},
             ],
             "children": [
                 {"name": "Plinth", "position": [0, 0.25, 0],
-                 "components": [{"type": "MeshFilter", "mesh": {"shape": "Cylinder", "radius": plinth_r, "height": 0.5, "segments": 24}},
-                                material((0.3, 0.3, 0.32))]},
+                 "components": [model({"shape": "Cylinder", "radius": plinth_r, "height": 0.5, "segments": 24},
+                                (0.3, 0.3, 0.32))]},
                 {"name": "Turning", "position": [0, 0.5 + 0.6 + (0.6 if shape == "cube" else 0), 0],
                  "components": turning + [{"type": "AutoRotate", "rotation": rot, "space": "self", "speed": 1}]},
             ],
@@ -370,7 +370,7 @@ def civilians():
             (ax, az), (bx, bz) = points[0], points[-1]
             people.append({"prefab": "prefabs/civilian.json", "name": "Civilian%02d" % n,
                            "position": [ax + (bx - ax) * t, 0, az + (bz - az) * t],
-                           "components": [{"type": "AgentMover", "path": "Walkways/" + name + "Path", "startAtClosest": True},
+                           "components": [{"type": "AgentMover", "path": "Walkways/" + name + "Path", "start_at_closest": True},
                                           ]})
     for name, points in PATROLS:
         n += 1
@@ -378,7 +378,7 @@ def civilians():
         targets = {"name": name + "Points", "children": [{"name": "T%d" % (i + 1), "position": [x, 0, z]} for i, (x, z) in enumerate(points)]}
         paths.append(targets)
         people.append({"prefab": "prefabs/civilian.json", "name": civ, "position": [points[0][0], 0, points[0][1]],
-                       "components": [{"type": "AgentMover", "moveSpeed": 0},
+                       "components": [{"type": "AgentMover", "move_speed": 0},
                                       {"type": "CiviliansPointScript",
                                        "destinationPoints": ["Walkways/%sPoints/T%d" % (name, i + 1) for i in range(len(points))],
                                        "CivilianNavmeshAgent": "Civilians/" + civ}]})
@@ -403,13 +403,13 @@ def ambience():
     zones = []
     for name, x, z, sx, sz in [("MallInside", 0, -44, 20, 4), ("MallOutside", 66, 81, 4, 14)]:
         zones.append({"name": name, "position": [x, 0, z],
-                      "components": [{"type": "BoxCollider", "isTrigger": True, "size": [sx, 3, sz], "center": [0, 1.5, 0]},
+                      "components": [{"type": "BoxShape", "sensor": True, "size": [sx, 3, sz], "center": [0, 1.5, 0]},
                                      {"type": "AmbienceManagerScript", "GameObjectInsideAmbienceName": "MallInside",
                                       "GameObjectOutsideAmbienceName": "MallOutside",
                                       "AmbienceMall": "Ambience/MallSound", "GamePlayBGAudioSource": "Ambience/Music"}]})
     return {"name": "Ambience", "children": [
-        {"name": "MallSound", "components": [{"type": "AudioSource", "clip": "ambience", "loop": True, "playOnAwake": True, "volume": 0.0}]},
-        {"name": "Music", "components": [{"type": "AudioSource", "clip": "gameplay_music", "loop": True, "playOnAwake": True, "volume": 0.7}]},
+        {"name": "MallSound", "components": [{"type": "SoundEmitter", "clip": "ambience", "loop": True, "autoplay": True, "volume": 0.0}]},
+        {"name": "Music", "components": [{"type": "SoundEmitter", "clip": "gameplay_music", "loop": True, "autoplay": True, "volume": 0.7}]},
     ] + zones}
 
 
@@ -431,7 +431,7 @@ def carts():
 
 # ------------------------------------------------------------------ levels
 
-def shot(name, eye, look, depth=5):
+def shot(name, eye, look, priority=5):
     """A cut-scene camera: the object looks from eye toward look."""
     ex, ey, ez = eye
     lx, ly, lz = look
@@ -439,7 +439,7 @@ def shot(name, eye, look, depth=5):
     yaw = math.degrees(math.atan2(dx, dz))
     pitch = -math.degrees(math.atan2(dy, math.hypot(dx, dz)))
     return {"name": name, "active": False, "position": [ex, ey, ez], "rotation": [pitch, yaw, 0],
-            "components": [{"type": "Camera", "fieldOfView": 55, "depth": depth}]}
+            "components": [{"type": "Camera", "fov_degrees": 55, "priority": priority}]}
 
 
 def _segment_distance(px, pz, ax, az, bx, bz):
@@ -493,24 +493,24 @@ def level_object(number, level_def, times):
     for i, (stop, kind) in enumerate(chain):
         x, z, place = STOPS[stop]
         obj_name = "Objective%d" % (i + 1)
-        marker = {"type": "NavigationMarker", "label": place[0].upper() + place[1:], "showDistance": True}
+        marker = {"type": "NavigationMarker", "label": place[0].upper() + place[1:], "show_distance": True}
         points.append({
             "name": obj_name,
             "tag": "ShoppingNow" if kind == "shop" else "Untagged",
             "active": False,
             "position": [x, 0, z],
             "components": [
-                {"type": "BoxCollider", "isTrigger": True, "size": [5.5, 3, 5.5], "center": [0, 1.5, 0]},
+                {"type": "BoxShape", "sensor": True, "size": [5.5, 3, 5.5], "center": [0, 1.5, 0]},
                 {"type": "VehicleParkingScript"},
                 marker,
             ],
             "children": [
                 {"name": "Pad", "position": [0, 0.02, 0],
-                 "components": [{"type": "MeshFilter", "mesh": {"shape": "Cylinder", "radius": 2.4, "height": 0.04, "segments": 32}},
-                                material((0.2, 0.9, 0.3, 0.6) if kind == "park" else (0.95, 0.6, 0.1, 0.6), "frame:10", emission=0.8)]},
+                 "components": [model({"shape": "Cylinder", "radius": 2.4, "height": 0.04, "segments": 32},
+                                (0.2, 0.9, 0.3, 0.6) if kind == "park" else (0.95, 0.6, 0.1, 0.6), "frame:10", emission=0.8)]},
                 {"name": "Beacon", "position": [0, 2.5, 0],
-                 "components": [{"type": "MeshFilter", "mesh": {"shape": "Cylinder", "radius": 0.15, "height": 5, "segments": 12}},
-                                material((0.3, 1.0, 0.4, 0.5) if kind == "park" else (1.0, 0.7, 0.2, 0.5), emission=1.0)]},
+                 "components": [model({"shape": "Cylinder", "radius": 0.15, "height": 5, "segments": 12},
+                                (0.3, 1.0, 0.4, 0.5) if kind == "park" else (1.0, 0.7, 0.2, 0.5), emission=1.0)]},
             ],
         })
         objectives.append(base + "/" + obj_name)
@@ -533,7 +533,7 @@ def level_object(number, level_def, times):
         civ = "Walker%d" % (j + 1)
         crowd.append({"prefab": "prefabs/civilian.json", "name": civ,
                       "position": [ax + (bx - ax) * t, 0, az + (bz - az) * t],
-                      "components": [{"type": "AgentMover", "path": "Walkways/" + walk_name + "Path", "startAtClosest": True},
+                      "components": [{"type": "AgentMover", "path": "Walkways/" + walk_name + "Path", "start_at_closest": True},
                                      {"type": "CivilianCollisionDetector", "CivilianAnimator": base + "/Crowd/" + civ}]})
     spawn = {"name": "Spawn", "position": [sx, 0, sz], "rotation": [0, heading, 0]}
     limit = DEFAULT_LIMIT
@@ -572,8 +572,8 @@ def interface():
     if not any(c["name"] == "OkBtn" for c in alert.get("children", [])):
         ok = json.loads(json.dumps(children["ObjectiveDg"]["children"][-1]))
         ok["components"] = [c if c["type"] != "Button" else
-                            {"type": "Button", "onClick": [{"target": "Canvas/AlertDg", "component": "GameObject",
-                                                            "operation": "SetActive", "argument": False}]}
+                            {"type": "Button", "on_click": [{"target": "Canvas/AlertDg", "component": "object",
+                                                            "operation": "set_active", "argument": False}]}
                             for c in ok["components"]]
         alert["children"].append(ok)
     # Level 1's alternative chain steps on a tester's shortcut that players never see (inactive).
@@ -582,7 +582,7 @@ def interface():
         step["name"] = "StepShortcut"
         step["active"] = False
         step["components"] = [c if c["type"] != "Button" else
-                              {"type": "Button", "onClick": [{"target": "GameManager", "component": "GameManager",
+                              {"type": "Button", "on_click": [{"target": "GameManager", "component": "GameManager",
                                                               "operation": "OnUpdateObjectiveCount"}]}
                               for c in step["components"]]
         canvas["children"].append(step)
@@ -600,7 +600,7 @@ def scene():
              "missionInstructionBox": "Canvas/MissionBox", "missionText": "Canvas/MissionBox/MissionText",
              "OnParkingPoints": 1000},
             {"type": "Timer", "timerText": "Canvas/GeneralUI/TimerText", "timeSlider": "Canvas/GeneralUI/TimerSlider"},
-            {"type": "AudioSource", "clip": "parking_chime", "playOnAwake": False}]},
+            {"type": "SoundEmitter", "clip": "parking_chime", "autoplay": False}]},
         {"name": "UIManager", "components": [
             {"type": "UIManager", "Canvas": "Canvas", "timerRef": "GameManager", "GeneralUI": "Canvas/GeneralUI",
              "ObjectiveDg": "Canvas/ObjectiveDg", "VehicleControls": "Canvas/VehicleControls", "PauseDg": "Canvas/PauseDg",
@@ -608,9 +608,9 @@ def scene():
              "AlertDg": "Canvas/AlertDg", "ParkingBtn": "Canvas/ParkingBtn", "TimeCheckerImg": "Canvas/TimeCheckerImg",
              "ObjectiveDescText": "Canvas/ObjectiveDg/ObjectiveDescText", "GameEconomyText": "Canvas/GeneralUI/CoinText"}]},
         {"name": "Sun", "rotation": [50, -30, 0],
-         "components": [{"type": "DirectionalLight", "intensity": 1.0, "shadows": True}]},
+         "components": [{"type": "Sunlight", "intensity": 1.0, "shadows": True}]},
         {"name": "VehicleCamera", "position": [-20, 4, -68],
-         "components": [{"type": "Camera", "fieldOfView": 60, "depth": 0}, {"type": "AudioListener"},
+         "components": [{"type": "Camera", "fov_degrees": 60, "priority": 0}, {"type": "SoundListener"},
                         {"type": "VehicleCamera"}]},
         static,
         walkways,

@@ -42,16 +42,16 @@ std::vector<std::string> button_words(const engine::Button& button) {
   auto add = [&words](std::string_view text) {
     for (auto& w : split_words(text)) words.push_back(std::move(w));
   };
-  std::function<void(const engine::GameObject&)> labels = [&](const engine::GameObject& o) {
+  std::function<void(const engine::SceneObject&)> labels = [&](const engine::SceneObject& o) {
     for (auto& child : o.children()) {
-      if (!child->active_self()) continue;
-      if (auto* text = child->get_component<engine::Text>()) add(text->text());
+      if (!child->active_flag()) continue;
+      if (auto* text = child->find_component<engine::Text>()) add(text->text());
       labels(*child);
     }
   };
-  if (auto* own = button.object().get_component<engine::Text>()) add(own->text());
+  if (auto* own = button.object().find_component<engine::Text>()) add(own->text());
   labels(button.object());
-  for (const engine::UiCall& call : button.onClick) add(call.operation);
+  for (const engine::UiCall& call : button.on_click) add(call.operation);
   return words;
 }
 
@@ -69,7 +69,7 @@ std::optional<std::size_t> button_rank(const std::vector<std::string>& words, co
 
 namespace {
 bool calls(const engine::Button& b, std::string_view operation, std::optional<int> argument) {
-  for (const engine::UiCall& call : b.onClick) {
+  for (const engine::UiCall& call : b.on_click) {
     if (call.operation != operation) continue;
     if (!argument) return true;
     if (auto* v = std::get_if<int>(&call.argument); v && *v == *argument) return true;

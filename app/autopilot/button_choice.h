@@ -25,7 +25,7 @@ std::vector<std::string> button_words(const engine::Button& button);
 // is preferred.
 std::optional<std::size_t> button_rank(const std::vector<std::string>& words, const AutopilotConfig& config);
 
-// The pressable button (interactable, shown, not covered) with the best rank; ties go to the one drawn on
+// The pressable button (interactive, shown, not covered) with the best rank; ties go to the one drawn on
 // top. Buttons calling one of `skip_operations` are left out. nullptr when none qualifies.
 engine::Button* preferred_button(const engine::World& world, const AutopilotConfig& config,
                                  const std::vector<std::string>& skip_operations = {});

@@ -6,7 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/nav/nav_mesh.h"
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/components_of.h"
@@ -62,7 +62,7 @@ void RouteDriver::plan(engine::World& world, glm::vec3 from, glm::vec3 goal) {
   route_ = {from, goal};
 }
 
-RouteDriver::Blocker RouteDriver::find_blocker(engine::World& world, const engine::GameObject& cart) const {
+RouteDriver::Blocker RouteDriver::find_blocker(engine::World& world, const engine::SceneObject& cart) const {
   Blocker best;
   glm::vec3 fwd = cart.forward();
   fwd.y = 0.0f;
@@ -77,14 +77,14 @@ RouteDriver::Blocker RouteDriver::find_blocker(engine::World& world, const engin
     if (std::abs(side) > tune_.pedestrian_corridor + extra_width) return;
     if (!best.found || ahead < best.ahead) best = {true, ahead, side, extra_width};
   };
-  for (engine::NavMeshAgent* agent : engine::components_of<engine::NavMeshAgent>(world))
+  for (engine::NavAgent* agent : engine::components_of<engine::NavAgent>(world))
     if (agent->active_and_enabled()) consider(agent->object().position(), 0.0f);
-  for (engine::GameObject* car : world.find_with_tag("TrafficVehicle"))
-    if (car->active_in_hierarchy()) consider(car->position(), 1.0f);
+  for (engine::SceneObject* car : world.find_with_tag("TrafficVehicle"))
+    if (car->active_in_tree()) consider(car->position(), 1.0f);
   return best;
 }
 
-std::optional<float> RouteDriver::swerve(engine::World& world, const engine::GameObject& cart, const CartState& state,
+std::optional<float> RouteDriver::swerve(engine::World& world, const engine::SceneObject& cart, const CartState& state,
                                          const Blocker& b) const {
   auto* nav = world.service<engine::NavSystem>();
   engine::NavMesh* mesh = nav ? nav->mesh() : nullptr;
@@ -108,9 +108,9 @@ std::optional<float> RouteDriver::swerve(engine::World& world, const engine::Gam
   return std::nullopt;
 }
 
-void RouteDriver::drive(engine::World& world, engine::GameObject& cart, glm::vec3 goal, bool hold) {
+void RouteDriver::drive(engine::World& world, engine::SceneObject& cart, glm::vec3 goal, bool hold) {
   engine::Input& input = world.input();
-  auto* controller = cart.get_component<pkg::VehicleController>();
+  auto* controller = cart.find_component<pkg::VehicleController>();
   if (!controller) return;
   const double now = world.clock().real_time;
   speed_ = controller->forward_speed();
@@ -141,8 +141,8 @@ void RouteDriver::drive(engine::World& world, engine::GameObject& cart, glm::vec
   state.position = pos;
   state.forward = cart.forward();
   state.speed = speed_;
-  state.wheel_base = controller->wheelBase;
-  state.max_wheel_angle = controller->steerAngle;
+  state.wheel_base = controller->wheel_base;
+  state.max_wheel_angle = controller->steer_angle;
   PursuitCommand cmd = pursue(state, route_, progress_, tune_);
   if (now - planned_at_ > tune_.replan_seconds || cmd.off_route > tune_.off_path_replan) {
     plan(world, pos, goal_);

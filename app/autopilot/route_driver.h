@@ -11,7 +11,7 @@
 #include "engine/scene/ref.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class World;
 }  // namespace engine
 
@@ -23,7 +23,7 @@ class RouteDriver {
 
   // One frame of driving `cart` (its object carries the VehicleController) toward `goal`. With `hold`, the
   // cart brakes to a stop where it is instead.
-  void drive(engine::World& world, engine::GameObject& cart, glm::vec3 goal, bool hold);
+  void drive(engine::World& world, engine::SceneObject& cart, glm::vec3 goal, bool hold);
   // Forget the route (new goal, new scene).
   void reset();
 
@@ -39,9 +39,9 @@ class RouteDriver {
     float width = 0.0f;  // [m] extra half width (a van is wider than a walker)
   };
   // The nearest walker or traffic car in the lane ahead.
-  Blocker find_blocker(engine::World& world, const engine::GameObject& cart) const;
+  Blocker find_blocker(engine::World& world, const engine::SceneObject& cart) const;
   // A steer that passes `b` on its freer side, or nothing when neither side is open on the navmesh.
-  std::optional<float> swerve(engine::World& world, const engine::GameObject& cart, const CartState& state,
+  std::optional<float> swerve(engine::World& world, const engine::SceneObject& cart, const CartState& state,
                               const Blocker& b) const;
 
   DrivingTune tune_;

@@ -14,12 +14,12 @@
 namespace app {
 namespace {
 
-using engine::UiRect;
+using engine::UiBox;
 
-constexpr UiRect kScreen{{0.0f, 0.0f}, {1280.0f, 720.0f}};
-constexpr UiRect kCloseButton{{1280.0f - 104.0f, 24.0f}, {80.0f, 80.0f}};
+constexpr UiBox kScreen{{0.0f, 0.0f}, {1280.0f, 720.0f}};
+constexpr UiBox kCloseButton{{1280.0f - 104.0f, 24.0f}, {80.0f, 80.0f}};
 
-UiRect banner_rect(const pkg::VisibleBanner& banner) {
+UiBox banner_rect(const pkg::VisibleBanner& banner) {
   const glm::vec2 size = glm::vec2(float(banner.size.width), float(banner.size.height)) * AdvertOverlay::kUnitsPerDp;
   const float x = (kScreen.size.x - size.x) * 0.5f;
   const float y = banner.position == pkg::BannerPosition::Top ? 0.0f : kScreen.size.y - size.y;
@@ -50,7 +50,7 @@ const char* kind_title(pkg::AdKind kind) {
 
 }  // namespace
 
-std::optional<UiRect> AdvertOverlay::close_button(const pkg::AdNetwork& network) {
+std::optional<UiBox> AdvertOverlay::close_button(const pkg::AdNetwork& network) {
   if (!network.shown_advert()) return std::nullopt;
   return kCloseButton;
 }
@@ -63,7 +63,7 @@ void AdvertOverlay::filter_input(engine::Input& input, pkg::AdNetwork& network) 
     close_pressed_ = false;
     return;
   }
-  std::vector<UiRect> banners;
+  std::vector<UiBox> banners;
   for (const pkg::VisibleBanner& b : network.visible_banners()) banners.push_back(banner_rect(b));
   std::vector<engine::PointerEvent> kept;
   for (const engine::PointerEvent& e : input.take_pointer_events()) {
@@ -81,7 +81,7 @@ void AdvertOverlay::filter_input(engine::Input& input, pkg::AdNetwork& network) 
       continue;
     }
     const bool on_banner =
-        std::any_of(banners.begin(), banners.end(), [&](const UiRect& r) { return r.contains(e.position); });
+        std::any_of(banners.begin(), banners.end(), [&](const UiBox& r) { return r.contains(e.position); });
     if (on_banner && down) continue;
     kept.push_back(e);
   }
@@ -92,7 +92,7 @@ void AdvertOverlay::paint(ImDrawList& list, InterfaceFonts fonts, glm::vec2 scal
                           double real_now) const {
   ImFont* bold = fonts.bold ? fonts.bold : fonts.regular;
   for (const pkg::VisibleBanner& banner : network.visible_banners()) {
-    const UiRect r = banner_rect(banner);
+    const UiBox r = banner_rect(banner);
     list.AddRectFilled(px(r.min, scale), px(r.max(), scale), IM_COL32(255, 214, 64, 255));
     list.AddRect(px(r.min, scale), px(r.max(), scale), IM_COL32(120, 80, 0, 255), 0.0f, 0, 2.0f);
     centred_text(list, bold, scale, r.center() - glm::vec2(0, r.size.y * 0.15f), r.size.y * 0.34f,
@@ -104,7 +104,7 @@ void AdvertOverlay::paint(ImDrawList& list, InterfaceFonts fonts, glm::vec2 scal
   const auto& shown = network.shown_advert();
   if (!shown) return;
   list.AddRectFilled(px(kScreen.min, scale), px(kScreen.max(), scale), IM_COL32(18, 24, 40, 255));
-  const UiRect card{{240.0f, 150.0f}, {800.0f, 420.0f}};
+  const UiBox card{{240.0f, 150.0f}, {800.0f, 420.0f}};
   list.AddRectFilled(px(card.min, scale), px(card.max(), scale), IM_COL32(44, 120, 200, 255), 28.0f * scale.y);
   centred_text(list, bold, scale, {640.0f, 240.0f}, 64.0f, IM_COL32(255, 255, 255, 255), "MALLCART DELUXE");
   centred_text(list, fonts.regular, scale, {640.0f, 320.0f}, 30.0f, IM_COL32(230, 240, 255, 255),
@@ -117,7 +117,7 @@ void AdvertOverlay::paint(ImDrawList& list, InterfaceFonts fonts, glm::vec2 scal
   }
   centred_text(list, fonts.regular, scale, {640.0f, 500.0f}, 24.0f, IM_COL32(200, 215, 235, 255), footer);
 
-  const UiRect& x = kCloseButton;
+  const UiBox& x = kCloseButton;
   list.AddCircleFilled(px(x.center(), scale), x.size.y * 0.5f * scale.y, IM_COL32(240, 240, 240, 255), 32);
   const glm::vec2 a = x.min + x.size * 0.3f, b = x.max() - x.size * 0.3f;
   const ImU32 ink = IM_COL32(30, 30, 30, 255);

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/desktop/interface_painter.h"
-#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_box.h"
 
 namespace engine {
 class Input;
@@ -26,7 +26,7 @@ class AdvertOverlay {
   static constexpr float kUnitsPerDp = 1.5f;
 
   // The close button of the shown advert, when one is shown.
-  static std::optional<engine::UiRect> close_button(const pkg::AdNetwork& network);
+  static std::optional<engine::UiBox> close_button(const pkg::AdNetwork& network);
 
   // Takes this frame's pointer events (and the back key) that belong to the adverts out of `input`; a press
   // and release on the close button, or the back key, closes the shown advert.

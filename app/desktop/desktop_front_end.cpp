@@ -18,7 +18,7 @@
 #include "engine/scene/input.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_query.h"
-#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_box.h"
 
 namespace app {
 namespace {
@@ -302,9 +302,9 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
   if (!engine::gather_render_list(world, float(size.x) / float(std::max(size.y, 1)), s.list)) s.list.items.clear();
   const std::vector<engine::UiDrawItem> items = engine::ui_draw_list(world);
 
-  std::vector<const engine::GameObject*> pressed = overlay.pressed;
+  std::vector<const engine::SceneObject*> pressed = overlay.pressed;
   if (world.input().pointer_held())
-    if (engine::GameObject* hit = engine::ui_hit_test(world, s.press_at)) pressed.push_back(engine::pointer_receiver(*hit));
+    if (engine::SceneObject* hit = engine::ui_hit_test(world, s.press_at)) pressed.push_back(engine::pointer_receiver(*hit));
 
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(float(std::max(window.x, 1)), float(std::max(window.y, 1)));
@@ -320,14 +320,14 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
   };
 
   const bool backdrop = std::any_of(items.begin(), items.end(), [](const engine::UiDrawItem& i) {
-    return i.render_mode == engine::RenderMode::ScreenSpaceCamera;
+    return i.render_mode == engine::UiSpace::camera;
   });
   if (backdrop) {
     s.renderer.clear(s.list.environment.clear_colour, size);
     paint_pass([&](ImDrawList& list) {
       InterfacePainter painter(list, s.fonts, pixels_per_unit);
       painter.set_pressed(pressed);
-      painter.paint(items, engine::RenderMode::ScreenSpaceCamera);
+      painter.paint(items, engine::UiSpace::camera);
     });
   }
   s.renderer.draw(s.list, size, !backdrop);
@@ -336,7 +336,7 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
   paint_pass([&](ImDrawList& list) {
     InterfacePainter painter(list, s.fonts, pixels_per_unit);
     painter.set_pressed(pressed);
-    painter.paint(items, engine::RenderMode::ScreenSpaceOverlay);
+    painter.paint(items, engine::UiSpace::screen);
     if (overlay.ads) s.adverts.paint(list, s.fonts, pixels_per_unit, *overlay.ads, world.clock().real_time);
   });
 }

@@ -13,7 +13,7 @@
 #include "engine/render/renderer.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Input;
 class World;
 }  // namespace engine
@@ -43,7 +43,7 @@ struct WindowEvents {
 
 // What the window draws over the World besides its interface.
 struct FrameOverlay {
-  std::vector<const engine::GameObject*> pressed;  // controls held by keys, shown pressed
+  std::vector<const engine::SceneObject*> pressed;  // controls held by keys, shown pressed
   const pkg::AdNetwork* ads = nullptr;              // shown advert and banners
 };
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_query.h"
@@ -66,11 +66,11 @@ void fill_sweep(ImDrawList& list, glm::vec2 centre, float radius, float amount, 
 
 }  // namespace
 
-bool InterfacePainter::is_pressed(const engine::GameObject* object) const {
+bool InterfacePainter::is_pressed(const engine::SceneObject* object) const {
   return std::find(pressed_.begin(), pressed_.end(), object) != pressed_.end();
 }
 
-void InterfacePainter::paint(const std::vector<engine::UiDrawItem>& items, engine::RenderMode mode) {
+void InterfacePainter::paint(const std::vector<engine::UiDrawItem>& items, engine::UiSpace mode) {
   for (const engine::UiDrawItem& item : items)
     if (item.render_mode == mode) paint(item);
 }
@@ -93,29 +93,29 @@ void InterfacePainter::paint_image(const engine::UiDrawItem& item, glm::vec2 min
   const ImU32 packed = colour(c);
   const Shape shape = shape_of(image.sprite);
   const float unit = scale_.y;
-  if (image.type != engine::ImageType::Filled) {
+  if (image.type != engine::ImageDraw::filled) {
     fill_shape(list_, shape, min, max, packed, unit);
     return;
   }
-  const float amount = image.fill_amount();
+  const float amount = image.fill();
   if (amount <= 0.0f) return;
   if (amount >= 1.0f) {
     fill_shape(list_, shape, min, max, packed, unit);
     return;
   }
-  switch (image.fillMethod) {
-    case engine::FillMethod::Horizontal:
+  switch (image.fill_shape) {
+    case engine::FillShape::horizontal:
       // The whole shape clipped to the filled part keeps rounded ends where the bar really ends.
       list_.PushClipRect(im(min), ImVec2(min.x + (max.x - min.x) * amount, max.y), true);
       fill_shape(list_, shape, min, max, packed, unit);
       list_.PopClipRect();
       break;
-    case engine::FillMethod::Vertical:
+    case engine::FillShape::vertical:
       list_.PushClipRect(ImVec2(min.x, max.y - (max.y - min.y) * amount), im(max), true);
       fill_shape(list_, shape, min, max, packed, unit);
       list_.PopClipRect();
       break;
-    case engine::FillMethod::Radial360: {
+    case engine::FillShape::radial: {
       const glm::vec2 size = max - min, centre = (min + max) * 0.5f;
       const float radius = shape == Shape::Circle ? std::min(size.x, size.y) * 0.5f : glm::length(size) * 0.5f;
       list_.PushClipRect(im(min), im(max), true);
@@ -131,7 +131,7 @@ void InterfacePainter::paint_text(const engine::UiDrawItem& item, glm::vec2 min,
   const std::string& s = text.text();
   ImFont* font = text.bold && fonts_.bold ? fonts_.bold : fonts_.regular;
   if (s.empty() || !font || item.color.a <= 0.0f) return;
-  const float size = float(std::max(text.fontSize, 1)) * item.scale.y * scale_.y;
+  const float size = float(std::max(text.font_size, 1)) * item.scale.y * scale_.y;
   if (size < 1.0f) return;
   const float width = std::max(max.x - min.x, 1.0f);
   const float glyph_scale = size / font->FontSize;
@@ -161,7 +161,7 @@ void InterfacePainter::paint_text(const engine::UiDrawItem& item, glm::vec2 min,
     p = para_end + 1;
   }
 
-  const int a = static_cast<int>(text.alignment);
+  const int a = static_cast<int>(text.align);
   const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
   const float block = size * float(lines.size());
   float y = min.y;

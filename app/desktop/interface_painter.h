@@ -13,7 +13,7 @@ struct ImDrawList;
 struct ImFont;
 
 namespace engine {
-class GameObject;
+class SceneObject;
 struct UiDrawItem;
 }  // namespace engine
 
@@ -31,21 +31,21 @@ class InterfacePainter {
       : list_(list), fonts_(fonts), scale_(pixels_per_unit) {}
 
   // Objects shown pressed (a held mouse button or a held key binding); their images are darkened.
-  void set_pressed(std::vector<const engine::GameObject*> pressed) { pressed_ = std::move(pressed); }
+  void set_pressed(std::vector<const engine::SceneObject*> pressed) { pressed_ = std::move(pressed); }
 
   // Paints the items of one render mode, in list order.
-  void paint(const std::vector<engine::UiDrawItem>& items, engine::RenderMode mode);
+  void paint(const std::vector<engine::UiDrawItem>& items, engine::UiSpace mode);
   void paint(const engine::UiDrawItem& item);
 
  private:
   void paint_image(const engine::UiDrawItem& item, glm::vec2 min, glm::vec2 max);
   void paint_text(const engine::UiDrawItem& item, glm::vec2 min, glm::vec2 max);
-  bool is_pressed(const engine::GameObject* object) const;
+  bool is_pressed(const engine::SceneObject* object) const;
 
   ImDrawList& list_;
   InterfaceFonts fonts_;
   glm::vec2 scale_;
-  std::vector<const engine::GameObject*> pressed_;
+  std::vector<const engine::SceneObject*> pressed_;
 };
 
 // How much darker a pressed control is drawn.

@@ -27,31 +27,31 @@ bool read_paths(const json& j, const std::string& where, std::vector<std::string
   return true;
 }
 
-bool can_click(const engine::GameObject& object) {
-  const auto* button = object.get_component<engine::Button>();
-  const auto* toggle = object.get_component<engine::Toggle>();
-  if (button && button->active_and_enabled() && !button->interactable) return false;
-  if (toggle && toggle->active_and_enabled() && !toggle->interactable) return false;
+bool can_click(const engine::SceneObject& object) {
+  const auto* button = object.find_component<engine::Button>();
+  const auto* toggle = object.find_component<engine::Toggle>();
+  if (button && button->active_and_enabled() && !button->interactive) return false;
+  if (toggle && toggle->active_and_enabled() && !toggle->interactive) return false;
   return true;
 }
 
-void release(engine::GameObject& object) {
-  engine::Ref<engine::GameObject> ref(&object);
+void release(engine::SceneObject& object) {
+  engine::Ref<engine::SceneObject> ref(&object);
   engine::send_pointer_up(object);
-  if (!ref || !object.active_in_hierarchy()) return;
-  if (auto* b = object.get_component<engine::Button>()) b->press();
-  if (auto* t = object.get_component<engine::Toggle>()) t->press();
+  if (!ref || !object.active_in_tree()) return;
+  if (auto* b = object.find_component<engine::Button>()) b->press();
+  if (auto* t = object.find_component<engine::Toggle>()) t->press();
 }
 
 }  // namespace
 
-engine::GameObject* reachable_control(const engine::World& world, const std::vector<std::string>& paths) {
+engine::SceneObject* reachable_control(const engine::World& world, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    engine::GameObject* object = world.find(path);
-    if (!object || !object->active_in_hierarchy() || !can_click(*object)) continue;
+    engine::SceneObject* object = world.find(path);
+    if (!object || !object->active_in_tree() || !can_click(*object)) continue;
     const auto rect = engine::ui_rect_by_path(world, path);
     if (!rect) continue;
-    engine::GameObject* hit = engine::ui_hit_test(world, rect->center());
+    engine::SceneObject* hit = engine::ui_hit_test(world, rect->center());
     if (hit && engine::pointer_receiver(*hit) == object) return object;
   }
   return nullptr;
@@ -119,14 +119,14 @@ void KeyBindings::apply(engine::World& world) {
   const engine::Input& input = world.input();
   for (Binding& b : bindings_) {
     if (input.key_released(b.key) || (!input.key(b.key) && b.holding)) {
-      if (engine::GameObject* held = b.holding.get()) {
+      if (engine::SceneObject* held = b.holding.get()) {
         b.holding.reset();
-        if (held->active_in_hierarchy()) release(*held);
+        if (held->active_in_tree()) release(*held);
       }
     }
     if (input.key_pressed(b.key) && !b.holding) {
-      if (engine::GameObject* control = reachable_control(world, b.targets)) {
-        b.holding = engine::Ref<engine::GameObject>(control);
+      if (engine::SceneObject* control = reachable_control(world, b.targets)) {
+        b.holding = engine::Ref<engine::SceneObject>(control);
         engine::send_pointer_down(*control);
       }
     }
@@ -134,18 +134,18 @@ void KeyBindings::apply(engine::World& world) {
 }
 
 bool KeyBindings::focus_lost(engine::World& world) {
-  engine::GameObject* control = reachable_control(world, focus_targets_);
+  engine::SceneObject* control = reachable_control(world, focus_targets_);
   if (!control) return false;
-  engine::Ref<engine::GameObject> ref(control);
+  engine::Ref<engine::SceneObject> ref(control);
   engine::send_pointer_down(*control);
-  if (ref && control->active_in_hierarchy()) release(*control);
+  if (ref && control->active_in_tree()) release(*control);
   return true;
 }
 
-std::vector<const engine::GameObject*> KeyBindings::held() const {
-  std::vector<const engine::GameObject*> out;
+std::vector<const engine::SceneObject*> KeyBindings::held() const {
+  std::vector<const engine::SceneObject*> out;
   for (const Binding& b : bindings_)
-    if (const engine::GameObject* o = b.holding.get()) out.push_back(o);
+    if (const engine::SceneObject* o = b.holding.get()) out.push_back(o);
   return out;
 }
 

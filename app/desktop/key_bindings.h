@@ -2,7 +2,7 @@
 // Keys that press on-screen controls, and what the window presses when it loses focus, read from
 // assets/config/keys.json. A bound key acts like a finger on the control's centre: key down is the pointer
 // press, key up the release (and the click of a Button or flip of a Toggle). A binding names several
-// object paths; the first one a tap could reach now (active, interactable, not covered by another element)
+// object paths; the first one a tap could reach now (active, interactive, not covered by another element)
 // takes the key, so one key serves the scenes and dialogs that carry different controls.
 //
 //   {"press": [{"key": "Space", "targets": ["Canvas/ParkingBtn"]},
@@ -19,7 +19,7 @@
 #include "engine/scene/ref.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class World;
 }  // namespace engine
 
@@ -38,19 +38,19 @@ class KeyBindings {
   // was pressed.
   bool focus_lost(engine::World& world);
   // Controls a held key is pressing now, for the pressed look.
-  std::vector<const engine::GameObject*> held() const;
+  std::vector<const engine::SceneObject*> held() const;
 
  private:
   struct Binding {
     engine::Key key;
     std::vector<std::string> targets;
-    engine::Ref<engine::GameObject> holding;  // the control this key pressed and has not released
+    engine::Ref<engine::SceneObject> holding;  // the control this key pressed and has not released
   };
   std::vector<Binding> bindings_;
   std::vector<std::string> focus_targets_;
 };
 
 // The first of `paths` that a tap on its centre would reach now, or nullptr.
-engine::GameObject* reachable_control(const engine::World& world, const std::vector<std::string>& paths);
+engine::SceneObject* reachable_control(const engine::World& world, const std::vector<std::string>& paths);
 
 }  // namespace app

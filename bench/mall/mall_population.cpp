@@ -46,7 +46,7 @@ void collect(const json& objects, const std::string& parent, std::vector<Member>
     if (!o.is_object()) continue;
     const std::string path = (parent.empty() ? "" : parent + "/") + o.value("name", std::string());
     const json* mover = component(o, "PathMover");
-    const json* walker = component(o, "NavMeshAgent");
+    const json* walker = component(o, "NavAgent");
     if (mover && !string_field(mover, "path").empty()) {
       out.push_back({&o, path, parent, true, string_field(mover, "path"), {}, mover->value("loop", true)});
     } else if (walker) {
@@ -89,7 +89,7 @@ json make_copy(const Member& m, int k, const Placement& p, const engine::World& 
   if (copy.contains("components")) rename_references(copy["components"], m.path, path);
   if (copy.contains("children")) rename_references(copy["children"], m.path, path);
   glm::vec3 local = p.position;
-  if (const engine::GameObject* parent = m.parent_path.empty() ? nullptr : world.find(m.parent_path))
+  if (const engine::SceneObject* parent = m.parent_path.empty() ? nullptr : world.find(m.parent_path))
     local = glm::vec3(glm::inverse(parent->world_matrix()) * glm::vec4(p.position, 1.0f));
   copy["position"] = {local.x, local.y, local.z};
   if (p.yaw) copy["rotation"] = {0.0f, *p.yaw, 0.0f};
@@ -123,7 +123,7 @@ json add_copies(const json& objects, const engine::World& loaded, PopulationScal
     }
     std::vector<glm::vec3> points;
     for (const std::string& p : m.patrol) {
-      const engine::GameObject* o = loaded.find(p);
+      const engine::SceneObject* o = loaded.find(p);
       if (!o) {
         error = m.path + ": patrol point " + p + " is not in the loaded scene";
         return nullptr;
@@ -137,8 +137,8 @@ json add_copies(const json& objects, const engine::World& loaded, PopulationScal
     }
   }
   for (auto& [route, on_route] : routes) {
-    const engine::GameObject* path_object = loaded.find(route);
-    const auto* path = path_object ? path_object->get_component<pkg::WaypointPath>() : nullptr;
+    const engine::SceneObject* path_object = loaded.find(route);
+    const auto* path = path_object ? path_object->find_component<pkg::WaypointPath>() : nullptr;
     if (!path || path->point_count() < 2) {
       error = on_route.front()->path + ": route " + route + " is not a path of two or more points in the loaded scene";
       return nullptr;
@@ -146,7 +146,7 @@ json add_copies(const json& objects, const engine::World& loaded, PopulationScal
     const pkg::PathShape shape(path->points(), path->loop || on_route.front()->loop);
     std::vector<std::pair<float, const Member*>> along;
     for (const Member* m : on_route) {
-      const engine::GameObject* o = loaded.find(m->path);
+      const engine::SceneObject* o = loaded.find(m->path);
       if (!o) {
         error = m->path + ": not in the loaded scene";
         return nullptr;

@@ -17,7 +17,7 @@ struct PopulationScale {
 };
 
 // Returns the expanded scene objects `objects` with (scale - 1) copies of every walker (an object with a
-// NavMeshAgent moved by an AgentMover path or a CiviliansPointScript patrol) and of every traffic car (an
+// NavAgent moved by an AgentMover path or a CiviliansPointScript patrol) and of every traffic car (an
 // object with a PathMover) beside the original, under the same parent. Copies on a path are spread over the
 // stretch between the original and the next original on that path; patrol copies start at the next patrol
 // points. References inside a copy that named the original now name the copy. `loaded` holds the same scene

@@ -8,7 +8,7 @@
 
 #include "app/autopilot.h"
 #include "app/game_runtime.h"
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "packages/waypoint/path_mover.h"
@@ -19,11 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<engine::NavMeshAgent*> active_agents(const engine::World& world) {
-  std::vector<engine::NavMeshAgent*> out;
+std::vector<engine::NavAgent*> active_agents(const engine::World& world) {
+  std::vector<engine::NavAgent*> out;
   for (engine::Component* c : world.components())
-    if (c->type_name() == engine::NavMeshAgent::kTypeName && c->active_and_enabled())
-      out.push_back(static_cast<engine::NavMeshAgent*>(c));
+    if (c->type_name() == engine::NavAgent::kTypeName && c->active_and_enabled())
+      out.push_back(static_cast<engine::NavAgent*>(c));
   return out;
 }
 
@@ -115,7 +115,7 @@ void MallRun::warm_up(int frames) {
 }
 
 void MallRun::note_targets() {
-  for (engine::NavMeshAgent* a : active_agents(world())) {
+  for (engine::NavAgent* a : active_agents(world())) {
     auto& list = targets_[a];
     if (list.empty()) list.push_back(a->object().position());
     const auto d = a->destination();
@@ -141,7 +141,7 @@ void Movement::sample() {
     }
     is_car_[key] = car;
   };
-  for (engine::NavMeshAgent* a : active_agents(world_)) note(a, a->object().position(), false);
+  for (engine::NavAgent* a : active_agents(world_)) note(a, a->object().position(), false);
   for (pkg::PathMover* m : active_movers(world_)) note(m, m->object().position(), true);
 }
 

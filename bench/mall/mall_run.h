@@ -19,7 +19,7 @@ class Autopilot;
 class GameRuntime;
 }  // namespace app
 namespace engine {
-class NavMeshAgent;
+class NavAgent;
 class World;
 }  // namespace engine
 
@@ -49,7 +49,7 @@ class MallRun {
   bool left_the_level() const;
 
   // Destinations each walker was sent to during warm_up(), in order, starting where it stood.
-  const std::map<const engine::NavMeshAgent*, std::vector<glm::vec3>>& walker_targets() const { return targets_; }
+  const std::map<const engine::NavAgent*, std::vector<glm::vec3>>& walker_targets() const { return targets_; }
 
  private:
   MallRun();
@@ -60,7 +60,7 @@ class MallRun {
   std::unique_ptr<app::Autopilot> autopilot_;
   std::size_t scenes_at_start_ = 0;
   double autopilot_seconds_ = 0.0;
-  std::map<const engine::NavMeshAgent*, std::vector<glm::vec3>> targets_;
+  std::map<const engine::NavAgent*, std::vector<glm::vec3>> targets_;
 };
 
 // Travel of walkers and cars over a stretch of frames, to tell a crowd under way from one standing still.

@@ -9,10 +9,10 @@
 #include <cmath>
 #include <string>
 
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_mesh_impl.h"
 #include "engine/nav/nav_system.h"
-#include "engine/physics/collider.h"
+#include "engine/physics/collision_shape.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/world.h"
 #include "packages/waypoint/path_mover.h"
@@ -40,14 +40,14 @@ std::vector<T*> active(const engine::World& world) {
   return out;
 }
 
-glm::vec3 world_scale(const engine::GameObject& o) {
+glm::vec3 world_scale(const engine::SceneObject& o) {
   glm::vec3 scale(1.0f);
-  for (const engine::GameObject* p = &o; p; p = p->parent()) scale *= p->local_scale();
+  for (const engine::SceneObject* p = &o; p; p = p->parent()) scale *= p->local_scale();
   return scale;
 }
 
 // Pose of `o` in the frame of `leader`.
-void relative(const engine::GameObject& leader, const engine::GameObject& o, glm::vec3& offset, glm::quat& turn) {
+void relative(const engine::SceneObject& leader, const engine::SceneObject& o, glm::vec3& offset, glm::quat& turn) {
   const glm::quat inv = glm::inverse(leader.rotation());
   offset = inv * (o.position() - leader.position());
   turn = inv * o.rotation();
@@ -56,13 +56,13 @@ void relative(const engine::GameObject& leader, const engine::GameObject& o, glm
 }  // namespace
 
 RawPopulation capture(const engine::World& world,
-                      const std::map<const engine::NavMeshAgent*, std::vector<glm::vec3>>& targets) {
+                      const std::map<const engine::NavAgent*, std::vector<glm::vec3>>& targets) {
   RawPopulation pop;
   if (auto* nav = world.service<engine::NavSystem>(); nav && nav->mesh()) pop.navmesh = nav->mesh()->impl().mesh.get();
 
-  std::map<const engine::NavMeshAgent*, int> walker_of;
-  for (engine::NavMeshAgent* a : active<engine::NavMeshAgent>(world)) {
-    if (!a->on_nav_mesh()) continue;
+  std::map<const engine::NavAgent*, int> walker_of;
+  for (engine::NavAgent* a : active<engine::NavAgent>(world)) {
+    if (!a->on_mesh()) continue;
     RawPopulation::Walker w{a->object().position(), {}, a->radius, a->height, a->speed, a->acceleration};
     if (auto it = targets.find(a); it != targets.end() && it->second.size() > 1) {
       // Head for where the twin is heading, then round its earlier destinations.
@@ -81,12 +81,12 @@ RawPopulation capture(const engine::World& world,
   }
 
   // Moving things follow what moves them in the game; everything else stays put.
-  auto lead = [&](RawPopulation::Body& b, const engine::GameObject& o) {
-    if (auto* m = o.get_component_in_parent<pkg::PathMover>(); m && route_of.count(m)) {
+  auto lead = [&](RawPopulation::Body& b, const engine::SceneObject& o) {
+    if (auto* m = o.find_component_above<pkg::PathMover>(); m && route_of.count(m)) {
       b.leader = Leader::route;
       b.leader_index = route_of[m];
       relative(m->object(), o, b.offset, b.turn);
-    } else if (auto* a = o.get_component_in_parent<engine::NavMeshAgent>(); a && walker_of.count(a)) {
+    } else if (auto* a = o.find_component_above<engine::NavAgent>(); a && walker_of.count(a)) {
       b.leader = Leader::walker;
       b.leader_index = walker_of[a];
       b.offset = o.position() - a->object().position();
@@ -98,22 +98,22 @@ RawPopulation capture(const engine::World& world,
   for (engine::RigidBody* r : active<engine::RigidBody>(world)) {
     if (!r->body_id()) continue;
     RawPopulation::Body b;
-    b.motion = r->isKinematic ? BodyMotion::kinematic : BodyMotion::dynamic;
+    b.motion = r->kinematic ? BodyMotion::kinematic : BodyMotion::dynamic;
     b.mass = r->mass;
     b.position = r->object().position();
     b.rotation = r->object().rotation();
-    if (r->isKinematic) lead(b, r->object());
+    if (r->kinematic) lead(b, r->object());
     body_of[r] = static_cast<int>(pop.bodies.size());
     pop.bodies.push_back(std::move(b));
   }
-  for (engine::Collider* c : active<engine::Collider>(world)) {
+  for (engine::CollisionShape* c : active<engine::CollisionShape>(world)) {
     if (!c->in_simulation()) continue;
-    const engine::GameObject& o = c->object();
-    engine::ColliderShapeDef shape;
+    const engine::SceneObject& o = c->object();
+    engine::CollisionShapeDef shape;
     std::string error;
     if (!c->make_shape(world_scale(o), shape, error)) continue;
-    engine::RigidBody* r = c->attached_rigidbody();
-    if (r && !c->isTrigger && shape.type != engine::ShapeType::mesh && body_of.count(r)) {
+    engine::RigidBody* r = c->body();
+    if (r && !c->sensor && shape.type != engine::ShapeType::mesh && body_of.count(r)) {
       glm::vec3 offset;
       glm::quat turn;
       relative(r->object(), o, offset, turn);
@@ -124,7 +124,7 @@ RawPopulation capture(const engine::World& world,
     }
     RawPopulation::Body b;
     b.parts.push_back({shape});
-    b.trigger = c->isTrigger;
+    b.trigger = c->sensor;
     b.position = o.position();
     b.rotation = o.rotation();
     if (r && body_of.count(r)) {
@@ -215,7 +215,7 @@ struct RawMall::Impl {
       if (b.rb) world.removeRigidBody(b.rb.get());
   }
 
-  btCollisionShape* make(const engine::ColliderShapeDef& d) {
+  btCollisionShape* make(const engine::CollisionShapeDef& d) {
     std::unique_ptr<btCollisionShape> s;
     switch (d.type) {
       case engine::ShapeType::box: {
@@ -250,7 +250,7 @@ struct RawMall::Impl {
     Live live{def, nullptr, btTransform(bt(def.rotation), bt(def.position))};
     if (!def.parts.empty()) {
       btCollisionShape* shape = nullptr;
-      const engine::ColliderShapeDef& first = def.parts.front().shape;
+      const engine::CollisionShapeDef& first = def.parts.front().shape;
       if (def.parts.size() == 1 && first.offset == glm::vec3(0.0f) && first.rotation == glm::quat(1, 0, 0, 0)) {
         shape = make(first);
       } else {

@@ -15,7 +15,7 @@
 #include "engine/physics/body_def.h"
 
 namespace engine {
-class NavMeshAgent;
+class NavAgent;
 class World;
 }  // namespace engine
 
@@ -23,7 +23,7 @@ namespace bench {
 
 struct RawPopulation {
   struct Part {
-    engine::ColliderShapeDef shape;  // pose relative to the body
+    engine::CollisionShapeDef shape;  // pose relative to the body
   };
   enum class Leader { none, walker, route, body };
   struct Body {
@@ -61,7 +61,7 @@ struct RawPopulation {
 // Reads the population of `world` (active, enabled colliders, bodies, walkers and traffic routes). `targets`:
 // each walker's destinations so far, in order.
 RawPopulation capture(const engine::World& world,
-                      const std::map<const engine::NavMeshAgent*, std::vector<glm::vec3>>& targets);
+                      const std::map<const engine::NavAgent*, std::vector<glm::vec3>>& targets);
 
 class RawMall {
  public:

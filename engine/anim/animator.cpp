@@ -11,14 +11,14 @@ namespace engine {
 namespace {
 
 // Controllers are shared by every Animator that uses the same file, while any of them is alive.
-std::shared_ptr<const AnimatorController> load_shared(const std::string& path, std::vector<std::string>& errors) {
-  static std::map<std::string, std::weak_ptr<const AnimatorController>> cache;
+std::shared_ptr<const AnimGraph> load_shared(const std::string& path, std::vector<std::string>& errors) {
+  static std::map<std::string, std::weak_ptr<const AnimGraph>> cache;
   if (auto it = cache.find(path); it != cache.end())
     if (auto alive = it->second.lock()) return alive;
-  AnimatorControllerLoad load = AnimatorController::load_file(path);
+  AnimGraphLoad load = AnimGraph::load_file(path);
   errors = std::move(load.errors);
-  if (load.controller) cache[path] = load.controller;
-  return load.controller;
+  if (load.graph) cache[path] = load.graph;
+  return load.graph;
 }
 
 constexpr std::string_view kHumanoidJoints[] = {
@@ -36,37 +36,37 @@ glm::quat rotation_of(const glm::mat4& m) {
 }  // namespace
 
 void Animator::on_create() {
-  const std::string path = (std::filesystem::path(world().settings().asset_root) / controller).string();
+  const std::string path = (std::filesystem::path(world().settings().asset_root) / graph).string();
   std::vector<std::string> errors;
-  controller_data_ = controller.empty() ? nullptr : load_shared(path, errors);
-  if (!controller_data_) {
-    if (controller.empty()) errors.push_back("no controller file set");
+  graph_data_ = graph.empty() ? nullptr : load_shared(path, errors);
+  if (!graph_data_) {
+    if (graph.empty()) errors.push_back("no animation graph file set");
     for (const std::string& e : errors) world().log("Animator " + object().path() + ": " + e);
     return;
   }
   bind_joints();
-  machine_ = std::make_unique<AnimatorStateMachine>(controller_data_, skeleton_);
+  machine_ = std::make_unique<AnimatorStateMachine>(graph_data_, skeleton_);
   pose_ = skeleton_.rest_pose();
 }
 
 void Animator::bind_joints() {
   std::set<std::string, std::less<>> wanted(std::begin(kHumanoidJoints), std::end(kHumanoidJoints));
-  for (const AnimationClip& clip : controller_data_->clips)
+  for (const AnimationClip& clip : graph_data_->clips)
     for (const JointTrack& track : clip.tracks) wanted.insert(track.joint);
 
   // Depth first, so a joint's parent is bound before it; the first object of a name wins.
-  std::vector<GameObject*> stack;
+  std::vector<SceneObject*> stack;
   for (auto it = object().children().rbegin(); it != object().children().rend(); ++it) stack.push_back(it->get());
-  std::vector<GameObject*> bound;
+  std::vector<SceneObject*> bound;
   while (!stack.empty()) {
-    GameObject* o = stack.back();
+    SceneObject* o = stack.back();
     stack.pop_back();
     if (wanted.count(o->name()) && skeleton_.find(o->name()) < 0) {
       auto parent = std::find(bound.begin(), bound.end(), o->parent());
       Joint j{o->name(), parent == bound.end() ? -1 : static_cast<int>(parent - bound.begin()), o->local_position(),
               o->local_rotation()};
       if (j.parent < 0) {
-        if (!base_) base_ = Ref<GameObject>(o->parent());
+        if (!base_) base_ = Ref<SceneObject>(o->parent());
         else if (base_.get() != o->parent())
           world().log("Animator " + object().path() + ": joint " + o->path() +
                       " hangs from another base than the first root joint; IK ignores that difference");
@@ -79,7 +79,7 @@ void Animator::bind_joints() {
   }
 }
 
-GameObject* Animator::joint(std::string_view name) const {
+SceneObject* Animator::joint(std::string_view name) const {
   const int i = skeleton_.find(name);
   return i < 0 ? nullptr : joints_[static_cast<std::size_t>(i)].get();
 }
@@ -90,15 +90,15 @@ void Animator::warn_once(const std::string& key, const std::string& line) {
 
 void Animator::warn_missing(const char* kind, std::string_view name) {
   warn_once(std::string(kind) + ":" + std::string(name), "Animator " + object().path() + ": no " + kind + " \"" +
-                                                              std::string(name) + "\" in " + controller);
+                                                              std::string(name) + "\" in " + graph);
 }
 
-void Animator::set_trigger(const std::string& name) {
-  if (machine_ && !machine_->set_trigger(name)) warn_missing("trigger", name);
+void Animator::fire(const std::string& name) {
+  if (machine_ && !machine_->fire(name)) warn_missing("trigger", name);
 }
 
-void Animator::reset_trigger(const std::string& name) {
-  if (machine_ && !machine_->reset_trigger(name)) warn_missing("trigger", name);
+void Animator::clear(const std::string& name) {
+  if (machine_ && !machine_->clear(name)) warn_missing("trigger", name);
 }
 
 void Animator::set_float(std::string_view name, float value) {
@@ -129,19 +129,19 @@ void Animator::play(const std::string& state) {
 
 std::string Animator::current_state() const { return machine_ ? machine_->current_state() : std::string(); }
 
-void Animator::set_ik_position(IkHand hand, glm::vec3 position) { goal(hand).position = position; }
-void Animator::set_ik_rotation(IkHand hand, glm::quat rotation) { goal(hand).rotation = rotation; }
-void Animator::set_ik_position_weight(IkHand hand, float w) { goal(hand).position_weight = std::clamp(w, 0.0f, 1.0f); }
-void Animator::set_ik_rotation_weight(IkHand hand, float w) { goal(hand).rotation_weight = std::clamp(w, 0.0f, 1.0f); }
-void Animator::set_look_at_position(glm::vec3 position) { look_at_.position = position; }
-void Animator::set_look_at_weight(float w) { look_at_.weight = std::clamp(w, 0.0f, 1.0f); }
+void Animator::set_hand_target(IkHand hand, glm::vec3 position) { goal(hand).position = position; }
+void Animator::set_hand_rotation(IkHand hand, glm::quat rotation) { goal(hand).rotation = rotation; }
+void Animator::set_hand_target_weight(IkHand hand, float w) { goal(hand).position_weight = std::clamp(w, 0.0f, 1.0f); }
+void Animator::set_hand_rotation_weight(IkHand hand, float w) { goal(hand).rotation_weight = std::clamp(w, 0.0f, 1.0f); }
+void Animator::set_gaze_target(glm::vec3 position) { look_at_.position = position; }
+void Animator::set_gaze_weight(float w) { look_at_.weight = std::clamp(w, 0.0f, 1.0f); }
 
-void Animator::add_ik_pass(Component& owner, std::function<void(Animator&)> pass) {
-  remove_ik_pass(owner);
+void Animator::add_pose_pass(Component& owner, std::function<void(Animator&)> pass) {
+  remove_pose_pass(owner);
   ik_passes_.push_back({Ref<Component>(&owner), std::move(pass)});
 }
 
-void Animator::remove_ik_pass(const Component& owner) {
+void Animator::remove_pose_pass(const Component& owner) {
   std::erase_if(ik_passes_, [&](const IkPass& p) { return !p.owner || p.owner.get() == &owner; });
 }
 
@@ -161,14 +161,14 @@ void Animator::evaluate(double dt) {
 
   const auto& joints = skeleton_.joints();
   for (std::size_t i = 0; i < joints.size(); ++i) {
-    GameObject* o = joints_[i].get();
+    SceneObject* o = joints_[i].get();
     if (!o) continue;
     o->set_local_rotation(pose_.rotations[i]);
     if (joints[i].parent < 0) o->set_local_position(joints[i].rest_position + pose_.root_offset);
   }
 
   const std::vector<std::string> fired = std::move(fired_);
-  for (const std::string& op : fired) fire(op);
+  for (const std::string& op : fired) fire_event(op);
 }
 
 void Animator::apply_ik() {
@@ -196,7 +196,7 @@ void Animator::apply_ik() {
   solve_look_at(skeleton_, pose_, skeleton_.find(h::kHead), look);
 }
 
-void Animator::fire(const std::string& operation) {
+void Animator::fire_event(const std::string& operation) {
   // Receivers may add or destroy components; call through a snapshot of handles.
   std::vector<Ref<Component>> receivers;
   for (const auto& c : object().components())

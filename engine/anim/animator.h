@@ -1,6 +1,6 @@
 #pragma once
-// Animator: runs an AnimatorController on the object's figure. On creation it binds the descendant objects
-// named after the controller's joints (and the humanoid joints, for IK); each frame, after on_frame and the
+// Animator: runs an AnimGraph on the object's figure. On creation it binds the descendant objects
+// named after the graph's joints (and the humanoid joints, for IK); each frame, after on_frame and the
 // timed sequences, it advances the state machine by game time x `speed`, poses the joints (local
 // rotations; parentless joints also move by the clip's root offset), runs the IK passes and the IK solve,
 // and calls the operations of the animation events passed on the object's components.
@@ -30,15 +30,15 @@ class Animator : public Component {
   MALLCART_COMPONENT(Animator)
 
  public:
-  std::string controller;  // controller file below the asset root, e.g. "anim/civilian.json"
+  std::string graph;  // animation graph file below the asset root, e.g. "anim/civilian.json"
   float speed = 1.0f;      // playback rate multiplier [Limit: >= 0]
 
-  // False when the controller failed to load (the reason is in the world log); then everything is inert.
+  // False when the graph failed to load (the reason is in the world log); then everything is inert.
   bool loaded() const { return machine_ != nullptr; }
 
-  // Parameters and states. Names the controller lacks are logged once each and ignored.
-  void set_trigger(const std::string& name);
-  void reset_trigger(const std::string& name);
+  // Parameters and states. Names the graph lacks are logged once each and ignored.
+  void fire(const std::string& name);
+  void clear(const std::string& name);
   void set_float(std::string_view name, float value);
   float get_float(std::string_view name);  // 0 when unknown
   void set_bool(std::string_view name, bool value);
@@ -49,23 +49,23 @@ class Animator : public Component {
   const AnimatorStateMachine* state_machine() const { return machine_.get(); }
 
   // IK goals (world space, weights 0..1).
-  void set_ik_position(IkHand hand, glm::vec3 position);
-  void set_ik_rotation(IkHand hand, glm::quat rotation);
-  void set_ik_position_weight(IkHand hand, float weight);
-  void set_ik_rotation_weight(IkHand hand, float weight);
-  float ik_position_weight(IkHand hand) const { return goal(hand).position_weight; }
-  float ik_rotation_weight(IkHand hand) const { return goal(hand).rotation_weight; }
-  void set_look_at_position(glm::vec3 position);
-  void set_look_at_weight(float weight);
-  float look_at_weight() const { return look_at_.weight; }
+  void set_hand_target(IkHand hand, glm::vec3 position);
+  void set_hand_rotation(IkHand hand, glm::quat rotation);
+  void set_hand_target_weight(IkHand hand, float weight);
+  void set_hand_rotation_weight(IkHand hand, float weight);
+  float hand_target_weight(IkHand hand) const { return goal(hand).position_weight; }
+  float hand_rotation_weight(IkHand hand) const { return goal(hand).rotation_weight; }
+  void set_gaze_target(glm::vec3 position);
+  void set_gaze_weight(float weight);
+  float gaze_weight() const { return look_at_.weight; }
 
   // `pass` runs during every IK pass while `owner` is alive, active and enabled: the place to set goals
   // that follow moving targets. One pass per owner; adding again replaces it.
-  void add_ik_pass(Component& owner, std::function<void(Animator&)> pass);
-  void remove_ik_pass(const Component& owner);
+  void add_pose_pass(Component& owner, std::function<void(Animator&)> pass);
+  void remove_pose_pass(const Component& owner);
 
   // The bound joint object of that name, or nullptr.
-  GameObject* joint(std::string_view name) const;
+  SceneObject* joint(std::string_view name) const;
   const Skeleton& skeleton() const { return skeleton_; }
 
   // One animation step of `dt` game seconds (on_after_frame calls it with the frame's delta).
@@ -83,15 +83,15 @@ class Animator : public Component {
   IkGoal& goal(IkHand hand) { return hand == IkHand::Left ? left_goal_ : right_goal_; }
   void bind_joints();
   void apply_ik();
-  void fire(const std::string& operation);
+  void fire_event(const std::string& operation);
   void warn_once(const std::string& key, const std::string& line);
   void warn_missing(const char* kind, std::string_view name);
 
-  std::shared_ptr<const AnimatorController> controller_data_;
+  std::shared_ptr<const AnimGraph> graph_data_;
   std::unique_ptr<AnimatorStateMachine> machine_;
   Skeleton skeleton_;
-  std::vector<Ref<GameObject>> joints_;  // per skeleton joint
-  Ref<GameObject> base_;                 // parent of the root joint: the space IK works in
+  std::vector<Ref<SceneObject>> joints_;  // per skeleton joint
+  Ref<SceneObject> base_;                 // parent of the root joint: the space IK works in
   Pose pose_;
   IkGoal left_goal_;
   IkGoal right_goal_;

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-AnimatorStateMachine::AnimatorStateMachine(std::shared_ptr<const AnimatorController> controller,
+AnimatorStateMachine::AnimatorStateMachine(std::shared_ptr<const AnimGraph> controller,
                                            const Skeleton& skeleton)
     : controller_(std::move(controller)), skeleton_(&skeleton) {
   for (const AnimationClip& clip : controller_->clips) bindings_.push_back(bind_clip(clip, skeleton));
@@ -20,14 +20,14 @@ int AnimatorStateMachine::parameter(std::string_view name, AnimatorParameterType
   return i;
 }
 
-bool AnimatorStateMachine::set_trigger(std::string_view name) {
+bool AnimatorStateMachine::fire(std::string_view name) {
   const int i = parameter(name, AnimatorParameterType::Trigger);
   if (i < 0) return false;
   values_[static_cast<std::size_t>(i)] = 1.0f;
   return true;
 }
 
-bool AnimatorStateMachine::reset_trigger(std::string_view name) {
+bool AnimatorStateMachine::clear(std::string_view name) {
   const int i = parameter(name, AnimatorParameterType::Trigger);
   if (i < 0) return false;
   values_[static_cast<std::size_t>(i)] = 0.0f;

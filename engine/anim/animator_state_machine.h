@@ -1,5 +1,5 @@
 #pragma once
-// The running state of one AnimatorController over one skeleton: parameter values, the current state and
+// The running state of one AnimGraph over one skeleton: parameter values, the current state and
 // its time, a cross-fade in progress. Time is passed in; nothing here reads a clock.
 #include <memory>
 #include <optional>
@@ -7,18 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/anim/animator_controller.h"
+#include "engine/anim/anim_graph.h"
 
 namespace engine {
 
 class AnimatorStateMachine {
  public:
-  AnimatorStateMachine(std::shared_ptr<const AnimatorController> controller, const Skeleton& skeleton);
+  AnimatorStateMachine(std::shared_ptr<const AnimGraph> controller, const Skeleton& skeleton);
 
   // Parameters. Each returns false (and changes nothing) when the controller has no parameter of that name
   // and kind, so the caller can report the misuse.
-  bool set_trigger(std::string_view name);
-  bool reset_trigger(std::string_view name);
+  bool fire(std::string_view name);
+  bool clear(std::string_view name);
   bool set_float(std::string_view name, float value);
   bool set_bool(std::string_view name, bool value);
   std::optional<float> get_float(std::string_view name) const;
@@ -41,14 +41,14 @@ class AnimatorStateMachine {
   // beyond 1 for loops and for non-looping clips that hold their last pose.
   double normalized_time() const { return time_; }
   bool in_transition() const { return fade_duration_ > 0.0 && fade_elapsed_ < fade_duration_; }
-  const AnimatorController& controller() const { return *controller_; }
+  const AnimGraph& controller() const { return *controller_; }
 
  private:
   int parameter(std::string_view name, AnimatorParameterType type) const;
   bool conditions_hold(const AnimatorTransition& t) const;
   void enter(int state, double normalized_time, float fade_seconds);
 
-  std::shared_ptr<const AnimatorController> controller_;
+  std::shared_ptr<const AnimGraph> controller_;
   const Skeleton* skeleton_;
   std::vector<ClipBinding> bindings_;  // per clip
   std::vector<float> values_;          // per parameter; bools and triggers 0/1

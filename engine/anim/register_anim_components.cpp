@@ -7,11 +7,11 @@ namespace engine {
 
 void register_anim_components(ComponentRegistry& r) {
   r.add<Animator>("Animator")
-      .field("controller", &Animator::controller)
+      .field("graph", &Animator::graph)
       .field("speed", &Animator::speed)
-      .op("SetTrigger", &Animator::set_trigger)
-      .op("ResetTrigger", &Animator::reset_trigger)
-      .op("Play", &Animator::play);
+      .op("fire", &Animator::fire)
+      .op("clear", &Animator::clear)
+      .op("play", &Animator::play);
 }
 
 }  // namespace engine

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/audio/audio_listener.h"
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_listener.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -19,32 +19,32 @@ AudioSystem& AudioSystem::install(World& world, std::unique_ptr<AudioBackend> ba
 
 void AudioSystem::set_master_volume(float volume) { master_volume_ = std::clamp(volume, 0.0f, 1.0f); }
 
-AudioListener* AudioSystem::listener() const {
+SoundListener* AudioSystem::listener() const {
   for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
-    if (AudioListener* l = it->get(); l && l->active_and_enabled()) return l;
+    if (SoundListener* l = it->get(); l && l->active_and_enabled()) return l;
   return nullptr;
 }
 
 void AudioSystem::frame_end(World& world) {
-  for (AudioSource* source : sources_) source->apply(*this);  // apply() only talks to the backend
+  for (SoundEmitter* source : sources_) source->apply(*this);  // apply() only talks to the backend
   backend_->update(world.clock().unscaled_delta);
 }
 
-void AudioSystem::add_source(AudioSource& source) {
+void AudioSystem::add_source(SoundEmitter& source) {
   if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
 }
 
-void AudioSystem::remove_source(AudioSource& source) {
+void AudioSystem::remove_source(SoundEmitter& source) {
   sources_.erase(std::remove(sources_.begin(), sources_.end(), &source), sources_.end());
 }
 
-void AudioSystem::listener_enabled(AudioListener& listener) {
+void AudioSystem::listener_enabled(SoundListener& listener) {
   listener_disabled(listener);
   listeners_.emplace_back(&listener);
 }
 
-void AudioSystem::listener_disabled(AudioListener& listener) {
-  std::erase_if(listeners_, [&](const Ref<AudioListener>& r) { return !r || r.get() == &listener; });
+void AudioSystem::listener_disabled(SoundListener& listener) {
+  std::erase_if(listeners_, [&](const Ref<SoundListener>& r) { return !r || r.get() == &listener; });
 }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// The World's sound: owns the backend, knows every live AudioSource, holds the listener-level volume and
+// The World's sound: owns the backend, knows every live SoundEmitter, holds the listener-level volume and
 // mute, and once a frame pushes each source's effective gain to the backend and advances it on real time.
 #include <memory>
 #include <vector>
@@ -10,8 +10,8 @@
 
 namespace engine {
 
-class AudioListener;
-class AudioSource;
+class SoundListener;
+class SoundEmitter;
 class World;
 
 class AudioSystem final : public WorldSystem {
@@ -32,25 +32,25 @@ class AudioSystem final : public WorldSystem {
   bool master_mute() const { return master_mute_; }
 
   // The listener spatial sources attenuate against: the most recently enabled one still active.
-  AudioListener* listener() const;
+  SoundListener* listener() const;
 
   // Every source that has been created and not destroyed (active or not), in creation order.
-  const std::vector<AudioSource*>& sources() const { return sources_; }
+  const std::vector<SoundEmitter*>& sources() const { return sources_; }
 
   void frame_end(World& world) override;
 
-  // Used by AudioSource and AudioListener.
-  void add_source(AudioSource& source);
-  void remove_source(AudioSource& source);
-  void listener_enabled(AudioListener& listener);
-  void listener_disabled(AudioListener& listener);
+  // Used by SoundEmitter and SoundListener.
+  void add_source(SoundEmitter& source);
+  void remove_source(SoundEmitter& source);
+  void listener_enabled(SoundListener& listener);
+  void listener_disabled(SoundListener& listener);
 
  private:
   std::unique_ptr<AudioBackend> backend_;
   float master_volume_ = 1.0f;
   bool master_mute_ = false;
-  std::vector<AudioSource*> sources_;
-  std::vector<Ref<AudioListener>> listeners_;
+  std::vector<SoundEmitter*> sources_;
+  std::vector<Ref<SoundListener>> listeners_;
 };
 
 }  // namespace engine

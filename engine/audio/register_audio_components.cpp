@@ -1,26 +1,26 @@
 #include "engine/audio/register_audio_components.h"
 
-#include "engine/audio/audio_listener.h"
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_listener.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/behaviour/registry.h"
 
 namespace engine {
 
 void register_audio_components(ComponentRegistry& r) {
-  r.add<AudioSource>("AudioSource")
-      .field("clip", &AudioSource::clip)
-      .field("playOnAwake", &AudioSource::playOnAwake)
-      .field("loop", &AudioSource::loop)
-      .field("mute", &AudioSource::mute)
-      .field("volume", &AudioSource::volume)
-      .field("spatialBlend", &AudioSource::spatialBlend)
-      .field("minDistance", &AudioSource::minDistance)
-      .field("maxDistance", &AudioSource::maxDistance)
-      .op("Play", &AudioSource::play)
-      .op("Stop", &AudioSource::stop)
-      .op("SetMute", &AudioSource::set_mute)
-      .op("SetVolume", &AudioSource::set_volume);
-  r.add<AudioListener>("AudioListener");
+  r.add<SoundEmitter>("SoundEmitter")
+      .field("clip", &SoundEmitter::clip)
+      .field("autoplay", &SoundEmitter::autoplay)
+      .field("loop", &SoundEmitter::loop)
+      .field("mute", &SoundEmitter::mute)
+      .field("volume", &SoundEmitter::volume)
+      .field("spatial", &SoundEmitter::spatial)
+      .field("full_distance", &SoundEmitter::full_distance)
+      .field("silent_distance", &SoundEmitter::silent_distance)
+      .op("play", &SoundEmitter::play)
+      .op("stop", &SoundEmitter::stop)
+      .op("set_mute", &SoundEmitter::set_mute)
+      .op("set_volume", &SoundEmitter::set_volume);
+  r.add<SoundListener>("SoundListener");
 }
 
 }  // namespace engine

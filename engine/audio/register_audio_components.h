@@ -2,6 +2,6 @@
 namespace engine {
 class ComponentRegistry;
 
-// AudioSource and AudioListener, with the fields scene files may set.
+// SoundEmitter and SoundListener, with the fields scene files may set.
 void register_audio_components(ComponentRegistry& registry);
 }  // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// Component: the base of every behaviour and engine component attached to a GameObject. The engine calls the
+// Component: the base of every behaviour and engine component attached to a SceneObject. The engine calls the
 // hooks at the moments their names give (see World for the frame order):
 //   on_create       once, when the object is first active in the hierarchy (also for disabled components)
 //   on_enable       on every activation while the component is enabled
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/ref.h"
 #include "engine/time/sequence.h"
 
@@ -36,7 +36,7 @@ class Component : public Lifetime {
 
   virtual std::string_view type_name() const = 0;
 
-  GameObject& object() const { return *object_; }
+  SceneObject& object() const { return *object_; }
   World& world() const { return object_->world(); }
 
   bool enabled() const { return enabled_; }
@@ -56,13 +56,13 @@ class Component : public Lifetime {
   virtual void on_after_frame();
   virtual void on_destroy() {}
   // Physics callbacks; `other` is the object of the other collider.
-  virtual void on_trigger_enter(GameObject& /*other*/) {}
-  virtual void on_trigger_stay(GameObject& /*other*/) {}
-  virtual void on_trigger_exit(GameObject& /*other*/) {}
-  virtual void on_contact_enter(GameObject& /*other*/) {}
+  virtual void on_sensor_enter(SceneObject& /*other*/) {}
+  virtual void on_sensor_stay(SceneObject& /*other*/) {}
+  virtual void on_sensor_exit(SceneObject& /*other*/) {}
+  virtual void on_contact_enter(SceneObject& /*other*/) {}
   // Pointer pressed / released on this object's interface rectangle.
-  virtual void on_pointer_down() {}
-  virtual void on_pointer_up() {}
+  virtual void on_press() {}
+  virtual void on_release() {}
 
   // Timed sequences: the first step runs now; the sequence ends with this component's object being
   // deactivated or destroyed. Returns an id for stop_sequence.
@@ -86,8 +86,8 @@ class Component : public Lifetime {
   const TypeInfo* type_info() const { return type_info_; }
 
   template <class T>
-  T* get_component() const {
-    return object_->get_component<T>();
+  T* find_component() const {
+    return object_->find_component<T>();
   }
 
   // Claim-or-destroy rule of single-instance controllers: takes `instance` when it is empty (or its holder was
@@ -103,12 +103,12 @@ class Component : public Lifetime {
   }
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class World;
   friend class SequenceScheduler;
   void destroy_own_object();
 
-  GameObject* object_ = nullptr;
+  SceneObject* object_ = nullptr;
   const TypeInfo* type_info_ = nullptr;
   std::uint32_t class_slot_ = detail::kNoClassSlot;
   std::uint64_t order_ = 0;  // creation order in its World

@@ -8,13 +8,13 @@ void FieldContext::error(const std::string& pointer, const std::string& message)
   errors_.push_back(file_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
 }
 
-void FieldContext::defer(std::string pointer, std::string path, std::function<std::string(GameObject*)> bind) {
+void FieldContext::defer(std::string pointer, std::string path, std::function<std::string(SceneObject*)> bind) {
   deferred_.push_back({std::move(pointer), std::move(path), std::move(bind)});
 }
 
 void FieldContext::resolve(const Resolver& resolver) {
   for (auto& d : deferred_) {
-    GameObject* target = resolver(d.path);
+    SceneObject* target = resolver(d.path);
     if (!target) {
       error(d.pointer, "reference to \"" + d.path + "\": no such object");
       continue;
@@ -46,15 +46,15 @@ std::string FieldCodec<glm::quat>::read(const nlohmann::json& j, glm::quat& out,
   return {};
 }
 
-std::string FieldCodec<Ref<GameObject>>::read(const nlohmann::json& j, Ref<GameObject>& out, FieldContext& ctx,
+std::string FieldCodec<Ref<SceneObject>>::read(const nlohmann::json& j, Ref<SceneObject>& out, FieldContext& ctx,
                                               const std::string& pointer) {
   if (j.is_null()) {
     out.reset();
     return {};
   }
   if (!j.is_string()) return std::string("expected an object path or null, got ") + j.type_name();
-  ctx.defer(pointer, j.get<std::string>(), [&out](GameObject* object) -> std::string {
-    out = Ref<GameObject>(object);
+  ctx.defer(pointer, j.get<std::string>(), [&out](SceneObject* object) -> std::string {
+    out = Ref<SceneObject>(object);
     return {};
   });
   return {};

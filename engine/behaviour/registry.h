@@ -22,7 +22,7 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 
 // The argument of an operation call: none, or one bool/int/float/string (as an interface button passes).
 using OpArg = std::variant<std::monostate, bool, int, float, std::string>;
@@ -30,13 +30,13 @@ using OpArg = std::variant<std::monostate, bool, int, float, std::string>;
 // Collects errors and deferred references while one scene file is loaded.
 class FieldContext {
  public:
-  using Resolver = std::function<GameObject*(std::string_view path)>;
+  using Resolver = std::function<SceneObject*(std::string_view path)>;
   FieldContext(std::string file) : file_(std::move(file)) {}
 
   void error(const std::string& pointer, const std::string& message);
   const std::vector<std::string>& errors() const { return errors_; }
   // Binds a reference once every object of the file exists. bind returns an error text or empty.
-  void defer(std::string pointer, std::string path, std::function<std::string(GameObject*)> bind);
+  void defer(std::string pointer, std::string path, std::function<std::string(SceneObject*)> bind);
   void resolve(const Resolver& resolver);
   const std::string& file() const { return file_; }
 
@@ -44,7 +44,7 @@ class FieldContext {
   struct Deferred {
     std::string pointer;
     std::string path;
-    std::function<std::string(GameObject*)> bind;
+    std::function<std::string(SceneObject*)> bind;
   };
   std::string file_;
   std::vector<std::string> errors_;
@@ -90,8 +90,8 @@ struct FieldCodec<glm::quat> {
 
 // A reference to an object: its path from the scene root ("Canvas/Dialogs/PauseDg"), or null.
 template <>
-struct FieldCodec<Ref<GameObject>> {
-  static std::string read(const nlohmann::json& j, Ref<GameObject>& out, FieldContext& ctx,
+struct FieldCodec<Ref<SceneObject>> {
+  static std::string read(const nlohmann::json& j, Ref<SceneObject>& out, FieldContext& ctx,
                           const std::string& pointer);
 };
 
@@ -104,8 +104,8 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
       return {};
     }
     if (!j.is_string()) return std::string("expected an object path or null, got ") + j.type_name();
-    ctx.defer(pointer, j.get<std::string>(), [&out](GameObject* object) -> std::string {
-      T* component = object->get_component<T>();
+    ctx.defer(pointer, j.get<std::string>(), [&out](SceneObject* object) -> std::string {
+      T* component = object->find_component<T>();
       if (!component) return "object has no " + std::string(T::kTypeName) + " component";
       out = Ref<T>(component);
       return {};

@@ -79,21 +79,21 @@ std::optional<Platform> parse_platform(std::string_view name) {
 
 std::string_view reachability_name(Reachability reachability) {
   switch (reachability) {
-    case Reachability::NotReachable:
-      return "NotReachable";
-    case Reachability::ViaCarrier:
-      return "ViaCarrier";
-    case Reachability::ViaLocalArea:
-      return "ViaLocalArea";
+    case Reachability::offline:
+      return "offline";
+    case Reachability::mobile_data:
+      return "mobile_data";
+    case Reachability::local_network:
+      return "local_network";
   }
-  return "NotReachable";
+  return "offline";
 }
 
 Reachability classify_reachability(const std::vector<NetworkInterface>& interfaces) {
   for (const NetworkInterface& i : interfaces) {
-    if (i.up && !i.loopback && i.has_ip_address) return Reachability::ViaLocalArea;
+    if (i.up && !i.loopback && i.has_ip_address) return Reachability::local_network;
   }
-  return Reachability::NotReachable;
+  return Reachability::offline;
 }
 
 std::vector<NetworkInterface> list_network_interfaces() {

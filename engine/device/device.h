@@ -11,13 +11,13 @@ namespace engine {
 
 class DesktopLinkOpener;
 
-enum class Reachability { NotReachable, ViaCarrier, ViaLocalArea };
+enum class Reachability { offline, mobile_data, local_network };
 enum class Platform { Android, IPhone, Desktop };
 
 // "android", "iphone", "desktop": the spelling of the --platform flag and of reports.
 std::string_view platform_name(Platform platform);
 std::optional<Platform> parse_platform(std::string_view name);
-// "NotReachable", "ViaCarrier", "ViaLocalArea".
+// "offline", "mobile_data", "local_network".
 std::string_view reachability_name(Reachability reachability);
 
 // One network interface as the reachability test sees it.

@@ -98,7 +98,7 @@ struct NavCrowd::Impl {
     if (a.stopped) return 0.0f;
     float speed = a.params.max_speed;
     const dtCrowdAgent* ag = crowd_agent(a);
-    if (a.params.stopping_distance > 0.0f && ag && ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners > 0 &&
+    if (a.params.stop_distance > 0.0f && ag && ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners > 0 &&
         (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
       float left = 0.0f;
       const float* from = ag->npos;
@@ -106,7 +106,7 @@ struct NavCrowd::Impl {
         left += dtVdist(from, &ag->cornerVerts[3 * i]);
         from = &ag->cornerVerts[3 * i];
       }
-      const float slack = left - a.params.stopping_distance;
+      const float slack = left - a.params.stop_distance;
       speed = slack <= 0.0f ? 0.0f : std::min(speed, std::sqrt(2.0f * a.params.max_acceleration * slack));
     }
     return speed;
@@ -350,7 +350,7 @@ bool NavCrowd::enabled(NavAgentId id) const {
   return a && a->enabled;
 }
 
-bool NavCrowd::warp(NavAgentId id, glm::vec3 position) {
+bool NavCrowd::place_at(NavAgentId id, glm::vec3 position) {
   Impl& m = *impl_;
   Impl::Agent* a = m.find(id);
   if (!a) return false;
@@ -390,7 +390,7 @@ float NavCrowd::remaining_distance(NavAgentId id) const {
   return *a->remaining;
 }
 
-bool NavCrowd::path_pending(NavAgentId id) const {
+bool NavCrowd::route_pending(NavAgentId id) const {
   const Impl::Agent* a = impl_->find(id);
   const dtCrowdAgent* ag = a ? impl_->crowd_agent(*a) : nullptr;
   return a && a->has_target && ag && pending_state(ag->targetState);

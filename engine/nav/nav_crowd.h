@@ -17,7 +17,7 @@ struct NavAgentParams {
   float height = 2.0f;             // [m] [Limit: > 0]
   float max_speed = 3.5f;          // [m/s] [Limit: >= 0]
   float max_acceleration = 8.0f;   // [m/s^2] [Limit: >= 0]
-  float stopping_distance = 0.0f;  // [m] brakes to a halt this far (along the path) short of the destination
+  float stop_distance = 0.0f;  // [m] brakes to a halt this far (along the path) short of the destination
   bool avoidance = true;           // steer around other agents; off, it walks through them
   friend bool operator==(const NavAgentParams&, const NavAgentParams&) = default;
 };
@@ -69,14 +69,14 @@ class NavCrowd {
   bool set_enabled(NavAgentId id, bool enabled);
   bool enabled(NavAgentId id) const;
   // Moves the agent at once to the mesh point nearest `position`, with zero velocity, keeping its destination.
-  bool warp(NavAgentId id, glm::vec3 position);
+  bool place_at(NavAgentId id, glm::vec3 position);
 
   glm::vec3 position(NavAgentId id) const;
   glm::vec3 velocity(NavAgentId id) const;
   // [m] along the path to the destination, 0 without one. While the path is pending the part not yet planned
   // counts as a straight line, so the value is finite and does not drop to 0 before the agent has arrived.
   float remaining_distance(NavAgentId id) const;
-  bool path_pending(NavAgentId id) const;
+  bool route_pending(NavAgentId id) const;
   NavPathStatus path_status(NavAgentId id) const;
 
   // Advances every agent by `dt` seconds of game time. dt <= 0 leaves everything as it is; long frames are

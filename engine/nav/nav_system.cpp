@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_mesh_box.h"
 #include "engine/nav/nav_mesh_builder.h"
-#include "engine/nav/nav_mesh_surface.h"
+#include "engine/nav/nav_area.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -13,7 +13,7 @@ namespace engine {
 NavSystem::NavSystem() = default;
 
 NavSystem::~NavSystem() {
-  for (NavMeshAgent* a : agents_) a->attach_to_crowd(nullptr, {});
+  for (NavAgent* a : agents_) a->attach_to_crowd(nullptr, {});
 }
 
 NavSystem& NavSystem::install(World& world) {
@@ -35,13 +35,13 @@ void NavSystem::scene_unloading(World&) {
 
 void NavSystem::frame_update(World&, double dt) {
   if (!crowd_) return;
-  for (NavMeshAgent* a : agents_) a->push_to_crowd();
+  for (NavAgent* a : agents_) a->push_to_crowd();
   crowd_->update(static_cast<float>(dt));
-  for (NavMeshAgent* a : agents_) a->pull_from_crowd(static_cast<float>(dt));
+  for (NavAgent* a : agents_) a->pull_from_crowd(static_cast<float>(dt));
 }
 
 void NavSystem::drop_mesh() {
-  for (NavMeshAgent* a : agents_) a->attach_to_crowd(nullptr, {});
+  for (NavAgent* a : agents_) a->attach_to_crowd(nullptr, {});
   crowd_.reset();
   mesh_.reset();
   report_ = {};
@@ -51,13 +51,13 @@ void NavSystem::rebuild(World& world) {
   dirty_ = false;
   drop_mesh();
   NavGeometry geometry;
-  const NavMeshSurface* surface = nullptr;
+  const NavArea* surface = nullptr;
   for (const Component* c : world.components()) {
     if (!c->active_and_enabled()) continue;
     if (c->type_name() == NavMeshBox::kTypeName) {
       static_cast<const NavMeshBox*>(c)->add_to(geometry);
-    } else if (!surface && c->type_name() == NavMeshSurface::kTypeName) {
-      surface = static_cast<const NavMeshSurface*>(c);
+    } else if (!surface && c->type_name() == NavArea::kTypeName) {
+      surface = static_cast<const NavArea*>(c);
     }
   }
   if (geometry.empty()) return;  // a scene without walkable ground (menus): nothing to build, nothing to say
@@ -77,25 +77,25 @@ void NavSystem::rebuild(World& world) {
   report_.polygons = result.mesh->polygon_count();
   mesh_ = std::move(result.mesh);
   crowd_ = std::make_unique<NavCrowd>(*mesh_, kCrowdCapacity);
-  for (NavMeshAgent* a : agents_) place(*a);
+  for (NavAgent* a : agents_) place(*a);
 }
 
-void NavSystem::place(NavMeshAgent& agent) {
+void NavSystem::place(NavAgent& agent) {
   const NavAgentId id = crowd_->add_agent(agent.object().position(), agent.params());
   if (!id) {
-    agent.world().log("NavMeshAgent " + agent.object().path() +
+    agent.world().log("NavAgent " + agent.object().path() +
                       (crowd_->agent_count() >= crowd_->capacity() ? ": too many agents" : ": not close to the navmesh"));
   }
   agent.attach_to_crowd(crowd_.get(), id);
 }
 
-void NavSystem::agent_enabled(NavMeshAgent& agent) {
+void NavSystem::agent_enabled(NavAgent& agent) {
   if (std::find(agents_.begin(), agents_.end(), &agent) != agents_.end()) return;
   agents_.push_back(&agent);
   if (crowd_) place(agent);
 }
 
-void NavSystem::agent_disabled(NavMeshAgent& agent) {
+void NavSystem::agent_disabled(NavAgent& agent) {
   std::erase(agents_, &agent);
   if (crowd_ && agent.crowd_id()) crowd_->remove_agent(agent.crowd_id());
   agent.attach_to_crowd(nullptr, {});

@@ -1,7 +1,7 @@
 #pragma once
 // The World's navigation: builds the navmesh from the scene's NavMeshBox components (settings from its
-// NavMeshSurface) when a scene has loaded or the boxes change, owns the crowd, and once a frame - after
-// on_frame, with the frame's game delta - moves every NavMeshAgent. At time scale 0 nothing walks. A rebuild
+// NavArea) when a scene has loaded or the boxes change, owns the crowd, and once a frame - after
+// on_frame, with the frame's game delta - moves every NavAgent. At time scale 0 nothing walks. A rebuild
 // places the agents afresh where they stand; their destinations are forgotten.
 #include <filesystem>
 #include <memory>
@@ -14,7 +14,7 @@
 
 namespace engine {
 
-class NavMeshAgent;
+class NavAgent;
 class World;
 
 struct NavBuildReport {
@@ -50,19 +50,19 @@ class NavSystem final : public WorldSystem {
   void scene_loaded(World& world) override;
   void scene_unloading(World& world) override;
 
-  // Used by NavMeshAgent.
-  void agent_enabled(NavMeshAgent& agent);
-  void agent_disabled(NavMeshAgent& agent);
+  // Used by NavAgent.
+  void agent_enabled(NavAgent& agent);
+  void agent_disabled(NavAgent& agent);
 
  private:
   void rebuild(World& world);
   void drop_mesh();
-  void place(NavMeshAgent& agent);
+  void place(NavAgent& agent);
 
   std::filesystem::path cache_dir_;
   std::unique_ptr<NavMesh> mesh_;
   std::unique_ptr<NavCrowd> crowd_;
-  std::vector<NavMeshAgent*> agents_;  // enabled agents; each removes itself when disabled or destroyed
+  std::vector<NavAgent*> agents_;  // enabled agents; each removes itself when disabled or destroyed
   NavBuildReport report_;
   bool dirty_ = false;
 };

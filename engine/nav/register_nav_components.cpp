@@ -1,30 +1,30 @@
 #include "engine/nav/register_nav_components.h"
 
 #include "engine/behaviour/registry.h"
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_mesh_box.h"
-#include "engine/nav/nav_mesh_surface.h"
+#include "engine/nav/nav_area.h"
 
 namespace engine {
 
 void register_nav_components(ComponentRegistry& r) {
-  r.add<NavMeshAgent>("NavMeshAgent")
-      .field("speed", &NavMeshAgent::speed)
-      .field("acceleration", &NavMeshAgent::acceleration)
-      .field("angularSpeed", &NavMeshAgent::angularSpeed)
-      .field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-      .field("radius", &NavMeshAgent::radius)
-      .field("height", &NavMeshAgent::height)
-      .field("isStopped", &NavMeshAgent::isStopped)
-      .op("ResetPath", &NavMeshAgent::reset_path);
-  r.add<NavMeshSurface>("NavMeshSurface")
-      .field("voxelSize", &NavMeshSurface::voxelSize)
-      .field("voxelHeight", &NavMeshSurface::voxelHeight)
-      .field("tileSize", &NavMeshSurface::tileSize)
-      .field("agentRadius", &NavMeshSurface::agentRadius)
-      .field("agentHeight", &NavMeshSurface::agentHeight)
-      .field("agentClimb", &NavMeshSurface::agentClimb)
-      .field("agentSlope", &NavMeshSurface::agentSlope);
+  r.add<NavAgent>("NavAgent")
+      .field("speed", &NavAgent::speed)
+      .field("acceleration", &NavAgent::acceleration)
+      .field("turn_speed", &NavAgent::turn_speed)
+      .field("stop_distance", &NavAgent::stop_distance)
+      .field("radius", &NavAgent::radius)
+      .field("height", &NavAgent::height)
+      .field("stopped", &NavAgent::stopped)
+      .op("clear_route", &NavAgent::clear_route);
+  r.add<NavArea>("NavArea")
+      .field("voxel_size", &NavArea::voxel_size)
+      .field("voxel_height", &NavArea::voxel_height)
+      .field("tile_size", &NavArea::tile_size)
+      .field("agent_radius", &NavArea::agent_radius)
+      .field("agent_height", &NavArea::agent_height)
+      .field("agent_climb", &NavArea::agent_climb)
+      .field("agent_slope", &NavArea::agent_slope);
   r.add<NavMeshBox>("NavMeshBox")
       .field("center", &NavMeshBox::center)
       .field("size", &NavMeshBox::size)

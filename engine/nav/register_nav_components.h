@@ -4,7 +4,7 @@ namespace engine {
 
 class ComponentRegistry;
 
-// NavMeshAgent, NavMeshSurface and NavMeshBox, with their scene fields. The world also needs
+// NavAgent, NavArea and NavMeshBox, with their scene fields. The world also needs
 // NavSystem::install() for agents to walk.
 void register_nav_components(ComponentRegistry& registry);
 

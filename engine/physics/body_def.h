@@ -26,7 +26,7 @@ using ShapeId = PhysicsHandle<struct ShapeTag>;
 enum class ShapeType { box, sphere, capsule, mesh };
 
 // One collision shape of a body, posed in the body's frame. Sizes are in world units (scale already applied).
-struct ColliderShapeDef {
+struct CollisionShapeDef {
   ShapeType type = ShapeType::box;
   glm::vec3 half_extents{0.5f};  // box
   float radius = 0.5f;           // sphere, capsule
@@ -39,27 +39,27 @@ struct ColliderShapeDef {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   std::uint64_t user_data = 0;  // handed back in events and queries
 
-  static ColliderShapeDef box(glm::vec3 half_extents) {
-    ColliderShapeDef s;
+  static CollisionShapeDef box(glm::vec3 half_extents) {
+    CollisionShapeDef s;
     s.half_extents = half_extents;
     return s;
   }
-  static ColliderShapeDef sphere(float radius) {
-    ColliderShapeDef s;
+  static CollisionShapeDef sphere(float radius) {
+    CollisionShapeDef s;
     s.type = ShapeType::sphere;
     s.radius = radius;
     return s;
   }
-  static ColliderShapeDef capsule(float radius, float height, int axis = 1) {
-    ColliderShapeDef s;
+  static CollisionShapeDef capsule(float radius, float height, int axis = 1) {
+    CollisionShapeDef s;
     s.type = ShapeType::capsule;
     s.radius = radius;
     s.height = height;
     s.axis = axis;
     return s;
   }
-  static ColliderShapeDef mesh(std::vector<glm::vec3> vertices, std::vector<std::uint32_t> indices) {
-    ColliderShapeDef s;
+  static CollisionShapeDef mesh(std::vector<glm::vec3> vertices, std::vector<std::uint32_t> indices) {
+    CollisionShapeDef s;
     s.type = ShapeType::mesh;
     s.vertices = std::move(vertices);
     s.indices = std::move(indices);
@@ -72,14 +72,14 @@ struct ColliderShapeDef {
 enum class BodyMotion { static_body, kinematic, dynamic };
 
 struct BodyDef {
-  std::vector<ColliderShapeDef> shapes;
+  std::vector<CollisionShapeDef> shapes;
   // kg. A body with mass > 0 that is not kinematic is dynamic; mass 0 and not kinematic is static.
   float mass = 0.0f;
   bool kinematic = false;
   // A trigger takes part in no collision response: it reports overlaps with solid bodies (never with other
   // triggers) as enter / stay / exit.
-  bool is_trigger = false;
-  bool use_gravity = true;
+  bool is_sensor = false;
+  bool gravity = true;
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 velocity{0.0f};  // m/s, initial, dynamic bodies only

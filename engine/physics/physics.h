@@ -7,13 +7,13 @@
 
 namespace engine {
 
-class Collider;
-class GameObject;
+class CollisionShape;
+class SceneObject;
 class RigidBody;
 
-struct RaycastHit {
-  Collider* collider = nullptr;
-  GameObject* object = nullptr;       // the collider's object
+struct ObjectHit {
+  CollisionShape* collider = nullptr;
+  SceneObject* object = nullptr;       // the collider's object
   RigidBody* rigidbody = nullptr;     // the body it belongs to, if any
   glm::vec3 point{0.0f};
   glm::vec3 normal{0.0f};
@@ -29,12 +29,12 @@ class Physics {
  public:
   virtual ~Physics() = default;
   // The closest collider along the ray within max_distance.
-  virtual std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+  virtual std::optional<ObjectHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                             const PhysicsQueryOptions& options = {}) = 0;
   // The acceleration every body with gravity falls at.
   virtual glm::vec3 gravity() const = 0;
   // Colliders overlapping the sphere, each once.
-  virtual std::vector<Collider*> overlap_sphere(glm::vec3 center, float radius,
+  virtual std::vector<CollisionShape*> overlap_sphere(glm::vec3 center, float radius,
                                                 const PhysicsQueryOptions& options = {}) = 0;
 };
 

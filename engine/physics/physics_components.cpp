@@ -4,39 +4,40 @@
 #include <utility>
 
 #include "engine/behaviour/registry.h"
-#include "engine/physics/collider.h"
+#include "engine/physics/collision_shape.h"
 #include "engine/physics/rigid_body.h"
 
 namespace engine {
 
+// Frozen world axes are written as names: "position_x" .. "rotation_z" for one axis, "position" or
+// "rotation" for all three, "all" for both.
 template <>
-struct FieldCodec<RigidBodyConstraints> {
-  static std::string read(const nlohmann::json& j, RigidBodyConstraints& out, FieldContext& ctx,
+struct FieldCodec<FrozenAxes> {
+  static std::string read(const nlohmann::json& j, FrozenAxes& out, FieldContext& ctx,
                           const std::string& pointer) {
-    if (!j.is_array()) return std::string("expected an array of constraint names, got ") + j.type_name();
+    if (!j.is_array()) return std::string("expected an array of axis names, got ") + j.type_name();
     out = {};
     for (std::size_t i = 0; i < j.size(); ++i) {
       std::string at = pointer + "/" + std::to_string(i);
       if (!j[i].is_string()) {
-        ctx.error(at, std::string("expected a constraint name, got ") + j[i].type_name());
+        ctx.error(at, std::string("expected an axis name, got ") + j[i].type_name());
         continue;
       }
       const std::string name = j[i].get<std::string>();
       bool known = true;
-      if (name == "FreezePositionX") out.freeze_position.x = true;
-      else if (name == "FreezePositionY") out.freeze_position.y = true;
-      else if (name == "FreezePositionZ") out.freeze_position.z = true;
-      else if (name == "FreezeRotationX") out.freeze_rotation.x = true;
-      else if (name == "FreezeRotationY") out.freeze_rotation.y = true;
-      else if (name == "FreezeRotationZ") out.freeze_rotation.z = true;
-      else if (name == "FreezePosition") out.freeze_position = glm::bvec3(true);
-      else if (name == "FreezeRotation") out.freeze_rotation = glm::bvec3(true);
-      else if (name == "FreezeAll") out.freeze_position = out.freeze_rotation = glm::bvec3(true);
+      if (name == "position_x") out.position.x = true;
+      else if (name == "position_y") out.position.y = true;
+      else if (name == "position_z") out.position.z = true;
+      else if (name == "rotation_x") out.rotation.x = true;
+      else if (name == "rotation_y") out.rotation.y = true;
+      else if (name == "rotation_z") out.rotation.z = true;
+      else if (name == "position") out.position = glm::bvec3(true);
+      else if (name == "rotation") out.rotation = glm::bvec3(true);
+      else if (name == "all") out.position = out.rotation = glm::bvec3(true);
       else known = false;
       if (!known)
-        ctx.error(at, "unknown constraint \"" + name +
-                          "\" (one of: FreezePositionX/Y/Z, FreezeRotationX/Y/Z, FreezePosition, FreezeRotation, "
-                          "FreezeAll)");
+        ctx.error(at, "unknown axis \"" + name +
+                          "\" (one of: position_x/y/z, rotation_x/y/z, position, rotation, all)");
     }
     return {};
   }
@@ -79,8 +80,8 @@ namespace {
 template <class T>
 TypeBuilder<T> add_collider(ComponentRegistry& r, std::string name) {
   auto builder = r.add<T>(std::move(name));
-  builder.field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger))
-      .field("center", static_cast<glm::vec3 T::*>(&Collider::center));
+  builder.field("sensor", static_cast<bool T::*>(&CollisionShape::sensor))
+      .field("center", static_cast<glm::vec3 T::*>(&CollisionShape::center));
   return builder;
 }
 
@@ -89,19 +90,19 @@ TypeBuilder<T> add_collider(ComponentRegistry& r, std::string name) {
 void register_physics_components(ComponentRegistry& r) {
   r.add<RigidBody>("RigidBody")
       .field("mass", &RigidBody::mass)
-      .field("drag", &RigidBody::drag)
-      .field("angularDrag", &RigidBody::angularDrag)
-      .field("useGravity", &RigidBody::useGravity)
-      .field("isKinematic", &RigidBody::isKinematic)
-      .field("constraints", &RigidBody::constraints);
-  add_collider<BoxCollider>(r, "BoxCollider").field("size", &BoxCollider::size);
-  add_collider<SphereCollider>(r, "SphereCollider").field("radius", &SphereCollider::radius);
-  add_collider<CapsuleCollider>(r, "CapsuleCollider")
-      .field("radius", &CapsuleCollider::radius)
-      .field("height", &CapsuleCollider::height)
-      .enum_field("direction", &CapsuleCollider::direction,
-                  {{"X", CapsuleDirection::x}, {"Y", CapsuleDirection::y}, {"Z", CapsuleDirection::z}});
-  add_collider<MeshCollider>(r, "MeshCollider").field("mesh", &MeshCollider::mesh);
+      .field("damping", &RigidBody::damping)
+      .field("angular_damping", &RigidBody::angular_damping)
+      .field("gravity", &RigidBody::gravity)
+      .field("kinematic", &RigidBody::kinematic)
+      .field("frozen", &RigidBody::frozen);
+  add_collider<BoxShape>(r, "BoxShape").field("size", &BoxShape::size);
+  add_collider<SphereShape>(r, "SphereShape").field("radius", &SphereShape::radius);
+  add_collider<CapsuleShape>(r, "CapsuleShape")
+      .field("radius", &CapsuleShape::radius)
+      .field("height", &CapsuleShape::height)
+      .enum_field("direction", &CapsuleShape::direction,
+                  {{"x", CapsuleDirection::x}, {"y", CapsuleDirection::y}, {"z", CapsuleDirection::z}});
+  add_collider<MeshShape>(r, "MeshShape").field("mesh", &MeshShape::mesh);
 }
 
 }  // namespace engine

@@ -1,14 +1,14 @@
 #pragma once
-// Scene-file registration of the physics components: RigidBody, BoxCollider, SphereCollider, CapsuleCollider
-// and MeshCollider with their public fields.
+// Scene-file registration of the physics components: RigidBody, BoxShape, SphereShape, CapsuleShape
+// and MeshShape with their public fields.
 //
-//   {"type": "RigidBody", "mass": 800, "drag": 0.05, "useGravity": true, "isKinematic": false,
-//    "constraints": ["FreezeRotationX", "FreezeRotationZ"]}
-//   {"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [4, 2, 6]}
-//   {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "direction": "Y"}
-//   {"type": "MeshCollider", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [0, 2, 1]}}
+//   {"type": "RigidBody", "mass": 800, "damping": 0.05, "gravity": true, "kinematic": false,
+//    "frozen": ["rotation_x", "rotation_z"]}
+//   {"type": "BoxShape", "sensor": true, "center": [0, 1, 0], "size": [4, 2, 6]}
+//   {"type": "CapsuleShape", "radius": 0.3, "height": 1.8, "direction": "y"}
+//   {"type": "MeshShape", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [0, 2, 1]}}
 //
-// Constraint names: FreezePositionX/Y/Z, FreezeRotationX/Y/Z, FreezePosition, FreezeRotation, FreezeAll.
+// Frozen axis names: position_x/y/z, rotation_x/y/z, position, rotation, all.
 namespace engine {
 
 class ComponentRegistry;

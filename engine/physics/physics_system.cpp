@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/behaviour/component.h"
-#include "engine/physics/collider.h"
+#include "engine/physics/collision_shape.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/world.h"
 
@@ -18,23 +18,23 @@ constexpr float kMinBodyMass = 1e-4f;
 // Component hooks can enable more components while pending ones are built; this bounds the rounds.
 constexpr int kMaxFlushRounds = 8;
 
-std::uint64_t user_of(Collider& c) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&c)); }
-Collider* collider_of(std::uint64_t user) { return reinterpret_cast<Collider*>(static_cast<std::uintptr_t>(user)); }
+std::uint64_t user_of(CollisionShape& c) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&c)); }
+CollisionShape* collider_of(std::uint64_t user) { return reinterpret_cast<CollisionShape*>(static_cast<std::uintptr_t>(user)); }
 
 // The product of the local scales up the tree: exact for axis-aligned scaling, and it does not wobble while
 // the object turns (a matrix-derived scale would, and would look like a change every step).
-glm::vec3 world_scale(const GameObject& o) {
+glm::vec3 world_scale(const SceneObject& o) {
   glm::vec3 scale(1.0f);
-  for (const GameObject* p = &o; p; p = p->parent()) scale *= p->local_scale();
+  for (const SceneObject* p = &o; p; p = p->parent()) scale *= p->local_scale();
   return scale;
 }
 
 // BodyPose of `o` in the frame of its ancestor `root` (root's scale applied to the offset). Built from local
 // transforms only, so it stays bit-identical while they do, however the root moves.
-void relative_pose(const GameObject& root, const GameObject& o, glm::vec3& position, glm::quat& rotation) {
+void relative_pose(const SceneObject& root, const SceneObject& o, glm::vec3& position, glm::quat& rotation) {
   glm::mat4 chain(1.0f);
   glm::quat turn(1.0f, 0.0f, 0.0f, 0.0f);
-  for (const GameObject* p = &o; p && p != &root; p = p->parent()) {
+  for (const SceneObject* p = &o; p && p != &root; p = p->parent()) {
     chain = p->local_matrix() * chain;
     turn = p->local_rotation() * turn;
   }
@@ -42,7 +42,7 @@ void relative_pose(const GameObject& root, const GameObject& o, glm::vec3& posit
   rotation = glm::normalize(turn);
 }
 
-void notify(GameObject& target, PhysicsEventKind kind, GameObject& other) {
+void notify(SceneObject& target, PhysicsEventKind kind, SceneObject& other) {
   if (!target.alive()) return;
   const auto& components = target.components();
   // Indexed: a reaction may add components to the object it is told about.
@@ -50,9 +50,9 @@ void notify(GameObject& target, PhysicsEventKind kind, GameObject& other) {
     Component* c = components[i].get();
     if (!c->alive() || !c->active_and_enabled()) continue;
     switch (kind) {
-      case PhysicsEventKind::trigger_enter: c->on_trigger_enter(other); break;
-      case PhysicsEventKind::trigger_stay: c->on_trigger_stay(other); break;
-      case PhysicsEventKind::trigger_exit: c->on_trigger_exit(other); break;
+      case PhysicsEventKind::trigger_enter: c->on_sensor_enter(other); break;
+      case PhysicsEventKind::trigger_stay: c->on_sensor_stay(other); break;
+      case PhysicsEventKind::trigger_exit: c->on_sensor_exit(other); break;
       case PhysicsEventKind::contact_enter: c->on_contact_enter(other); break;
     }
   }
@@ -60,10 +60,10 @@ void notify(GameObject& target, PhysicsEventKind kind, GameObject& other) {
 
 // One side of an event: the collider's object and, when the collider belongs to a body on another object, that
 // object too.
-void send(PhysicsEventKind kind, Collider& self, Collider& other) {
-  GameObject& other_object = other.object();
+void send(PhysicsEventKind kind, CollisionShape& self, CollisionShape& other) {
+  SceneObject& other_object = other.object();
   notify(self.object(), kind, other_object);
-  RigidBody* body = self.attached_rigidbody();
+  RigidBody* body = self.body();
   if (body && &body->object() != &self.object()) notify(body->object(), kind, other_object);
 }
 
@@ -74,7 +74,7 @@ PhysicsSystem::PhysicsSystem(World& world, glm::vec3 gravity) : world_(world), s
 PhysicsSystem::~PhysicsSystem() {
   // Components outliving the system (a World removes its objects first, so only in odd set-ups) must not call it.
   for (RigidBody* b : bodies_) b->system_ = nullptr;
-  for (Collider* c : own_bodies_) c->system_ = nullptr;
+  for (CollisionShape* c : own_bodies_) c->system_ = nullptr;
 }
 
 PhysicsSystem& install_physics(World& world, glm::vec3 gravity) {
@@ -86,20 +86,20 @@ PhysicsSystem& install_physics(World& world, glm::vec3 gravity) {
   for (Component* c : world.components()) {
     if (!c->alive() || !c->active_and_enabled()) continue;
     if (auto* body = dynamic_cast<RigidBody*>(c)) system.rigidbody_enabled(*body);
-    if (auto* collider = dynamic_cast<Collider*>(c)) system.collider_enabled(*collider);
+    if (auto* collider = dynamic_cast<CollisionShape*>(c)) system.collider_enabled(*collider);
   }
   return system;
 }
 
 // ---------------------------------------------------------------- component hooks
 
-void PhysicsSystem::collider_enabled(Collider& collider) {
+void PhysicsSystem::collider_enabled(CollisionShape& collider) {
   collider.system_ = this;
   if (!collider.in_simulation()) pending_colliders_.emplace_back(&collider);
 }
 
-void PhysicsSystem::collider_disabled(Collider& collider) {
-  std::erase_if(pending_colliders_, [&](const Ref<Collider>& r) { return !r || r.get() == &collider; });
+void PhysicsSystem::collider_disabled(CollisionShape& collider) {
+  std::erase_if(pending_colliders_, [&](const Ref<CollisionShape>& r) { return !r || r.get() == &collider; });
   detach(collider);
 }
 
@@ -113,52 +113,52 @@ void PhysicsSystem::rigidbody_disabled(RigidBody& body) {
   if (!body.body_) return;
   BodyId id = std::exchange(body.body_, {});
   std::erase(bodies_, &body);
-  std::vector<Collider*> members = std::exchange(body.members_, {});
+  std::vector<CollisionShape*> members = std::exchange(body.members_, {});
   sim_.remove(id);
-  for (Collider* c : members) c->shape_ = {};
+  for (CollisionShape* c : members) c->shape_ = {};
   // The members still name the body, so its object hears the exits of their overlaps.
   deliver_queued();
-  for (Collider* c : members) {
+  for (CollisionShape* c : members) {
     if (c->attached_.get() == &body) c->attached_.reset();
     // A collider left behind (its body's component went, the collider stayed) becomes static or joins an outer body.
     if (c->alive() && c->active_and_enabled() && !c->in_simulation()) pending_colliders_.emplace_back(c);
   }
-  for (Collider* c : own_bodies_)
+  for (CollisionShape* c : own_bodies_)
     if (c->attached_.get() == &body) c->attached_.reset();
 }
 
 void PhysicsSystem::apply_settings(RigidBody& body) {
   if (!body.body_) return;
   BodyId id = body.body_;
-  if (body.isKinematic != body.applied_kinematic_) {
-    sim_.set_kinematic(id, body.isKinematic);
-    body.applied_kinematic_ = body.isKinematic;
+  if (body.kinematic != body.applied_kinematic_) {
+    sim_.set_kinematic(id, body.kinematic);
+    body.applied_kinematic_ = body.kinematic;
   }
   float mass = std::max(body.mass, kMinBodyMass);
   if (mass != body.applied_mass_) {
     sim_.set_mass(id, mass);
     body.applied_mass_ = mass;
   }
-  if (body.useGravity != body.applied_gravity_) {
-    sim_.set_use_gravity(id, body.useGravity);
-    body.applied_gravity_ = body.useGravity;
+  if (body.gravity != body.applied_gravity_) {
+    sim_.set_use_gravity(id, body.gravity);
+    body.applied_gravity_ = body.gravity;
   }
-  if (body.drag != body.applied_drag_ || body.angularDrag != body.applied_angular_drag_) {
-    sim_.set_damping(id, body.drag, body.angularDrag);
-    body.applied_drag_ = body.drag;
-    body.applied_angular_drag_ = body.angularDrag;
+  if (body.damping != body.applied_damping_ || body.angular_damping != body.applied_angular_damping_) {
+    sim_.set_damping(id, body.damping, body.angular_damping);
+    body.applied_damping_ = body.damping;
+    body.applied_angular_damping_ = body.angular_damping;
   }
-  if (!(body.constraints == body.applied_constraints_)) {
-    sim_.set_locks(id, body.constraints.freeze_position, body.constraints.freeze_rotation);
-    body.applied_constraints_ = body.constraints;
+  if (!(body.frozen == body.applied_frozen_)) {
+    sim_.set_locks(id, body.frozen.position, body.frozen.rotation);
+    body.applied_frozen_ = body.frozen;
   }
 }
 
 // ---------------------------------------------------------------- building
 
-RigidBody* PhysicsSystem::owner_of(const Collider& collider) const {
-  for (GameObject* o = &collider.object(); o; o = o->parent())
-    if (RigidBody* body = o->get_component<RigidBody>(); body && body->active_and_enabled() && body->body_)
+RigidBody* PhysicsSystem::owner_of(const CollisionShape& collider) const {
+  for (SceneObject* o = &collider.object(); o; o = o->parent())
+    if (RigidBody* body = o->find_component<RigidBody>(); body && body->active_and_enabled() && body->body_)
       return body;
   return nullptr;
 }
@@ -170,20 +170,20 @@ void PhysicsSystem::flush_pending() {
     for (auto& ref : std::exchange(pending_bodies_, {}))
       if (RigidBody* body = ref.get(); body && body->active_and_enabled() && !body->body_) create_body(*body);
     for (auto& ref : std::exchange(pending_colliders_, {}))
-      if (Collider* c = ref.get(); c && c->active_and_enabled() && !c->in_simulation()) attach(*c);
+      if (CollisionShape* c = ref.get(); c && c->active_and_enabled() && !c->in_simulation()) attach(*c);
   }
 }
 
 void PhysicsSystem::create_body(RigidBody& body) {
-  GameObject& o = body.object();
+  SceneObject& o = body.object();
   BodyDef def;
   def.mass = std::max(body.mass, kMinBodyMass);
-  def.kinematic = body.isKinematic;
-  def.use_gravity = body.useGravity;
-  def.linear_damping = body.drag;
-  def.angular_damping = body.angularDrag;
-  def.lock_position = body.constraints.freeze_position;
-  def.lock_rotation = body.constraints.freeze_rotation;
+  def.kinematic = body.kinematic;
+  def.gravity = body.gravity;
+  def.linear_damping = body.damping;
+  def.angular_damping = body.angular_damping;
+  def.lock_position = body.frozen.position;
+  def.lock_rotation = body.frozen.rotation;
   def.position = o.position();
   def.rotation = o.rotation();
   def.velocity = body.pending_velocity_;
@@ -196,10 +196,10 @@ void PhysicsSystem::create_body(RigidBody& body) {
   body.body_ = id;
   body.applied_mass_ = def.mass;
   body.applied_kinematic_ = def.kinematic;
-  body.applied_gravity_ = def.use_gravity;
-  body.applied_drag_ = def.linear_damping;
-  body.applied_angular_drag_ = def.angular_damping;
-  body.applied_constraints_ = body.constraints;
+  body.applied_gravity_ = def.gravity;
+  body.applied_damping_ = def.linear_damping;
+  body.applied_angular_damping_ = def.angular_damping;
+  body.applied_frozen_ = body.frozen;
   body.synced_position_ = def.position;
   body.synced_rotation_ = def.rotation;
   sim_.set_angular_velocity(id, body.pending_angular_velocity_);
@@ -208,25 +208,25 @@ void PhysicsSystem::create_body(RigidBody& body) {
   bodies_.push_back(&body);
 
   // Colliders below that were static (or in an outer body) until now move into this one.
-  std::vector<Collider*> moving;
-  auto visit = [&](auto& self, GameObject& node) -> void {
-    if (!node.active_in_hierarchy()) return;
-    for (Collider* c : node.get_components<Collider>())
+  std::vector<CollisionShape*> moving;
+  auto visit = [&](auto& self, SceneObject& node) -> void {
+    if (!node.active_in_tree()) return;
+    for (CollisionShape* c : node.find_components<CollisionShape>())
       if (c->active_and_enabled() && c->in_simulation() && c->attached_.get() != &body && owner_of(*c) == &body)
         moving.push_back(c);
     for (std::size_t i = 0; i < node.child_count(); ++i) self(self, *node.child(i));
   };
   visit(visit, o);
-  for (Collider* c : moving) {
+  for (CollisionShape* c : moving) {
     detach(*c);
     if (c->alive() && c->active_and_enabled()) pending_colliders_.emplace_back(c);
   }
 }
 
-void PhysicsSystem::attach(Collider& collider) {
-  GameObject& o = collider.object();
+void PhysicsSystem::attach(CollisionShape& collider) {
+  SceneObject& o = collider.object();
   RigidBody* body = owner_of(collider);
-  ColliderShapeDef shape;
+  CollisionShapeDef shape;
   std::string error;
   if (!collider.make_shape(world_scale(o), shape, error)) {
     world_.log("physics: " + o.path() + ": " + std::string(collider.type_name()) + ": " + error);
@@ -234,7 +234,7 @@ void PhysicsSystem::attach(Collider& collider) {
   }
   shape.user_data = user_of(collider);
 
-  if (body && !collider.isTrigger && shape.type != ShapeType::mesh) {
+  if (body && !collider.sensor && shape.type != ShapeType::mesh) {
     glm::vec3 position;
     glm::quat rotation;
     relative_pose(body->object(), o, position, rotation);
@@ -256,7 +256,7 @@ void PhysicsSystem::attach(Collider& collider) {
   // A body of its own: static, or kinematic following its object when it belongs to a moving body.
   BodyDef def;
   def.shapes = {shape};
-  def.is_trigger = collider.isTrigger;
+  def.is_sensor = collider.sensor;
   def.kinematic = body != nullptr;
   def.position = o.position();
   def.rotation = o.rotation();
@@ -272,7 +272,7 @@ void PhysicsSystem::attach(Collider& collider) {
   own_bodies_.push_back(&collider);
 }
 
-void PhysicsSystem::detach(Collider& collider) {
+void PhysicsSystem::detach(CollisionShape& collider) {
   if (collider.own_body_) {
     BodyId id = std::exchange(collider.own_body_, {});
     collider.shape_ = {};
@@ -293,13 +293,13 @@ void PhysicsSystem::detach(Collider& collider) {
 // Poses are only worked out again for objects whose transform chain changed since they were last compared:
 // queries call this too, several times a step, and most colliders of a scene never move.
 void PhysicsSystem::sync_in() {
-  const std::uint64_t now = GameObject::transform_clock();
-  auto unchanged = [](const GameObject& o, std::uint64_t& synced_at) {
+  const std::uint64_t now = SceneObject::transform_clock();
+  auto unchanged = [](const SceneObject& o, std::uint64_t& synced_at) {
     return synced_at != 0 && !o.transform_changed_since(synced_at);
   };
   for (RigidBody* body : bodies_) {
     apply_settings(*body);
-    GameObject& o = body->object();
+    SceneObject& o = body->object();
     if (!unchanged(o, body->synced_at_)) {
       glm::vec3 p = o.position();
       glm::quat r = o.rotation();
@@ -310,7 +310,7 @@ void PhysicsSystem::sync_in() {
       }
       body->synced_at_ = now;
     }
-    for (Collider* c : body->members_) {
+    for (CollisionShape* c : body->members_) {
       if (&c->object() == &o || unchanged(c->object(), c->synced_at_)) continue;
       c->synced_at_ = now;
       glm::vec3 rp;
@@ -322,8 +322,8 @@ void PhysicsSystem::sync_in() {
       c->synced_rotation_ = rr;
     }
   }
-  for (Collider* c : own_bodies_) {
-    GameObject& o = c->object();
+  for (CollisionShape* c : own_bodies_) {
+    SceneObject& o = c->object();
     if (unchanged(o, c->synced_at_)) continue;
     c->synced_at_ = now;
     glm::vec3 p = o.position();
@@ -341,7 +341,7 @@ void PhysicsSystem::sync_out() {
   for (RigidBody* body : bodies_) {
     if (sim_.motion(body->body_) != BodyMotion::dynamic) continue;
     BodyPose pose = sim_.pose(body->body_);
-    GameObject& o = body->object();
+    SceneObject& o = body->object();
     o.set_position(pose.position);
     o.set_rotation(pose.rotation);
     body->synced_position_ = o.position();
@@ -370,8 +370,8 @@ void PhysicsSystem::deliver_queued() {
 // Step events are checked before each side: a reaction may already have removed either shape (and sent its exit).
 // Exits of a removal are delivered while both colliders are still in memory.
 void PhysicsSystem::deliver(const PhysicsEvent& e, bool from_step) {
-  Collider* a = collider_of(e.user_a);
-  Collider* b = collider_of(e.user_b);
+  CollisionShape* a = collider_of(e.user_a);
+  CollisionShape* b = collider_of(e.user_b);
   auto current = [&] { return !from_step || (sim_.valid(e.a) && sim_.valid(e.b)); };
   if (!a || !b || !current()) return;
   send(e.kind, *a, *b);
@@ -391,19 +391,19 @@ PhysicsQuery PhysicsSystem::begin_query(const PhysicsQueryOptions& options) {
   return query;
 }
 
-std::optional<RaycastHit> PhysicsSystem::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+std::optional<ObjectHit> PhysicsSystem::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                                  const PhysicsQueryOptions& options) {
   const PhysicsQuery query = begin_query(options);
   auto hit = sim_.raycast(origin, direction, max_distance, query);
   if (!hit) return std::nullopt;
-  Collider* c = collider_of(hit->user_data);
-  return RaycastHit{c, &c->object(), c->attached_rigidbody(), hit->point, hit->normal, hit->distance};
+  CollisionShape* c = collider_of(hit->user_data);
+  return ObjectHit{c, &c->object(), c->body(), hit->point, hit->normal, hit->distance};
 }
 
-std::vector<Collider*> PhysicsSystem::overlap_sphere(glm::vec3 center, float radius,
+std::vector<CollisionShape*> PhysicsSystem::overlap_sphere(glm::vec3 center, float radius,
                                                      const PhysicsQueryOptions& options) {
   const PhysicsQuery query = begin_query(options);
-  std::vector<Collider*> out;
+  std::vector<CollisionShape*> out;
   for (ShapeId s : sim_.overlap_sphere(center, radius, query)) out.push_back(collider_of(sim_.user_data(s)));
   return out;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// PhysicsSystem: runs the PhysicsWorld for the scene's RigidBody and Collider components. On every fixed step,
+// PhysicsSystem: runs the PhysicsWorld for the scene's RigidBody and CollisionShape components. On every fixed step,
 // after the components' on_physics_step:
 //   1. bodies for components enabled since the last step are built;
 //   2. poses go from the objects to the simulation (static and kinematic bodies follow their objects; a dynamic
@@ -23,8 +23,8 @@
 
 namespace engine {
 
-class Collider;
-class GameObject;
+class CollisionShape;
+class SceneObject;
 class RigidBody;
 class World;
 
@@ -40,15 +40,15 @@ class PhysicsSystem : public WorldSystem, public Physics {
   void scene_unloading(World& world) override;
   void scene_loaded(World& world) override;
 
-  std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+  std::optional<ObjectHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                     const PhysicsQueryOptions& options = {}) override;
-  std::vector<Collider*> overlap_sphere(glm::vec3 center, float radius,
+  std::vector<CollisionShape*> overlap_sphere(glm::vec3 center, float radius,
                                         const PhysicsQueryOptions& options = {}) override;
   glm::vec3 gravity() const override { return sim_.gravity(); }
 
   // Called by the components' hooks.
-  void collider_enabled(Collider& collider);
-  void collider_disabled(Collider& collider);
+  void collider_enabled(CollisionShape& collider);
+  void collider_disabled(CollisionShape& collider);
   void rigidbody_enabled(RigidBody& body);
   void rigidbody_disabled(RigidBody& body);
   // Pushes changed RigidBody fields to the simulation now.
@@ -59,21 +59,21 @@ class PhysicsSystem : public WorldSystem, public Physics {
  private:
   void flush_pending();
   void create_body(RigidBody& body);
-  void attach(Collider& collider);
-  void detach(Collider& collider);
+  void attach(CollisionShape& collider);
+  void detach(CollisionShape& collider);
   void sync_in();
   void sync_out();
   void deliver_queued();
   void deliver(const PhysicsEvent& event, bool from_step);
-  RigidBody* owner_of(const Collider& collider) const;
+  RigidBody* owner_of(const CollisionShape& collider) const;
   PhysicsQuery begin_query(const PhysicsQueryOptions& options);
 
   World& world_;
   PhysicsWorld sim_;
   std::vector<Ref<RigidBody>> pending_bodies_;
-  std::vector<Ref<Collider>> pending_colliders_;
+  std::vector<Ref<CollisionShape>> pending_colliders_;
   std::vector<RigidBody*> bodies_;         // RigidBody components with a body, in creation order
-  std::vector<Collider*> own_bodies_;      // colliders that are a body of their own
+  std::vector<CollisionShape*> own_bodies_;      // colliders that are a body of their own
   bool unloading_ = false;
 };
 

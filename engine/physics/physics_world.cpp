@@ -60,7 +60,7 @@ struct PhysicsWorld::Impl {
     float mass = 0.0f;
     bool kinematic = false;
     bool trigger = false;
-    bool use_gravity = true;
+    bool gravity = true;
     bool enabled = true;
     bool in_world = false;
     glm::vec3 force{0.0f};  // N, summed until the next step
@@ -157,7 +157,7 @@ struct PhysicsWorld::Impl {
   }
 
   // Builds the collision shape of a definition, or explains why it cannot.
-  std::string build_shape(const ColliderShapeDef& def, ShapeSlot& out) {
+  std::string build_shape(const CollisionShapeDef& def, ShapeSlot& out) {
     if (!finite(def.offset) || !finite(def.rotation)) return "shape pose is not a finite number";
     switch (def.type) {
       case ShapeType::box: {
@@ -218,7 +218,7 @@ struct PhysicsWorld::Impl {
     }
     b.rb->setMassProps(m, inertia);
     b.rb->updateInertiaTensor();
-    b.rb->setGravity(b.use_gravity && m > 0.0f ? bt(gravity) : btVector3(0, 0, 0));
+    b.rb->setGravity(b.gravity && m > 0.0f ? bt(gravity) : btVector3(0, 0, 0));
   }
 
   void apply_flags(BodySlot& b) {
@@ -393,7 +393,7 @@ BodyId PhysicsWorld::create_body(const BodyDef& def, std::string* error) {
   if (!finite(def.position) || !finite(def.rotation) || !finite(def.velocity) || !std::isfinite(def.mass))
     return fail("body pose, velocity or mass is not a finite number");
   bool has_mesh = std::any_of(def.shapes.begin(), def.shapes.end(),
-                              [](const ColliderShapeDef& s) { return s.type == ShapeType::mesh; });
+                              [](const CollisionShapeDef& s) { return s.type == ShapeType::mesh; });
   if (has_mesh && def.shapes.size() > 1) return fail("a mesh shape must be the only shape of its body");
 
   // Shapes first, so a bad one leaves nothing behind.
@@ -421,8 +421,8 @@ BodyId PhysicsWorld::create_body(const BodyDef& def, std::string* error) {
   }
   b.mass = std::max(0.0f, def.mass);
   b.kinematic = def.kinematic;
-  b.trigger = def.is_trigger;
-  b.use_gravity = def.use_gravity;
+  b.trigger = def.is_sensor;
+  b.gravity = def.gravity;
   b.enabled = true;
   b.in_world = false;
   b.force = glm::vec3(0.0f);
@@ -463,7 +463,7 @@ bool PhysicsWorld::valid(BodyId id) const { return impl_->find(id) != nullptr; }
 bool PhysicsWorld::valid(ShapeId id) const { return impl_->find(id) != nullptr; }
 std::size_t PhysicsWorld::body_count() const { return impl_->live_bodies; }
 
-ShapeId PhysicsWorld::add_shape(BodyId id, const ColliderShapeDef& def, std::string* error) {
+ShapeId PhysicsWorld::add_shape(BodyId id, const CollisionShapeDef& def, std::string* error) {
   Impl::BodySlot* b = impl_->find(id);
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
@@ -565,7 +565,7 @@ BodyMotion PhysicsWorld::motion(BodyId id) const {
   return b ? impl_->motion(*b) : BodyMotion::static_body;
 }
 
-bool PhysicsWorld::is_trigger(BodyId id) const {
+bool PhysicsWorld::is_sensor(BodyId id) const {
   const Impl::BodySlot* b = impl_->find(id);
   return b && b->trigger;
 }
@@ -585,9 +585,9 @@ void PhysicsWorld::set_mass(BodyId id, float mass) {
     impl_->change_motion(*b, std::max(0.0f, mass), b->kinematic);
 }
 
-void PhysicsWorld::set_use_gravity(BodyId id, bool use_gravity) {
-  if (Impl::BodySlot* b = impl_->find(id); b && b->use_gravity != use_gravity) {
-    b->use_gravity = use_gravity;
+void PhysicsWorld::set_use_gravity(BodyId id, bool gravity) {
+  if (Impl::BodySlot* b = impl_->find(id); b && b->gravity != gravity) {
+    b->gravity = gravity;
     impl_->update_mass(*b);
   }
 }

@@ -68,7 +68,7 @@ class PhysicsWorld {
   glm::vec3 gravity() const;
 
   // Shapes of a body. Removing one moves the last shape into its place.
-  ShapeId add_shape(BodyId body, const ColliderShapeDef& def, std::string* error = nullptr);
+  ShapeId add_shape(BodyId body, const CollisionShapeDef& def, std::string* error = nullptr);
   void remove_shape(ShapeId shape);
   std::vector<ShapeId> shapes(BodyId body) const;
   BodyId body_of(ShapeId shape) const;
@@ -80,13 +80,13 @@ class PhysicsWorld {
   bool enabled(BodyId body) const;
 
   BodyMotion motion(BodyId body) const;
-  bool is_trigger(BodyId body) const;
+  bool is_sensor(BodyId body) const;
   // Kinematic bodies stop at once and then follow set_pose only. Leaving kinematic makes the body dynamic when
   // it has mass, static otherwise; it starts at rest.
   void set_kinematic(BodyId body, bool kinematic);
   float mass(BodyId body) const;
   void set_mass(BodyId body, float mass);  // kg [> 0 for a dynamic body; 0 makes a non-kinematic body static]
-  void set_use_gravity(BodyId body, bool use_gravity);
+  void set_use_gravity(BodyId body, bool gravity);
   void set_locks(BodyId body, glm::bvec3 lock_position, glm::bvec3 lock_rotation);
   void set_damping(BodyId body, float linear, float angular);
 

@@ -14,8 +14,8 @@ void RigidBody::on_disable() {
   if (system_) system_->rigidbody_disabled(*this);
 }
 
-void RigidBody::set_kinematic(bool kinematic) {
-  isKinematic = kinematic;
+void RigidBody::set_kinematic(bool on) {
+  kinematic = on;
   if (system_ && body_) system_->apply_settings(*this);
 }
 
@@ -26,7 +26,7 @@ glm::vec3 RigidBody::velocity() const {
 void RigidBody::set_velocity(glm::vec3 velocity) {
   if (system_ && body_)
     system_->simulation().set_velocity(body_, velocity);
-  else if (!isKinematic)
+  else if (!kinematic)
     pending_velocity_ = velocity;
 }
 
@@ -37,12 +37,12 @@ glm::vec3 RigidBody::angular_velocity() const {
 void RigidBody::set_angular_velocity(glm::vec3 velocity) {
   if (system_ && body_)
     system_->simulation().set_angular_velocity(body_, velocity);
-  else if (!isKinematic)
+  else if (!kinematic)
     pending_angular_velocity_ = velocity;
 }
 
 void RigidBody::add_acceleration(glm::vec3 acceleration) {
-  if (isKinematic) return;
+  if (kinematic) return;
   if (system_ && body_)
     system_->simulation().add_acceleration(body_, acceleration);
   else
@@ -50,7 +50,7 @@ void RigidBody::add_acceleration(glm::vec3 acceleration) {
 }
 
 void RigidBody::add_force(glm::vec3 force) {
-  if (isKinematic) return;
+  if (kinematic) return;
   if (system_ && body_)
     system_->simulation().add_force(body_, force);
   else

@@ -16,28 +16,28 @@
 
 namespace engine {
 
-class Collider;
+class CollisionShape;
 class PhysicsSystem;
 
 // Frozen world axes.
-struct RigidBodyConstraints {
-  glm::bvec3 freeze_position{false};
-  glm::bvec3 freeze_rotation{false};
-  bool operator==(const RigidBodyConstraints&) const = default;
+struct FrozenAxes {
+  glm::bvec3 position{false};
+  glm::bvec3 rotation{false};
+  bool operator==(const FrozenAxes&) const = default;
 };
 
 class RigidBody : public Component {
   MALLCART_COMPONENT(RigidBody)
  public:
   float mass = 1.0f;          // kg [> 0]
-  float drag = 0.0f;          // fraction of velocity lost per second [0, 1]
-  float angularDrag = 0.05f;  // likewise for turning
-  bool useGravity = true;
-  bool isKinematic = false;
-  RigidBodyConstraints constraints;
+  float damping = 0.0f;         // fraction of velocity lost per second [0, 1]
+  float angular_damping = 0.05f;  // likewise for turning
+  bool gravity = true;
+  bool kinematic = false;
+  FrozenAxes frozen;
 
-  bool is_kinematic() const { return isKinematic; }
-  void set_kinematic(bool kinematic);
+  bool is_kinematic() const { return kinematic; }
+  void set_kinematic(bool on);
   // World units per second. A kinematic body reports the velocity of its last move.
   glm::vec3 velocity() const;
   void set_velocity(glm::vec3 velocity);
@@ -57,11 +57,11 @@ class RigidBody : public Component {
   friend class PhysicsSystem;
   PhysicsSystem* system_ = nullptr;
   BodyId body_;
-  std::vector<Collider*> members_;  // solid colliders in the body's shape
+  std::vector<CollisionShape*> members_;  // solid colliders in the body's shape
   // What the simulation was last told, to notice field changes.
-  float applied_mass_ = 0.0f, applied_drag_ = 0.0f, applied_angular_drag_ = 0.0f;
+  float applied_mass_ = 0.0f, applied_damping_ = 0.0f, applied_angular_damping_ = 0.0f;
   bool applied_gravity_ = true, applied_kinematic_ = false;
-  RigidBodyConstraints applied_constraints_;
+  FrozenAxes applied_frozen_;
   glm::vec3 synced_position_{0.0f};
   glm::quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   std::uint64_t synced_at_ = 0;  // transform clock when the pose was last compared; 0: never

@@ -3,8 +3,8 @@
 namespace engine {
 
 CameraView Camera::view(float aspect) const {
-  return CameraView::from_pose(object().position(), object().rotation(), fieldOfView, aspect, nearClipPlane,
-                               farClipPlane);
+  return CameraView::from_pose(object().position(), object().rotation(), fov_degrees, aspect, near,
+                               far);
 }
 
 }  // namespace engine

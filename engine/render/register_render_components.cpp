@@ -1,33 +1,32 @@
 #include "engine/render/register_render_components.h"
 
 #include "engine/render/camera.h"
-#include "engine/render/directional_light.h"
-#include "engine/render/mesh_filter.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/render/sunlight.h"
+#include "engine/render/model.h"
+#include "engine/render/model.h"
 #include "engine/render/render_fields.h"
 
 namespace engine {
 
 void register_render_components(ComponentRegistry& r) {
-  r.add<MeshFilter>("MeshFilter").field("mesh", &MeshFilter::mesh);
-  r.add<MeshRenderer>("MeshRenderer").field("material", &MeshRenderer::material);
+  r.add<Model>("Model").field("mesh", &Model::mesh).field("material", &Model::material);
   r.add<Camera>("Camera")
-      .field("fieldOfView", &Camera::fieldOfView)
-      .field("nearClipPlane", &Camera::nearClipPlane)
-      .field("farClipPlane", &Camera::farClipPlane)
-      .field("depth", &Camera::depth)
-      .field("backgroundColour", &Camera::backgroundColour)
+      .field("fov_degrees", &Camera::fov_degrees)
+      .field("near", &Camera::near)
+      .field("far", &Camera::far)
+      .field("priority", &Camera::priority)
+      .field("background", &Camera::background)
       .field("fog", &Camera::fog)
-      .field("fogColour", &Camera::fogColour)
-      .field("fogStart", &Camera::fogStart)
-      .field("fogEnd", &Camera::fogEnd);
-  r.add<DirectionalLight>("DirectionalLight")
-      .field("colour", &DirectionalLight::colour)
-      .field("intensity", &DirectionalLight::intensity)
-      .field("ambientSky", &DirectionalLight::ambientSky)
-      .field("ambientGround", &DirectionalLight::ambientGround)
-      .field("shadows", &DirectionalLight::shadows)
-      .field("shadowDistance", &DirectionalLight::shadowDistance);
+      .field("fog_colour", &Camera::fog_colour)
+      .field("fog_start", &Camera::fog_start)
+      .field("fog_end", &Camera::fog_end);
+  r.add<Sunlight>("Sunlight")
+      .field("colour", &Sunlight::colour)
+      .field("intensity", &Sunlight::intensity)
+      .field("ambient_sky", &Sunlight::ambient_sky)
+      .field("ambient_ground", &Sunlight::ambient_ground)
+      .field("shadows", &Sunlight::shadows)
+      .field("shadow_distance", &Sunlight::shadow_distance);
 }
 
 }  // namespace engine

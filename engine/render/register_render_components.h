@@ -3,6 +3,6 @@
 namespace engine {
 class ComponentRegistry;
 
-// MeshFilter, MeshRenderer, Camera and DirectionalLight, with the fields scene files may set.
+// Model, Model, Camera and Sunlight, with the fields scene files may set.
 void register_render_components(ComponentRegistry& registry);
 }  // namespace engine

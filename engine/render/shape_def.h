@@ -10,7 +10,7 @@
 
 namespace engine {
 
-// A generated mesh as a scene file describes it (the "mesh" field of MeshFilter). Sizes in metres.
+// A generated mesh as a scene file describes it (the "mesh" field of Model). Sizes in metres.
 //   {"shape": "Box", "size": [x, y, z]}           {"shape": "Plane", "size": [x, z]}
 //   {"shape": "Cylinder", "radius": r, "height": h, "segments": n}
 //   {"shape": "Capsule", "radius": r, "height": h, "segments": n}   (height includes both caps)

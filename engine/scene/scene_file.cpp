@@ -5,7 +5,7 @@
 #include <set>
 
 #include "engine/behaviour/registry.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/json_file.h"
 #include "engine/scene/world.h"
 
@@ -113,8 +113,8 @@ class Builder {
  public:
   Builder(World& world, FieldContext& ctx) : world_(world), ctx_(ctx) {}
 
-  void build(const json& j, const std::string& pointer, GameObject* parent,
-             std::vector<std::unique_ptr<GameObject>>& roots) {
+  void build(const json& j, const std::string& pointer, SceneObject* parent,
+             std::vector<std::unique_ptr<SceneObject>>& roots) {
     if (!j.is_object()) {
       ctx_.error(pointer, std::string("expected an object, got ") + j.type_name());
       return;
@@ -131,7 +131,7 @@ class Builder {
       else
         ctx_.error(pointer + "/name", "expected a string");
     }
-    GameObject* object = nullptr;
+    SceneObject* object = nullptr;
     if (parent) {
       object = &parent->add_child(name);
     } else {
@@ -168,7 +168,7 @@ class Builder {
   }
 
  private:
-  void read_transform(const json& j, const std::string& pointer, GameObject& object) {
+  void read_transform(const json& j, const std::string& pointer, SceneObject& object) {
     glm::vec3 v;
     if (j.contains("position")) {
       if (auto err = read_floats(j["position"], &v[0], 3); err.empty())
@@ -190,7 +190,7 @@ class Builder {
     }
   }
 
-  void build_component(const json& j, const std::string& pointer, GameObject& object) {
+  void build_component(const json& j, const std::string& pointer, SceneObject& object) {
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
       ctx_.error(pointer, "expected {\"type\": \"ComponentName\", ...fields}");
       return;
@@ -288,15 +288,15 @@ std::optional<SceneData> read_scene_file(const std::string& path, const std::str
   return data;
 }
 
-std::vector<std::unique_ptr<GameObject>> build_scene_objects(World& world, const SceneData& data,
+std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, const SceneData& data,
                                                              std::vector<std::string>& errors) {
   FieldContext ctx(data.file);
-  std::vector<std::unique_ptr<GameObject>> roots;
+  std::vector<std::unique_ptr<SceneObject>> roots;
   Builder builder(world, ctx);
   for (std::size_t i = 0; i < data.objects.size(); ++i)
     builder.build(data.objects[i], data.prefab ? std::string("/object") : "/objects/" + std::to_string(i),
                   nullptr, roots);
-  ctx.resolve([&roots](std::string_view path) -> GameObject* {
+  ctx.resolve([&roots](std::string_view path) -> SceneObject* {
     auto slash = path.find('/');
     std::string_view head = path.substr(0, slash);
     for (auto& root : roots)

@@ -29,7 +29,7 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 class World;
 
 struct SceneData {
@@ -45,7 +45,7 @@ std::optional<SceneData> read_scene_file(const std::string& path, const std::str
 
 // Creates the scene's objects detached from the World's scene (no hook runs). On any error nothing is kept
 // and the errors are returned.
-std::vector<std::unique_ptr<GameObject>> build_scene_objects(World& world, const SceneData& data,
+std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, const SceneData& data,
                                                              std::vector<std::string>& errors);
 
 // Reads, expands and builds a file in a scratch World without running anything. Returns the errors. A prefab

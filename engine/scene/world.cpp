@@ -38,30 +38,30 @@ void World::set_time_scale(double scale) { clock_.time_scale = std::max(0.0, sca
 
 // ---------------------------------------------------------------- objects
 
-GameObject& World::create_object(std::string name) {
-  roots_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
-  GameObject& object = *roots_.back();
+SceneObject& World::create_object(std::string name) {
+  roots_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
+  SceneObject& object = *roots_.back();
   hierarchy_activated(object);
   return object;
 }
 
-std::unique_ptr<GameObject> World::new_detached_root(std::string name) {
-  auto root = std::make_unique<GameObject>(*this, std::move(name));
+std::unique_ptr<SceneObject> World::new_detached_root(std::string name) {
+  auto root = std::make_unique<SceneObject>(*this, std::move(name));
   root->in_world_ = false;
   return root;
 }
 
 namespace {
 template <class Fn>
-void for_each_in_tree(GameObject& object, Fn&& fn) {
+void for_each_in_tree(SceneObject& object, Fn&& fn) {
   fn(object);
   for (std::size_t i = 0; i < object.child_count(); ++i) for_each_in_tree(*object.child(i), fn);
 }
 }  // namespace
 
-void World::discard_detached(std::vector<std::unique_ptr<GameObject>>& roots) {
+void World::discard_detached(std::vector<std::unique_ptr<SceneObject>>& roots) {
   for (auto& root : roots)
-    for_each_in_tree(*root, [](GameObject& o) {
+    for_each_in_tree(*root, [](SceneObject& o) {
       for (auto& c : o.components()) c->pending_destroy_ = true;
     });
   std::erase_if(components_, [](Component* c) { return c->pending_destroy_; });
@@ -71,7 +71,7 @@ void World::discard_detached(std::vector<std::unique_ptr<GameObject>>& roots) {
   roots.clear();
 }
 
-GameObject* World::find(std::string_view path) const {
+SceneObject* World::find(std::string_view path) const {
   auto slash = path.find('/');
   std::string_view head = path.substr(0, slash);
   for (auto* list : {&roots_, &persistent_})
@@ -81,15 +81,15 @@ GameObject* World::find(std::string_view path) const {
   return nullptr;
 }
 
-void World::tag_changed(GameObject& object, std::string_view from, std::string_view to) {
-  if (from != GameObject::kUntagged)
+void World::tag_changed(SceneObject& object, std::string_view from, std::string_view to) {
+  if (from != SceneObject::kUntagged)
     if (auto it = tagged_.find(from); it != tagged_.end()) {
       std::erase(it->second, &object);
       if (it->second.empty()) tagged_.erase(it);
     }
-  if (to != GameObject::kUntagged) {
+  if (to != SceneObject::kUntagged) {
     auto it = tagged_.find(to);
-    if (it == tagged_.end()) it = tagged_.emplace(std::string(to), std::vector<GameObject*>{}).first;
+    if (it == tagged_.end()) it = tagged_.emplace(std::string(to), std::vector<SceneObject*>{}).first;
     it->second.push_back(&object);
   }
 }
@@ -98,11 +98,11 @@ namespace {
 
 // Position of an object in scene order: its list (0 scene roots, 1 persistent roots), then the index at every
 // level from its root down. Empty when the object hangs in neither list.
-std::vector<std::size_t> scene_order_key(const GameObject& object, const std::vector<std::unique_ptr<GameObject>>& roots,
-                                         const std::vector<std::unique_ptr<GameObject>>& persistent) {
+std::vector<std::size_t> scene_order_key(const SceneObject& object, const std::vector<std::unique_ptr<SceneObject>>& roots,
+                                         const std::vector<std::unique_ptr<SceneObject>>& persistent) {
   std::vector<std::size_t> key;
-  const GameObject* o = &object;
-  auto index_in = [&](const std::vector<std::unique_ptr<GameObject>>& list) {
+  const SceneObject* o = &object;
+  auto index_in = [&](const std::vector<std::unique_ptr<SceneObject>>& list) {
     auto at = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == o; });
     return at == list.end() ? std::optional<std::size_t>{} : std::optional(static_cast<std::size_t>(at - list.begin()));
   };
@@ -122,37 +122,37 @@ std::vector<std::size_t> scene_order_key(const GameObject& object, const std::ve
 
 }  // namespace
 
-std::vector<GameObject*> World::find_with_tag(std::string_view tag, bool include_inactive) const {
-  std::vector<GameObject*> out;
-  auto wanted = [&](const GameObject& o) {
-    return o.alive() && o.compare_tag(tag) && (include_inactive || o.active_in_hierarchy());
+std::vector<SceneObject*> World::find_with_tag(std::string_view tag, bool include_inactive) const {
+  std::vector<SceneObject*> out;
+  auto wanted = [&](const SceneObject& o) {
+    return o.alive() && o.has_tag(tag) && (include_inactive || o.active_in_tree());
   };
-  if (tag == GameObject::kUntagged) {
+  if (tag == SceneObject::kUntagged) {
     for (auto* list : {&roots_, &persistent_})
       for (auto& root : *list)
-        for_each_in_tree(*root, [&](GameObject& o) {
+        for_each_in_tree(*root, [&](SceneObject& o) {
           if (wanted(o)) out.push_back(&o);
         });
     return out;
   }
   auto it = tagged_.find(tag);
   if (it == tagged_.end()) return out;
-  for (GameObject* o : it->second)
+  for (SceneObject* o : it->second)
     if (wanted(*o)) out.push_back(o);
   sort_in_scene_order(out);
   return out;
 }
 
-void World::sort_in_scene_order(std::vector<GameObject*>& objects) const {
-  std::vector<std::pair<std::vector<std::size_t>, GameObject*>> keyed;
-  for (GameObject* o : objects)
+void World::sort_in_scene_order(std::vector<SceneObject*>& objects) const {
+  std::vector<std::pair<std::vector<std::size_t>, SceneObject*>> keyed;
+  for (SceneObject* o : objects)
     if (auto key = scene_order_key(*o, roots_, persistent_); !key.empty()) keyed.emplace_back(std::move(key), o);
   std::sort(keyed.begin(), keyed.end());
   objects.clear();
   for (auto& [key, o] : keyed) objects.push_back(o);
 }
 
-void World::make_persistent(GameObject& object) {
+void World::make_persistent(SceneObject& object) {
   if (object.parent()) {
     log("only root objects can be kept across scene loads: " + object.path());
     return;
@@ -164,8 +164,8 @@ void World::make_persistent(GameObject& object) {
   roots_.erase(it);
 }
 
-std::unique_ptr<GameObject> World::detach_object(GameObject& object) {
-  auto take = [&](std::vector<std::unique_ptr<GameObject>>& list) -> std::unique_ptr<GameObject> {
+std::unique_ptr<SceneObject> World::detach_object(SceneObject& object) {
+  auto take = [&](std::vector<std::unique_ptr<SceneObject>>& list) -> std::unique_ptr<SceneObject> {
     auto it = std::find_if(list.begin(), list.end(), [&](auto& o) { return o.get() == &object; });
     if (it == list.end()) return nullptr;
     auto owned = std::move(*it);
@@ -177,7 +177,7 @@ std::unique_ptr<GameObject> World::detach_object(GameObject& object) {
   return take(persistent_);
 }
 
-void World::adopt_root(std::unique_ptr<GameObject> root) {
+void World::adopt_root(std::unique_ptr<SceneObject> root) {
   root->parent_ = nullptr;
   if (root->persistent_)
     persistent_.push_back(std::move(root));
@@ -185,7 +185,7 @@ void World::adopt_root(std::unique_ptr<GameObject> root) {
     roots_.push_back(std::move(root));
 }
 
-void World::destroy(GameObject& object) {
+void World::destroy(SceneObject& object) {
   if (!object.alive()) return;
   mark_destroyed(object);
 }
@@ -202,12 +202,12 @@ void World::destroy(Component& component) {
 
 // The object stops taking part at once (its components are disabled and every Ref to it reads empty); its
 // memory and on_destroy wait for the end of the frame, so code iterating the scene never sees it vanish.
-void World::mark_destroyed(GameObject& object) {
-  if (object.active_in_hierarchy()) {
+void World::mark_destroyed(SceneObject& object) {
+  if (object.active_in_tree()) {
     deactivate_components(object);
     sequences_.stop_inactive();
   }
-  for_each_in_tree(object, [](GameObject& o) {
+  for_each_in_tree(object, [](SceneObject& o) {
     for (auto& c : o.components()) c->mark_dead();
     o.mark_dead();
   });
@@ -219,14 +219,14 @@ void World::finish_destroys() {
     auto objects = std::exchange(pending_object_destroys_, {});
     auto components = std::exchange(pending_component_destroys_, {});
     // An object whose ancestor is also going is freed with that ancestor.
-    std::set<GameObject*> going(objects.begin(), objects.end());
-    std::erase_if(objects, [&](GameObject* o) {
-      for (GameObject* p = o->parent(); p; p = p->parent())
+    std::set<SceneObject*> going(objects.begin(), objects.end());
+    std::erase_if(objects, [&](SceneObject* o) {
+      for (SceneObject* p = o->parent(); p; p = p->parent())
         if (going.count(p)) return true;
       return false;
     });
-    for (GameObject* o : objects)
-      for_each_in_tree(*o, [](GameObject& each) {
+    for (SceneObject* o : objects)
+      for_each_in_tree(*o, [](SceneObject& each) {
         for (auto& c : each.components()) {
           if (c->created_ && !c->destroy_called_) {
             c->destroy_called_ = true;
@@ -250,7 +250,7 @@ void World::finish_destroys() {
       auto& list = c->object().components_;
       std::erase_if(list, [c](auto& owned) { return owned.get() == c; });
     }
-    for (GameObject* o : objects) detach_object(*o);  // the returned owner frees it here
+    for (SceneObject* o : objects) detach_object(*o);  // the returned owner frees it here
   }
 }
 
@@ -265,39 +265,39 @@ void World::component_attached(Component& component) {
     by_class_[slot].push_back(&component);
   }
   hook_lists_dirty_ = true;
-  GameObject& object = component.object();
-  if (!object.active_in_hierarchy()) return;
+  SceneObject& object = component.object();
+  if (!object.active_in_tree()) return;
   component.created_ = true;
   component.on_create();
-  if (component.alive() && component.enabled_ && object.active_in_hierarchy() && !component.enable_called_) {
+  if (component.alive() && component.enabled_ && object.active_in_tree() && !component.enable_called_) {
     component.enable_called_ = true;
     note_enable_called(component);
     component.on_enable();
   }
 }
 
-void World::activate_components(GameObject& object) {
+void World::activate_components(SceneObject& object) {
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
-    if (!object.active_in_hierarchy()) return;  // a hook deactivated it again
+    if (!object.active_in_tree()) return;  // a hook deactivated it again
     Component* c = object.components_[i].get();
     if (!c->alive()) continue;
     if (!c->created_) {
       c->created_ = true;
       c->on_create();
     }
-    if (c->alive() && c->enabled_ && !c->enable_called_ && object.active_in_hierarchy()) {
+    if (c->alive() && c->enabled_ && !c->enable_called_ && object.active_in_tree()) {
       c->enable_called_ = true;
       note_enable_called(*c);
       c->on_enable();
     }
   }
   for (std::size_t i = 0; i < object.children_.size(); ++i) {
-    GameObject* child = object.children_[i].get();
-    if (child->alive() && child->active_self_ && object.active_in_hierarchy()) activate_components(*child);
+    SceneObject* child = object.children_[i].get();
+    if (child->alive() && child->active_flag_ && object.active_in_tree()) activate_components(*child);
   }
 }
 
-void World::deactivate_components(GameObject& object) {
+void World::deactivate_components(SceneObject& object) {
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component* c = object.components_[i].get();
     if (c->enable_called_) {
@@ -306,20 +306,20 @@ void World::deactivate_components(GameObject& object) {
     }
   }
   for (std::size_t i = 0; i < object.children_.size(); ++i) {
-    GameObject* child = object.children_[i].get();
-    if (child->active_self_) deactivate_components(*child);
+    SceneObject* child = object.children_[i].get();
+    if (child->active_flag_) deactivate_components(*child);
   }
 }
 
-void World::hierarchy_activated(GameObject& object) { activate_components(object); }
+void World::hierarchy_activated(SceneObject& object) { activate_components(object); }
 
-void World::hierarchy_deactivated(GameObject& object) {
+void World::hierarchy_deactivated(SceneObject& object) {
   deactivate_components(object);
   sequences_.stop_inactive();
 }
 
 void World::component_enabled_changed(Component& c) {
-  if (!c.object().active_in_hierarchy()) return;
+  if (!c.object().active_in_tree()) return;
   if (c.enabled_ && !c.enable_called_) {
     if (!c.created_) {
       c.created_ = true;

@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/input.h"
 #include "engine/scene/scene_list.h"
 #include "engine/scene/world_system.h"
@@ -110,20 +110,20 @@ class World {
 
   // --- objects
   // A new root object of the current scene, active, with no components.
-  GameObject& create_object(std::string name);
-  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
-  const std::vector<std::unique_ptr<GameObject>>& persistent_roots() const { return persistent_; }
+  SceneObject& create_object(std::string name);
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+  const std::vector<std::unique_ptr<SceneObject>>& persistent_roots() const { return persistent_; }
   // "Root/child/grandchild", searched in the scene's roots, then the persistent ones.
-  GameObject* find(std::string_view path) const;
+  SceneObject* find(std::string_view path) const;
   // In scene order (roots, then the persistent ones; parents before their children).
-  std::vector<GameObject*> find_with_tag(std::string_view tag, bool include_inactive = false) const;
+  std::vector<SceneObject*> find_with_tag(std::string_view tag, bool include_inactive = false) const;
   // Puts objects in that scene order and drops those that hang in neither list (detached or being built).
-  void sort_in_scene_order(std::vector<GameObject*>& objects) const;
+  void sort_in_scene_order(std::vector<SceneObject*>& objects) const;
   // Deferred to the end of the frame; Refs to the object and its components read empty at once.
-  void destroy(GameObject& object);
+  void destroy(SceneObject& object);
   void destroy(Component& component);
   // Root objects only: the object survives scene loads.
-  void make_persistent(GameObject& object);
+  void make_persistent(SceneObject& object);
   // Every live component, in creation order (includes inactive ones).
   const std::vector<Component*>& components() const { return components_; }
   std::map<std::string, int> live_component_counts() const;
@@ -152,10 +152,10 @@ class World {
   const ComponentRegistry& registry() const;
   const WorldSettings& settings() const { return settings_; }
 
-  // --- used by Component and GameObject
+  // --- used by Component and SceneObject
   void component_attached(Component& component);
-  void hierarchy_activated(GameObject& object);
-  void hierarchy_deactivated(GameObject& object);
+  void hierarchy_activated(SceneObject& object);
+  void hierarchy_deactivated(SceneObject& object);
   void component_enabled_changed(Component& component);
   SequenceScheduler& sequences() { return sequences_; }
   const SequenceScheduler& sequences() const { return sequences_; }
@@ -164,12 +164,12 @@ class World {
   void object_constructed() { ++live_objects_; }
   void object_freed() { --live_objects_; }
   bool in_teardown() const { return teardown_; }
-  void tag_changed(GameObject& object, std::string_view from, std::string_view to);
-  std::unique_ptr<GameObject> detach_object(GameObject& object);
+  void tag_changed(SceneObject& object, std::string_view from, std::string_view to);
+  std::unique_ptr<SceneObject> detach_object(SceneObject& object);
   // Roots built from a scene file before they join the scene; discard frees them without running hooks.
-  std::unique_ptr<GameObject> new_detached_root(std::string name);
-  void discard_detached(std::vector<std::unique_ptr<GameObject>>& roots);
-  void adopt_root(std::unique_ptr<GameObject> root);
+  std::unique_ptr<SceneObject> new_detached_root(std::string name);
+  void discard_detached(std::vector<std::unique_ptr<SceneObject>>& roots);
+  void adopt_root(std::unique_ptr<SceneObject> root);
 
  private:
   template <class Fn>
@@ -178,9 +178,9 @@ class World {
   void rebuild_hook_lists();
   void drop_from_class_lists();
   void run_first_frames();
-  void activate_components(GameObject& object);
-  void deactivate_components(GameObject& object);
-  void mark_destroyed(GameObject& object);
+  void activate_components(SceneObject& object);
+  void deactivate_components(SceneObject& object);
+  void mark_destroyed(SceneObject& object);
   void finish_destroys();
   void unload_current_scene();
   void apply_pending_scene_change();
@@ -198,13 +198,13 @@ class World {
   std::function<void(const std::string&)> log_sink_;
   // Objects by tag, every tag but the default one: tag look-ups run every frame and the scene has thousands
   // of untagged objects. Declared before the object lists, whose objects leave it when they are freed.
-  std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
+  std::map<std::string, std::vector<SceneObject*>, std::less<>> tagged_;
   std::unordered_map<std::type_index, void*> services_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
 
   std::size_t live_objects_ = 0;  // declared before the object lists: they are freed before it
-  std::vector<std::unique_ptr<GameObject>> roots_;
-  std::vector<std::unique_ptr<GameObject>> persistent_;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<std::unique_ptr<SceneObject>> persistent_;
   std::vector<Component*> components_;
   std::vector<std::vector<Component*>> by_class_;
   // Per frame hook: the components whose class does something in it, in creation order. Rebuilt before a pass
@@ -215,7 +215,7 @@ class World {
   // Components enabled since the last first-frame pass that may not have had their first frame yet.
   std::vector<Component*> starting_;
   std::uint64_t next_component_order_ = 0;
-  std::vector<GameObject*> pending_object_destroys_;
+  std::vector<SceneObject*> pending_object_destroys_;
   std::vector<Component*> pending_component_destroys_;
   SequenceScheduler sequences_;
   DelayedCalls delayed_calls_;

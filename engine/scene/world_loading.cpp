@@ -120,10 +120,10 @@ bool World::install_scene(const SceneData& data, std::string name, int index) {
   scenes_loaded_.push_back(scene_name_);
   // A root may leave roots_ while it is activated (it makes itself persistent), so walk a copy; Refs skip the
   // ones an earlier hook destroyed.
-  std::vector<Ref<GameObject>> loaded;
+  std::vector<Ref<SceneObject>> loaded;
   for (auto& root : roots_) loaded.emplace_back(root.get());
   for (auto& root : loaded)
-    if (root && root->active_self()) hierarchy_activated(*root);
+    if (root && root->active_flag()) hierarchy_activated(*root);
   for (auto& s : systems_) s->scene_loaded(*this);
   return true;
 }

@@ -29,7 +29,7 @@ std::uint64_t SequenceScheduler::adopt(Component& owner, Sequence sequence, cons
   Entry entry{next_id_++, Ref<Component>(&owner), sequence.release(), {}, 0.0, 0, false};
   schedule(entry, clock);
   // A sequence started by an inactive component would never be resumed.
-  if (!owner.object().active_in_hierarchy()) entry.stopped = true;
+  if (!owner.object().active_in_tree()) entry.stopped = true;
   entries_.push_back(entry);
   return entry.id;
 }
@@ -42,7 +42,7 @@ void SequenceScheduler::resume_due(const Clock& clock) {
     Entry& e = entries_[i];
     if (e.stopped || e.suspended_frame >= clock.frame) continue;
     Component* owner = e.owner.get();
-    if (!owner || !owner->object().active_in_hierarchy()) {
+    if (!owner || !owner->object().active_in_tree()) {
       e.stopped = true;
       continue;
     }
@@ -79,7 +79,7 @@ void SequenceScheduler::collect() {
 void SequenceScheduler::stop_inactive() {
   for (auto& e : entries_) {
     Component* owner = e.owner.get();
-    if (!owner || !owner->object().active_in_hierarchy()) e.stopped = true;
+    if (!owner || !owner->object().active_in_tree()) e.stopped = true;
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A clickable interface element. A click is a pointer press and release on the same button (the press may
-// land on a child graphic, such as its label). Clicks run onClick in order.
+// land on a child graphic, such as its label). Clicks run on_click in order.
 #include <vector>
 
 #include "engine/behaviour/component.h"
@@ -12,13 +12,13 @@ class Button : public Component {
   MALLCART_COMPONENT(Button)
 
  public:
-  // A non-interactable button still catches presses (and is drawn dimmed) but does not click.
-  bool interactable = true;
-  std::vector<UiCall> onClick;
+  // A non-interactive button still catches presses (and is drawn dimmed) but does not click.
+  bool interactive = true;
+  std::vector<UiCall> on_click;
 
-  // True when a click would run now: interactable, enabled and its object active in the hierarchy.
+  // True when a click would run now: interactive, enabled and its object active in the hierarchy.
   bool can_press() const;
-  // Runs onClick as a click does, for scripts and the autopilot. False (and nothing runs) when the button
+  // Runs on_click as a click does, for scripts and the autopilot. False (and nothing runs) when the button
   // cannot be pressed.
   bool press();
 };

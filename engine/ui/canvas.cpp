@@ -3,8 +3,8 @@
 namespace engine {
 
 glm::vec2 Canvas::reference() const {
-  return {referenceResolution.x > 0.0f ? referenceResolution.x : kDefaultReference.x,
-          referenceResolution.y > 0.0f ? referenceResolution.y : kDefaultReference.y};
+  return {design_size.x > 0.0f ? design_size.x : kDefaultReference.x,
+          design_size.y > 0.0f ? design_size.y : kDefaultReference.y};
 }
 
 }  // namespace engine

@@ -8,21 +8,21 @@
 
 namespace engine {
 
-enum class RenderMode {
-  ScreenSpaceOverlay,  // drawn over the 3D view
-  ScreenSpaceCamera,   // drawn behind the 3D view's objects (a backdrop the scene can stand in front of)
-  WorldSpace,          // placed in the 3D scene; not part of the screen interface (not drawn, not hit)
+enum class UiSpace {
+  screen,  // drawn over the 3D view
+  camera,  // drawn behind the 3D view's objects (a backdrop the scene can stand in front of)
+  world,   // placed in the 3D scene; not part of the screen interface (not drawn, not hit)
 };
 
 class Canvas : public Component {
   MALLCART_COMPONENT(Canvas)
 
  public:
-  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  UiSpace space = UiSpace::screen;
   // Layout units of this canvas; values <= 0 fall back to the interface screen size.
-  glm::vec2 referenceResolution = kDefaultReference;
+  glm::vec2 design_size = kDefaultReference;
   // Canvases of one render mode draw in ascending order (higher on top); equal orders keep scene order.
-  int sortingOrder = 0;
+  int layer = 0;
 
   static constexpr glm::vec2 kDefaultReference{1280.0f, 720.0f};
   // The reference resolution actually used (the fallback applied).

@@ -2,18 +2,18 @@
 
 namespace engine {
 
-void PointerEvents::on_pointer_down() {
+void PointerEvents::on_press() {
   held_ = true;
-  invoke_calls(world(), onPointerDown);
+  invoke_calls(world(), press_calls);
 }
 
-void PointerEvents::on_pointer_up() {
+void PointerEvents::on_release() {
   held_ = false;
-  invoke_calls(world(), onPointerUp);
+  invoke_calls(world(), release_calls);
 }
 
 void PointerEvents::on_disable() {
-  if (held_) on_pointer_up();
+  if (held_) on_release();
 }
 
 }  // namespace engine

@@ -9,7 +9,7 @@ namespace engine {
 
 float Slider::clamp_value(float v) const {
   if (std::isnan(v)) v = min_value_;
-  if (wholeNumbers) v = std::round(v);
+  if (whole_steps) v = std::round(v);
   // min above max pins to min rather than handing std::clamp an empty range.
   return std::max(min_value_, std::min(v, max_value_));
 }
@@ -19,7 +19,7 @@ float Slider::value() const { return clamp_value(value_); }
 void Slider::settle(float before) {
   value_ = clamp_value(value_);
   update_visuals();
-  if (value_ != before) invoke_calls(world(), onValueChanged, value_);
+  if (value_ != before) invoke_calls(world(), on_change, value_);
 }
 
 void Slider::set_value(float v) {
@@ -55,18 +55,18 @@ void Slider::on_enable() { update_visuals(); }
 
 void Slider::update_visuals() {
   float t = normalized_value();
-  if (RectTransform* fill = fillRect.get()) {
-    UiImage* image = fill->object().get_component<UiImage>();
-    if (image && image->type == ImageType::Filled) {
-      image->set_fill_amount(t);
+  if (UiRect* fill = fill_bar.get()) {
+    UiImage* image = fill->object().find_component<UiImage>();
+    if (image && image->type == ImageDraw::filled) {
+      image->set_fill(t);
     } else {
-      fill->anchorMin = {0.0f, 0.0f};
-      fill->anchorMax = {t, 1.0f};
+      fill->anchor_min = {0.0f, 0.0f};
+      fill->anchor_max = {t, 1.0f};
     }
   }
-  if (RectTransform* handle = handleRect.get()) {
-    handle->anchorMin = {t, 0.0f};
-    handle->anchorMax = {t, 1.0f};
+  if (UiRect* knob = handle.get()) {
+    knob->anchor_min = {t, 0.0f};
+    knob->anchor_max = {t, 1.0f};
   }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
-// A horizontal value bar. The value is kept within minValue..maxValue (and whole when wholeNumbers is set)
+// A horizontal value bar. The value is kept within min..max (and whole when whole_steps is set)
 // on every write, including writes of the bounds. An optional fill rectangle and handle rectangle are
 // stretched and moved to show the value, so the front-end draws a slider as its ordinary images.
 #include <vector>
 
 #include "engine/behaviour/component.h"
 #include "engine/ui/register.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_call.h"
 
 namespace engine {
@@ -15,15 +15,15 @@ class Slider : public Component {
   MALLCART_COMPONENT(Slider)
 
  public:
-  bool wholeNumbers = false;
+  bool whole_steps = false;
   // False: the pointer cannot drag it; code can still set the value.
-  bool interactable = true;
+  bool interactive = true;
   // Its anchors span 0..normalized value horizontally.
-  Ref<RectTransform> fillRect;
+  Ref<UiRect> fill_bar;
   // Its anchors sit at the normalized value horizontally.
-  Ref<RectTransform> handleRect;
+  Ref<UiRect> handle;
   // Runs when a write changes the value; calls without a fixed argument receive the new value (float).
-  std::vector<UiCall> onValueChanged;
+  std::vector<UiCall> on_change;
 
   float value() const;
   void set_value(float value);

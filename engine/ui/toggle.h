@@ -1,5 +1,5 @@
 #pragma once
-// An on/off switch: a click flips isOn. The graphic object (a check mark) is active exactly while it is on.
+// An on/off switch: a click flips on. The checkmark object is active exactly while it is on.
 #include <vector>
 
 #include "engine/behaviour/component.h"
@@ -12,17 +12,17 @@ class Toggle : public Component {
   MALLCART_COMPONENT(Toggle)
 
  public:
-  bool interactable = true;
-  Ref<GameObject> graphic;
-  // Runs when isOn changes; calls without a fixed argument receive the new state (bool).
-  std::vector<UiCall> onValueChanged;
+  bool interactive = true;
+  Ref<SceneObject> checkmark;
+  // Runs when on changes; calls without a fixed argument receive the new state (bool).
+  std::vector<UiCall> on_change;
 
   bool is_on() const { return is_on_; }
-  void set_is_on(bool on);
-  // Flips isOn as a click does. False (and nothing changes) while not interactable, disabled or inactive.
+  void set_on(bool on);
+  // Flips on as a click does. False (and nothing changes) while not interactive, disabled or inactive.
   bool press();
 
-  // Shows the graphic to match the state the scene gave (not during activation, which must not reshape the
+  // Shows the checkmark to match the state the scene gave (not during activation, which must not reshape the
   // tree it walks).
   void on_first_frame() override;
 

@@ -6,20 +6,20 @@ namespace engine {
 
 namespace {
 
-constexpr std::string_view kObjectPseudoComponent = "GameObject";
-constexpr std::string_view kSetActive = "SetActive";
+constexpr std::string_view kObjectPseudoComponent = "object";
+constexpr std::string_view kSetActive = "set_active";
 
-Component* find_component(const GameObject& object, std::string_view type) {
+Component* find_component(const SceneObject& object, std::string_view type) {
   for (auto& c : object.components())
     if (c->alive() && c->type_name() == type) return c.get();
   return nullptr;
 }
 
 // Empty when `object` can take the call, else why not.
-std::string check_binding(const GameObject& object, const std::string& component, const std::string& operation) {
+std::string check_binding(const SceneObject& object, const std::string& component, const std::string& operation) {
   if (component == kObjectPseudoComponent)
     return operation == kSetActive ? std::string()
-                                   : "GameObject has no operation \"" + operation + "\" (only SetActive)";
+                                   : "object has no operation \"" + operation + "\" (only set_active)";
   const Component* target = find_component(object, component);
   if (!target) return "object has no " + component + " component";
   const TypeInfo* info = target->type_info();
@@ -39,7 +39,7 @@ std::string read_string(const nlohmann::json& j, const char* key, std::string& o
 }  // namespace
 
 UiCall UiCall::to(Component& target, std::string operation, OpArg argument) {
-  return {Ref<GameObject>(&target.object()), std::string(target.type_name()), std::move(operation),
+  return {Ref<SceneObject>(&target.object()), std::string(target.type_name()), std::move(operation),
           std::move(argument)};
 }
 
@@ -68,9 +68,9 @@ std::string FieldCodec<UiCall>::read(const nlohmann::json& j, UiCall& out, Field
     else if (!a.is_null())
       return std::string("\"argument\" must be a boolean, number, string or null, got ") + a.type_name();
   }
-  ctx.defer(pointer + "/target", path, [&out](GameObject* object) -> std::string {
+  ctx.defer(pointer + "/target", path, [&out](SceneObject* object) -> std::string {
     if (std::string err = check_binding(*object, out.component, out.operation); !err.empty()) return err;
-    out.target = Ref<GameObject>(object);
+    out.target = Ref<SceneObject>(object);
     return {};
   });
   return {};
@@ -81,7 +81,7 @@ void invoke_calls(World& world, const std::vector<UiCall>& calls, const OpArg& e
   const std::vector<UiCall> run = calls;
   for (const UiCall& call : run) {
     const OpArg& arg = std::holds_alternative<std::monostate>(call.argument) ? event_value : call.argument;
-    GameObject* object = call.target.get();
+    SceneObject* object = call.target.get();
     if (!object) {
       world.log("interface call " + call.component + "." + call.operation + ": its target is gone");
       continue;
@@ -89,7 +89,7 @@ void invoke_calls(World& world, const std::vector<UiCall>& calls, const OpArg& e
     if (call.component == kObjectPseudoComponent && call.operation == kSetActive) {
       const bool* active = std::get_if<bool>(&arg);
       if (!active) {
-        world.log("interface call GameObject.SetActive on " + object->path() + ": needs a boolean argument");
+        world.log("interface call object.set_active on " + object->path() + ": needs a boolean argument");
         continue;
       }
       object->set_active(*active);

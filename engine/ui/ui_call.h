@@ -5,7 +5,7 @@
 //   {"target": "Canvas/Dialogs/PauseDg", "component": "UIManager", "operation": "OnResume", "argument": 2}
 //
 // "component" is the registered type name of a component the target carries. The pseudo component
-// "GameObject" offers the object's own "SetActive" (bool argument). The target and the operation are checked
+// "object" offers the object's own "set_active" (bool argument). The target and the operation are checked
 // when the file is loaded; a broken binding is an error naming the file and the JSON pointer.
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ namespace engine {
 class World;
 
 struct UiCall {
-  Ref<GameObject> target;
+  Ref<SceneObject> target;
   std::string component;
   std::string operation;
   // None: an event that carries a value (a slider's value, a toggle's state) passes that value instead.

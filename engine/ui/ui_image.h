@@ -10,11 +10,11 @@
 
 namespace engine {
 
-enum class ImageType { Simple, Filled };
-enum class FillMethod {
-  Horizontal,  // grows from the left edge
-  Vertical,    // grows from the bottom edge
-  Radial360,   // a clockwise sweep from the top
+enum class ImageDraw { whole, filled };
+enum class FillShape {
+  horizontal,  // grows from the left edge
+  vertical,    // grows from the bottom edge
+  radial,      // a clockwise sweep from the top
 };
 
 class UiImage : public Component {
@@ -26,19 +26,19 @@ class UiImage : public Component {
   // Name of a generated sprite: "" (plain rectangle), "rounded", "circle", "icon:<name>", ...; the front-end
   // draws unknown names as a plain rectangle.
   std::string sprite;
-  ImageType type = ImageType::Simple;  // "imageType" in scene files ("type" names the component there)
-  FillMethod fillMethod = FillMethod::Horizontal;
+  ImageDraw type = ImageDraw::whole;  // "draw" in scene files ("type" names the component there)
+  FillShape fill_shape = FillShape::horizontal;
   // Whether a pointer press on the image is caught here; a caught press never reaches what lies below.
-  bool raycastTarget = true;
+  bool receives_pointer = true;
 
   // 0..1, the drawn part of a Filled image. Every write is clamped to 0..1 (NaN reads as 0), so adding
   // steps to a full bar leaves it at exactly 1. A scene file value outside the range reads clamped too.
-  float fill_amount() const;
-  void set_fill_amount(float amount);
+  float fill() const;
+  void set_fill(float amount);
 
  private:
   friend void register_ui_components(ComponentRegistry&);
-  float fill_amount_ = 1.0f;
+  float fill_ = 1.0f;
 };
 
 }  // namespace engine

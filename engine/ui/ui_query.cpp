@@ -8,7 +8,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/pointer_events.h"
-#include "engine/ui/rect_mask.h"
+#include "engine/ui/clip_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -23,48 +23,48 @@ namespace {
 constexpr glm::vec4 kDimmed{0.78f, 0.78f, 0.78f, 0.5f};
 
 template <class T>
-T* running(const GameObject& object) {
-  T* c = object.get_component<T>();
+T* running(const SceneObject& object) {
+  T* c = object.find_component<T>();
   return c && c->active_and_enabled() ? c : nullptr;
 }
 
-bool not_interactable(const GameObject& object) {
-  if (auto* b = running<Button>(object); b && !b->interactable) return true;
-  if (auto* t = running<Toggle>(object); t && !t->interactable) return true;
-  if (auto* s = running<Slider>(object); s && !s->interactable) return true;
+bool not_interactable(const SceneObject& object) {
+  if (auto* b = running<Button>(object); b && !b->interactive) return true;
+  if (auto* t = running<Toggle>(object); t && !t->interactive) return true;
+  if (auto* s = running<Slider>(object); s && !s->interactive) return true;
   return false;
 }
 
 struct ScreenCanvas {
-  GameObject* object;
+  SceneObject* object;
   const Canvas* canvas;
 };
 
 // Outermost canvases that are drawn, in draw order. Found from the World's canvas list rather than a walk of the
 // whole scene: the interface asks several times a frame and the scene has thousands of objects.
 std::vector<ScreenCanvas> screen_canvases(const World& world) {
-  std::vector<GameObject*> holders;
+  std::vector<SceneObject*> holders;
   for (const Canvas* c : components_of<Canvas>(world)) {
-    GameObject& o = c->object();
+    SceneObject& o = c->object();
     // The first canvas of an object speaks for it; every object above it must be switched on.
-    if (o.get_component<Canvas>() != c) continue;
+    if (o.find_component<Canvas>() != c) continue;
     bool shown = true;
-    for (const GameObject* p = &o; p && shown; p = p->parent()) shown = p->active_self();
+    for (const SceneObject* p = &o; p && shown; p = p->parent()) shown = p->active_flag();
     // A canvas below another one belongs to it.
-    for (const GameObject* p = o.parent(); p && shown; p = p->parent()) shown = p->get_component<Canvas>() == nullptr;
+    for (const SceneObject* p = o.parent(); p && shown; p = p->parent()) shown = p->find_component<Canvas>() == nullptr;
     if (shown) holders.push_back(&o);
   }
   world.sort_in_scene_order(holders);
   std::vector<ScreenCanvas> out;
-  for (GameObject* o : holders) {
-    const Canvas* c = o->get_component<Canvas>();
-    if (c->active_and_enabled() && c->renderMode != RenderMode::WorldSpace) out.push_back({o, c});
+  for (SceneObject* o : holders) {
+    const Canvas* c = o->find_component<Canvas>();
+    if (c->active_and_enabled() && c->space != UiSpace::world) out.push_back({o, c});
   }
   std::stable_sort(out.begin(), out.end(), [](const ScreenCanvas& a, const ScreenCanvas& b) {
-    bool a_overlay = a.canvas->renderMode == RenderMode::ScreenSpaceOverlay;
-    bool b_overlay = b.canvas->renderMode == RenderMode::ScreenSpaceOverlay;
+    bool a_overlay = a.canvas->space == UiSpace::screen;
+    bool b_overlay = b.canvas->space == UiSpace::screen;
     if (a_overlay != b_overlay) return b_overlay;
-    return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    return a.canvas->layer < b.canvas->layer;
   });
   return out;
 }
@@ -74,8 +74,8 @@ struct Walker {
   const ScreenCanvas& canvas;
   glm::vec2 canvas_scale;
 
-  void visit(GameObject& object, const LayoutFrame& frame, bool clipped, const UiRect& clip) {
-    UiRect rect = frame.screen_rect();
+  void visit(SceneObject& object, const LayoutFrame& frame, bool clipped, const UiBox& clip) {
+    UiBox rect = frame.screen_rect();
     bool dimmed = not_interactable(object);
     for (auto& c : object.components()) {
       if (!c->active_and_enabled()) continue;
@@ -93,38 +93,38 @@ struct Walker {
       item.rect = rect;
       item.clipped = clipped;
       item.clip = clip;
-      item.render_mode = canvas.canvas->renderMode;
+      item.render_mode = canvas.canvas->space;
       item.scale = canvas_scale;
       if (dimmed) item.color *= kDimmed;
       items.push_back(item);
     }
-    UiRect child_clip = clip;
+    UiBox child_clip = clip;
     bool child_clipped = clipped;
-    if (running<RectMask>(object)) {
+    if (running<ClipRect>(object)) {
       child_clip = clipped ? clip.intersect(rect) : rect;
       child_clipped = true;
     }
     for (auto& child : object.children())
-      if (child->active_self()) visit(*child, child_frame(frame, *child), child_clipped, child_clip);
+      if (child->active_flag()) visit(*child, child_frame(frame, *child), child_clipped, child_clip);
   }
 };
 
 bool catches_pointer(const UiDrawItem& item) {
-  return item.image ? item.image->raycastTarget : item.text->raycastTarget;
+  return item.image ? item.image->receives_pointer : item.text->receives_pointer;
 }
 
-GameObject* hit_in(const std::vector<UiDrawItem>& items, glm::vec2 p) {
+SceneObject* hit_in(const std::vector<UiDrawItem>& items, glm::vec2 p) {
   for (auto it = items.rbegin(); it != items.rend(); ++it)
     if (catches_pointer(*it) && it->rect.contains(p) && (!it->clipped || it->clip.contains(p))) return it->object;
   return nullptr;
 }
 
-bool is_receiver(const GameObject& o) {
+bool is_receiver(const SceneObject& o) {
   return running<Button>(o) || running<Toggle>(o) || running<Slider>(o) || running<PointerEvents>(o);
 }
 
 template <class Hook>
-void send(GameObject& object, Hook hook) {
+void send(SceneObject& object, Hook hook) {
   // Hooks may add or destroy components of the object; visit the ones present now that are still running.
   std::vector<Ref<Component>> targets;
   for (auto& c : object.components()) targets.emplace_back(c.get());
@@ -139,53 +139,53 @@ std::vector<UiDrawItem> ui_draw_list(const World& world) {
   for (const ScreenCanvas& sc : screen_canvases(world)) {
     LayoutFrame frame = canvas_frame(*sc.canvas);
     Walker walker{items, sc, frame.scale};
-    walker.visit(*sc.object, frame, false, UiRect{});
+    walker.visit(*sc.object, frame, false, UiBox{});
   }
   return items;
 }
 
-GameObject* ui_hit_test(const World& world, glm::vec2 position) { return hit_in(ui_draw_list(world), position); }
+SceneObject* ui_hit_test(const World& world, glm::vec2 position) { return hit_in(ui_draw_list(world), position); }
 
-GameObject* pointer_receiver(GameObject& hit) {
-  for (GameObject* o = &hit; o; o = o->parent()) {
+SceneObject* pointer_receiver(SceneObject& hit) {
+  for (SceneObject* o = &hit; o; o = o->parent()) {
     if (is_receiver(*o)) return o;
-    if (o->get_component<Canvas>()) break;
+    if (o->find_component<Canvas>()) break;
   }
   return &hit;
 }
 
-void send_pointer_down(GameObject& object) {
-  send(object, [](Component& c) { c.on_pointer_down(); });
+void send_pointer_down(SceneObject& object) {
+  send(object, [](Component& c) { c.on_press(); });
 }
 
-void send_pointer_up(GameObject& object) {
-  send(object, [](Component& c) { c.on_pointer_up(); });
+void send_pointer_up(SceneObject& object) {
+  send(object, [](Component& c) { c.on_release(); });
 }
 
 Button* find_button(const World& world, std::string_view path) {
-  GameObject* o = world.find(path);
-  return o ? o->get_component<Button>() : nullptr;
+  SceneObject* o = world.find(path);
+  return o ? o->find_component<Button>() : nullptr;
 }
 
 bool press_by_path(World& world, std::string_view path) {
-  GameObject* object = world.find(path);
-  if (!object || !object->active_in_hierarchy() || !is_receiver(*object)) return false;
+  SceneObject* object = world.find(path);
+  if (!object || !object->active_in_tree() || !is_receiver(*object)) return false;
   Button* button = running<Button>(*object);
   Toggle* toggle = running<Toggle>(*object);
-  if ((button && !button->interactable) || (toggle && !toggle->interactable)) return false;
-  Ref<GameObject> ref(object);
+  if ((button && !button->interactive) || (toggle && !toggle->interactive)) return false;
+  Ref<SceneObject> ref(object);
   send_pointer_down(*object);
   // The press hooks may have hidden or removed the object; a real release would then reach nothing.
-  if (!ref || !object->active_in_hierarchy()) return true;
+  if (!ref || !object->active_in_tree()) return true;
   send_pointer_up(*object);
   if (Button* b = running<Button>(*object)) b->press();
   if (Toggle* t = running<Toggle>(*object)) t->press();
   return true;
 }
 
-std::optional<UiRect> ui_rect_by_path(const World& world, std::string_view path) {
-  GameObject* object = world.find(path);
-  if (!object || !object->active_in_hierarchy()) return std::nullopt;
+std::optional<UiBox> ui_rect_by_path(const World& world, std::string_view path) {
+  SceneObject* object = world.find(path);
+  if (!object || !object->active_in_tree()) return std::nullopt;
   return screen_rect(*object);
 }
 
@@ -193,10 +193,10 @@ std::vector<Button*> ui_pressable_buttons(const World& world) {
   std::vector<UiDrawItem> items = ui_draw_list(world);
   std::vector<Button*> out;
   for (const ScreenCanvas& sc : screen_canvases(world)) {
-    std::function<void(GameObject&)> visit = [&](GameObject& o) {
-      if (!o.active_self()) return;
+    std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+      if (!o.active_flag()) return;
       if (Button* b = running<Button>(o); b && b->can_press()) {
-        GameObject* hit = hit_in(items, screen_rect(o).center());
+        SceneObject* hit = hit_in(items, screen_rect(o).center());
         if (hit && pointer_receiver(*hit) == &o) out.push_back(b);
       }
       for (auto& child : o.children()) visit(*child);

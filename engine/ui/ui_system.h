@@ -4,9 +4,9 @@
 //
 // A press goes to the topmost raycast target under the pointer (draw order: see ui_query.h), passed up to
 // the nearest object carrying a Button, Toggle, Slider or PointerEvents (or kept on the hit object when none
-// is above it). That object's enabled components get on_pointer_down. The release goes to the same object,
+// is above it). That object's enabled components get on_press. The release goes to the same object,
 // then, if the pointer is let go over that object again, a Button there clicks and a Toggle flips. An
-// interactable Slider follows the pointer from the press until the release. One pointer: a second press
+// interactive Slider follows the pointer from the press until the release. One pointer: a second press
 // before a release first releases the earlier one.
 #include <glm/vec2.hpp>
 
@@ -15,7 +15,7 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 class Slider;
 
 class UiSystem final : public WorldSystem {
@@ -23,13 +23,13 @@ class UiSystem final : public WorldSystem {
   void frame_begin(World& world) override;
 
   // The object holding the current press, or nullptr.
-  GameObject* pressed() const { return pressed_.get(); }
+  SceneObject* pressed() const { return pressed_.get(); }
 
  private:
   void press(World& world, glm::vec2 position);
   void release(World& world, glm::vec2 position);
 
-  Ref<GameObject> pressed_;
+  Ref<SceneObject> pressed_;
   Ref<Slider> dragging_;
 };
 

@@ -183,7 +183,7 @@ int AdsManager::GetapiLevel() {
 
 bool AdsManager::IsInternetAvailable() {
   auto* device = world().service<engine::Device>();
-  return device && device->reachability() != engine::Reachability::NotReachable;
+  return device && device->reachability() != engine::Reachability::offline;
 }
 
 void AdsManager::HandleOnAdLoaded() { InterstitialAvailable1 = true; }

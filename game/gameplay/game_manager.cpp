@@ -1,12 +1,12 @@
 #include "game/gameplay/game_manager.h"
 
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/ads/ads_manager.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "game/core/saved_keys.h"
 #include "game/gameplay/level_data.h"
 #include "game/gameplay/level_stats.h"
@@ -26,10 +26,10 @@ void GameManager::on_create() {
   civilianDeathCount = 0;
   civilianHitCount = 0;
   objectiveCount = 0;
-  levelNumber = prefs::get(world(), keys::kLevelNumber);
+  levelNumber = saved::get(world(), keys::kLevelNumber);
   currentLevel = levelNumber;
-  VehicleNumber = prefs::get(world(), keys::kVehicleNumber);
-  unlockLevels = prefs::get(world(), keys::kUnlockLevels);
+  VehicleNumber = saved::get(world(), keys::kVehicleNumber);
+  unlockLevels = saved::get(world(), keys::kUnlockLevels);
 }
 
 void GameManager::on_first_frame() {
@@ -37,9 +37,9 @@ void GameManager::on_first_frame() {
     AdsManager::Instance->ShowBanner();
   else
     world().log("no AdsManager: no banner requested");
-  myAudio = get_component<engine::AudioSource>();
-  timerRef = get_component<Timer>();
-  GameEconomy = prefs::get(world(), keys::kGameEconomy);
+  myAudio = find_component<engine::SoundEmitter>();
+  timerRef = find_component<Timer>();
+  GameEconomy = saved::get(world(), keys::kGameEconomy);
   UIManager* ui = UIManager::instance.get();
   if (ui && ui->GameEconomyText) ui->GameEconomyText->set_text(std::to_string(GameEconomy));
   if (ui) {
@@ -51,12 +51,12 @@ void GameManager::on_first_frame() {
 
 void GameManager::SetLevelData() {
   world().log(std::to_string(levelNumber));
-  levelNo = prefs::get(world(), keys::kLevelNumber);
-  engine::GameObject* level = numbered_child(world(), Levels.get(), levelNo, "level");
+  levelNo = saved::get(world(), keys::kLevelNumber);
+  engine::SceneObject* level = numbered_child(world(), Levels.get(), levelNo, "level");
   if (!level) return;
   level->set_active(true);
   activeLevel = level;
-  levelStats = level->get_component<LevelStats>();
+  levelStats = level->find_component<LevelStats>();
   if (!levelStats) {
     world().log("level object " + level->path() + " carries no LevelStats");
     return;
@@ -64,7 +64,7 @@ void GameManager::SetLevelData() {
   levelObj = levelStats->objectives;
   activate_objective(objectiveCount);
 
-  if (engine::GameObject* vehicle = numbered_child(world(), ConfiguredVehicles.get(), VehicleNumber, "vehicle")) {
+  if (engine::SceneObject* vehicle = numbered_child(world(), ConfiguredVehicles.get(), VehicleNumber, "vehicle")) {
     vehicle->set_active(true);
     VehicleToDrive = vehicle;
     if (auto spawn = level_entry(world(), levelStats->spawnPoints, 0, "spawnPoints")) {
@@ -72,15 +72,15 @@ void GameManager::SetLevelData() {
       vehicle->set_rotation(spawn->rotation());
     }
     if (VehicleCamera)
-      if (auto* camera = VehicleCamera->get_component<pkg::VehicleCamera>())
-        camera->set_target(vehicle->get_component<pkg::VehicleController>());
+      if (auto* camera = VehicleCamera->find_component<pkg::VehicleCamera>())
+        camera->set_target(vehicle->find_component<pkg::VehicleController>());
   }
   start_sequence(LevelAnims());
 }
 
 engine::Sequence GameManager::LevelAnims() {
   LevelStats& stats = *levelStats;
-  engine::GameObject* first_child = activeLevel && activeLevel->child_count() ? activeLevel->child(0) : nullptr;
+  engine::SceneObject* first_child = activeLevel && activeLevel->child_count() ? activeLevel->child(0) : nullptr;
   if (!stats.animScene.empty()) {
     if (first_child) first_child->set_active(true);
     for (std::size_t i = 0; i < stats.animScene.size(); ++i) {
@@ -108,8 +108,8 @@ engine::Sequence GameManager::Typer(std::string instruction) {
   for (char c : instruction) {
     if (!missionText) co_return;
     // The player may close the box before the text is done; the text still fills in, silently.
-    auto* click = missionText->object().get_component<engine::AudioSource>();
-    if (click && missionText->object().active_in_hierarchy()) click->play();
+    auto* click = missionText->object().find_component<engine::SoundEmitter>();
+    if (click && missionText->object().active_in_tree()) click->play();
     missionText->append(std::string(1, c));
     // Shorter than any frame: the mission types one character a frame, at whatever rate the game runs.
     co_await engine::seconds(0.0001);
@@ -133,7 +133,7 @@ void GameManager::StartTimer() {
 void GameManager::UpdateObjectiveWithAnim() {
   UIManager* ui = UIManager::instance.get();
   if (ui && ui->timerRef)
-    if (auto* timer = ui->timerRef->get_component<Timer>()) timer->stop = true;
+    if (auto* timer = ui->timerRef->find_component<Timer>()) timer->stop = true;
   int n = ++objectiveCount;
   world().log("objectiveCount = " + std::to_string(n));
   if (!levelStats) return;
@@ -181,7 +181,7 @@ engine::Sequence GameManager::UpdateObjectiveAfterAnim() {
   set_active(level_entry(world(), stats.CutScenes, n - 1, "CutScenes"), false);
   UIManager* ui = UIManager::instance.get();
   if (ui) {
-    if (engine::UiImage* fill = first_child_fill(ui->ParkingBtn)) fill->set_fill_amount(0.0f);
+    if (engine::UiImage* fill = first_child_fill(ui->ParkingBtn)) fill->set_fill(0.0f);
     set_active(ui->ParkingBtn, false);
   }
   set_kinematic(VehicleToDrive.get(), false);
@@ -237,7 +237,7 @@ void GameManager::OnUpdateObjectiveCount() {
   } else if (stats->objCount == 1) {
     deactivate_objective(0);
     if (auto point = level_entry(world(), stats->ParkingPoints, 0, "ParkingPoints")) {
-      if (auto* marker = point->get_component<pkg::NavigationMarker>()) {
+      if (auto* marker = point->find_component<pkg::NavigationMarker>()) {
         marker->set_enabled(false);
         world().destroy(*marker);
       }
@@ -253,13 +253,13 @@ void GameManager::OnUpdateObjectiveCount() {
   }
 }
 
-engine::GameObject* GameManager::saved_vehicle() {
-  return numbered_child(world(), ConfiguredVehicles.get(), prefs::get(world(), keys::kVehicleNumber), "vehicle");
+engine::SceneObject* GameManager::saved_vehicle() {
+  return numbered_child(world(), ConfiguredVehicles.get(), saved::get(world(), keys::kVehicleNumber), "vehicle");
 }
 
-void GameManager::set_kinematic(engine::GameObject* vehicle, bool kinematic) {
+void GameManager::set_kinematic(engine::SceneObject* vehicle, bool kinematic) {
   if (!vehicle) return;
-  if (auto* body = vehicle->get_component<engine::RigidBody>()) body->set_kinematic(kinematic);
+  if (auto* body = vehicle->find_component<engine::RigidBody>()) body->set_kinematic(kinematic);
 }
 
 void GameManager::activate_objective(int index) {

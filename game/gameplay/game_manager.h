@@ -8,7 +8,7 @@
 #include "engine/behaviour/component.h"
 
 namespace engine {
-class AudioSource;
+class SoundEmitter;
 class Slider;
 class Text;
 }  // namespace engine
@@ -23,16 +23,16 @@ class GameManager : public engine::Component {
  public:
   static inline engine::Ref<GameManager> instance;
 
-  engine::Ref<engine::GameObject> ConfiguredVehicles;  // child i: vehicle i + 1
-  engine::Ref<engine::GameObject> Levels;              // child i: level i + 1
-  engine::Ref<engine::GameObject> VehicleCamera;       // carries the follow camera
-  engine::Ref<engine::GameObject> activeLevel;
-  std::vector<engine::Ref<engine::GameObject>> levelObj;  // the active level's objective chain
-  engine::Ref<engine::GameObject> activeObjective;
-  engine::Ref<engine::GameObject> activePlayer;
-  engine::Ref<engine::GameObject> blast;
-  engine::Ref<engine::GameObject> pauseButton;
-  engine::Ref<engine::GameObject> missionInstructionBox;
+  engine::Ref<engine::SceneObject> ConfiguredVehicles;  // child i: vehicle i + 1
+  engine::Ref<engine::SceneObject> Levels;              // child i: level i + 1
+  engine::Ref<engine::SceneObject> VehicleCamera;       // carries the follow camera
+  engine::Ref<engine::SceneObject> activeLevel;
+  std::vector<engine::Ref<engine::SceneObject>> levelObj;  // the active level's objective chain
+  engine::Ref<engine::SceneObject> activeObjective;
+  engine::Ref<engine::SceneObject> activePlayer;
+  engine::Ref<engine::SceneObject> blast;
+  engine::Ref<engine::SceneObject> pauseButton;
+  engine::Ref<engine::SceneObject> missionInstructionBox;
   engine::Ref<engine::Text> missionText;  // its object carries the typing click
   engine::Ref<LevelStats> levelStats;
   engine::Ref<engine::Slider> HealthSlider;
@@ -41,19 +41,19 @@ class GameManager : public engine::Component {
   int objectiveCount = 0;  // objectives completed; also the index of the active one
   float playerHealth = 0.0f;
   float targetTime = 0.0f;
-  engine::Ref<engine::GameObject> spawnPoints;
+  engine::Ref<engine::SceneObject> spawnPoints;
   engine::Ref<Timer> timerRef;
-  engine::Ref<engine::AudioSource> myAudio;
+  engine::Ref<engine::SoundEmitter> myAudio;
   int OnParkingPoints = 1000;  // coins per completed parking
   bool isParking = false;      // set by the parking button, cleared by the parking points
-  engine::Ref<engine::GameObject> Civilian_1_Prefab;
+  engine::Ref<engine::SceneObject> Civilian_1_Prefab;
   int civilianDeathCount = 0;
   int civilianHitCount = 0;
   int VehicleNumber = 0;
   int levelNumber = 0;
   int unlockLevels = 0;
   int currentLevel = 0;
-  engine::Ref<engine::GameObject> VehicleToDrive;
+  engine::Ref<engine::SceneObject> VehicleToDrive;
   int GameEconomy = 0;
 
   void on_create() override;
@@ -73,10 +73,10 @@ class GameManager : public engine::Component {
 
   // The player's vehicle as the parking points find it: child "VehicleNumber" - 1 of ConfiguredVehicles
   // (the first child when the saved number names none).
-  engine::GameObject* saved_vehicle();
+  engine::SceneObject* saved_vehicle();
 
  private:
-  void set_kinematic(engine::GameObject* vehicle, bool kinematic);
+  void set_kinematic(engine::SceneObject* vehicle, bool kinematic);
   void activate_objective(int index);
   void deactivate_objective(int index);
   void complete_level();

@@ -2,7 +2,7 @@
 
 namespace game {
 
-engine::GameObject* numbered_child(engine::World& world, engine::GameObject* container, int number,
+engine::SceneObject* numbered_child(engine::World& world, engine::SceneObject* container, int number,
                                    std::string_view what) {
   if (!container || container->child_count() == 0) {
     world.log("no " + std::string(what) + " objects to choose " + std::string(what) + " " +

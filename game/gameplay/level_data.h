@@ -5,14 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
 namespace game {
 
 // Child `number` - 1 of `container`; when `number` names no child, logs one line and returns the first child
 // (nullptr when the container is missing or empty). `what` is "level" or "vehicle".
-engine::GameObject* numbered_child(engine::World& world, engine::GameObject* container, int number,
+engine::SceneObject* numbered_child(engine::World& world, engine::SceneObject* container, int number,
                                    std::string_view what);
 
 // Element `index` of a level list, or `fallback` with one log line naming the list when it is too short.
@@ -26,7 +26,7 @@ T level_entry(engine::World& world, const std::vector<T>& list, int index, std::
 }
 
 // Activates/deactivates an object reference when it is set.
-inline void set_active(const engine::Ref<engine::GameObject>& object, bool active) {
+inline void set_active(const engine::Ref<engine::SceneObject>& object, bool active) {
   if (object) object->set_active(active);
 }
 

@@ -1,7 +1,7 @@
 #include "game/gameplay/level_stats.h"
 
 #include "engine/scene/world.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "game/core/saved_keys.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/level_data.h"
@@ -17,7 +17,7 @@ void LevelStats::on_first_frame() {
   // Only the main flow's manager picks a vehicle; template levels share this component and must not read the
   // main flow's keys.
   if (GameManager* manager = GameManager::instance.get()) {
-    VehicleNumber = prefs::get(world(), keys::kVehicleNumber);
+    VehicleNumber = saved::get(world(), keys::kVehicleNumber);
     VehicleToDrive = numbered_child(world(), manager->ConfiguredVehicles.get(), VehicleNumber, "vehicle");
   }
 }

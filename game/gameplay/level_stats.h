@@ -15,19 +15,19 @@ class LevelStats : public engine::Component {
 
   float time = 0.0f;  // the level's time limit, seconds
   int pointsToWin = 0;
-  engine::Ref<engine::GameObject> VehicleToDrive;
-  std::vector<engine::Ref<engine::GameObject>> animScene;  // intro scenes, in order
+  engine::Ref<engine::SceneObject> VehicleToDrive;
+  std::vector<engine::Ref<engine::SceneObject>> animScene;  // intro scenes, in order
   std::vector<float> scenesTime;                           // game seconds per intro scene
-  std::vector<engine::Ref<engine::GameObject>> objectives;
-  std::vector<engine::Ref<engine::GameObject>> spawnPoints;  // element 0: the vehicle's start pose
+  std::vector<engine::Ref<engine::SceneObject>> objectives;
+  std::vector<engine::Ref<engine::SceneObject>> spawnPoints;  // element 0: the vehicle's start pose
   std::string missionText;
-  std::vector<engine::Ref<engine::GameObject>> CutScenes;  // element n-1 after objective n (not the last)
+  std::vector<engine::Ref<engine::SceneObject>> CutScenes;  // element n-1 after objective n (not the last)
   std::vector<float> CutScenesTime;                        // real seconds
-  std::vector<engine::Ref<engine::GameObject>> EndLevelCutScenes;
+  std::vector<engine::Ref<engine::SceneObject>> EndLevelCutScenes;
   std::vector<float> EndLevelCutScenesTime;  // real seconds
   int objCount = 0;
   std::vector<std::string> inLevelsObjectives;  // element n-1 typed after cut-scene n
-  std::vector<engine::Ref<engine::GameObject>> ParkingPoints;
+  std::vector<engine::Ref<engine::SceneObject>> ParkingPoints;
 
   void on_create() override;
   void on_first_frame() override;

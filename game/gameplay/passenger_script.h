@@ -9,8 +9,8 @@ class PassengerScript : public engine::Component {
   MALLCART_COMPONENT(PassengerScript)
  public:
   static inline engine::Ref<PassengerScript> instance;
-  engine::Ref<engine::GameObject> Passengers;
-  engine::Ref<engine::GameObject> Driver;
+  engine::Ref<engine::SceneObject> Passengers;
+  engine::Ref<engine::SceneObject> Driver;
 
   void on_create() override;
 };

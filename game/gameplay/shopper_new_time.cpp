@@ -23,12 +23,12 @@ void ShopperNewTime::on_enable() {
 }
 
 void ShopperNewTime::StartTimer() {
-  if (FillerTimeImg && FillerTimeImg->fill_amount() < 1.0f) {
-    FillerTimeImg->set_fill_amount(FillerTimeImg->fill_amount() + speed);
+  if (FillerTimeImg && FillerTimeImg->fill() < 1.0f) {
+    FillerTimeImg->set_fill(FillerTimeImg->fill() + speed);
     return;
   }
   cancel_calls("StartTimer");
-  if (FillerTimeImg) FillerTimeImg->set_fill_amount(0.0f);
+  if (FillerTimeImg) FillerTimeImg->set_fill(0.0f);
   if (UIManager* ui = UIManager::instance.get()) set_active(ui->TimeCheckerImg, false);
   if (GameManager::instance) GameManager::instance->UpdateObjectiveWithAnim();
 }

@@ -30,7 +30,7 @@ void ShopperTimeWaitScript::on_enable() {
       break;
     case TypeOfTimeBar::FillerImage:
       timer = 1.0f - 1.0f / scene_timer_;
-      if (TimerImageToFill) TimerImageToFill->set_fill_amount(timer);
+      if (TimerImageToFill) TimerImageToFill->set_fill(timer);
       StartTime("FillerImg");
       break;
   }
@@ -57,13 +57,13 @@ void ShopperTimeWaitScript::CalculateTimeforSlider() {
 void ShopperTimeWaitScript::CalculateTimeforFillerImg() {
   if (!isStart) return;
   if (!shopper_wait_tick(timer)) {
-    if (TimerImageToFill) TimerImageToFill->set_fill_amount(timer);
+    if (TimerImageToFill) TimerImageToFill->set_fill(timer);
     return;
   }
   cancel_calls("CalculateTimeforFillerImg");
   if (GameManager::instance) GameManager::instance->UpdateObjectiveWithAnim();
   if (UIManager* ui = UIManager::instance.get()) {
-    if (engine::UiImage* fill = first_child_fill(ui->TimeCheckerImg)) fill->set_fill_amount(0.0f);
+    if (engine::UiImage* fill = first_child_fill(ui->TimeCheckerImg)) fill->set_fill(0.0f);
     set_active(ui->TimeCheckerImg, false);
   }
   world().log("TimesUpFillerImgFail");

@@ -20,7 +20,7 @@ class TimeCounter : public engine::Component {
   engine::Ref<engine::Text> TimerText;
   float Minutes = 0.0f;
   float Seconds = 0.0f;
-  engine::Ref<engine::GameObject> TimesUpDialog;
+  engine::Ref<engine::SceneObject> TimesUpDialog;
 
   void on_enable() override;
   void on_frame() override;

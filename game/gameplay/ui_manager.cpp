@@ -4,7 +4,7 @@
 #include "engine/ui/text.h"
 #include "game/ads/ads_manager.h"
 #include "game/ads/progression_events.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "game/core/saved_keys.h"
 #include "game/core/scene_names.h"
 #include "game/gameplay/game_manager.h"
@@ -38,10 +38,10 @@ void UIManager::OnComplete() {
   const int current = manager ? manager->currentLevel : 0;
   const int unlocked = manager ? manager->unlockLevels : 0;
   world().log("CL " + std::to_string(current) + " ULL " + std::to_string(unlocked));
-  if (current == unlocked && prefs::get(world(), keys::kLevelNumber) <= kLastLevelToAdvance)
-    prefs::set(world(), keys::kUnlockLevels, prefs::get(world(), keys::kUnlockLevels) + 1);
-  if (const int saved = prefs::get(world(), keys::kLevelNumber); saved <= kLastLevelToAdvance)
-    prefs::set(world(), keys::kLevelNumber, saved + 1);
+  if (current == unlocked && saved::get(world(), keys::kLevelNumber) <= kLastLevelToAdvance)
+    saved::set(world(), keys::kUnlockLevels, saved::get(world(), keys::kUnlockLevels) + 1);
+  if (const int saved = saved::get(world(), keys::kLevelNumber); saved <= kLastLevelToAdvance)
+    saved::set(world(), keys::kLevelNumber, saved + 1);
   set_active(CompleteDg, true);
   progression::send(world(), progression::on_level_complete(current));
   interstitial();
@@ -93,7 +93,7 @@ void UIManager::OnHome() { load_scene(scenes::kMainMenu); }
 
 void UIManager::OnOkButton() {
   if (timerRef)
-    if (auto* timer = timerRef->get_component<Timer>()) timer->stop = false;
+    if (auto* timer = timerRef->find_component<Timer>()) timer->stop = false;
   if (ObjectiveDescText) ObjectiveDescText->set_text("");
   set_active(ObjectiveDg, false);
 }

@@ -19,20 +19,20 @@ class UIManager : public engine::Component {
  public:
   static inline engine::Ref<UIManager> instance;
 
-  engine::Ref<engine::GameObject> Canvas;
-  engine::Ref<engine::GameObject> timerRef;  // the object carrying the level Timer
-  engine::Ref<engine::GameObject> ThirdPersonControls;
-  engine::Ref<engine::GameObject> GeneralUI;
-  engine::Ref<engine::GameObject> ObjectiveDg;
-  engine::Ref<engine::GameObject> VehicleControls;
-  engine::Ref<engine::GameObject> PauseDg;
-  engine::Ref<engine::GameObject> CompleteDg;
-  engine::Ref<engine::GameObject> FailDg;
-  engine::Ref<engine::GameObject> TimesUpDg;
-  engine::Ref<engine::GameObject> AlertDg;
-  engine::Ref<engine::GameObject> PerformanceDg;
-  engine::Ref<engine::GameObject> ParkingBtn;      // first child: the parking progress fill image
-  engine::Ref<engine::GameObject> TimeCheckerImg;  // the shopper wait indicator; first child: a fill image
+  engine::Ref<engine::SceneObject> Canvas;
+  engine::Ref<engine::SceneObject> timerRef;  // the object carrying the level Timer
+  engine::Ref<engine::SceneObject> ThirdPersonControls;
+  engine::Ref<engine::SceneObject> GeneralUI;
+  engine::Ref<engine::SceneObject> ObjectiveDg;
+  engine::Ref<engine::SceneObject> VehicleControls;
+  engine::Ref<engine::SceneObject> PauseDg;
+  engine::Ref<engine::SceneObject> CompleteDg;
+  engine::Ref<engine::SceneObject> FailDg;
+  engine::Ref<engine::SceneObject> TimesUpDg;
+  engine::Ref<engine::SceneObject> AlertDg;
+  engine::Ref<engine::SceneObject> PerformanceDg;
+  engine::Ref<engine::SceneObject> ParkingBtn;      // first child: the parking progress fill image
+  engine::Ref<engine::SceneObject> TimeCheckerImg;  // the shopper wait indicator; first child: a fill image
   engine::Ref<engine::Text> TimeText;
   engine::Ref<engine::Text> ObjectiveDescText;
   engine::Ref<engine::Text> GameEconomyText;

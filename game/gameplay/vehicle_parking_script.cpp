@@ -3,7 +3,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "game/core/saved_keys.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/level_data.h"
@@ -18,8 +18,8 @@ constexpr std::string_view kPlayerTag = "VehiclePlayer";
 
 void VehicleParkingScript::on_enable() { paid_ = false; }
 
-void VehicleParkingScript::on_trigger_enter(engine::GameObject& other) {
-  if (!other.compare_tag(kPlayerTag)) return;
+void VehicleParkingScript::on_sensor_enter(engine::SceneObject& other) {
+  if (!other.has_tag(kPlayerTag)) return;
   if (UIManager* ui = UIManager::instance.get()) set_active(ui->ParkingBtn, true);
 }
 
@@ -27,15 +27,15 @@ bool VehicleParkingScript::grow_fill() {
   UIManager* ui = UIManager::instance.get();
   engine::UiImage* fill = ui ? first_child_fill(ui->ParkingBtn) : nullptr;
   if (!fill) return false;
-  fill->set_fill_amount(fill->fill_amount() + kFillPerStep);
-  return fill->fill_amount() == 1.0f;
+  fill->set_fill(fill->fill() + kFillPerStep);
+  return fill->fill() == 1.0f;
 }
 
-void VehicleParkingScript::on_trigger_stay(engine::GameObject& other) {
+void VehicleParkingScript::on_sensor_stay(engine::SceneObject& other) {
   GameManager* manager = GameManager::instance.get();
-  if (paid_ || !manager || !other.compare_tag(kPlayerTag) || !manager->isParking) return;
-  const bool ordinary = object().compare_tag("Untagged");
-  const bool shopping = object().compare_tag("ShoppingNow");
+  if (paid_ || !manager || !other.has_tag(kPlayerTag) || !manager->isParking) return;
+  const bool ordinary = object().has_tag("Untagged");
+  const bool shopping = object().has_tag("ShoppingNow");
   if (!ordinary && !shopping) return;
   if (!grow_fill()) return;
   Pay();
@@ -49,25 +49,25 @@ void VehicleParkingScript::Pay() {
   paid_ = true;
   GameManager& manager = *GameManager::instance;
   manager.isParking = false;
-  if (engine::GameObject* vehicle = manager.saved_vehicle())
-    if (auto* body = vehicle->get_component<engine::RigidBody>()) body->set_kinematic(true);
-  gameEconomyRuntime = prefs::get(world(), keys::kGameEconomy);
+  if (engine::SceneObject* vehicle = manager.saved_vehicle())
+    if (auto* body = vehicle->find_component<engine::RigidBody>()) body->set_kinematic(true);
+  gameEconomyRuntime = saved::get(world(), keys::kGameEconomy);
   gameEconomyRuntime += manager.OnParkingPoints;
-  prefs::set(world(), keys::kGameEconomy, gameEconomyRuntime);
+  saved::set(world(), keys::kGameEconomy, gameEconomyRuntime);
   UIManager* ui = UIManager::instance.get();
   if (ui && ui->GameEconomyText)
-    ui->GameEconomyText->set_text(std::to_string(prefs::get(world(), keys::kGameEconomy)));
+    ui->GameEconomyText->set_text(std::to_string(saved::get(world(), keys::kGameEconomy)));
 }
 
-void VehicleParkingScript::on_trigger_exit(engine::GameObject& other) {
+void VehicleParkingScript::on_sensor_exit(engine::SceneObject& other) {
   // The chain deactivates a completed point with the vehicle still inside; that is no departure, and the
   // full fill stays on screen until the cut-scene that follows ends.
-  if (!object().active_in_hierarchy()) return;
-  if (!other.compare_tag(kPlayerTag)) return;
+  if (!object().active_in_tree()) return;
+  if (!other.has_tag(kPlayerTag)) return;
   paid_ = false;
   if (GameManager* manager = GameManager::instance.get()) manager->isParking = false;
   if (UIManager* ui = UIManager::instance.get()) {
-    if (engine::UiImage* fill = first_child_fill(ui->ParkingBtn)) fill->set_fill_amount(0.0f);
+    if (engine::UiImage* fill = first_child_fill(ui->ParkingBtn)) fill->set_fill(0.0f);
     set_active(ui->ParkingBtn, false);
   }
 }

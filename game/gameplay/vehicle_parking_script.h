@@ -13,9 +13,9 @@ class VehicleParkingScript : public engine::Component {
   static constexpr float kFillPerStep = 0.01f;
 
   void on_enable() override;
-  void on_trigger_enter(engine::GameObject& other) override;
-  void on_trigger_stay(engine::GameObject& other) override;
-  void on_trigger_exit(engine::GameObject& other) override;
+  void on_sensor_enter(engine::SceneObject& other) override;
+  void on_sensor_stay(engine::SceneObject& other) override;
+  void on_sensor_exit(engine::SceneObject& other) override;
 
   engine::Sequence TimeForPassengerComeback();
 

@@ -1,6 +1,6 @@
 #include "game/menus/audio_manager.h"
 
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/scene/world.h"
 #include "engine/ui/slider.h"
 
@@ -16,7 +16,7 @@ void AudioManager::on_first_frame() {
   VolumeSlider->set_max_value(1.0f);
   AllAudioSourcesInScene.clear();
   for (engine::Component* c : world().components())
-    if (auto* source = dynamic_cast<engine::AudioSource*>(c)) AllAudioSourcesInScene.emplace_back(source);
+    if (auto* source = dynamic_cast<engine::SoundEmitter*>(c)) AllAudioSourcesInScene.emplace_back(source);
 }
 
 void AudioManager::Mute() {

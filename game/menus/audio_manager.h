@@ -6,7 +6,7 @@
 #include "engine/behaviour/component.h"
 
 namespace engine {
-class AudioSource;
+class SoundEmitter;
 class Slider;
 }  // namespace engine
 
@@ -17,7 +17,7 @@ class AudioManager : public engine::Component {
  public:
   static inline engine::Ref<AudioManager> instance;
 
-  std::vector<engine::Ref<engine::AudioSource>> AllAudioSourcesInScene;
+  std::vector<engine::Ref<engine::SoundEmitter>> AllAudioSourcesInScene;
   engine::Ref<engine::Slider> VolumeSlider;
 
   void on_create() override;

@@ -1,6 +1,6 @@
 #include "game/menus/auto_typer.h"
 
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
 #include "game/gameplay/level_data.h"
@@ -24,7 +24,7 @@ engine::Sequence AutoTyper::Typer(std::string instruction, engine::Ref<engine::T
   co_await engine::real_seconds(speedToType);
   for (char c : instruction) {
     if (!box) co_return;
-    if (auto* click = box->object().get_component<engine::AudioSource>()) {
+    if (auto* click = box->object().find_component<engine::SoundEmitter>()) {
       click->stop();
       click->play();
     }

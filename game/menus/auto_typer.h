@@ -18,7 +18,7 @@ class AutoTyper : public engine::Component {
  public:
   static inline engine::Ref<AutoTyper> instance;
 
-  engine::Ref<engine::GameObject> ObjectiveDialogue;
+  engine::Ref<engine::SceneObject> ObjectiveDialogue;
   engine::Ref<engine::Text> textBox;  // its object carries the click sound
   engine::Ref<Timer> timerRef;
   std::string text;

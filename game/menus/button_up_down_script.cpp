@@ -4,10 +4,10 @@
 
 namespace game {
 
-void ButtonUpDownScript::on_pointer_down() {
+void ButtonUpDownScript::on_press() {
   if (GameManager::instance) GameManager::instance->isParking = true;
 }
 
-void ButtonUpDownScript::on_pointer_up() {}
+void ButtonUpDownScript::on_release() {}
 
 }  // namespace game

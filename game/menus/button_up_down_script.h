@@ -10,8 +10,8 @@ class ButtonUpDownScript : public engine::PointerEvents {
   static constexpr std::string_view kTypeName = "ButtonUpDownScript";
   std::string_view type_name() const override { return kTypeName; }
 
-  void on_pointer_down() override;
-  void on_pointer_up() override;
+  void on_press() override;
+  void on_release() override;
 };
 
 }  // namespace game

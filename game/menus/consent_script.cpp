@@ -1,7 +1,7 @@
 #include "game/menus/consent_script.h"
 
 #include "engine/scene/world.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "game/core/saved_keys.h"
 #include "game/menus/link_config.h"
 #include "game/menus/menu_calls.h"
@@ -59,7 +59,7 @@ void ConsentScript::on_first_frame() {
   else
     world().log("no analytics client: nothing initialised");
   dialog = object().child_count() > 0 ? object().child(0) : nullptr;
-  if (prefs::get(world(), keys::kIsFirstTime, 0) != 0) {
+  if (saved::get(world(), keys::kIsFirstTime, 0) != 0) {
     No();
     return;
   }
@@ -67,7 +67,7 @@ void ConsentScript::on_first_frame() {
 }
 
 void ConsentScript::Yes() {
-  prefs::set(world(), keys::kIsFirstTime, 1);
+  saved::set(world(), keys::kIsFirstTime, 1);
   set_active(dialog, false);
   load_next_scene();
 }

@@ -34,7 +34,7 @@ class ConsentScript : public engine::Component {
   // Quillon). Nothing opens them: the buttons keep to the two addresses above.
   std::string PrivacyPolicyLink;
   std::string TermConditionsLink;
-  engine::Ref<engine::GameObject> dialog;  // taken on the first frame: the first child of this object
+  engine::Ref<engine::SceneObject> dialog;  // taken on the first frame: the first child of this object
 
   void on_create() override;
   void on_first_frame() override;

@@ -8,7 +8,7 @@ namespace game {
 class DialogueChangeScript : public engine::Component {
   MALLCART_COMPONENT(DialogueChangeScript)
  public:
-  engine::Ref<engine::GameObject> NextObject;  // optional
+  engine::Ref<engine::SceneObject> NextObject;  // optional
   float time = 5.0f;
 
   void on_enable() override;

@@ -24,7 +24,7 @@ engine::Sequence LevelLoader::LoadSceneAsynchronously(std::string sceneName) {
   while (load && !load->done && !load->failed && !load->superseded) {
     const float progress = displayed_progress(load->progress);
     if (loaderSlider) loaderSlider->set_value(progress);
-    if (fillerImage) fillerImage->set_fill_amount(progress);
+    if (fillerImage) fillerImage->set_fill(progress);
     co_await engine::next_frame();
   }
 }

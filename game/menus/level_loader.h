@@ -17,7 +17,7 @@ class LevelLoader : public engine::Component {
  public:
   static inline engine::Ref<LevelLoader> instance;
 
-  engine::Ref<engine::GameObject> loadingScreen;
+  engine::Ref<engine::SceneObject> loadingScreen;
   engine::Ref<engine::UiImage> fillerImage;  // optional
   engine::Ref<engine::Slider> loaderSlider;  // optional
 

@@ -9,7 +9,7 @@
 #include "engine/behaviour/component.h"
 
 namespace engine {
-class RectTransform;
+class UiRect;
 class Text;
 }  // namespace engine
 
@@ -27,10 +27,10 @@ class LevelSelectionControllerScript : public engine::Component {
   static constexpr float kScrollSeconds = 0.7f;
   static constexpr double kPlayDelay = 0.1;  // game seconds from a level press to the start
 
-  engine::Ref<engine::GameObject> MainScrollScreen;  // the panel of level buttons
-  engine::Ref<engine::RectTransform> objRectTransform;
+  engine::Ref<engine::SceneObject> MainScrollScreen;  // the panel of level buttons
+  engine::Ref<engine::UiRect> objRectTransform;
   // Position k is level k + 1; a button's second child is its lock overlay, active while the level is locked.
-  std::vector<engine::Ref<engine::GameObject>> Levels;
+  std::vector<engine::Ref<engine::SceneObject>> Levels;
   engine::Ref<engine::Text> GamePointsText;
   std::int32_t gameCurrency = 0;
   std::int32_t lastno = 0;  // the level chosen for play, from 1; 0 none
@@ -46,7 +46,7 @@ class LevelSelectionControllerScript : public engine::Component {
   void OnRightArrowClick();
   void unLockNectLevel();
 
-  engine::Sequence Move(engine::Ref<engine::RectTransform> obj, glm::vec2 oldValue, glm::vec2 newValue,
+  engine::Sequence Move(engine::Ref<engine::UiRect> obj, glm::vec2 oldValue, glm::vec2 newValue,
                         float duration);
 
   // Whether the level `no` (from 1) shows its lock.

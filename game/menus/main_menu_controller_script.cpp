@@ -3,7 +3,7 @@
 #include "engine/device/device.h"
 #include "engine/scene/world.h"
 #include "game/ads/progression_events.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "game/core/saved_keys.h"
 #include "game/core/scene_names.h"
 #include "game/menus/link_config.h"
@@ -22,7 +22,7 @@ void MainMenuControllerScript::on_create() {
 }
 
 void MainMenuControllerScript::on_first_frame() {
-  gameEconomy = prefs::get(world(), keys::kGameEconomy);
+  gameEconomy = saved::get(world(), keys::kGameEconomy);
   show_number(GameEconomyText, gameEconomy);
   request_banner(world());
 }

@@ -18,7 +18,7 @@ class MainMenuControllerScript : public engine::Component {
   static inline engine::Ref<MainMenuControllerScript> instance;
   static constexpr const char* kExitDialogueName = "ExitDialogue";
 
-  engine::Ref<engine::GameObject> Canvas;  // its child "ExitDialogue" is the quit dialog
+  engine::Ref<engine::SceneObject> Canvas;  // its child "ExitDialogue" is the quit dialog
   engine::Ref<engine::Text> GameEconomyText;
   std::int32_t gameEconomy = 0;  // the balance read when the screen opened
   // Store pages; left empty in the scene they take the build's configured addresses on creation.

@@ -53,12 +53,12 @@ void show_number(const engine::Ref<engine::Text>& text, int value) {
   if (text) text->set_text(std::to_string(value));
 }
 
-void set_child_active(const engine::Ref<engine::GameObject>& parent, std::string_view name, bool active) {
+void set_child_active(const engine::Ref<engine::SceneObject>& parent, std::string_view name, bool active) {
   if (!parent) return;
-  if (engine::GameObject* child = parent->find_child(name)) child->set_active(active);
+  if (engine::SceneObject* child = parent->find_child(name)) child->set_active(active);
 }
 
-void set_active(const engine::Ref<engine::GameObject>& object, bool active) {
+void set_active(const engine::Ref<engine::SceneObject>& object, bool active) {
   if (object) object->set_active(active);
 }
 

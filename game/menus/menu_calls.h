@@ -8,7 +8,7 @@
 #include "engine/scene/ref.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Text;
 class World;
 }  // namespace engine
@@ -31,7 +31,7 @@ void open_link(engine::World& world, const std::string& url);
 void show_number(const engine::Ref<engine::Text>& text, int value);
 
 // Sets the active state of the child named `name` of `parent`; nothing when either is missing.
-void set_child_active(const engine::Ref<engine::GameObject>& parent, std::string_view name, bool active);
-void set_active(const engine::Ref<engine::GameObject>& object, bool active);
+void set_child_active(const engine::Ref<engine::SceneObject>& parent, std::string_view name, bool active);
+void set_active(const engine::Ref<engine::SceneObject>& object, bool active);
 
 }  // namespace game

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_rect.h"
 
 namespace game {
 
 namespace {
 // Screen x extent of the content's active children, or false when there is none.
-bool children_span(const engine::GameObject& content, float& lo, float& hi) {
+bool children_span(const engine::SceneObject& content, float& lo, float& hi) {
   lo = std::numeric_limits<float>::max();
   hi = std::numeric_limits<float>::lowest();
   for (const auto& child : content.children()) {
-    if (!child->active_self()) continue;
-    const engine::UiRect r = engine::screen_rect(*child);
+    if (!child->active_flag()) continue;
+    const engine::UiBox r = engine::screen_rect(*child);
     lo = std::min(lo, r.min.x);
     hi = std::max(hi, r.max().x);
   }
@@ -24,10 +24,10 @@ bool children_span(const engine::GameObject& content, float& lo, float& hi) {
 
 void ScrollViewClamp::clamp() {
   if (!content) return;
-  engine::GameObject& panel = content->object();
+  engine::SceneObject& panel = content->object();
   float lo = 0.0f, hi = 0.0f;
   if (!children_span(panel, lo, hi)) return;
-  const engine::UiRect view = engine::screen_rect(object());
+  const engine::UiBox view = engine::screen_rect(object());
   float shift = 0.0f;  // screen units to move the content by
   if (hi - lo <= view.size.x)
     shift = view.center().x - (lo + hi) * 0.5f;
@@ -39,11 +39,11 @@ void ScrollViewClamp::clamp() {
   // Screen units per layout unit of the content's anchored position, measured rather than derived so any
   // canvas resolution and scaled parent is handled.
   const float before = engine::screen_rect(panel).min.x;
-  content->anchoredPosition.x += 1.0f;
+  content->offset.x += 1.0f;
   const float per_unit = engine::screen_rect(panel).min.x - before;
-  content->anchoredPosition.x -= 1.0f;
+  content->offset.x -= 1.0f;
   if (per_unit == 0.0f) return;
-  content->anchoredPosition.x += shift / per_unit;
+  content->offset.x += shift / per_unit;
 }
 
 }  // namespace game

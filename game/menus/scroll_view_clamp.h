@@ -5,7 +5,7 @@
 #include "engine/behaviour/component.h"
 
 namespace engine {
-class RectTransform;
+class UiRect;
 }
 
 namespace game {
@@ -13,7 +13,7 @@ namespace game {
 class ScrollViewClamp : public engine::Component {
   MALLCART_COMPONENT(ScrollViewClamp)
  public:
-  engine::Ref<engine::RectTransform> content;
+  engine::Ref<engine::UiRect> content;
 
   void on_first_frame() override { clamp(); }
   void on_after_frame() override { clamp(); }

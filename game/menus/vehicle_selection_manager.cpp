@@ -3,7 +3,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "game/core/saved_keys.h"
 #include "game/core/scene_names.h"
 #include "game/menus/menu_calls.h"
@@ -17,7 +17,7 @@ void VehicleSelectionManager::on_create() {
 }
 
 void VehicleSelectionManager::on_first_frame() {
-  GameEconomy = prefs::get(world(), keys::kGameEconomy);
+  GameEconomy = saved::get(world(), keys::kGameEconomy);
   show_number(GameEconomyText, GameEconomy);
   request_banner(world());
   request_interstitial(world());
@@ -26,7 +26,7 @@ void VehicleSelectionManager::on_first_frame() {
 VehicleStats* VehicleSelectionManager::shown() const {
   if (vehicleCount < 0 || vehicleCount >= static_cast<std::int32_t>(Vehicles.size())) return nullptr;
   const auto& vehicle = Vehicles[static_cast<std::size_t>(vehicleCount)];
-  return vehicle ? vehicle->get_component<VehicleStats>() : nullptr;
+  return vehicle ? vehicle->find_component<VehicleStats>() : nullptr;
 }
 
 void VehicleSelectionManager::show_vehicle(std::int32_t position) {
@@ -53,19 +53,19 @@ void VehicleSelectionManager::OnRightArrow() {
 void VehicleSelectionManager::OnVehicleSelect() {
   VehicleStats* stats = shown();
   if (!stats) return;
-  engine::GameObject& vehicle = stats->object();
-  const bool marker_shown = vehicle.child_count() > 0 && vehicle.child(0)->active_in_hierarchy();
-  if (marker_shown && LockImage && LockImage->active_in_hierarchy()) return;
-  prefs::set(world(), keys::kVehicleNumber, stats->vehicNumber);
+  engine::SceneObject& vehicle = stats->object();
+  const bool marker_shown = vehicle.child_count() > 0 && vehicle.child(0)->active_in_tree();
+  if (marker_shown && LockImage && LockImage->active_in_tree()) return;
+  saved::set(world(), keys::kVehicleNumber, stats->vehicNumber);
   draw_canvas_over_vehicles();
   load_level(world(), scenes::kLevelSelection);
-  world().log("VehicleSelected = " + std::to_string(prefs::get(world(), keys::kVehicleNumber)));
+  world().log("VehicleSelected = " + std::to_string(saved::get(world(), keys::kVehicleNumber)));
 }
 
 void VehicleSelectionManager::draw_canvas_over_vehicles() {
   if (!Canvas) return;
-  if (auto* canvas = Canvas->get_component<engine::Canvas>())
-    canvas->renderMode = engine::RenderMode::ScreenSpaceOverlay;
+  if (auto* canvas = Canvas->find_component<engine::Canvas>())
+    canvas->space = engine::UiSpace::screen;
 }
 
 void VehicleSelectionManager::OnBuyButton() { set_active(BuyConfirmationDg, true); }
@@ -78,12 +78,12 @@ void VehicleSelectionManager::OnUnlockThroughVirtualCurr() {
   const std::string& key = stats->VehiclePlayerPrefName;
   // The confirmation dialog stays tappable until the reload replaces the screen: a vehicle that is already
   // open is never paid for again.
-  if (prefs::get(world(), key) != 0) return;
+  if (saved::get(world(), key) != 0) return;
   if (price < 0) {
     world().log("VehicleSelectionManager: " + key + " has a negative price; not unlocked");
     return;
   }
-  const std::int32_t balance = prefs::get(world(), keys::kGameEconomy);
+  const std::int32_t balance = saved::get(world(), keys::kGameEconomy);
   if (balance < price) {
     set_active(DoNotHavEnoughDg, true);
     return;
@@ -91,8 +91,8 @@ void VehicleSelectionManager::OnUnlockThroughVirtualCurr() {
   const std::int32_t remaining = balance - price;  // >= 0: balance >= price >= 0
   // The vehicle is saved before the coins: a game killed between the two writes leaves the player with the
   // vehicle and the coins rather than with neither.
-  prefs::set(world(), key, 1);
-  prefs::spend(world(), keys::kGameEconomy, remaining);
+  saved::set(world(), key, 1);
+  saved::spend(world(), keys::kGameEconomy, remaining);
   show_number(GameEconomyText, remaining);
   world().load_scene_async(scenes::kVehicleSelection);
 }

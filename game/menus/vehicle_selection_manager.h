@@ -22,13 +22,13 @@ class VehicleSelectionManager : public engine::Component {
 
   // In browsing order; each carries a VehicleStats and its first child is its lock marker. The scene starts
   // with the first one active and the others inactive.
-  std::vector<engine::Ref<engine::GameObject>> Vehicles;
-  engine::Ref<engine::GameObject> Canvas;
-  engine::Ref<engine::GameObject> LeftArrow;
-  engine::Ref<engine::GameObject> LockImage;
-  engine::Ref<engine::GameObject> BuyBtn;
-  engine::Ref<engine::GameObject> BuyConfirmationDg;
-  engine::Ref<engine::GameObject> DoNotHavEnoughDg;
+  std::vector<engine::Ref<engine::SceneObject>> Vehicles;
+  engine::Ref<engine::SceneObject> Canvas;
+  engine::Ref<engine::SceneObject> LeftArrow;
+  engine::Ref<engine::SceneObject> LockImage;
+  engine::Ref<engine::SceneObject> BuyBtn;
+  engine::Ref<engine::SceneObject> BuyConfirmationDg;
+  engine::Ref<engine::SceneObject> DoNotHavEnoughDg;
   engine::Ref<engine::Text> vehicleVirtualEconText;
   engine::Ref<engine::Text> GameEconomyText;
   std::vector<std::int32_t> VehicleVirtualPrices;  // the price shown for each position of Vehicles

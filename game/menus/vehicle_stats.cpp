@@ -1,7 +1,7 @@
 #include "game/menus/vehicle_stats.h"
 
 #include "engine/scene/world.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "game/menus/menu_calls.h"
 
 namespace game {
@@ -10,11 +10,11 @@ void VehicleStats::on_enable() { evaluate_lock(); }
 
 void VehicleStats::evaluate_lock() {
   if (VehicleName == kFreeVehicleName) {
-    prefs::set(world(), VehiclePlayerPrefName, 1);
+    saved::set(world(), VehiclePlayerPrefName, 1);
     isVehicleLock = false;
     set_active(LockImage, false);
   }
-  isVehicleLock = prefs::get(world(), VehiclePlayerPrefName) == 0;
+  isVehicleLock = saved::get(world(), VehiclePlayerPrefName) == 0;
   isVehicleLocked(isVehicleLock);
 }
 

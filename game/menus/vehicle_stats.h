@@ -18,9 +18,9 @@ class VehicleStats : public engine::Component {
   bool isVehicleLock = false;         // as last evaluated
   std::int32_t VehicleVirtualPriceGameCurr = 0;  // coins charged for the unlock
   std::string VehicleName;
-  engine::Ref<engine::GameObject> LockImage;
-  engine::Ref<engine::GameObject> BuyBtn;
-  engine::Ref<engine::GameObject> VirtualPriceImg;
+  engine::Ref<engine::SceneObject> LockImage;
+  engine::Ref<engine::SceneObject> BuyBtn;
+  engine::Ref<engine::SceneObject> VirtualPriceImg;
 
   void on_enable() override;
   // Shows or hides the vehicle's own lock marker (its first child), the lock image, the unlock button and

@@ -1,12 +1,12 @@
 #include "game/template/game_manager_script.h"
 
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/scene/world.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/ads/progression_events.h"
 #include "game/ads/tov_game_manager.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "game/core/saved_keys.h"
 #include "game/gameplay/level_stats.h"
 #include "game/gameplay/timer.h"
@@ -15,7 +15,7 @@
 namespace game {
 
 namespace {
-void set_active(const engine::Ref<engine::GameObject>& object, bool active) {
+void set_active(const engine::Ref<engine::SceneObject>& object, bool active) {
   if (object) object->set_active(active);
 }
 }  // namespace
@@ -23,8 +23,8 @@ void set_active(const engine::Ref<engine::GameObject>& object, bool active) {
 void GameManagerScript::on_create() { instance = engine::Ref<GameManagerScript>(this); }
 
 void GameManagerScript::on_first_frame() {
-  myAudio = get_component<engine::AudioSource>();
-  timerRef = get_component<Timer>();
+  myAudio = find_component<engine::SoundEmitter>();
+  timerRef = find_component<Timer>();
   if (HealthSlider) HealthSlider->set_max_value(playerHealth);
   SetLevelData();
 }
@@ -38,14 +38,14 @@ int GameManagerScript::level_to_play(int saved) const {
 }
 
 void GameManagerScript::SetLevelData() {
-  levelNo = level_to_play(prefs::get(world(), keys::kCurrentLevel));
+  levelNo = level_to_play(saved::get(world(), keys::kCurrentLevel));
   activeLevel = Levels ? Levels->child(static_cast<std::size_t>(levelNo)) : nullptr;
   if (!activeLevel) {
     world().log("GameManagerScript has no level to play: Levels is empty");
     return;
   }
   activeLevel->set_active(true);
-  levelStats = activeLevel->get_component<LevelStats>();
+  levelStats = activeLevel->find_component<LevelStats>();
   if (!levelStats) {
     world().log("level " + activeLevel->path() + " has no LevelStats");
     return;
@@ -61,10 +61,10 @@ void GameManagerScript::SetLevelData() {
 
 engine::Sequence GameManagerScript::LevelAnims() {
   // Copies: the level's lists must not change under the running intro.
-  const std::vector<engine::Ref<engine::GameObject>> scenes = levelStats->animScene;
+  const std::vector<engine::Ref<engine::SceneObject>> scenes = levelStats->animScene;
   const std::vector<float> times = levelStats->scenesTime;
   if (!scenes.empty()) {
-    engine::GameObject* holder = activeLevel ? activeLevel->child(0) : nullptr;
+    engine::SceneObject* holder = activeLevel ? activeLevel->child(0) : nullptr;
     if (holder) holder->set_active(true);
     for (std::size_t i = 0; i < scenes.size(); ++i) {
       set_active(scenes[i], true);
@@ -84,7 +84,7 @@ engine::Sequence GameManagerScript::Typer(std::string instruction) {
   co_await engine::seconds(kTypeInterval);
   for (char c : instruction) {
     if (missionText) {
-      if (auto* sound = missionText->get_component<engine::AudioSource>()) sound->play();
+      if (auto* sound = missionText->find_component<engine::SoundEmitter>()) sound->play();
       missionText->append(std::string(1, c));
     }
     co_await engine::seconds(kTypeInterval);

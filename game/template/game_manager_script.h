@@ -10,7 +10,7 @@
 #include "engine/behaviour/component.h"
 
 namespace engine {
-class AudioSource;
+class SoundEmitter;
 class Slider;
 class Text;
 }  // namespace engine
@@ -26,21 +26,21 @@ class GameManagerScript : public engine::Component {
   // The last manager created wins; there is one per gameplay scene.
   static inline engine::Ref<GameManagerScript> instance;
 
-  engine::Ref<engine::GameObject> Levels;  // one child per level, child 0 is the first level
-  engine::Ref<engine::GameObject> activeLevel;
+  engine::Ref<engine::SceneObject> Levels;  // one child per level, child 0 is the first level
+  engine::Ref<engine::SceneObject> activeLevel;
   engine::Ref<LevelStats> levelStats;
-  std::vector<engine::Ref<engine::GameObject>> levelObj;  // the active level's objective chain
-  engine::Ref<engine::GameObject> activeObjective;
+  std::vector<engine::Ref<engine::SceneObject>> levelObj;  // the active level's objective chain
+  engine::Ref<engine::SceneObject> activeObjective;
   int objectiveCount = 0;  // index in levelObj of the objective in play
   int levelNo = 0;         // 0-based level index, as saved in "CurrentLevel"
-  engine::Ref<engine::GameObject> missionInstructionBox;
+  engine::Ref<engine::SceneObject> missionInstructionBox;
   engine::Ref<engine::Text> missionText;  // its object carries the typing sound
-  engine::Ref<engine::GameObject> pauseButton;
+  engine::Ref<engine::SceneObject> pauseButton;
   float playerHealth = 100.0f;  // the configured value is the starting health
   engine::Ref<engine::Slider> HealthSlider;
   float targetTime = 0.0f;  // seconds, the level's time limit
   engine::Ref<Timer> timerRef;
-  engine::Ref<engine::AudioSource> myAudio;
+  engine::Ref<engine::SoundEmitter> myAudio;
   bool gameOver = false;
 
   // Seconds of game time between two typed mission characters.

@@ -1,12 +1,12 @@
 #include "game/template/level_selection.h"
 
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_image.h"
 #include "game/ads/progression_events.h"
 #include "game/ads/tov_game_manager.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "game/core/saved_keys.h"
 #include "game/core/scene_names.h"
 #include "game/template/template_screens.h"
@@ -14,8 +14,8 @@
 namespace game {
 
 void LevelSelection::on_first_frame() {
-  myAudio = get_component<engine::AudioSource>();
-  unlocklevels = prefs::get(world(), keys::kUnlockedLevels);
+  myAudio = find_component<engine::SoundEmitter>();
+  unlocklevels = saved::get(world(), keys::kUnlockedLevels);
   if (unlocklevels < 0) {
     // A damaged store must not lock the player out of the first level.
     world().log("UnlockedLevels " + std::to_string(unlocklevels) + " is below 0: the first level stays open");
@@ -23,7 +23,7 @@ void LevelSelection::on_first_frame() {
   }
   for (std::size_t i = 0; i <= static_cast<std::size_t>(unlocklevels) && i < levelBtns.size(); ++i)
     if (levelBtns[i])
-      if (auto* button = levelBtns[i]->get_component<engine::Button>()) button->interactable = true;
+      if (auto* button = levelBtns[i]->find_component<engine::Button>()) button->interactive = true;
   Tov_GameManager::Instance().GameAnalyticeEventStart(progression::level_selection().name);
   Tov_GameManager::Instance().showInterstitial(kMenuPlacement);
   template_flow::keep_screen_awake(world());
@@ -35,7 +35,7 @@ void LevelSelection::on_physics_step() {
 
 void LevelSelection::SelectLevel(int levelNo) {
   PlayClickSound();
-  prefs::set(world(), keys::kCurrentLevel, levelNo - 1);
+  saved::set(world(), keys::kCurrentLevel, levelNo - 1);
   start_sequence(Loading(std::string(scenes::kGamePlay)));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // LevelSelection: the template flow's level selection. On its first frame the buttons of the open levels
-// (indices 0 to "UnlockedLevels") become interactable; a level button stores its index in "CurrentLevel" and
+// (indices 0 to "UnlockedLevels") become interactive; a level button stores its index in "CurrentLevel" and
 // loads "GamePlay" behind the loading dialog and bar.
 #include <memory>
 #include <string>
@@ -9,7 +9,7 @@
 #include "engine/behaviour/component.h"
 
 namespace engine {
-class AudioSource;
+class SoundEmitter;
 class UiImage;
 struct AsyncSceneLoad;
 }  // namespace engine
@@ -21,8 +21,8 @@ class LevelSelection : public engine::Component {
  public:
   static constexpr int kMenuPlacement = 1;
 
-  std::vector<engine::Ref<engine::GameObject>> levelBtns;  // entry 0 is the first level's button
-  engine::Ref<engine::GameObject> LoadingDailog;
+  std::vector<engine::Ref<engine::SceneObject>> levelBtns;  // entry 0 is the first level's button
+  engine::Ref<engine::SceneObject> LoadingDailog;
   engine::Ref<engine::UiImage> LoadingFiller;
   std::shared_ptr<engine::AsyncSceneLoad> asyncLevelLoad;
 
@@ -38,7 +38,7 @@ class LevelSelection : public engine::Component {
   int unlocked_levels() const { return unlocklevels; }
 
  private:
-  engine::Ref<engine::AudioSource> myAudio;
+  engine::Ref<engine::SoundEmitter> myAudio;
   int unlocklevels = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "game/template/main_menu.h"
 
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_image.h"
 #include "game/ads/progression_events.h"
@@ -11,7 +11,7 @@
 namespace game {
 
 void MainMenu::on_first_frame() {
-  myAudio = get_component<engine::AudioSource>();
+  myAudio = find_component<engine::SoundEmitter>();
   Tov_GameManager& facade = Tov_GameManager::Instance();
   facade.GameAnalyticeEventStart(progression::main_menu().name);
   facade.showInterstitial(kMenuPlacement);

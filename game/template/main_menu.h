@@ -7,7 +7,7 @@
 #include "engine/behaviour/component.h"
 
 namespace engine {
-class AudioSource;
+class SoundEmitter;
 class UiImage;
 struct AsyncSceneLoad;
 }  // namespace engine
@@ -20,7 +20,7 @@ class MainMenu : public engine::Component {
   // Placement number the menus hand to the facade (which ignores it).
   static constexpr int kMenuPlacement = 1;
 
-  engine::Ref<engine::GameObject> LoadingDailog;
+  engine::Ref<engine::SceneObject> LoadingDailog;
   engine::Ref<engine::UiImage> LoadingFiller;
   std::shared_ptr<engine::AsyncSceneLoad> asyncLevelLoad;  // empty until play is pressed
 
@@ -34,7 +34,7 @@ class MainMenu : public engine::Component {
   engine::Sequence Loading(std::string LevelName);
 
  private:
-  engine::Ref<engine::AudioSource> myAudio;  // the click, on the menu's own object
+  engine::Ref<engine::SoundEmitter> myAudio;  // the click, on the menu's own object
 };
 
 }  // namespace game

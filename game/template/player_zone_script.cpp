@@ -21,12 +21,12 @@ void PlayerZoneScript::on_disable() {
 void PlayerZoneScript::show_progress(bool shown) {
   if (holdSeconds <= 0.0f) return;
   if (progressDisplay) progressDisplay->set_active(shown);
-  if (progressFill) progressFill->set_fill_amount(hold_progress());
+  if (progressFill) progressFill->set_fill(hold_progress());
 }
 
-bool PlayerZoneScript::is_player(const engine::GameObject& other) const {
-  for (const engine::GameObject* o = &other; o; o = o->parent())
-    if (o->compare_tag(playerTag)) return true;
+bool PlayerZoneScript::is_player(const engine::SceneObject& other) const {
+  for (const engine::SceneObject* o = &other; o; o = o->parent())
+    if (o->has_tag(playerTag)) return true;
   return false;
 }
 
@@ -36,14 +36,14 @@ void PlayerZoneScript::reach() {
   engine::invoke_calls(world(), onReached);
 }
 
-void PlayerZoneScript::on_trigger_enter(engine::GameObject& other) {
+void PlayerZoneScript::on_sensor_enter(engine::SceneObject& other) {
   if (!is_player(other)) return;
   inside_ = true;
   held_ = 0.0f;
   if (holdSeconds <= 0.0f) reach();
 }
 
-void PlayerZoneScript::on_trigger_stay(engine::GameObject& other) {
+void PlayerZoneScript::on_sensor_stay(engine::SceneObject& other) {
   if (!is_player(other) || holdSeconds <= 0.0f || (fired_ && !repeat)) return;
   inside_ = true;
   held_ += static_cast<float>(world().clock().fixed_delta());
@@ -56,7 +56,7 @@ void PlayerZoneScript::on_trigger_stay(engine::GameObject& other) {
   show_progress(true);
 }
 
-void PlayerZoneScript::on_trigger_exit(engine::GameObject& other) {
+void PlayerZoneScript::on_sensor_exit(engine::SceneObject& other) {
   if (!is_player(other)) return;
   inside_ = false;
   held_ = 0.0f;

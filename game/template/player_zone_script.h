@@ -23,21 +23,21 @@ class PlayerZoneScript : public engine::Component {
   bool repeat = false;                      // false: once per activation of the zone
   std::vector<engine::UiCall> onReached;
   // Optional: shown while the player holds inside a zone with a hold time, its fill growing to full.
-  engine::Ref<engine::GameObject> progressDisplay;
+  engine::Ref<engine::SceneObject> progressDisplay;
   engine::Ref<engine::UiImage> progressFill;
 
   void on_enable() override;
   void on_disable() override;
-  void on_trigger_enter(engine::GameObject& other) override;
-  void on_trigger_stay(engine::GameObject& other) override;
-  void on_trigger_exit(engine::GameObject& other) override;
+  void on_sensor_enter(engine::SceneObject& other) override;
+  void on_sensor_stay(engine::SceneObject& other) override;
+  void on_sensor_exit(engine::SceneObject& other) override;
 
   // 0..1 of the hold, for the zone's progress display.
   float hold_progress() const;
   bool reached() const { return fired_; }
 
  private:
-  bool is_player(const engine::GameObject& other) const;
+  bool is_player(const engine::SceneObject& other) const;
   void reach();
   void show_progress(bool shown);
 

@@ -1,6 +1,6 @@
 #include "game/template/register.h"
 
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/behaviour/registry.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"

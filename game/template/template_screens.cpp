@@ -29,7 +29,7 @@ void show_load_progress(engine::World& world, const std::shared_ptr<engine::Asyn
     world.log("Async not loaded!");
     return;
   }
-  filler->set_fill_amount(clamp ? std::clamp(load->progress, 0.0f, 1.0f) : load->progress);
+  filler->set_fill(clamp ? std::clamp(load->progress, 0.0f, 1.0f) : load->progress);
 }
 
 }  // namespace game::template_flow

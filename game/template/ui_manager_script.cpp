@@ -1,10 +1,10 @@
 #include "game/template/ui_manager_script.h"
 
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/scene/world.h"
 #include "game/ads/progression_events.h"
 #include "game/ads/tov_game_manager.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "game/core/saved_keys.h"
 #include "game/core/scene_names.h"
 #include "game/template/game_manager_script.h"
@@ -13,7 +13,7 @@
 namespace game {
 
 namespace {
-void set_active(const engine::Ref<engine::GameObject>& object, bool active) {
+void set_active(const engine::Ref<engine::SceneObject>& object, bool active) {
   if (object) object->set_active(active);
 }
 }  // namespace
@@ -48,7 +48,7 @@ void UIManagerScript::Menu() {
 }
 
 void UIManagerScript::NextLevel() {
-  prefs::set(world(), keys::kCurrentLevel, prefs::get(world(), keys::kCurrentLevel) + 1);
+  saved::set(world(), keys::kCurrentLevel, saved::get(world(), keys::kCurrentLevel) + 1);
   start_sequence(Loading(std::string(scenes::kGamePlay)));
 }
 
@@ -70,21 +70,21 @@ void UIManagerScript::show_result(bool result) {
   if (!gameOverOnce) return;  // another result was shown first
   gameOverOnce = false;
   GameManagerScript* manager = GameManagerScript::instance.get();
-  const int levelNo = manager ? manager->levelNo : prefs::get(world(), keys::kCurrentLevel);
-  engine::AudioSource* sound = manager ? manager->myAudio.get() : nullptr;
+  const int levelNo = manager ? manager->levelNo : saved::get(world(), keys::kCurrentLevel);
+  engine::SoundEmitter* sound = manager ? manager->myAudio.get() : nullptr;
   pkg::ProgressionEvent event;
   int placement = 0;
   if (result) {
-    if (sound) sound->play_one_shot(winAud);
+    if (sound) sound->play_once(winAud);
     set_active(WinDialouge, true);
-    if (prefs::get(world(), keys::kCurrentLevel) == kLastTemplateLevelIndex)
+    if (saved::get(world(), keys::kCurrentLevel) == kLastTemplateLevelIndex)
       set_active(Next, false);
     else
       UnlockLevel();
     event = progression::level_won(levelNo);
     placement = kWonPlacement;
   } else {
-    if (sound) sound->play_one_shot(loseAud);
+    if (sound) sound->play_once(loseAud);
     set_active(LoseDialouge, true);
     event = progression::level_lost(levelNo);
     placement = kLostPlacement;
@@ -96,9 +96,9 @@ void UIManagerScript::show_result(bool result) {
 }
 
 void UIManagerScript::UnlockLevel() {
-  const int unlocked = prefs::get(world(), keys::kUnlockedLevels);
-  if (prefs::get(world(), keys::kCurrentLevel) == unlocked)
-    prefs::set(world(), keys::kUnlockedLevels, unlocked + 1);
+  const int unlocked = saved::get(world(), keys::kUnlockedLevels);
+  if (saved::get(world(), keys::kCurrentLevel) == unlocked)
+    saved::set(world(), keys::kUnlockedLevels, unlocked + 1);
 }
 
 engine::Sequence UIManagerScript::Loading(std::string sceneName) {

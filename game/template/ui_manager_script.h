@@ -9,7 +9,7 @@
 #include "engine/behaviour/component.h"
 
 namespace engine {
-class AudioSource;
+class SoundEmitter;
 struct AsyncSceneLoad;
 }  // namespace engine
 
@@ -26,16 +26,16 @@ class UIManagerScript : public engine::Component {
   static constexpr int kWonPlacement = 3;
   static constexpr int kLostPlacement = 4;
 
-  std::vector<engine::Ref<engine::GameObject>> Controls;  // on-screen driving controls
-  engine::Ref<engine::GameObject> PauseDialouge;
-  engine::Ref<engine::GameObject> LoadingDialouge;
-  engine::Ref<engine::GameObject> WinDialouge;
-  engine::Ref<engine::GameObject> LoseDialouge;
-  engine::Ref<engine::GameObject> Next;  // the won dialog's next-level button
+  std::vector<engine::Ref<engine::SceneObject>> Controls;  // on-screen driving controls
+  engine::Ref<engine::SceneObject> PauseDialouge;
+  engine::Ref<engine::SceneObject> LoadingDialouge;
+  engine::Ref<engine::SceneObject> WinDialouge;
+  engine::Ref<engine::SceneObject> LoseDialouge;
+  engine::Ref<engine::SceneObject> Next;  // the won dialog's next-level button
   bool gameOverOnce = true;              // cleared when the first result dialog shows
   std::string winAud = "level_won";      // clips played once at a result
   std::string loseAud = "level_lost";
-  std::vector<engine::Ref<engine::AudioSource>> stopAudios;  // silenced by pause and results
+  std::vector<engine::Ref<engine::SoundEmitter>> stopAudios;  // silenced by pause and results
 
   void on_create() override;
 

@@ -8,7 +8,7 @@ void VehicleSpawnScript::on_enable() {
   if (!vehicle) return;
   vehicle->set_position(object().position());
   vehicle->set_rotation(object().rotation());
-  if (auto* body = vehicle->get_component<engine::RigidBody>()) {
+  if (auto* body = vehicle->find_component<engine::RigidBody>()) {
     body->set_velocity(glm::vec3(0.0f));
     body->set_angular_velocity(glm::vec3(0.0f));
   }

@@ -8,7 +8,7 @@ namespace game {
 class VehicleSpawnScript : public engine::Component {
   MALLCART_COMPONENT(VehicleSpawnScript)
  public:
-  engine::Ref<engine::GameObject> vehicle;
+  engine::Ref<engine::SceneObject> vehicle;
 
   void on_enable() override;
 };

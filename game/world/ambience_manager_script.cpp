@@ -1,11 +1,11 @@
 #include "game/world/ambience_manager_script.h"
 
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 
 namespace game {
 
-void AmbienceManagerScript::on_trigger_enter(engine::GameObject& other) {
-  if (!other.compare_tag("VehiclePlayer")) return;
+void AmbienceManagerScript::on_sensor_enter(engine::SceneObject& other) {
+  if (!other.has_tag("VehiclePlayer")) return;
   if (object().name() == GameObjectInsideAmbienceName) set_volumes(1.0f, 0.3f);
   if (object().name() == GameObjectOutsideAmbienceName) set_volumes(0.0f, 0.7f);
 }

@@ -8,7 +8,7 @@
 #include "game/world/world_parts.h"
 
 namespace engine {
-class AudioSource;
+class SoundEmitter;
 }
 
 namespace game {
@@ -18,12 +18,12 @@ class AmbienceManagerScript : public engine::Component {
  public:
   std::string GameObjectInsideAmbienceName;
   std::string GameObjectOutsideAmbienceName;
-  engine::Ref<engine::GameObject> AmbienceMallSoundObject;
+  engine::Ref<engine::SceneObject> AmbienceMallSoundObject;
   std::string AmbienceMallAudioClip;
-  engine::Ref<engine::AudioSource> AmbienceMall;
-  engine::Ref<engine::AudioSource> GamePlayBGAudioSource;
+  engine::Ref<engine::SoundEmitter> AmbienceMall;
+  engine::Ref<engine::SoundEmitter> GamePlayBGAudioSource;
 
-  void on_trigger_enter(engine::GameObject& other) override;
+  void on_sensor_enter(engine::SceneObject& other) override;
 
  private:
   void set_volumes(float ambience, float music);

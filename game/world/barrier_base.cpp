@@ -7,7 +7,7 @@ namespace game {
 
 namespace {
 
-void apply_pose(engine::GameObject& o, bool rotate, glm::vec3 value) {
+void apply_pose(engine::SceneObject& o, bool rotate, glm::vec3 value) {
   if (rotate)
     o.set_local_rotation(quat_from_euler(value));
   else
@@ -16,22 +16,22 @@ void apply_pose(engine::GameObject& o, bool rotate, glm::vec3 value) {
 
 }  // namespace
 
-bool BarrierBase::qualifies(const engine::GameObject& other) {
-  return other.compare_tag("ThirdPersonPlayer") || other.compare_tag("Player") ||
-         other.compare_tag("VehiclePlayer") || parent_has_tag(other, "TrafficVehicle");
+bool BarrierBase::qualifies(const engine::SceneObject& other) {
+  return other.has_tag("ThirdPersonPlayer") || other.has_tag("Player") ||
+         other.has_tag("VehiclePlayer") || parent_has_tag(other, "TrafficVehicle");
 }
 
-void BarrierBase::on_trigger_enter(engine::GameObject& other) {
+void BarrierBase::on_sensor_enter(engine::SceneObject& other) {
   if (qualifies(other)) start_open();
 }
 
-void BarrierBase::on_trigger_exit(engine::GameObject& other) {
+void BarrierBase::on_sensor_exit(engine::SceneObject& other) {
   if (qualifies(other)) call_later("DelayForClose", timeForDelayToClose);
 }
 
 void BarrierBase::DelayForClose() { start_close(); }
 
-engine::Sequence BarrierBase::pose(engine::Ref<engine::GameObject> obj, bool rotate, glm::vec3 from,
+engine::Sequence BarrierBase::pose(engine::Ref<engine::SceneObject> obj, bool rotate, glm::vec3 from,
                                    glm::vec3 to, bool skip_when_there) {
   if (!obj) co_return;
   // The whole position, so leaves that slide along y or z are tested as well as those along x.
@@ -46,7 +46,7 @@ engine::Sequence BarrierBase::pose(engine::Ref<engine::GameObject> obj, bool rot
   apply_pose(*obj, rotate, to);
 }
 
-engine::Sequence BarrierBase::leaf(engine::Ref<engine::GameObject> obj, glm::vec3 from_rot, glm::vec3 to_rot,
+engine::Sequence BarrierBase::leaf(engine::Ref<engine::SceneObject> obj, glm::vec3 from_rot, glm::vec3 to_rot,
                                    glm::vec3 from_pos, glm::vec3 to_pos) {
   return isRotate ? pose(obj, true, from_rot, to_rot, false)
                   : pose(obj, false, from_pos, to_pos, leaves_skip_when_there());
@@ -85,21 +85,21 @@ engine::Sequence BarrierBase::CloseDoor() {
                   : pose(Door, false, ToDoorPositions, FromDoorPositions, false);
 }
 
-engine::Sequence BarrierBase::ObjectMeinHarkat(engine::Ref<engine::GameObject> obj, bool izRotate,
+engine::Sequence BarrierBase::ObjectMeinHarkat(engine::Ref<engine::SceneObject> obj, bool izRotate,
                                                glm::vec3 FromObjRotations, glm::vec3 ToObjRotations,
                                                glm::vec3 FromObjPositions, glm::vec3 ToObjPositions) {
   return izRotate ? pose(obj, true, FromObjRotations, ToObjRotations, false)
                   : pose(obj, false, FromObjPositions, ToObjPositions, false);
 }
 
-engine::Sequence BarrierBase::ObjectMaeinBarkat(engine::Ref<engine::GameObject> obj, bool izRotate,
+engine::Sequence BarrierBase::ObjectMaeinBarkat(engine::Ref<engine::SceneObject> obj, bool izRotate,
                                                 glm::vec3 FromObjRotations, glm::vec3 ToObjRotations,
                                                 glm::vec3 FromObjPositions, glm::vec3 ToObjPositions) {
   return izRotate ? pose(obj, true, ToObjRotations, FromObjRotations, false)
                   : pose(obj, false, ToObjPositions, FromObjPositions, false);
 }
 
-engine::Sequence BarrierBase::Move(engine::Ref<engine::GameObject> obj, glm::vec3 oldValue,
+engine::Sequence BarrierBase::Move(engine::Ref<engine::SceneObject> obj, glm::vec3 oldValue,
                                    glm::vec3 newValue, float duration) {
   if (!obj) co_return;
   double t = 0.0;

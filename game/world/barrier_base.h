@@ -13,10 +13,10 @@ namespace game {
 
 class BarrierBase : public engine::Component {
  public:
-  engine::Ref<engine::GameObject> Barrier;
-  engine::Ref<engine::GameObject> Door;
-  engine::Ref<engine::GameObject> LeftDoor;
-  engine::Ref<engine::GameObject> RightDoor;
+  engine::Ref<engine::SceneObject> Barrier;
+  engine::Ref<engine::SceneObject> Door;
+  engine::Ref<engine::SceneObject> LeftDoor;
+  engine::Ref<engine::SceneObject> RightDoor;
   bool isRotate = false;
   glm::vec3 FromLeftDoorPositions{0.0f};
   glm::vec3 ToLeftDoorPositions{0.0f};
@@ -42,7 +42,7 @@ class BarrierBase : public engine::Component {
   float fracJourney = 0.0f;
 
   // Who opens a gate: the player on foot, the player's vehicle, or a traffic car's collider.
-  static bool qualifies(const engine::GameObject& other);
+  static bool qualifies(const engine::SceneObject& other);
 
   void DelayForClose();
 
@@ -54,15 +54,15 @@ class BarrierBase : public engine::Component {
   engine::Sequence CloseBarrier();
   engine::Sequence OpenDoor();
   engine::Sequence CloseDoor();
-  engine::Sequence ObjectMeinHarkat(engine::Ref<engine::GameObject> obj, bool izRotate,
+  engine::Sequence ObjectMeinHarkat(engine::Ref<engine::SceneObject> obj, bool izRotate,
                                     glm::vec3 FromObjRotations, glm::vec3 ToObjRotations,
                                     glm::vec3 FromObjPositions, glm::vec3 ToObjPositions);
   // The reverse of ObjectMeinHarkat: from the To values back to the From values.
-  engine::Sequence ObjectMaeinBarkat(engine::Ref<engine::GameObject> obj, bool izRotate,
+  engine::Sequence ObjectMaeinBarkat(engine::Ref<engine::SceneObject> obj, bool izRotate,
                                      glm::vec3 FromObjRotations, glm::vec3 ToObjRotations,
                                      glm::vec3 FromObjPositions, glm::vec3 ToObjPositions);
   // Local position from oldValue to newValue over `duration` seconds of game time.
-  engine::Sequence Move(engine::Ref<engine::GameObject> obj, glm::vec3 oldValue, glm::vec3 newValue,
+  engine::Sequence Move(engine::Ref<engine::SceneObject> obj, glm::vec3 oldValue, glm::vec3 newValue,
                         float duration);
 
   // Start the sequences of the same names (for buttons, events and calls by name).
@@ -75,8 +75,8 @@ class BarrierBase : public engine::Component {
   void StartOpenDoor() { start_sequence(OpenDoor()); }
   void StartCloseDoor() { start_sequence(CloseDoor()); }
 
-  void on_trigger_enter(engine::GameObject& other) override;
-  void on_trigger_exit(engine::GameObject& other) override;
+  void on_sensor_enter(engine::SceneObject& other) override;
+  void on_sensor_exit(engine::SceneObject& other) override;
 
  protected:
   virtual void start_open() = 0;
@@ -85,9 +85,9 @@ class BarrierBase : public engine::Component {
   virtual bool leaves_skip_when_there() const = 0;
 
  private:
-  engine::Sequence pose(engine::Ref<engine::GameObject> obj, bool rotate, glm::vec3 from, glm::vec3 to,
+  engine::Sequence pose(engine::Ref<engine::SceneObject> obj, bool rotate, glm::vec3 from, glm::vec3 to,
                         bool skip_when_there);
-  engine::Sequence leaf(engine::Ref<engine::GameObject> obj, glm::vec3 from_rot, glm::vec3 to_rot,
+  engine::Sequence leaf(engine::Ref<engine::SceneObject> obj, glm::vec3 from_rot, glm::vec3 to_rot,
                         glm::vec3 from_pos, glm::vec3 to_pos);
 };
 

@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "engine/anim/animator.h"
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
 #include "engine/scene/world.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/ui_manager.h"
@@ -23,9 +23,9 @@ std::string speed_text(float v) {
   return s.str();
 }
 
-void set_trigger(engine::GameObject* o, const char* trigger) {
+void fire(engine::SceneObject* o, const char* trigger) {
   if (!o) return;
-  if (auto* animator = o->get_component<engine::Animator>()) animator->set_trigger(trigger);
+  if (auto* animator = o->find_component<engine::Animator>()) animator->fire(trigger);
 }
 
 }  // namespace
@@ -33,13 +33,13 @@ void set_trigger(engine::GameObject* o, const char* trigger) {
 void CivilianBehaviourScript::isWalkTrue() { set_root_speed(kWalkSpeed); }
 
 void CivilianBehaviourScript::set_root_speed(float speed) {
-  engine::GameObject* root = root_of(*this);
+  engine::SceneObject* root = root_of(*this);
   if (!root) return;
-  if (auto* agent = root->get_component<engine::NavMeshAgent>()) agent->speed = speed;
+  if (auto* agent = root->find_component<engine::NavAgent>()) agent->speed = speed;
 }
 
-void CivilianBehaviourScript::on_contact_enter(engine::GameObject& other) {
-  if (!other.compare_tag("VehiclePlayer")) return;
+void CivilianBehaviourScript::on_contact_enter(engine::SceneObject& other) {
+  if (!other.has_tag("VehiclePlayer")) return;
   engine::RigidBody* body = body_of(other);
   if (!body) return;
   const float v = glm::length(body->velocity());
@@ -56,49 +56,49 @@ void CivilianBehaviourScript::on_contact_enter(engine::GameObject& other) {
 void CivilianBehaviourScript::vehicle_hit(bool fast) {
   if (GameManager* manager = GameManager::instance.get()) ++manager->civilianDeathCount;
   if (UIManager* ui = UIManager::instance.get())
-    if (engine::GameObject* alert = ui->AlertDg.get()) alert->set_active(true);
+    if (engine::SceneObject* alert = ui->AlertDg.get()) alert->set_active(true);
 
-  engine::GameObject* root = root_of(*this);
+  engine::SceneObject* root = root_of(*this);
   if (!root) {
     warn_(*this, "root", "CivilianBehaviourScript: " + object().path() + " has no civilian root above it");
     return;
   }
-  auto* agent = root->get_component<engine::NavMeshAgent>();
-  if (auto* mover = root->get_component<pkg::AgentMover>()) {
+  auto* agent = root->find_component<engine::NavAgent>();
+  if (auto* mover = root->find_component<pkg::AgentMover>()) {
     if (fast || agent) mover->Stop();
   } else if (agent) {
     // A patrolled civilian has no mover to stop; without this it would slide along the floor while lying.
-    agent->isStopped = true;
+    agent->stopped = true;
   }
-  set_trigger(root, "AnyStateToDeath");
-  start_sequence(CivilianHitted(engine::Ref<engine::GameObject>(root)));
+  fire(root, "AnyStateToDeath");
+  start_sequence(CivilianHitted(engine::Ref<engine::SceneObject>(root)));
 }
 
-engine::Sequence CivilianBehaviourScript::CivilianHitted(engine::Ref<engine::GameObject> obj) {
+engine::Sequence CivilianBehaviourScript::CivilianHitted(engine::Ref<engine::SceneObject> obj) {
   co_await engine::real_seconds(kGetUpSeconds);
-  engine::GameObject* o = obj.get();
+  engine::SceneObject* o = obj.get();
   if (!o) co_return;
-  if (auto* mover = o->get_component<pkg::AgentMover>()) {
+  if (auto* mover = o->find_component<pkg::AgentMover>()) {
     mover->Resume();
-  } else if (auto* agent = o->get_component<engine::NavMeshAgent>()) {
-    agent->isStopped = false;
+  } else if (auto* agent = o->find_component<engine::NavAgent>()) {
+    agent->stopped = false;
   }
-  set_trigger(o, "DeathToWalk");
+  fire(o, "DeathToWalk");
 }
 
-engine::Sequence CivilianBehaviourScript::CivilianDied(engine::Ref<engine::GameObject> obj) {
+engine::Sequence CivilianBehaviourScript::CivilianDied(engine::Ref<engine::SceneObject> obj) {
   co_await engine::real_seconds(1.7);
-  if (engine::GameObject* o = obj.get()) o->set_active(false);
+  if (engine::SceneObject* o = obj.get()) o->set_active(false);
 }
 
-engine::Sequence CivilianBehaviourScript::GameObjectFalse(engine::Ref<engine::GameObject> obj) {
+engine::Sequence CivilianBehaviourScript::GameObjectFalse(engine::Ref<engine::SceneObject> obj) {
   co_await engine::real_seconds(3.0);
   if (!obj) co_return;
   const std::string who = obj->path();
-  engine::Ref<engine::MeshRenderer> body;
-  if (engine::GameObject* second = obj->child(1))
-    body = engine::Ref<engine::MeshRenderer>(second->get_component<engine::MeshRenderer>());
-  engine::Ref<pkg::MovementAnimator> driver(obj->get_component<pkg::MovementAnimator>());
+  engine::Ref<engine::Model> body;
+  if (engine::SceneObject* second = obj->child(1))
+    body = engine::Ref<engine::Model>(second->find_component<engine::Model>());
+  engine::Ref<pkg::MovementAnimator> driver(obj->find_component<pkg::MovementAnimator>());
   bool die_set = false;
   if (!body) {
     warn_(*this, "renderer", "CivilianBehaviourScript: " + who + " has no body renderer on its second child");
@@ -116,30 +116,30 @@ engine::Sequence CivilianBehaviourScript::GameObjectFalse(engine::Ref<engine::Ga
   co_await engine::real_seconds(3.0);
   if (!obj) co_return;
   if (body) {
-    set_trigger(obj.get(), "DeathToWalk");
-    if (auto* agent = obj->get_component<engine::NavMeshAgent>()) agent->speed = kWalkSpeed;
+    fire(obj.get(), "DeathToWalk");
+    if (auto* agent = obj->find_component<engine::NavAgent>()) agent->speed = kWalkSpeed;
     body->set_enabled(true);
     if (driver) driver->set_enabled(true);
   }
 
   co_await engine::real_seconds(1.0);
   if (!obj) co_return;
-  if (auto* animator = obj->get_component<engine::Animator>()) animator->set_float("Speed", 0.2f);
+  if (auto* animator = obj->find_component<engine::Animator>()) animator->set_float("Speed", 0.2f);
   if (die_set && driver) driver->isDie = false;
   world().log(obj->name());
 }
 
-bool CivilianBehaviourScript::slows_for(const engine::GameObject& other) const {
-  const engine::GameObject* first = object().child(0);
+bool CivilianBehaviourScript::slows_for(const engine::SceneObject& other) const {
+  const engine::SceneObject* first = object().child(0);
   return first && first->name() == "AnimCollid" &&
-         (other.compare_tag("VehiclePlayer") || other.compare_tag("ThirdPersonPlayer"));
+         (other.has_tag("VehiclePlayer") || other.has_tag("ThirdPersonPlayer"));
 }
 
-void CivilianBehaviourScript::on_trigger_enter(engine::GameObject& other) {
+void CivilianBehaviourScript::on_sensor_enter(engine::SceneObject& other) {
   if (slows_for(other)) set_root_speed(kSlowSpeed);
 }
 
-void CivilianBehaviourScript::on_trigger_exit(engine::GameObject& other) {
+void CivilianBehaviourScript::on_sensor_exit(engine::SceneObject& other) {
   if (slows_for(other)) set_root_speed(kWalkSpeed);
 }
 

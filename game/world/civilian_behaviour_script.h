@@ -19,17 +19,17 @@ class CivilianBehaviourScript : public engine::Component {
   // Bound to an animation event of the civilian's clips.
   void isWalkTrue();
 
-  engine::Sequence CivilianHitted(engine::Ref<engine::GameObject> obj);
-  engine::Sequence CivilianDied(engine::Ref<engine::GameObject> obj);
-  engine::Sequence GameObjectFalse(engine::Ref<engine::GameObject> obj);
+  engine::Sequence CivilianHitted(engine::Ref<engine::SceneObject> obj);
+  engine::Sequence CivilianDied(engine::Ref<engine::SceneObject> obj);
+  engine::Sequence GameObjectFalse(engine::Ref<engine::SceneObject> obj);
 
-  void on_contact_enter(engine::GameObject& other) override;
-  void on_trigger_enter(engine::GameObject& other) override;
-  void on_trigger_exit(engine::GameObject& other) override;
+  void on_contact_enter(engine::SceneObject& other) override;
+  void on_sensor_enter(engine::SceneObject& other) override;
+  void on_sensor_exit(engine::SceneObject& other) override;
 
  private:
   void vehicle_hit(bool fast);
-  bool slows_for(const engine::GameObject& other) const;
+  bool slows_for(const engine::SceneObject& other) const;
   void set_root_speed(float speed);
 
   WarnOnce warn_;

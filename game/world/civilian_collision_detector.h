@@ -6,7 +6,7 @@
 
 namespace engine {
 class Animator;
-class NavMeshAgent;
+class NavAgent;
 }  // namespace engine
 
 namespace game {
@@ -16,16 +16,16 @@ class CivilianCollisionDetector : public engine::Component {
  public:
   engine::Ref<engine::Animator> CivilianAnimator;  // the root's state machine when the scene names none
   engine::Ref<engine::Animator> ParentAnimatorController;
-  engine::Ref<engine::NavMeshAgent> ParentNavmeshAgent;
+  engine::Ref<engine::NavAgent> ParentNavmeshAgent;
 
   void isRunTrue();
   void isWalkTrue();
 
   void on_first_frame() override;
-  void on_trigger_enter(engine::GameObject& other) override;
+  void on_sensor_enter(engine::SceneObject& other) override;
 
  private:
-  void set_trigger(const char* trigger);
+  void fire(const char* trigger);
 };
 
 }  // namespace game

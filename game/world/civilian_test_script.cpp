@@ -9,7 +9,7 @@ void CivilianTestScript::on_first_frame() { m_LastRealTime = static_cast<float>(
 
 void CivilianTestScript::on_frame() {
   if (ignoreTimescale) m_LastRealTime = static_cast<float>(world().clock().real_time);
-  if (auto* body = get_component<engine::RigidBody>()) body->add_acceleration(MoveInDirection);
+  if (auto* body = find_component<engine::RigidBody>()) body->add_acceleration(MoveInDirection);
 }
 
 void CivilianTestScript::TimeScaleZero() { world().set_time_scale(0.0); }

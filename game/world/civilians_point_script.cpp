@@ -2,7 +2,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/scene/world.h"
 
 namespace game {
@@ -20,7 +20,7 @@ void CiviliansPointScript::on_frame() {
 }
 
 void CiviliansPointScript::SetDestinPoints() {
-  engine::NavMeshAgent* agent = CivilianNavmeshAgent.get();
+  engine::NavAgent* agent = CivilianNavmeshAgent.get();
   if (!agent) {
     warn_(*this, "agent", "CiviliansPointScript: " + object().path() + " has no CivilianNavmeshAgent");
     return;
@@ -28,7 +28,7 @@ void CiviliansPointScript::SetDestinPoints() {
   const int last = static_cast<int>(destinationPoints.size()) - 1;
   if (destinationPointsCount > last) {
     destinationPointsCount = 0;
-  } else if (engine::GameObject* point =
+  } else if (engine::SceneObject* point =
                  destinationPoints[static_cast<std::size_t>(destinationPointsCount)].get()) {
     agent->set_destination(point->position());
   }
@@ -39,7 +39,7 @@ void CiviliansPointScript::SetDestinPoints() {
 void CiviliansPointScript::MoveTowardsDestin() {
   // Without a wrap-around there is nothing to head for once the last point is passed.
   if (destinCount < 0 || destinCount >= static_cast<int>(Destinations.size())) return;
-  engine::GameObject* point = Destinations[static_cast<std::size_t>(destinCount)].get();
+  engine::SceneObject* point = Destinations[static_cast<std::size_t>(destinCount)].get();
   if (!point) return;
   step = speed * static_cast<float>(world().clock().delta);
   const glm::vec3 here = object().position();

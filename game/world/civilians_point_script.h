@@ -9,7 +9,7 @@
 
 namespace engine {
 class Animator;
-class NavMeshAgent;
+class NavAgent;
 }  // namespace engine
 
 namespace game {
@@ -17,14 +17,14 @@ namespace game {
 class CiviliansPointScript : public engine::Component {
   MALLCART_COMPONENT(CiviliansPointScript)
  public:
-  std::vector<engine::Ref<engine::GameObject>> destinationPoints;
-  engine::Ref<engine::NavMeshAgent> CivilianNavmeshAgent;
+  std::vector<engine::Ref<engine::SceneObject>> destinationPoints;
+  engine::Ref<engine::NavAgent> CivilianNavmeshAgent;
   engine::Ref<engine::Animator> CivilianAnimator;
   float distanceBetweenplayerAndPoint = 0.0f;
   int destinationPointsCount = 0;
   bool updateController = true;
   int listLength = 0;
-  std::vector<engine::Ref<engine::GameObject>> Destinations;
+  std::vector<engine::Ref<engine::SceneObject>> Destinations;
   float speed = 0.0f;  // [m/s] of MoveTowardsDestin
   int destinCount = 0;
   float step = 0.0f;

@@ -14,12 +14,12 @@ class IK_Script : public engine::Component {
  public:
   engine::Ref<engine::Animator> animator;
   bool ikActive = false;
-  engine::Ref<engine::GameObject> rightHandObj;
-  engine::Ref<engine::GameObject> leftHandObj;
-  engine::Ref<engine::GameObject> lookObj;
+  engine::Ref<engine::SceneObject> rightHandObj;
+  engine::Ref<engine::SceneObject> leftHandObj;
+  engine::Ref<engine::SceneObject> lookObj;
 
   // One IK pass; the Animator calls it while this component is active.
-  void OnAnimatorIK();
+  void on_pose_pass();
 
   void on_first_frame() override;
 };

@@ -1,10 +1,10 @@
 #include "game/world/register.h"
 
 #include "engine/anim/animator.h"
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/behaviour/registry.h"
-#include "engine/nav/nav_mesh_agent.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/render/model.h"
 #include "game/world/ambience_manager_script.h"
 #include "game/world/auto_rotate.h"
 #include "game/world/barrier_door_script.h"
@@ -151,7 +151,7 @@ void register_world_components(engine::ComponentRegistry& r) {
       .field("rightHandObj", &IK_Script::rightHandObj)
       .field("leftHandObj", &IK_Script::leftHandObj)
       .field("lookObj", &IK_Script::lookObj)
-      .op("OnAnimatorIK", &IK_Script::OnAnimatorIK);
+      .op("on_pose_pass", &IK_Script::on_pose_pass);
 }
 
 }  // namespace game

@@ -1,12 +1,12 @@
 #include "game/world/texture_offset_moving.h"
 
-#include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
 #include "engine/scene/world.h"
 
 namespace game {
 
 void TextureOffsetMoving::on_first_frame() {
-  Rmaterial = engine::Ref<engine::MeshRenderer>(get_component<engine::MeshRenderer>());
+  Rmaterial = engine::Ref<engine::Model>(find_component<engine::Model>());
 }
 
 // One offset step: a one-axis step moves that axis and zeroes the other, the two-axis step moves both.
@@ -17,7 +17,7 @@ void TextureOffsetMoving::step(float dx, float dy, bool x_axis, bool y_axis) {
 
 void TextureOffsetMoving::on_frame() {
   if (!Rmaterial) {
-    warn_(*this, "renderer", "TextureOffsetMoving: " + object().path() + " has no MeshRenderer");
+    warn_(*this, "renderer", "TextureOffsetMoving: " + object().path() + " has no Model");
     return;
   }
   const bool plain = !switchFromPositiveToNegative;

@@ -5,7 +5,7 @@
 #include "game/world/world_parts.h"
 
 namespace engine {
-class MeshRenderer;
+class Model;
 }
 
 namespace game {
@@ -20,7 +20,7 @@ class TextureOffsetMoving : public engine::Component {
   float timeForSwitchFromPosToNeg = 5.0f;  // [s] of game time
   float timeForSwitchFromNegToPos = 5.0f;  // [s] of game time
   float speed = 0.0007f;                   // texture units per frame
-  engine::Ref<engine::MeshRenderer> Rmaterial;
+  engine::Ref<engine::Model> Rmaterial;
   bool fromPositiv = true;
   bool fromNegativ = false;
 

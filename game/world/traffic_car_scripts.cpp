@@ -6,24 +6,24 @@
 
 namespace game {
 
-bool TrafficCarScripts::qualifies(const engine::GameObject& other) {
-  return other.compare_tag("Traffic") || other.compare_tag("Player") || other.compare_tag("TrafficVehicle") ||
-         parent_has_tag(other, "TrafficVehicle") || other.compare_tag("VehiclePlayer") ||
-         other.compare_tag("ThirdPersonPlayer");
+bool TrafficCarScripts::qualifies(const engine::SceneObject& other) {
+  return other.has_tag("Traffic") || other.has_tag("Player") || other.has_tag("TrafficVehicle") ||
+         parent_has_tag(other, "TrafficVehicle") || other.has_tag("VehiclePlayer") ||
+         other.has_tag("ThirdPersonPlayer");
 }
 
 pkg::PathMover* TrafficCarScripts::mover() const {
-  engine::GameObject* car = object().parent();
-  return car ? car->get_component<pkg::PathMover>() : nullptr;
+  engine::SceneObject* car = object().parent();
+  return car ? car->find_component<pkg::PathMover>() : nullptr;
 }
 
-bool TrafficCarScripts::counts(const engine::GameObject& other) const {
+bool TrafficCarScripts::counts(const engine::SceneObject& other) const {
   // The car's own body can touch its sensor; a car is never an obstacle to itself.
-  if (const engine::GameObject* car = object().parent(); car && is_within(other, *car)) return false;
+  if (const engine::SceneObject* car = object().parent(); car && is_within(other, *car)) return false;
   return qualifies(other);
 }
 
-void TrafficCarScripts::on_trigger_enter(engine::GameObject& other) {
+void TrafficCarScripts::on_sensor_enter(engine::SceneObject& other) {
   if (!counts(other)) return;
   if (pkg::PathMover* m = mover()) {
     m->Pause();  // also drops a pending delayed resume
@@ -32,7 +32,7 @@ void TrafficCarScripts::on_trigger_enter(engine::GameObject& other) {
   AutoRotate::AutoRotateScrippt = false;
 }
 
-void TrafficCarScripts::on_trigger_exit(engine::GameObject& other) {
+void TrafficCarScripts::on_sensor_exit(engine::SceneObject& other) {
   if (!counts(other)) return;
   if (pkg::PathMover* m = mover()) {
     m->Resume(kResumeDelay);

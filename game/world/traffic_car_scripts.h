@@ -17,14 +17,14 @@ class TrafficCarScripts : public engine::Component {
   static constexpr float kResumeDelay = 1.0f;
 
   // The tests a collider's object passes to halt the car, in the order they are tried.
-  static bool qualifies(const engine::GameObject& other);
+  static bool qualifies(const engine::SceneObject& other);
 
-  void on_trigger_enter(engine::GameObject& other) override;
-  void on_trigger_exit(engine::GameObject& other) override;
+  void on_sensor_enter(engine::SceneObject& other) override;
+  void on_sensor_exit(engine::SceneObject& other) override;
 
  private:
   pkg::PathMover* mover() const;
-  bool counts(const engine::GameObject& other) const;
+  bool counts(const engine::SceneObject& other) const;
 };
 
 }  // namespace game

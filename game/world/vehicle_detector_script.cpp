@@ -6,8 +6,8 @@
 
 namespace game {
 
-void VehicleDetectorScript::on_trigger_enter(engine::GameObject& other) {
-  if (!other.compare_tag("VehiclePlayer")) return;
+void VehicleDetectorScript::on_sensor_enter(engine::SceneObject& other) {
+  if (!other.has_tag("VehiclePlayer")) return;
   // A vehicle collider without a body is not at rest at a parking point: it does not count as kinematic.
   engine::RigidBody* body = body_of(other);
   if (!body || !body->is_kinematic()) return;
@@ -21,8 +21,8 @@ engine::Sequence VehicleDetectorScript::FromWalkToIdle() {
 }
 
 void VehicleDetectorScript::set_root_trigger(const char* trigger) {
-  if (engine::GameObject* root = root_of(*this))
-    if (auto* animator = root->get_component<engine::Animator>()) animator->set_trigger(trigger);
+  if (engine::SceneObject* root = root_of(*this))
+    if (auto* animator = root->find_component<engine::Animator>()) animator->fire(trigger);
 }
 
 }  // namespace game

@@ -13,7 +13,7 @@ class VehicleDetectorScript : public engine::Component {
 
   engine::Sequence FromWalkToIdle();
 
-  void on_trigger_enter(engine::GameObject& other) override;
+  void on_sensor_enter(engine::SceneObject& other) override;
 
  private:
   void set_root_trigger(const char* trigger);

@@ -1,27 +1,27 @@
 #include "game/world/world_parts.h"
 
 #include "engine/behaviour/component.h"
-#include "engine/physics/collider.h"
+#include "engine/physics/collision_shape.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
 namespace game {
 
-engine::GameObject* root_of(const engine::Component& behaviour) { return behaviour.object().parent(); }
+engine::SceneObject* root_of(const engine::Component& behaviour) { return behaviour.object().parent(); }
 
-engine::RigidBody* body_of(const engine::GameObject& object) {
-  for (engine::Collider* c : object.get_components<engine::Collider>())
-    if (engine::RigidBody* body = c->attached_rigidbody()) return body;
-  return object.get_component<engine::RigidBody>();
+engine::RigidBody* body_of(const engine::SceneObject& object) {
+  for (engine::CollisionShape* c : object.find_components<engine::CollisionShape>())
+    if (engine::RigidBody* body = c->body()) return body;
+  return object.find_component<engine::RigidBody>();
 }
 
-bool parent_has_tag(const engine::GameObject& object, const char* tag) {
-  return object.parent() && object.parent()->compare_tag(tag);
+bool parent_has_tag(const engine::SceneObject& object, const char* tag) {
+  return object.parent() && object.parent()->has_tag(tag);
 }
 
-bool is_within(const engine::GameObject& object, const engine::GameObject& ancestor) {
-  for (const engine::GameObject* o = &object; o; o = o->parent())
+bool is_within(const engine::SceneObject& object, const engine::SceneObject& ancestor) {
+  for (const engine::SceneObject* o = &object; o; o = o->parent())
     if (o == &ancestor) return true;
   return false;
 }

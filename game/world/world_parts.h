@@ -8,23 +8,23 @@
 
 namespace engine {
 class Component;
-class GameObject;
+class SceneObject;
 class RigidBody;
 }  // namespace engine
 
 namespace game {
 
 // The parent of the behaviour's own object (civilian parts sit on direct children of the root).
-engine::GameObject* root_of(const engine::Component& behaviour);
+engine::SceneObject* root_of(const engine::Component& behaviour);
 
 // The body a collider's object belongs to: the body of one of its colliders, or a body on the object itself.
-engine::RigidBody* body_of(const engine::GameObject& object);
+engine::RigidBody* body_of(const engine::SceneObject& object);
 
 // The parent of `object` carries `tag`; an object without a parent fails.
-bool parent_has_tag(const engine::GameObject& object, const char* tag);
+bool parent_has_tag(const engine::SceneObject& object, const char* tag);
 
 // True when `object` is `ancestor` or lies below it.
-bool is_within(const engine::GameObject& object, const engine::GameObject& ancestor);
+bool is_within(const engine::SceneObject& object, const engine::SceneObject& ancestor);
 
 // Degrees applied Z, then X, then Y: the order the engine uses for Euler angles.
 glm::quat quat_from_euler(glm::vec3 degrees);

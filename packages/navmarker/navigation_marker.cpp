@@ -53,7 +53,7 @@ void register_navmarker_components(engine::ComponentRegistry& r) {
       .field("label", &NavigationMarker::label)
       .field("color", &NavigationMarker::color)
       .field("icon", &NavigationMarker::icon)
-      .field("showDistance", &NavigationMarker::showDistance)
+      .field("show_distance", &NavigationMarker::show_distance)
       .field("offset", &NavigationMarker::offset);
 }
 

@@ -9,22 +9,22 @@ namespace pkg {
 void register_vehicle_components(engine::ComponentRegistry& registry) {
   using VC = VehicleController;
   registry.add<VC>("VehicleController")
-      .field("maxSpeed", &VC::maxSpeed)
-      .field("reverseSpeed", &VC::reverseSpeed)
+      .field("max_speed", &VC::max_speed)
+      .field("reverse_speed", &VC::reverse_speed)
       .field("acceleration", &VC::acceleration)
-      .field("brakeForce", &VC::brakeForce)
-      .field("coastDeceleration", &VC::coastDeceleration)
-      .field("steerAngle", &VC::steerAngle)
-      .field("steerSpeed", &VC::steerSpeed)
-      .field("turnRate", &VC::turnRate)
-      .field("wheelBase", &VC::wheelBase)
+      .field("brake_force", &VC::brake_force)
+      .field("coast_deceleration", &VC::coast_deceleration)
+      .field("steer_angle", &VC::steer_angle)
+      .field("steer_speed", &VC::steer_speed)
+      .field("turn_rate", &VC::turn_rate)
+      .field("wheel_base", &VC::wheel_base)
       .field("grip", &VC::grip)
-      .field("handbrakeGrip", &VC::handbrakeGrip)
-      .field("rideHeight", &VC::rideHeight)
-      .field("groundProbe", &VC::groundProbe)
-      .field("groundDistance", &VC::groundDistance)
-      .field("controlsEnabled", &VC::controlsEnabled)
-      .field("keepUpright", &VC::keepUpright)
+      .field("handbrake_grip", &VC::handbrake_grip)
+      .field("ride_height", &VC::ride_height)
+      .field("ground_probe", &VC::ground_probe)
+      .field("ground_distance", &VC::ground_distance)
+      .field("controls_enabled", &VC::controls_enabled)
+      .field("keep_upright", &VC::keep_upright)
       .op("set_throttle_pressed", &VC::set_throttle_pressed)
       .op("set_reverse_pressed", &VC::set_reverse_pressed)
       .op("set_brake_pressed", &VC::set_brake_pressed)
@@ -37,7 +37,7 @@ void register_vehicle_components(engine::ComponentRegistry& registry) {
       .field("distance", &VehicleCamera::distance)
       .field("height", &VehicleCamera::height)
       .field("damping", &VehicleCamera::damping)
-      .field("lookAhead", &VehicleCamera::lookAhead);
+      .field("look_ahead", &VehicleCamera::look_ahead);
 }
 
 }  // namespace pkg

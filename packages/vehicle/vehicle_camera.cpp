@@ -25,7 +25,7 @@ glm::vec3 VehicleCamera::desired_position() const {
 
 glm::vec3 VehicleCamera::look_point() const {
   if (!target) return object().position() + object().forward();
-  return target->object().position() + flat_heading() * lookAhead;
+  return target->object().position() + flat_heading() * look_ahead;
 }
 
 void VehicleCamera::on_after_frame() {

@@ -21,7 +21,7 @@ class VehicleCamera : public engine::Component {
   float distance = 6.0f;   // [m] behind the target, in the ground plane [Limit: >= 0]
   float height = 2.5f;     // [m] above the target's origin
   float damping = 5.0f;    // [1/s] how fast the camera closes the gap; 0 or less follows rigidly
-  float lookAhead = 2.0f;  // [m] ahead of the target, along its heading, where the camera looks
+  float look_ahead = 2.0f;  // [m] ahead of the target, along its heading, where the camera looks
 
   void set_target(VehicleController* vehicle);
 

@@ -40,7 +40,7 @@ void VehicleController::clear_input() {
 }
 
 engine::RigidBody* VehicleController::body() const {
-  if (!body_) body_ = get_component<engine::RigidBody>();
+  if (!body_) body_ = find_component<engine::RigidBody>();
   return body_.get();
 }
 
@@ -55,7 +55,7 @@ float VehicleController::forward_speed() const {
 }
 
 VehicleController::Drive VehicleController::gather_input() const {
-  if (!controlsEnabled) return {};
+  if (!controls_enabled) return {};
   const engine::Input& in = world().input();
   auto held = [](bool b) { return b ? 1.0f : 0.0f; };
   Drive d;
@@ -74,20 +74,20 @@ std::optional<float> VehicleController::probe_ground(engine::RigidBody& b) const
   const glm::vec3 up = object().up();
   engine::PhysicsQueryOptions options;
   options.ignore = &b;
-  const float reach = groundProbe + std::max(rideHeight, 0.0f) + groundDistance;
-  auto hit = physics->raycast(object().position() + up * groundProbe, -up, reach, options);
+  const float reach = ground_probe + std::max(ride_height, 0.0f) + ground_distance;
+  auto hit = physics->raycast(object().position() + up * ground_probe, -up, reach, options);
   if (!hit) return std::nullopt;
-  return hit->distance - groundProbe;
+  return hit->distance - ground_probe;
 }
 
 void VehicleController::stand_upright(engine::RigidBody& b) {
-  if (!b.constraints.freeze_rotation.x || !b.constraints.freeze_rotation.z) {
-    b.constraints.freeze_rotation.x = b.constraints.freeze_rotation.z = true;
+  if (!b.frozen.rotation.x || !b.frozen.rotation.z) {
+    b.frozen.rotation.x = b.frozen.rotation.z = true;
     glm::vec3 spin = b.angular_velocity();
     b.set_angular_velocity({0.0f, spin.y, 0.0f});
   }
   if (object().up().y > 0.9999f) return;
-  // Tilted before the constraints held (spawned on a slope, or knocked over first): keep the heading, lose the
+  // Tilted before the frozen axes held (spawned on a slope, or knocked over first): keep the heading, lose the
   // tilt. A cart standing on its nose has its roof toward where it was heading, on its tail away from it.
   glm::vec3 heading = object().forward();
   if (std::abs(heading.y) > 0.999f) heading = object().up() * (heading.y < 0.0f ? 1.0f : -1.0f);
@@ -99,13 +99,13 @@ void VehicleController::stand_upright(engine::RigidBody& b) {
 void VehicleController::on_physics_step() {
   engine::RigidBody* b = body();
   if (!b || b->is_kinematic()) return;
-  if (keepUpright) stand_upright(*b);
+  if (keep_upright) stand_upright(*b);
 
   const Drive in = gather_input();
-  // The wheel follows the input at steerSpeed, so a tapped key or a flicked stick turns the cart smoothly instead
+  // The wheel follows the input at steer_speed, so a tapped key or a flicked stick turns the cart smoothly instead
   // of snapping it to full lock.
-  const float lock = std::clamp(steerAngle, 0.0f, 80.0f);
-  const float step = steerSpeed > 0.0f ? steerSpeed * lock * static_cast<float>(world().clock().fixed_delta()) : 2 * lock;
+  const float lock = std::clamp(steer_angle, 0.0f, 80.0f);
+  const float step = steer_speed > 0.0f ? steer_speed * lock * static_cast<float>(world().clock().fixed_delta()) : 2 * lock;
   wheel_angle_ = approach(std::clamp(wheel_angle_, -lock, lock), in.steer * lock, step);
   const std::optional<float> clearance = probe_ground(*b);
   grounded_ = clearance.has_value();
@@ -122,40 +122,40 @@ void VehicleController::on_physics_step() {
   const glm::vec3 v = b->velocity();
   const float along = glm::dot(v, forward);
   const float side = glm::dot(v, right);
-  const float top = std::max(maxSpeed, 0.0f) / kKmhPerMs;
-  const float top_reverse = std::max(reverseSpeed, 0.0f) / kKmhPerMs;
+  const float top = std::max(max_speed, 0.0f) / kKmhPerMs;
+  const float top_reverse = std::max(reverse_speed, 0.0f) / kKmhPerMs;
 
   float next = along;
   if (in.throttle > 0.0f && along < -kStandstill) {
-    next = approach(along, 0.0f, brakeForce * in.throttle * dt);  // forward pedal while rolling back brakes
+    next = approach(along, 0.0f, brake_force * in.throttle * dt);  // forward pedal while rolling back brakes
   } else if (in.throttle < 0.0f && along > kStandstill) {
-    next = approach(along, 0.0f, brakeForce * -in.throttle * dt);
+    next = approach(along, 0.0f, brake_force * -in.throttle * dt);
   } else if (in.throttle != 0.0f) {
     const float limit = in.throttle > 0.0f ? top : -top_reverse;
     // Above the limit (downhill, or a shove) the cart only rolls back down to it.
     if (std::abs(along) > std::abs(limit) && along * limit >= 0.0f)
-      next = approach(along, limit, coastDeceleration * dt);
+      next = approach(along, limit, coast_deceleration * dt);
     else
       next = approach(along, limit, acceleration * std::abs(in.throttle) * dt);
   } else {
-    next = approach(along, 0.0f, coastDeceleration * dt);
+    next = approach(along, 0.0f, coast_deceleration * dt);
   }
-  if (in.brake > 0.0f) next = approach(next, 0.0f, brakeForce * in.brake * dt);
-  if (in.handbrake) next = approach(next, 0.0f, 0.5f * brakeForce * dt);
+  if (in.brake > 0.0f) next = approach(next, 0.0f, brake_force * in.brake * dt);
+  if (in.handbrake) next = approach(next, 0.0f, 0.5f * brake_force * dt);
 
-  const float hold = in.handbrake ? handbrakeGrip : grip;
+  const float hold = in.handbrake ? handbrake_grip : grip;
   const float next_side = side * (1.0f - std::clamp(hold * dt, 0.0f, 1.0f));
 
   auto* physics = world().service<engine::Physics>();
-  const float weight = b->useGravity && physics ? std::max(-physics->gravity().y, 0.0f) : 0.0f;
+  const float weight = b->gravity && physics ? std::max(-physics->gravity().y, 0.0f) : 0.0f;
   const float lift = std::clamp(
-      weight + kSpringRate * (std::max(rideHeight, 0.0f) - *clearance) - kSpringDamping * v.y, 0.0f, kMaxLift);
+      weight + kSpringRate * (std::max(ride_height, 0.0f) - *clearance) - kSpringDamping * v.y, 0.0f, kMaxLift);
   b->add_acceleration((forward * (next - along) + right * (next_side - side)) / dt + glm::vec3(0, lift, 0));
 
   // Bicycle model: the yaw rate follows from speed and wheel angle, so a standing cart does not turn and the
   // turning circle stays the same at any speed until the turn rate caps it.
-  const float max_yaw = glm::radians(std::max(turnRate, 0.0f));
-  const float yaw = std::clamp(along * std::tan(glm::radians(wheel_angle_)) / std::max(wheelBase, 0.1f), -max_yaw,
+  const float max_yaw = glm::radians(std::max(turn_rate, 0.0f));
+  const float yaw = std::clamp(along * std::tan(glm::radians(wheel_angle_)) / std::max(wheel_base, 0.1f), -max_yaw,
                                max_yaw);
   glm::vec3 spin = b->angular_velocity();
   spin.y = yaw;

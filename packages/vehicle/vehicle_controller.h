@@ -5,24 +5,24 @@
 // braking, reverse, grip that takes out sideways slip, and a yaw rate that grows with speed. In the air it leaves
 // the body to gravity.
 //
-// The suspension keeps the object's origin `rideHeight` above the ground (it carries the cart's weight, so it
+// The suspension keeps the object's origin `ride_height` above the ground (it carries the cart's weight, so it
 // does not sag), and the body's colliders (which should not reach below the origin) ride clear of the floor: no
 // sliding friction fights the drive or twists the cart, and grip is the controller's alone. Walls, kerbs and
-// other bodies still collide as usual. Wheel visuals reach `rideHeight` below the origin.
+// other bodies still collide as usual. Wheel visuals reach `ride_height` below the origin.
 //
 // Inputs add up from three sources, each clamped to its range:
 //   - the World's input axes "Vertical" (throttle, -1 reverse .. 1), "Horizontal" (steer, -1 left .. 1 right)
 //     and "Brake" (0..1), which keyboard and gamepad feed, and the handbrake key (Space);
 //   - set_input(throttle, steer, brake) for scripts and the autopilot; the values stay until set again;
 //   - the on-screen pedals and steering buttons (set_throttle_pressed and friends), held until released.
-// While controlsEnabled is false every input reads zero and the cart rolls out.
+// While controls_enabled is false every input reads zero and the cart rolls out.
 //
 // A kinematic body is frozen: the controller then does nothing at all, so the game can hold the cart in place
 // by making its body kinematic and release it by clearing the flag.
 //
-// The controller turns the body about the vertical axis only. With keepUpright (the default) it freezes the
+// The controller turns the body about the vertical axis only. With keep_upright (the default) it freezes the
 // body's rotation about X and Z and stands a tilted cart back up, so no wall, kerb or traffic car can roll it
-// over; clear it only for a body whose constraints the scene manages itself.
+// over; clear it only for a body whose frozen axes the scene manages itself.
 #include <glm/glm.hpp>
 #include <optional>
 
@@ -38,22 +38,22 @@ namespace pkg {
 class VehicleController : public engine::Component {
   MALLCART_COMPONENT(VehicleController)
  public:
-  float maxSpeed = 60.0f;          // [km/h] top speed forward [Limit: > 0]
-  float reverseSpeed = 20.0f;      // [km/h] top speed backward [Limit: >= 0]
+  float max_speed = 60.0f;          // [km/h] top speed forward [Limit: > 0]
+  float reverse_speed = 20.0f;      // [km/h] top speed backward [Limit: >= 0]
   float acceleration = 8.0f;       // [m/s^2] at full throttle [Limit: > 0]
-  float brakeForce = 16.0f;        // [m/s^2] deceleration at full brake [Limit: > 0]
-  float coastDeceleration = 4.0f;  // [m/s^2] rolling resistance with no throttle [Limit: >= 0]
-  float steerAngle = 30.0f;        // [deg] front wheel angle at full steer [Limit: 0..80]
-  float steerSpeed = 6.0f;         // [1/s] full locks per second the wheel turns toward the input; 0: at once
-  float turnRate = 120.0f;         // [deg/s] the fastest the cart turns, whatever its speed [Limit: > 0]
-  float wheelBase = 2.0f;          // [m] axle distance; with steerAngle it sets the turning circle [Limit: > 0]
+  float brake_force = 16.0f;        // [m/s^2] deceleration at full brake [Limit: > 0]
+  float coast_deceleration = 4.0f;  // [m/s^2] rolling resistance with no throttle [Limit: >= 0]
+  float steer_angle = 30.0f;        // [deg] front wheel angle at full steer [Limit: 0..80]
+  float steer_speed = 6.0f;         // [1/s] full locks per second the wheel turns toward the input; 0: at once
+  float turn_rate = 120.0f;         // [deg/s] the fastest the cart turns, whatever its speed [Limit: > 0]
+  float wheel_base = 2.0f;          // [m] axle distance; with steer_angle it sets the turning circle [Limit: > 0]
   float grip = 12.0f;              // [1/s] rate at which sideways slip dies out [Limit: >= 0]
-  float handbrakeGrip = 1.5f;      // [1/s] the same while the handbrake is on (the cart slides)
-  float rideHeight = 0.15f;        // [m] the suspension holds the origin this far above the ground [Limit: >= 0]
-  float groundProbe = 0.5f;        // [m] height above the object's origin where the ground ray starts
-  float groundDistance = 0.3f;     // [m] ground further than rideHeight + this below the origin is air
-  bool controlsEnabled = true;
-  bool keepUpright = true;
+  float handbrake_grip = 1.5f;      // [1/s] the same while the handbrake is on (the cart slides)
+  float ride_height = 0.15f;        // [m] the suspension holds the origin this far above the ground [Limit: >= 0]
+  float ground_probe = 0.5f;        // [m] height above the object's origin where the ground ray starts
+  float ground_distance = 0.3f;     // [m] ground further than ride_height + this below the origin is air
+  bool controls_enabled = true;
+  bool keep_upright = true;
 
   // Scripts and the autopilot. throttle -1..1, steer -1..1, brake 0..1.
   void set_input(float throttle, float steer, float brake);

@@ -13,12 +13,12 @@ nlohmann::json vehicles_report(const engine::World& world) {
   for (engine::Component* c : world.components()) {
     auto* vehicle = dynamic_cast<VehicleController*>(c);
     if (!vehicle) continue;
-    const engine::GameObject& o = vehicle->object();
+    const engine::SceneObject& o = vehicle->object();
     const glm::vec3 p = o.position();
     const glm::vec3 f = o.forward();
     const engine::RigidBody* body = vehicle->body();
     out.push_back({{"path", o.path()},
-                   {"active", o.active_in_hierarchy() && vehicle->enabled()},
+                   {"active", o.active_in_tree() && vehicle->enabled()},
                    {"position", {p.x, p.y, p.z}},
                    {"heading", glm::degrees(std::atan2(f.x, f.z))},
                    {"speed_kmh", vehicle->speed_kmh()},

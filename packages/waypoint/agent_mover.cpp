@@ -3,26 +3,26 @@
 #include <string>
 
 #include "engine/nav/nav_mesh.h"
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/scene/world.h"
 
 namespace pkg {
 
-engine::NavMeshAgent* AgentMover::agent() const {
-  if (!agent_) agent_ = get_component<engine::NavMeshAgent>();
+engine::NavAgent* AgentMover::agent() const {
+  if (!agent_) agent_ = find_component<engine::NavAgent>();
   return agent_.get();
 }
 
 void AgentMover::on_first_frame() {
-  if (engine::NavMeshAgent* a = agent(); a && moveSpeed > 0.0f) a->speed = moveSpeed;
+  if (engine::NavAgent* a = agent(); a && move_speed > 0.0f) a->speed = move_speed;
   if (path && path->point_count() > 0)
-    target_ = startAtClosest ? path->shape().closest_point(object().position()) : 0;
+    target_ = start_at_closest ? path->shape().closest_point(object().position()) : 0;
   started_ = true;
   if (!stopped_) head_for_target();
 }
 
 void AgentMover::head_for_target() {
-  engine::NavMeshAgent* a = agent();
+  engine::NavAgent* a = agent();
   if (!a || !path || target_ >= path->point_count()) return;
   a->set_destination(path->point(target_));
 }
@@ -30,13 +30,13 @@ void AgentMover::head_for_target() {
 void AgentMover::Stop() {
   stopped_ = true;
   waiting_ = false;
-  if (engine::NavMeshAgent* a = agent(); a && a->active_and_enabled()) a->isStopped = true;
+  if (engine::NavAgent* a = agent(); a && a->active_and_enabled()) a->stopped = true;
 }
 
 void AgentMover::Resume() {
   stopped_ = false;
   waiting_ = false;
-  if (engine::NavMeshAgent* a = agent()) a->isStopped = false;
+  if (engine::NavAgent* a = agent()) a->stopped = false;
   if (started_ && !finished_) head_for_target();
 }
 
@@ -53,16 +53,16 @@ void AgentMover::arrive() {
     target_ = 0;
     closing_lap_ = !loop;
   }
-  if (waitAtPoints > 0.0f) {
+  if (wait_at_points > 0.0f) {
     waiting_ = true;
-    wait_until_ = world().clock().time + waitAtPoints;
+    wait_until_ = world().clock().time + wait_at_points;
   } else {
     head_for_target();
   }
 }
 
 void AgentMover::on_frame() {
-  engine::NavMeshAgent* a = agent();
+  engine::NavAgent* a = agent();
   if (stopped_ || finished_ || !a || !path || path->point_count() == 0) return;
   if (target_ >= path->point_count()) target_ = 0;  // points were removed
   if (waiting_) {
@@ -76,7 +76,7 @@ void AgentMover::on_frame() {
     head_for_target();
     return;
   }
-  if (!a->path_pending() && a->remaining_distance() <= reachDistance) {
+  if (!a->route_pending() && a->remaining_distance() <= reach_distance) {
     // A point beyond the walkable area is walked toward as far as the mesh goes, then passed.
     if (a->path_status() == engine::NavPathStatus::partial && unreachable_warned_.insert(target_).second)
       world().log("AgentMover " + object().path() + ": point " + std::to_string(target_) + " of " +

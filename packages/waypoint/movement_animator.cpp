@@ -1,7 +1,7 @@
 #include "packages/waypoint/movement_animator.h"
 
 #include "engine/anim/animator.h"
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/scene/world.h"
 
 namespace pkg {
@@ -13,8 +13,8 @@ void MovementAnimator::on_frame() {
   const glm::vec3 moved = here - last_position_;
   last_position_ = here;
   if (isDie) return;
-  if (!animator_) animator_ = get_component<engine::Animator>();
-  if (!agent_) agent_ = get_component<engine::NavMeshAgent>();
+  if (!animator_) animator_ = find_component<engine::Animator>();
+  if (!agent_) agent_ = find_component<engine::NavAgent>();
   if (!animator_) return;
 
   glm::vec3 velocity;

@@ -1,6 +1,6 @@
 #pragma once
 // MovementAnimator: feeds the object's Animator the float "Speed", the ground speed [m/s] of the object's
-// NavMeshAgent (or, without one, of the object itself), every frame. While `isDie` is set it leaves the
+// NavAgent (or, without one, of the object itself), every frame. While `isDie` is set it leaves the
 // Animator alone, so a fall or a scripted pose is not overwritten; disabling the component does the same.
 #include <glm/glm.hpp>
 
@@ -9,7 +9,7 @@
 
 namespace engine {
 class Animator;
-class NavMeshAgent;
+class NavAgent;
 }  // namespace engine
 
 namespace pkg {
@@ -27,7 +27,7 @@ class MovementAnimator : public engine::Component {
 
  private:
   mutable engine::Ref<engine::Animator> animator_;
-  mutable engine::Ref<engine::NavMeshAgent> agent_;
+  mutable engine::Ref<engine::NavAgent> agent_;
   glm::vec3 last_position_{0.0f};
   float fed_speed_ = 0.0f;
 };

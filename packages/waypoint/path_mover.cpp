@@ -69,10 +69,10 @@ void PathMover::place(const PathShape& shape) {
 
 void PathMover::face(const PathShape& shape, float dt) {
   const glm::vec3 here = object().position();
-  glm::vec3 ahead = shape.position_at(along_ + std::max(lookAhead, 0.01f));
+  glm::vec3 ahead = shape.position_at(along_ + std::max(look_ahead, 0.01f));
   // At the end of an open path the look-ahead point is the object's own position: keep the last heading.
   if (glm::length(ahead - here) < 1e-4f) return;
-  const float max_degrees = turnSpeed > 0.0f && dt > 0.0f ? turnSpeed * dt : -1.0f;
+  const float max_degrees = turn_speed > 0.0f && dt > 0.0f ? turn_speed * dt : -1.0f;
   object().set_rotation(turn_toward(object().rotation(), ahead - here, max_degrees));
 }
 

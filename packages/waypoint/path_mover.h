@@ -28,9 +28,9 @@ class PathMover : public engine::Component {
  public:
   engine::Ref<WaypointPath> path;
   float speed = 5.0f;        // [m/s] along the path, game time [Limit: >= 0]
-  float turnSpeed = 180.0f;  // [deg/s] fastest turn toward the look-ahead point; 0 or less turns at once
+  float turn_speed = 180.0f;  // [deg/s] fastest turn toward the look-ahead point; 0 or less turns at once
   bool loop = true;          // go round again after the end of the path
-  float lookAhead = 1.5f;    // [m] how far along the path the object looks [Limit: >= 0]
+  float look_ahead = 1.5f;    // [m] how far along the path the object looks [Limit: >= 0]
 
   void Pause();
   void Resume(float delaySeconds);

@@ -73,7 +73,7 @@ std::size_t PathShape::closest_point(glm::vec3 position) const {
 }
 
 glm::vec3 WaypointPath::point(std::size_t i) const {
-  engine::GameObject* child = object().child(i);
+  engine::SceneObject* child = object().child(i);
   return child ? child->position() : object().position();
 }
 

@@ -42,24 +42,24 @@ TEST(AutopilotWords, RankFollowsThePreferenceAndAvoidedWordsWin) {
 const char* kDialog = R"([
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "PauseBtn", "components": [
-      {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "anchoredPosition": [60, -60], "sizeDelta": [80, 80]},
+      {"type": "UiRect", "anchor_min": [0, 1], "anchor_max": [0, 1], "offset": [60, -60], "size": [80, 80]},
       {"type": "Image"}, {"type": "Button"}]},
     {"name": "Dialog", "components": [
-      {"type": "RectTransform", "anchorMin": [0.25, 0.25], "anchorMax": [0.75, 0.75], "sizeDelta": [0, 0]},
+      {"type": "UiRect", "anchor_min": [0.25, 0.25], "anchor_max": [0.75, 0.75], "size": [0, 0]},
       {"type": "Image"}], "children": [
       {"name": "HomeBtn", "components": [
-        {"type": "RectTransform", "anchorMin": [0.2, 0.3], "anchorMax": [0.2, 0.3], "sizeDelta": [120, 50]},
+        {"type": "UiRect", "anchor_min": [0.2, 0.3], "anchor_max": [0.2, 0.3], "size": [120, 50]},
         {"type": "Image"}, {"type": "Button"}]},
       {"name": "Btn1", "components": [
-        {"type": "RectTransform", "anchorMin": [0.5, 0.3], "anchorMax": [0.5, 0.3], "sizeDelta": [120, 50]},
+        {"type": "UiRect", "anchor_min": [0.5, 0.3], "anchor_max": [0.5, 0.3], "size": [120, 50]},
         {"type": "Image"}, {"type": "Button"}], "children": [
-        {"name": "Label", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-                                          {"type": "Text", "text": "Restart", "raycastTarget": false}]}]},
+        {"name": "Label", "components": [{"type": "UiRect", "anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0]},
+                                          {"type": "Text", "text": "Restart", "receives_pointer": false}]}]},
       {"name": "Btn2", "components": [
-        {"type": "RectTransform", "anchorMin": [0.8, 0.3], "anchorMax": [0.8, 0.3], "sizeDelta": [120, 50]},
+        {"type": "UiRect", "anchor_min": [0.8, 0.3], "anchor_max": [0.8, 0.3], "size": [120, 50]},
         {"type": "Image"}, {"type": "Button"}], "children": [
-        {"name": "Label", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-                                          {"type": "Text", "text": "Next level", "raycastTarget": false}]}]}
+        {"name": "Label", "components": [{"type": "UiRect", "anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0]},
+                                          {"type": "Text", "text": "Next level", "receives_pointer": false}]}]}
     ]}
   ]}
 ])";
@@ -70,8 +70,8 @@ TEST(AutopilotChoice, PrefersTheButtonWhoseLabelComesFirst) {
   auto* b = app::preferred_button(world, config());
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->object().path(), "Canvas/Dialog/Btn2");
-  // Not interactable: the next best.
-  b->interactable = false;
+  // Not interactive: the next best.
+  b->interactive = false;
   b = app::preferred_button(world, config());
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->object().path(), "Canvas/Dialog/Btn1");

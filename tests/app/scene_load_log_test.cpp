@@ -22,8 +22,8 @@ class SceneLoadLogTest : public ::testing::Test {
     fs::create_directories(root_);
     std::ofstream(root_ / "Menu.json") << R"({"objects": [{"name": "Title", "children": [{"name": "Label"}]}]})";
     std::ofstream(root_ / "Mall.json")
-        << R"({"objects": [{"name": "Cart", "components": [{"type": "RigidBody"}, {"type": "BoxCollider"}]},
-                           {"name": "Floor", "components": [{"type": "BoxCollider"}]}]})";
+        << R"({"objects": [{"name": "Cart", "components": [{"type": "RigidBody"}, {"type": "BoxShape"}]},
+                           {"name": "Floor", "components": [{"type": "BoxShape"}]}]})";
     engine::WorldSettings settings;
     settings.asset_root = root_.string();
     world_ = std::make_unique<engine::World>(settings);

@@ -24,7 +24,7 @@ json small_mall() {
     return json{{"name", name},
                 {"position", {x, 0, z}},
                 {"components",
-                 {{{"type", "NavMeshAgent"}},
+                 {{{"type", "NavAgent"}},
                   {{"type", "Animator"}},
                   {{"type", "AgentMover"}, {"path", "Paths/Loop"}},
                   {{"type", "CivilianCollisionDetector"}, {"CivilianAnimator", std::string("Crowd/") + name}}}}};
@@ -44,7 +44,7 @@ json small_mall() {
         {{{"name", "Guard"},
           {"position", {-80, 0, 0}},
           {"components",
-           {{{"type", "NavMeshAgent"}},
+           {{{"type", "NavAgent"}},
             {{"type", "CiviliansPointScript"},
              {"destinationPoints", {"Paths/Patrol/T1", "Paths/Patrol/T2", "Paths/Patrol/T3"}},
              {"CivilianNavmeshAgent", "Atrium/Guard"}}}}}}}},

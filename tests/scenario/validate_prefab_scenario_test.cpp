@@ -25,7 +25,7 @@ TEST(ValidatePrefab, ABrokenPrefabFailsNamingTheFileAndThePlace) {
   Scenario s("validate_broken_prefab");
   const std::string broken = (fs::path(s.data_dir()) / "broken_prefab.json").string();
   std::ofstream(broken) << R"({"object": {"name": "Cart", "children": [
-      {"name": "Body", "components": [{"type": "BoxCollider", "size": [1, 2]}]}]}})";
+      {"name": "Body", "components": [{"type": "BoxShape", "size": [1, 2]}]}]}})";
   auto r = s.args({"validate", broken}).run();
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.stderr_text.find(broken + ": /object/children/0/components/0/size"), std::string::npos)

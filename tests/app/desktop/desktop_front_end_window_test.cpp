@@ -1,13 +1,13 @@
 #include "app/desktop/desktop_front_end.h"
 
 #include "engine/render/camera.h"
-#include "engine/render/mesh_filter.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
+#include "engine/render/model.h"
 #include "engine/scene/input.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 
@@ -50,11 +50,12 @@ class DesktopWindow : public ::testing::Test {
     SDL_PushEvent(&e);
   }
 
-  engine::GameObject& add_box(const char* name, glm::vec3 at, glm::vec4 colour) {
-    engine::GameObject& o = world_.create_object(name);
+  engine::SceneObject& add_box(const char* name, glm::vec3 at, glm::vec4 colour) {
+    engine::SceneObject& o = world_.create_object(name);
     o.set_position(at);
-    o.add_component<engine::MeshFilter>().mesh.size = {2, 2, 2};
-    o.add_component<engine::MeshRenderer>().material.colour = colour;
+    auto& model = o.add_component<engine::Model>();
+    model.mesh.size = {2, 2, 2};
+    model.material.colour = colour;
     return o;
   }
 
@@ -130,7 +131,7 @@ TEST_F(DesktopWindow, WindowKeysAndFocusLossAreReportedToTheRunner) {
 TEST_F(DesktopWindow, DrawsTheWorldFromItsCameraAndTheViewFollowsTheCamera) {
   add_box("Red", {-3, 0, 10}, {0.9f, 0.1f, 0.1f, 1});
   add_box("Blue", {3, 0, 10}, {0.1f, 0.2f, 0.9f, 1});
-  engine::GameObject& camera = world_.create_object("Camera");
+  engine::SceneObject& camera = world_.create_object("Camera");
   camera.add_component<engine::Camera>();
   world_.tick(1.0 / 60);
 
@@ -162,18 +163,18 @@ TEST_F(DesktopWindow, DrawsTheWorldFromItsCameraAndTheViewFollowsTheCamera) {
 }
 
 // An interface element at (x, y) with size (w, h) in interface units (the window is half as many pixels).
-engine::GameObject& ui_element(engine::World& world, engine::GameObject& parent, const char* name, glm::vec2 at,
+engine::SceneObject& ui_element(engine::World& world, engine::SceneObject& parent, const char* name, glm::vec2 at,
                                glm::vec2 size) {
-  engine::GameObject& o = world.create_object(name);
+  engine::SceneObject& o = world.create_object(name);
   o.set_parent(&parent);
-  auto& rect = o.add_component<engine::RectTransform>();
-  rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
-  rect.anchoredPosition = at;
-  rect.sizeDelta = size;
+  auto& rect = o.add_component<engine::UiRect>();
+  rect.anchor_min = rect.anchor_max = rect.pivot = {0, 0};
+  rect.offset = at;
+  rect.size = size;
   return o;
 }
 
-engine::UiImage& image(engine::GameObject& o, glm::vec4 colour) {
+engine::UiImage& image(engine::SceneObject& o, glm::vec4 colour) {
   auto& img = o.add_component<engine::UiImage>();
   img.color = colour;
   return img;
@@ -182,26 +183,26 @@ engine::UiImage& image(engine::GameObject& o, glm::vec4 colour) {
 TEST_F(DesktopWindow, PaintsTheInterfaceOverTheSceneAndABackdropBehindIt) {
   add_box("Box", {0, 0, 10}, {0.9f, 0.1f, 0.1f, 1});
   world_.create_object("Camera").add_component<engine::Camera>();
-  engine::GameObject& back = world_.create_object("Backdrop");
-  back.add_component<engine::Canvas>().renderMode = engine::RenderMode::ScreenSpaceCamera;
+  engine::SceneObject& back = world_.create_object("Backdrop");
+  back.add_component<engine::Canvas>().space = engine::UiSpace::camera;
   image(ui_element(world_, back, "Sky", {0, 0}, {1280, 720}), {0.1f, 0.2f, 0.9f, 1});
-  engine::GameObject& canvas = world_.create_object("Canvas");
+  engine::SceneObject& canvas = world_.create_object("Canvas");
   canvas.add_component<engine::Canvas>();
   engine::UiImage& bar = image(ui_element(world_, canvas, "Bar", {100, 100}, {400, 100}), {1, 1, 0, 1});
-  bar.type = engine::ImageType::Filled;
-  bar.set_fill_amount(0.5f);
-  engine::GameObject& label = ui_element(world_, canvas, "Label", {700, 100}, {500, 200});
+  bar.type = engine::ImageDraw::filled;
+  bar.set_fill(0.5f);
+  engine::SceneObject& label = ui_element(world_, canvas, "Label", {700, 100}, {500, 200});
   auto& text = label.add_component<engine::Text>();
   text.set_text("HELLO");
-  text.fontSize = 80;
+  text.font_size = 80;
   text.color = {1, 1, 1, 1};
-  text.alignment = engine::TextAnchor::MiddleCenter;
-  engine::GameObject& go = ui_element(world_, canvas, "Go", {100, 500}, {200, 100});
+  text.align = engine::TextAlign::center;
+  engine::SceneObject& go = ui_element(world_, canvas, "Go", {100, 500}, {200, 100});
   image(go, {0.1f, 0.9f, 0.1f, 1});
   go.add_component<engine::Button>();
-  engine::GameObject& locked = ui_element(world_, canvas, "Locked", {900, 500}, {200, 100});
+  engine::SceneObject& locked = ui_element(world_, canvas, "Locked", {900, 500}, {200, 100});
   image(locked, {0.1f, 0.9f, 0.1f, 1});
-  locked.add_component<engine::Button>().interactable = false;
+  locked.add_component<engine::Button>().interactive = false;
   world_.tick(1.0 / 60);
 
   auto frame = [&] {

@@ -16,8 +16,8 @@ using Lines = std::vector<std::string>;
 using nlohmann::json;
 
 std::string box(int x, int y, int w, int h) {
-  return R"({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" +
-         std::to_string(x) + ", " + std::to_string(y) + R"(], "sizeDelta": [)" + std::to_string(w) + ", " +
+  return R"({"type": "UiRect", "anchor_min": [0, 0], "anchor_max": [0, 0], "pivot": [0, 0], "offset": [)" +
+         std::to_string(x) + ", " + std::to_string(y) + R"(], "size": [)" + std::to_string(w) + ", " +
          std::to_string(h) + "]}";
 }
 
@@ -28,13 +28,13 @@ std::string scene(bool paused) {
     {"name": "ParkingBtn", "components": [)" + box(1000, 500, 200, 200) + R"(, {"type": "Image"}, {"type": "Probe"},
        {"type": "PointerEvents"}]},
     {"name": "PauseBtn", "components": [)" + box(20, 20, 80, 80) + R"(, {"type": "Image"}, {"type": "Probe"},
-       {"type": "Toggle", "isOn": false}]},
+       {"type": "Toggle", "on": false}]},
     {"name": "LockedBtn", "components": [)" + box(200, 20, 80, 80) + R"(, {"type": "Image"},
-       {"type": "Button", "interactable": false}]},
+       {"type": "Button", "interactive": false}]},
     {"name": "PauseDg", "active": )" + std::string(paused ? "true" : "false") + R"(, "components": [
        {"type": "Image"}], "children": [
        {"name": "ResumeBtn", "components": [)" + box(540, 300, 200, 80) + R"(, {"type": "Image"}, {"type": "Probe"},
-          {"type": "Toggle", "isOn": false}]}]}]}])";
+          {"type": "Toggle", "on": false}]}]}]}])";
 }
 
 KeyBindings bindings(const json& doc) {
@@ -60,7 +60,7 @@ class Keys : public ::testing::Test {
     uitest::journal().clear();
     keys.apply(world);
   }
-  bool toggle(const char* path) { return world.find(path)->get_component<engine::Toggle>()->is_on(); }
+  bool toggle(const char* path) { return world.find(path)->find_component<engine::Toggle>()->is_on(); }
 
   engine::World world;
   KeyBindings keys = bindings(kBindings);

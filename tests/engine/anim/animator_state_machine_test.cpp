@@ -9,9 +9,9 @@ namespace {
 
 // A small machine: Idle <-> Walk on Speed, any state -> Fall on a trigger, Fall -> GetUp on a trigger,
 // GetUp -> Walk at its end; Fall has an event at 0.5 and Walk one at its start.
-std::shared_ptr<const AnimatorController> fixture() {
+std::shared_ptr<const AnimGraph> fixture() {
   static const auto controller = [] {
-    auto load = AnimatorController::from_json(nlohmann::json::parse(R"({
+    auto load = AnimGraph::from_json(nlohmann::json::parse(R"({
       "parameters": {"Speed": {"type": "float"}, "Hit": {"type": "trigger"}, "Up": {"type": "trigger"}},
       "clips": {
         "Idle": {"duration": 2, "loop": true, "rotations": {"Head": [[0, 0, 0, 0], [0.5, 0, 10, 0]]}},
@@ -33,7 +33,7 @@ std::shared_ptr<const AnimatorController> fixture() {
       ]
     })"), "fixture");
     EXPECT_TRUE(load.errors.empty()) << (load.errors.empty() ? "" : load.errors[0]);
-    return load.controller;
+    return load.graph;
   }();
   return controller;
 }
@@ -61,7 +61,7 @@ TEST(AnimatorStateMachine, TriggerMovesToItsStateAndFiresTheEventAtItsTime) {
   Machine m;
   m.run(0.2);
   EXPECT_EQ(m.sm.current_state(), "Idle");
-  ASSERT_TRUE(m.sm.set_trigger("Hit"));
+  ASSERT_TRUE(m.sm.fire("Hit"));
   m.sm.update(0.02, m.fired);
   EXPECT_EQ(m.sm.current_state(), "Fall");
   EXPECT_FALSE(m.sm.trigger_pending("Hit")) << "the transition uses the trigger up";
@@ -74,24 +74,24 @@ TEST(AnimatorStateMachine, TriggerMovesToItsStateAndFiresTheEventAtItsTime) {
 
 TEST(AnimatorStateMachine, AnyStateTransitionDoesNotRestartItsOwnTarget) {
   Machine m;
-  m.sm.set_trigger("Hit");
+  m.sm.fire("Hit");
   m.run(0.5);
   const double t = m.sm.normalized_time();
-  m.sm.set_trigger("Hit");
+  m.sm.fire("Hit");
   m.run(0.1);
   EXPECT_EQ(m.sm.current_state(), "Fall");
   EXPECT_GT(m.sm.normalized_time(), t) << "no restart";
   EXPECT_TRUE(m.sm.trigger_pending("Hit")) << "an unused trigger stays set";
-  EXPECT_TRUE(m.sm.reset_trigger("Hit"));
+  EXPECT_TRUE(m.sm.clear("Hit"));
   EXPECT_FALSE(m.sm.trigger_pending("Hit"));
 }
 
 TEST(AnimatorStateMachine, ExitTimeLeadsOnAndStateSpeedScalesTime) {
   Machine m;
   m.sm.set_float("Speed", 1.0f);  // keeps Walk from falling back to Idle
-  m.sm.set_trigger("Hit");
+  m.sm.fire("Hit");
   m.run(0.1);
-  m.sm.set_trigger("Up");
+  m.sm.fire("Up");
   m.run(0.02);
   EXPECT_EQ(m.sm.current_state(), "GetUp");
   m.run(0.4);  // GetUp: 1 s clip at speed 2 ends after 0.5 s
@@ -126,7 +126,7 @@ TEST(AnimatorStateMachine, PlayJumpsToAStateByNameAndUnknownNamesAreRefused) {
   EXPECT_FALSE(m.sm.in_transition()) << "play cuts, it does not fade";
   EXPECT_FALSE(m.sm.play("Swim"));
   EXPECT_EQ(m.sm.current_state(), "GetUp");
-  EXPECT_FALSE(m.sm.set_trigger("Speed")) << "a float is not a trigger";
+  EXPECT_FALSE(m.sm.fire("Speed")) << "a float is not a trigger";
   EXPECT_FALSE(m.sm.set_float("Hit", 1.0f));
   EXPECT_FALSE(m.sm.get_float("Nope").has_value());
 }
@@ -134,7 +134,7 @@ TEST(AnimatorStateMachine, PlayJumpsToAStateByNameAndUnknownNamesAreRefused) {
 TEST(AnimatorStateMachine, SampledPoseFollowsTheClipAndFadesFromThePreviousPose) {
   Machine m;
   Pose pose;
-  m.sm.set_trigger("Hit");
+  m.sm.fire("Hit");
   m.run(2.5);  // Fall held at its end
   m.sm.sample(pose);
   const int hips = m.skeleton.find("Hips");

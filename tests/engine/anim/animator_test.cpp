@@ -28,9 +28,9 @@ class HandFollower : public Component {
  public:
   glm::vec3 target{0.0f};
   void on_enable() override {
-    get_component<Animator>()->add_ik_pass(*this, [this](Animator& a) {
-      a.set_ik_position(IkHand::Left, target);
-      a.set_ik_position_weight(IkHand::Left, 1.0f);
+    find_component<Animator>()->add_pose_pass(*this, [this](Animator& a) {
+      a.set_hand_target(IkHand::Left, target);
+      a.set_hand_target_weight(IkHand::Left, 1.0f);
     });
   }
 };
@@ -57,7 +57,7 @@ class AnimatorTest : public ::testing::Test {
     const std::string path = (dir / "figure.json").string();
     std::ofstream(path) << R"({"name": "Figure", "objects": [
       {"name": "Civilian", "position": [3, 0, -2], "rotation": [0, 90, 0],
-       "components": [{"type": "Animator", "controller": "anim/civilian.json"})" +
+       "components": [{"type": "Animator", "graph": "anim/civilian.json"})" +
                                extra_components + R"(],
        "children": [{"name": "Behaviour"}, {"prefab": "prefabs/humanoid.json", "name": "Body"}]}]})";
     std::vector<std::string> errors;
@@ -67,7 +67,7 @@ class AnimatorTest : public ::testing::Test {
     ASSERT_EQ(world.scene_name(), "Figure");
     figure = world.find("Civilian");
     ASSERT_NE(figure, nullptr);
-    animator = figure->get_component<Animator>();
+    animator = figure->find_component<Animator>();
     ASSERT_NE(animator, nullptr);
   }
   void run(double seconds) {
@@ -75,7 +75,7 @@ class AnimatorTest : public ::testing::Test {
   }
 
   World world;
-  GameObject* figure = nullptr;
+  SceneObject* figure = nullptr;
   Animator* animator = nullptr;
 };
 
@@ -84,18 +84,18 @@ TEST_F(AnimatorTest, CivilianFallsOnItsTriggerLiesAndGetsUpWalking) {
   ASSERT_TRUE(animator->loaded());
   EXPECT_EQ(animator->skeleton().size(), 13u);
   EXPECT_EQ(animator->current_state(), "Idle");
-  GameObject* hips = animator->joint("Hips");
+  SceneObject* hips = animator->joint("Hips");
   ASSERT_NE(hips, nullptr);
   const float standing = hips->local_position().y;
 
-  animator->set_trigger("AnyStateToDeath");
+  animator->fire("AnyStateToDeath");
   world.tick(0.02);
   EXPECT_EQ(animator->current_state(), "Death");
   run(1.5);
   EXPECT_LT(hips->local_position().y, standing - 0.7f) << "lying on the floor";
   EXPECT_NEAR(std::abs(glm::dot(hips->local_rotation(), rotation_from_euler_degrees({-90, 0, 8}))), 1.0f, 1e-4f);
 
-  animator->set_trigger("DeathToWalk");
+  animator->fire("DeathToWalk");
   world.tick(0.02);
   EXPECT_EQ(animator->current_state(), "GetUp");
   run(1.7);
@@ -107,15 +107,15 @@ TEST_F(AnimatorTest, CivilianFallsOnItsTriggerLiesAndGetsUpWalking) {
 TEST_F(AnimatorTest, PunchPlayedDirectlyThenTriggersRunAndWalkWithoutPunchingAgain) {
   load_figure();
   animator->play("CrossPunch");
-  animator->set_trigger("WalkToPunch");
+  animator->fire("WalkToPunch");
   world.tick(0.02);
   EXPECT_EQ(animator->current_state(), "CrossPunch");
   run(1.5);
-  animator->set_trigger("PunchToRun");
+  animator->fire("PunchToRun");
   world.tick(0.02);
   EXPECT_EQ(animator->current_state(), "Run");
   run(5.0);
-  animator->set_trigger("RunToWalk");
+  animator->fire("RunToWalk");
   run(1.0);
   EXPECT_EQ(animator->current_state(), "Walk") << "no trigger left over to punch again";
 }
@@ -127,10 +127,10 @@ TEST_F(AnimatorTest, EventsCallOperationsOnTheObjectsComponentsOnGameTime) {
   std::ofstream(file) << R"({"clips": {"Walk": {"duration": 1, "loop": true,
       "events": [{"time": 0.5, "operation": "Step"}, {"time": 0.75, "operation": "Nobody"}]}},
       "states": [{"name": "Walk", "clip": "Walk"}]})";
-  GameObject& o = world.create_object("walker");
+  SceneObject& o = world.create_object("walker");
   o.set_active(false);
   auto& a = o.add_component<Animator>();
-  a.controller = file;  // absolute paths are taken as they are
+  a.graph = file;  // absolute paths are taken as they are
   auto& counter = o.add_component<EventCounter>();
   o.set_active(true);
   ASSERT_TRUE(a.loaded());
@@ -152,15 +152,15 @@ TEST_F(AnimatorTest, EventsCallOperationsOnTheObjectsComponentsOnGameTime) {
 
 TEST_F(AnimatorTest, IkPassPutsTheHandOnAWorldGoalAndWeightZeroKeepsTheAnimation) {
   load_figure(R"(, {"type": "HandFollower"})");
-  auto* follower = figure->get_component<HandFollower>();
-  GameObject* shoulder = animator->joint("LeftUpperArm");
+  auto* follower = figure->find_component<HandFollower>();
+  SceneObject* shoulder = animator->joint("LeftUpperArm");
   follower->target = shoulder->position() + figure->rotation() * glm::vec3(0.1f, -0.2f, 0.3f);
   world.tick(0.02);
   EXPECT_LT(glm::distance(animator->joint("LeftHand")->position(), follower->target), 0.01f);
 
   // Without the pass and at weight 0 the arm is posed by the animation alone.
   world.destroy(*follower);
-  animator->set_ik_position_weight(IkHand::Left, 0.0f);
+  animator->set_hand_target_weight(IkHand::Left, 0.0f);
   world.tick(0.02);
   Pose expected;
   animator->state_machine()->sample(expected);
@@ -170,11 +170,11 @@ TEST_F(AnimatorTest, IkPassPutsTheHandOnAWorldGoalAndWeightZeroKeepsTheAnimation
 
 TEST_F(AnimatorTest, LookAtTurnsTheHeadTowardTheTarget) {
   load_figure();
-  GameObject* head = animator->joint("Head");
+  SceneObject* head = animator->joint("Head");
   // Ahead and to the left of the figure, which stands turned 90 degrees in the world.
   const glm::vec3 target = head->position() + figure->rotation() * glm::vec3(1.0f, 0.4f, 3.0f);
-  animator->set_look_at_position(target);
-  animator->set_look_at_weight(1.0f);
+  animator->set_gaze_target(target);
+  animator->set_gaze_weight(1.0f);
   world.tick(0.02);
   EXPECT_GT(glm::dot(head->forward(), glm::normalize(target - head->position())), 0.999f);
 }
@@ -184,15 +184,15 @@ TEST_F(AnimatorTest, BrokenControllerIsLoggedWithFileAndPlaceAndTheAnimatorStays
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "broken.json").string();
   std::ofstream(file) << R"({"clips": {}, "states": [{"name": "A", "clip": "Missing"}]})";
-  GameObject& o = world.create_object("npc");
+  SceneObject& o = world.create_object("npc");
   o.set_active(false);
   auto& a = o.add_component<Animator>();
-  a.controller = file;
+  a.graph = file;
   o.set_active(true);
   EXPECT_FALSE(a.loaded());
   ASSERT_FALSE(world.log_lines().empty());
   EXPECT_EQ(world.log_lines().back(), "Animator npc: " + file + ": /states/0/clip: unknown clip \"Missing\"");
-  a.set_trigger("Anything");
+  a.fire("Anything");
   a.play("A");
   world.tick(0.02);
   EXPECT_EQ(a.current_state(), "");
@@ -200,8 +200,8 @@ TEST_F(AnimatorTest, BrokenControllerIsLoggedWithFileAndPlaceAndTheAnimatorStays
 
 TEST_F(AnimatorTest, UnknownParameterNamesAreLoggedOnce) {
   load_figure();
-  animator->set_trigger("Jump");
-  animator->set_trigger("Jump");
+  animator->fire("Jump");
+  animator->fire("Jump");
   animator->set_float("AnyStateToDeath", 1.0f);  // a trigger, not a float
   EXPECT_EQ(animator->get_float("Speed"), 0.0f);
   animator->set_float("Speed", 1.5f);
@@ -214,9 +214,9 @@ TEST_F(AnimatorTest, UnknownParameterNamesAreLoggedOnce) {
 
 TEST_F(AnimatorTest, OperationsAreCallableByName) {
   load_figure();
-  EXPECT_TRUE(invoke_operation(*animator, "Play", OpArg(std::string("Run"))));
+  EXPECT_TRUE(invoke_operation(*animator, "play", OpArg(std::string("Run"))));
   EXPECT_EQ(animator->current_state(), "Run");
-  EXPECT_TRUE(invoke_operation(*animator, "SetTrigger", OpArg(std::string("RunToWalk"))));
+  EXPECT_TRUE(invoke_operation(*animator, "fire", OpArg(std::string("RunToWalk"))));
   world.tick(0.02);
   EXPECT_EQ(animator->current_state(), "Walk");
 }

@@ -7,7 +7,7 @@
 namespace {
 
 using engine::Component;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::World;
 
 // A small family: a base with two concrete kinds, an unrelated kind, and one that is also a Listener through a
@@ -35,28 +35,28 @@ struct Speaker : Component, Listener {
 // Asking again must give the same answers as the first time, whichever class was asked about first.
 TEST(ComponentLookup, FindsBasesAndConcreteClassesOnEveryObjectAndEveryRepeat) {
   World world;
-  GameObject& a = world.create_object("a");
+  SceneObject& a = world.create_object("a");
   Box& box = a.add_component<Box>();
   Lamp& lamp = a.add_component<Lamp>();
-  GameObject& b = world.create_object("b");
+  SceneObject& b = world.create_object("b");
   Ball& ball = b.add_component<Ball>();
   Speaker& speaker = b.add_component<Speaker>();
-  GameObject& c = world.create_object("c");
+  SceneObject& c = world.create_object("c");
   Box& box2 = c.add_component<Box>();
 
   for (int repeat = 0; repeat < 2; ++repeat) {
     SCOPED_TRACE(repeat);
-    EXPECT_EQ(a.get_component<Shape>(), &box);
-    EXPECT_EQ(a.get_component<Box>(), &box);
-    EXPECT_EQ(a.get_component<Ball>(), nullptr);
-    EXPECT_EQ(a.get_component<Lamp>(), &lamp);
-    EXPECT_EQ(a.get_component<Listener>(), nullptr);
-    EXPECT_EQ(b.get_component<Shape>(), &ball);
-    EXPECT_EQ(b.get_component<Box>(), nullptr);
-    EXPECT_EQ(b.get_component<Listener>(), static_cast<Listener*>(&speaker));
-    EXPECT_EQ(b.get_component<Speaker>(), &speaker);
-    EXPECT_EQ(c.get_component<Box>(), &box2);
-    EXPECT_EQ(c.get_components<Shape>(), (std::vector<Shape*>{&box2}));
+    EXPECT_EQ(a.find_component<Shape>(), &box);
+    EXPECT_EQ(a.find_component<Box>(), &box);
+    EXPECT_EQ(a.find_component<Ball>(), nullptr);
+    EXPECT_EQ(a.find_component<Lamp>(), &lamp);
+    EXPECT_EQ(a.find_component<Listener>(), nullptr);
+    EXPECT_EQ(b.find_component<Shape>(), &ball);
+    EXPECT_EQ(b.find_component<Box>(), nullptr);
+    EXPECT_EQ(b.find_component<Listener>(), static_cast<Listener*>(&speaker));
+    EXPECT_EQ(b.find_component<Speaker>(), &speaker);
+    EXPECT_EQ(c.find_component<Box>(), &box2);
+    EXPECT_EQ(c.find_components<Shape>(), (std::vector<Shape*>{&box2}));
     EXPECT_EQ(engine::component_cast<Shape>(static_cast<Component&>(ball)), &ball);
     EXPECT_EQ(engine::component_cast<Lamp>(static_cast<const Component&>(ball)), nullptr);
   }
@@ -64,23 +64,23 @@ TEST(ComponentLookup, FindsBasesAndConcreteClassesOnEveryObjectAndEveryRepeat) {
 
 TEST(ComponentLookup, ADestroyedComponentIsNoLongerFound) {
   World world;
-  GameObject& o = world.create_object("o");
+  SceneObject& o = world.create_object("o");
   Box& first = o.add_component<Box>();
   Ball& second = o.add_component<Ball>();
-  ASSERT_EQ(o.get_component<Shape>(), &first);
+  ASSERT_EQ(o.find_component<Shape>(), &first);
   world.destroy(first);
-  EXPECT_EQ(o.get_component<Shape>(), &second) << "the same frame, before the removal";
+  EXPECT_EQ(o.find_component<Shape>(), &second) << "the same frame, before the removal";
   world.tick(0.02);
-  EXPECT_EQ(o.get_components<Shape>(), (std::vector<Shape*>{&second}));
+  EXPECT_EQ(o.find_components<Shape>(), (std::vector<Shape*>{&second}));
 }
 
 TEST(ComponentLookup, ComponentsOfAClassGatherItsSubclassesAndForgetTheDestroyed) {
   World world;
-  GameObject& a = world.create_object("a");
+  SceneObject& a = world.create_object("a");
   Box& box = a.add_component<Box>();
   a.add_component<Lamp>();
   Ball& ball = a.add_component<Ball>();
-  GameObject& b = world.create_object("b");
+  SceneObject& b = world.create_object("b");
   Box& box2 = b.add_component<Box>();
   EXPECT_EQ(engine::components_of<Shape>(world), (std::vector<Shape*>{&box, &box2, &ball}))
       << "grouped by class, each group in creation order";

@@ -4,7 +4,7 @@
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::World;
 using test::journal;
 using test::Recorder;
@@ -34,7 +34,7 @@ class FramePass : public ::testing::Test {
     test::register_test_components();
     journal().clear();
   }
-  Recorder& add(GameObject& o, std::string label) {
+  Recorder& add(SceneObject& o, std::string label) {
     Recorder::next_label = std::move(label);
     return o.add_component<Recorder>();
   }
@@ -42,9 +42,9 @@ class FramePass : public ::testing::Test {
 };
 
 TEST_F(FramePass, FirstFramesRunInCreationOrderWhateverTheOrderOfActivation) {
-  std::vector<GameObject*> objects;
+  std::vector<SceneObject*> objects;
   for (const char* label : {"a", "b", "c"}) {
-    GameObject& o = world.create_object(label);
+    SceneObject& o = world.create_object(label);
     o.set_active(false);
     add(o, label);
     objects.push_back(&o);
@@ -61,7 +61,7 @@ TEST_F(FramePass, FirstFramesRunInCreationOrderWhateverTheOrderOfActivation) {
 }
 
 TEST_F(FramePass, AComponentSwitchedOnEarlierInThePassGetsItsFrameThatFrame) {
-  GameObject& o = world.create_object("o");
+  SceneObject& o = world.create_object("o");
   auto& switcher = o.add_component<Switcher>();
   Recorder& r = add(o, "r");
   r.record_steps = false;
@@ -86,7 +86,7 @@ TEST_F(FramePass, AComponentSwitchedOnEarlierInThePassGetsItsFrameThatFrame) {
 }
 
 TEST_F(FramePass, ClassesWithoutFrameWorkKeepTheirOtherHooks) {
-  GameObject& o = world.create_object("o");
+  SceneObject& o = world.create_object("o");
   auto& stepper = o.add_component<Stepper>();
   for (int i = 0; i < 3; ++i) world.tick(0.02);
   EXPECT_EQ(journal().count("stepper.physics"), 3);
@@ -94,19 +94,19 @@ TEST_F(FramePass, ClassesWithoutFrameWorkKeepTheirOtherHooks) {
   world.tick(0.02);
   stepper.set_enabled(true);
   world.tick(0.02);
-  GameObject& other = world.create_object("other");
+  SceneObject& other = world.create_object("other");
   other.add_component<Stepper>();
   world.tick(0.02);
   EXPECT_EQ(journal().count("stepper.physics"), 3 + 1 + 2);
 }
 
 TEST_F(FramePass, AComponentGoneBeforeItsFirstFrameNeverStarts) {
-  GameObject& o = world.create_object("o");
+  SceneObject& o = world.create_object("o");
   add(o, "gone");
   Recorder& stays = add(o, "stays");
-  world.destroy(*o.get_component<Recorder>());
+  world.destroy(*o.find_component<Recorder>());
   world.tick(0.02);  // removed at the end of this frame, before the next first-frame pass
-  GameObject& p = world.create_object("p");
+  SceneObject& p = world.create_object("p");
   add(p, "new");
   world.destroy(p);
   world.tick(0.02);

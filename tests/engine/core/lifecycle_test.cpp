@@ -5,7 +5,7 @@
 namespace {
 
 using engine::Clock;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Ref;
 using engine::World;
 using test::journal;
@@ -17,7 +17,7 @@ class Lifecycle : public ::testing::Test {
     test::register_test_components();
     journal().clear();
   }
-  Recorder& add(GameObject& o, std::string label) {
+  Recorder& add(SceneObject& o, std::string label) {
     Recorder::next_label = std::move(label);
     return o.add_component<Recorder>();
   }
@@ -26,7 +26,7 @@ class Lifecycle : public ::testing::Test {
 };
 
 TEST_F(Lifecycle, HooksRunInFrameOrderAndFirstFrameWaitsForTheNextFrame) {
-  GameObject& o = world.create_object("o");
+  SceneObject& o = world.create_object("o");
   add(o, "a");
   EXPECT_EQ(take(), (std::vector<std::string>{"a.create", "a.enable"}));
   world.tick(0.02);
@@ -36,8 +36,8 @@ TEST_F(Lifecycle, HooksRunInFrameOrderAndFirstFrameWaitsForTheNextFrame) {
 }
 
 TEST_F(Lifecycle, InactiveObjectsAreCreatedOnFirstActivationAndEnabledOnEveryActivation) {
-  GameObject& parent = world.create_object("parent");
-  GameObject& child = parent.add_child("child");
+  SceneObject& parent = world.create_object("parent");
+  SceneObject& child = parent.add_child("child");
   child.set_active(false);
   add(child, "c");
   EXPECT_TRUE(take().empty());
@@ -54,7 +54,7 @@ TEST_F(Lifecycle, InactiveObjectsAreCreatedOnFirstActivationAndEnabledOnEveryAct
 }
 
 TEST_F(Lifecycle, DisabledComponentIsCreatedButNotEnabledOrStarted) {
-  GameObject& o = world.create_object("o");
+  SceneObject& o = world.create_object("o");
   auto& r = o.add_component<Recorder>();
   take();
   r.set_enabled(false);
@@ -74,7 +74,7 @@ TEST_F(Lifecycle, PhysicsStepsFollowGameTime) {
   };
   for (Case c : {Case{1.0, 0.02, 1}, Case{1.0, 0.05, 2}, Case{0.0, 0.05, 0}, Case{0.5, 0.04, 1}, Case{1.0, 1.0, 16}}) {
     World w;
-    GameObject& o = w.create_object("o");
+    SceneObject& o = w.create_object("o");
     o.add_component<Recorder>();
     w.tick(0.0);  // first frame, no step
     journal().clear();
@@ -89,11 +89,11 @@ TEST_F(Lifecycle, PhysicsStepsFollowGameTime) {
 }
 
 TEST_F(Lifecycle, DestroyIsDeferredButRefsReadEmptyAtOnce) {
-  GameObject& o = world.create_object("o");
-  GameObject& child = o.add_child("child");
+  SceneObject& o = world.create_object("o");
+  SceneObject& child = o.add_child("child");
   Recorder& r = add(child, "c");
   Ref<Recorder> ref(&r);
-  Ref<GameObject> child_ref(&child);
+  Ref<SceneObject> child_ref(&child);
   world.tick(0.02);
   take();
   world.destroy(o);
@@ -110,22 +110,22 @@ TEST_F(Lifecycle, DestroyIsDeferredButRefsReadEmptyAtOnce) {
 TEST_F(Lifecycle, SingleInstanceIsClaimedAgainAfterTheHolderIsDestroyed) {
   static Ref<Recorder> instance;
   instance.reset();
-  GameObject& first = world.create_object("first");
+  SceneObject& first = world.create_object("first");
   Recorder& a = first.add_component<Recorder>();
   EXPECT_TRUE(a.claim_single_instance(instance));
-  GameObject& second = world.create_object("second");
+  SceneObject& second = world.create_object("second");
   Recorder& b = second.add_component<Recorder>();
   EXPECT_FALSE(b.claim_single_instance(instance));
   EXPECT_TRUE(second.destroyed()) << "a duplicate removes its own object";
   world.destroy(first);
-  GameObject& third = world.create_object("third");
+  SceneObject& third = world.create_object("third");
   Recorder& c = third.add_component<Recorder>();
   EXPECT_TRUE(c.claim_single_instance(instance)) << "a destroyed holder counts as empty at once";
   EXPECT_EQ(instance.get(), &c);
 }
 
 TEST_F(Lifecycle, DelayedCallsSurviveDeactivationButNotCancelOrDestroy) {
-  GameObject& o = world.create_object("o");
+  SceneObject& o = world.create_object("o");
   Recorder& r = o.add_component<Recorder>();
   r.record_steps = false;
   r.call_later("Ping", 0.05);
@@ -170,10 +170,10 @@ TEST_F(Lifecycle, ObjectsAddedDuringAFrameStartInTheNextOne) {
 }
 
 TEST_F(Lifecycle, TransformsComposeThroughParents) {
-  GameObject& parent = world.create_object("p");
+  SceneObject& parent = world.create_object("p");
   parent.set_position({10, 0, 0});
   parent.set_euler_angles({0, 90, 0});
-  GameObject& child = parent.add_child("c");
+  SceneObject& child = parent.add_child("c");
   child.set_local_position({0, 0, 1});
   EXPECT_NEAR(child.position().x, 11.0f, 1e-5);
   EXPECT_NEAR(child.position().z, 0.0f, 1e-5);

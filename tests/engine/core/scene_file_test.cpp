@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 class Target : public engine::Component {
   MALLCART_COMPONENT(Target)
  public:
-  engine::Ref<engine::GameObject> other;
+  engine::Ref<engine::SceneObject> other;
   engine::Ref<test::Recorder> recorder;
-  std::vector<engine::Ref<engine::GameObject>> list;
+  std::vector<engine::Ref<engine::SceneObject>> list;
   std::vector<float> times;
   glm::vec3 offset{0};
   enum class Mode { Slow, Fast } mode = Mode::Slow;
@@ -61,19 +61,19 @@ TEST(SceneFile, BuildsObjectsFieldsAndReferences) {
   engine::World world;
   world.load_scene_now(*data, data->name, 0);
   EXPECT_EQ(world.scene_name(), "Good");
-  engine::GameObject* a = world.find("A");
+  engine::SceneObject* a = world.find("A");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->tag(), "Player");
   EXPECT_EQ(a->position(), glm::vec3(1, 2, 3));
-  auto* t = a->get_component<Target>();
+  auto* t = a->find_component<Target>();
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->other.get(), world.find("B/C"));
-  EXPECT_EQ(t->recorder.get(), world.find("B")->get_component<test::Recorder>());
+  EXPECT_EQ(t->recorder.get(), world.find("B")->find_component<test::Recorder>());
   EXPECT_EQ(t->list.size(), 2u);
   EXPECT_EQ(t->list[1].get(), world.find("B/C"));
   EXPECT_EQ(t->times, (std::vector<float>{1.5f, 2.0f}));
   EXPECT_EQ(t->mode, Target::Mode::Fast);
-  EXPECT_FALSE(world.find("B")->active_self());
+  EXPECT_FALSE(world.find("B")->active_flag());
 }
 
 TEST(SceneFile, PrefabsTakeOverridesAndPatchComponents) {
@@ -88,14 +88,14 @@ TEST(SceneFile, PrefabsTakeOverridesAndPatchComponents) {
   ASSERT_TRUE(data);
   engine::World world;
   world.load_scene_now(*data, "x", 0);
-  engine::GameObject* thing = world.find("Thing 2");
+  engine::SceneObject* thing = world.find("Thing 2");
   ASSERT_NE(thing, nullptr);
   EXPECT_EQ(thing->tag(), "Traffic");
   EXPECT_EQ(thing->position().x, 5.0f);
-  auto* r = thing->get_component<test::Recorder>();
+  auto* r = thing->find_component<test::Recorder>();
   EXPECT_EQ(r->label, "patched");
   EXPECT_EQ(r->pings, 2);
-  EXPECT_EQ(thing->get_components<test::Recorder>().size(), 1u);
+  EXPECT_EQ(thing->find_components<test::Recorder>().size(), 1u);
   EXPECT_NE(thing->find("Wheel"), nullptr);
   EXPECT_NE(thing->find("Extra"), nullptr);
 }
@@ -124,11 +124,11 @@ TEST(SceneFile, APrefabPlacedManyTimesGivesEveryPlaceItsOwnCopyAndEveryBrokenPla
   for (const Expect& e : {Expect{"A", "patched", 0}, Expect{"B", "base", 0}, Expect{"C", "base", 0},
                           Expect{"A/Wheel", "r", 1}, Expect{"B/Wheel", "r", 1}, Expect{"B/Spare", "r", 7},
                           Expect{"C/Wheel", "r", 1}}) {
-    engine::GameObject* o = world.find(e.path);
+    engine::SceneObject* o = world.find(e.path);
     ASSERT_NE(o, nullptr) << e.path;
-    ASSERT_NE(o->get_component<test::Recorder>(), nullptr) << e.path;
-    EXPECT_EQ(o->get_component<test::Recorder>()->label, e.label) << e.path;
-    EXPECT_EQ(o->get_component<test::Recorder>()->pings, e.pings) << e.path;
+    ASSERT_NE(o->find_component<test::Recorder>(), nullptr) << e.path;
+    EXPECT_EQ(o->find_component<test::Recorder>()->label, e.label) << e.path;
+    EXPECT_EQ(o->find_component<test::Recorder>()->pings, e.pings) << e.path;
   }
   EXPECT_EQ(world.find("A/Spare"), nullptr);
   EXPECT_EQ(world.find("C/Spare"), nullptr);
@@ -285,7 +285,7 @@ TEST(SceneFile, AComponentDeclaredDisabledIsCreatedButNotEnabledUntilAsked) {
   EXPECT_EQ(test::journal().count("off.enable"), 0);
   EXPECT_EQ(test::journal().count("off.frame"), 0);
   EXPECT_EQ(test::journal().count("on.frame"), 1);
-  world.find("A")->get_component<test::Recorder>()->set_enabled(true);
+  world.find("A")->find_component<test::Recorder>()->set_enabled(true);
   world.tick(0.02);
   EXPECT_EQ(test::journal().count("off.enable"), 1);
   EXPECT_EQ(test::journal().count("off.frame"), 1);

@@ -90,7 +90,7 @@ TEST_F(SceneLoading, ALaterRequestSupersedesAnEarlierOne) {
 }
 
 TEST_F(SceneLoading, PersistentObjectsSurviveLoads) {
-  engine::GameObject& keeper = world_->create_object("Keeper");
+  engine::SceneObject& keeper = world_->create_object("Keeper");
   keeper.add_component<test::Recorder>().label = "keeper";
   world_->make_persistent(keeper);
   test::journal().clear();

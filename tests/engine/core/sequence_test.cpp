@@ -4,7 +4,7 @@
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Sequence;
 using engine::World;
 
@@ -32,7 +32,7 @@ class Stepper : public engine::Component {
 
 struct SequenceTest : ::testing::Test {
   World world;
-  GameObject& object = world.create_object("o");
+  SceneObject& object = world.create_object("o");
   Stepper& stepper = object.add_component<Stepper>();
 };
 

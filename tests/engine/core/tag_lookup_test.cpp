@@ -6,10 +6,10 @@
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::World;
 
-std::vector<std::string> names(const std::vector<GameObject*>& objects) {
+std::vector<std::string> names(const std::vector<SceneObject*>& objects) {
   std::vector<std::string> out;
   for (auto* o : objects) out.push_back(o->name());
   return out;
@@ -18,15 +18,15 @@ std::vector<std::string> names(const std::vector<GameObject*>& objects) {
 // Tagged in an order unlike the scene order, so an answer in tagging order shows up as wrong.
 struct TaggedScene {
   World world;
-  GameObject& keep = world.create_object("keep");
-  GameObject& a = world.create_object("a");
-  GameObject& a1 = a.add_child("a1");
-  GameObject& a2 = a.add_child("a2");
-  GameObject& b = world.create_object("b");
-  GameObject& b1 = b.add_child("b1");
+  SceneObject& keep = world.create_object("keep");
+  SceneObject& a = world.create_object("a");
+  SceneObject& a1 = a.add_child("a1");
+  SceneObject& a2 = a.add_child("a2");
+  SceneObject& b = world.create_object("b");
+  SceneObject& b1 = b.add_child("b1");
   TaggedScene() {
     world.make_persistent(keep);
-    for (GameObject* o : {&b1, &keep, &a2, &a, &b}) o->set_tag("Car");
+    for (SceneObject* o : {&b1, &keep, &a2, &a, &b}) o->set_tag("Car");
     a1.set_tag("Door");
   }
 };
@@ -63,7 +63,7 @@ TEST(TagLookup, UntaggedAndUnknownTags) {
   TaggedScene s;
   EXPECT_TRUE(s.world.find_with_tag("Untagged").empty()) << "every object of the scene has a tag";
   EXPECT_TRUE(s.world.find_with_tag("Nobody").empty());
-  GameObject& loose = s.world.create_object("loose");
+  SceneObject& loose = s.world.create_object("loose");
   EXPECT_EQ(names(s.world.find_with_tag("Untagged")), (std::vector<std::string>{"loose"}));
   loose.set_tag("Nobody");
   EXPECT_EQ(names(s.world.find_with_tag("Nobody")), (std::vector<std::string>{"loose"}));

@@ -12,7 +12,7 @@ engine::Sequence wait_a_second() { co_await engine::seconds(1.0); }
 
 TEST(WorldCounts, ObjectsCountUntilTheyAreFreedAtTheEndOfTheFrame) {
   engine::World world;
-  engine::GameObject& root = world.create_object("Root");
+  engine::SceneObject& root = world.create_object("Root");
   root.add_child("A").add_child("B");
   world.create_object("Other");
   EXPECT_EQ(world.object_count(), 4u);

@@ -158,10 +158,10 @@ TEST(DeviceQueries, OverridesReplaceTheMachineValues) {
   EXPECT_EQ(device.platform(), Platform::Android);
   device.set_operating_system("Android OS 11 / API-30 (RP1A.200720.012)");
   EXPECT_EQ(device.operating_system(), "Android OS 11 / API-30 (RP1A.200720.012)");
-  device.set_reachability(Reachability::ViaCarrier);
-  EXPECT_EQ(device.reachability(), Reachability::ViaCarrier);
-  device.set_reachability(Reachability::NotReachable);
-  EXPECT_EQ(device.reachability(), Reachability::NotReachable);
+  device.set_reachability(Reachability::mobile_data);
+  EXPECT_EQ(device.reachability(), Reachability::mobile_data);
+  device.set_reachability(Reachability::offline);
+  EXPECT_EQ(device.reachability(), Reachability::offline);
 }
 
 TEST(DeviceQueries, PlatformNamesParseBackAndNothingElseDoes) {
@@ -182,16 +182,16 @@ TEST(DeviceQueries, OnlyAnAddressedInterfaceOtherThanLoopbackCountsAsLocalArea) 
     Reachability expected;
   };
   const Row rows[] = {
-      {"none", {}, Reachability::NotReachable},
-      {"loopback only", {I{"lo", true, true, true}}, Reachability::NotReachable},
-      {"ethernet down", {I{"lo", true, true, true}, I{"eth0", false, false, true}}, Reachability::NotReachable},
-      {"up without address", {I{"wlan0", true, false, false}}, Reachability::NotReachable},
-      {"ethernet up", {I{"lo", true, true, true}, I{"eth0", true, false, true}}, Reachability::ViaLocalArea},
+      {"none", {}, Reachability::offline},
+      {"loopback only", {I{"lo", true, true, true}}, Reachability::offline},
+      {"ethernet down", {I{"lo", true, true, true}, I{"eth0", false, false, true}}, Reachability::offline},
+      {"up without address", {I{"wlan0", true, false, false}}, Reachability::offline},
+      {"ethernet up", {I{"lo", true, true, true}, I{"eth0", true, false, true}}, Reachability::local_network},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(engine::classify_reachability(r.interfaces), r.expected) << r.what;
   }
-  EXPECT_EQ(engine::reachability_name(Reachability::ViaLocalArea), "ViaLocalArea");
+  EXPECT_EQ(engine::reachability_name(Reachability::local_network), "local_network");
 }
 
 }  // namespace

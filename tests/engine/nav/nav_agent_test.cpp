@@ -1,4 +1,4 @@
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 
 #include "engine/behaviour/registry.h"
 #include "engine/nav/nav_mesh_box.h"
-#include "engine/nav/nav_mesh_surface.h"
+#include "engine/nav/nav_area.h"
 #include "engine/nav/nav_system.h"
 #include "engine/nav/register_nav_components.h"
 #include "engine/scene/scene_file.h"
@@ -34,17 +34,17 @@ class NavAgentTest : public ::testing::Test {
     box("Island", {45, 0, 0}, {10, 0, 10}, false);
   }
   NavMeshBox& box(const std::string& name, glm::vec3 at, glm::vec3 size, bool carve) {
-    GameObject& o = world.create_object(name);
+    SceneObject& o = world.create_object(name);
     o.set_position(at);
     auto& b = o.add_component<NavMeshBox>();
     b.size = size;
     b.carve = carve;
     return b;
   }
-  NavMeshAgent& walker(glm::vec3 at, const std::string& name = "Walker") {
-    GameObject& o = world.create_object(name);
+  NavAgent& walker(glm::vec3 at, const std::string& name = "Walker") {
+    SceneObject& o = world.create_object(name);
     o.set_position(at);
-    return o.add_component<NavMeshAgent>();
+    return o.add_component<NavAgent>();
   }
   void run(double seconds) {
     for (int i = 0, n = static_cast<int>(std::lround(seconds / kFrame)); i < n; ++i) world.tick(kFrame);
@@ -55,16 +55,16 @@ class NavAgentTest : public ::testing::Test {
 };
 
 TEST_F(NavAgentTest, WalkerGoesAroundTheWallFacingTheWayItWalks) {
-  NavMeshAgent& a = walker({-8, 0.3f, 0});
+  NavAgent& a = walker({-8, 0.3f, 0});
   world.tick(kFrame);  // the mesh is built at the start of the frame and the agent stands on it
   ASSERT_TRUE(nav.last_build().built) << nav.last_build().error;
-  ASSERT_TRUE(a.on_nav_mesh());
+  ASSERT_TRUE(a.on_mesh());
   EXPECT_NEAR(a.object().position().y, 0.0f, 0.15f);
   ASSERT_TRUE(a.set_destination({8, 0, 0}));
-  EXPECT_TRUE(a.path_pending());
+  EXPECT_TRUE(a.route_pending());
   EXPECT_GT(a.remaining_distance(), 15.0f);  // the straight-line estimate until the path is planned
   world.tick(kFrame);
-  ASSERT_FALSE(a.path_pending());
+  ASSERT_FALSE(a.route_pending());
   EXPECT_GT(a.remaining_distance(), 24.0f);  // the way around the wall
 
   float last = a.remaining_distance();
@@ -94,7 +94,7 @@ TEST_F(NavAgentTest, WalkerGoesAroundTheWallFacingTheWayItWalks) {
 }
 
 TEST_F(NavAgentTest, NothingWalksWhileTheTimeScaleIsZero) {
-  NavMeshAgent& a = walker({-8, 0, -12});
+  NavAgent& a = walker({-8, 0, -12});
   world.tick(kFrame);
   a.set_destination({8, 0, -12});
   run(0.5);
@@ -108,16 +108,16 @@ TEST_F(NavAgentTest, NothingWalksWhileTheTimeScaleIsZero) {
 }
 
 TEST_F(NavAgentTest, StoppedWalkerStandsAndWalksOnWhenReleased) {
-  NavMeshAgent& a = walker({-8, 0, -12});
+  NavAgent& a = walker({-8, 0, -12});
   world.tick(kFrame);
   a.set_destination({8, 0, -12});
   run(1.0);
-  a.isStopped = true;
+  a.stopped = true;
   world.tick(kFrame);
   const glm::vec3 held = a.object().position();
   run(2.0);
   EXPECT_LT(flat_distance(a.object().position(), held), 1e-4f);
-  a.isStopped = false;
+  a.stopped = false;
   run(8.0);
   EXPECT_LT(flat_distance(a.object().position(), {8, 0, -12}), 0.2f);
 }
@@ -125,16 +125,16 @@ TEST_F(NavAgentTest, StoppedWalkerStandsAndWalksOnWhenReleased) {
 TEST_F(NavAgentTest, DisabledOrInactiveWalkerStandsAndForgetsItsWay) {
   struct Case {
     const char* name;
-    void (*off)(NavMeshAgent&);
-    void (*on)(NavMeshAgent&);
+    void (*off)(NavAgent&);
+    void (*on)(NavAgent&);
   };
   const Case cases[] = {
-      {"component disabled", [](NavMeshAgent& a) { a.set_enabled(false); }, [](NavMeshAgent& a) { a.set_enabled(true); }},
-      {"object inactive", [](NavMeshAgent& a) { a.object().set_active(false); },
-       [](NavMeshAgent& a) { a.object().set_active(true); }},
+      {"component disabled", [](NavAgent& a) { a.set_enabled(false); }, [](NavAgent& a) { a.set_enabled(true); }},
+      {"object inactive", [](NavAgent& a) { a.object().set_active(false); },
+       [](NavAgent& a) { a.object().set_active(true); }},
   };
   for (const Case& c : cases) {
-    NavMeshAgent& a = walker({-8, 0, -12}, c.name);
+    NavAgent& a = walker({-8, 0, -12}, c.name);
     world.tick(kFrame);
     a.set_destination({8, 0, -12});
     run(1.0);
@@ -142,10 +142,10 @@ TEST_F(NavAgentTest, DisabledOrInactiveWalkerStandsAndForgetsItsWay) {
     const glm::vec3 held = a.object().position();
     run(2.0);
     EXPECT_EQ(a.object().position(), held) << c.name;
-    EXPECT_FALSE(a.on_nav_mesh()) << c.name;
+    EXPECT_FALSE(a.on_mesh()) << c.name;
     EXPECT_FALSE(a.set_destination({8, 0, -12})) << c.name;
     c.on(a);
-    EXPECT_TRUE(a.on_nav_mesh()) << c.name;
+    EXPECT_TRUE(a.on_mesh()) << c.name;
     EXPECT_FALSE(a.destination()) << c.name;
     run(1.0);
     EXPECT_LT(flat_distance(a.object().position(), held), 1e-3f) << c.name;
@@ -154,7 +154,7 @@ TEST_F(NavAgentTest, DisabledOrInactiveWalkerStandsAndForgetsItsWay) {
 }
 
 TEST_F(NavAgentTest, MovingTheObjectTakesTheAgentAlong) {
-  NavMeshAgent& a = walker({-8, 0, 0});
+  NavAgent& a = walker({-8, 0, 0});
   world.tick(kFrame);
   a.set_destination({8, 0, -12});
   run(0.5);
@@ -164,7 +164,7 @@ TEST_F(NavAgentTest, MovingTheObjectTakesTheAgentAlong) {
 }
 
 TEST_F(NavAgentTest, ChangedFieldsApplyAtTheNextUpdate) {
-  NavMeshAgent& a = walker({-10, 0, -12});
+  NavAgent& a = walker({-10, 0, -12});
   world.tick(kFrame);
   a.set_destination({10, 0, -12});
   a.speed = 0.09f;  // a walker slowed down near the player's vehicle
@@ -176,7 +176,7 @@ TEST_F(NavAgentTest, ChangedFieldsApplyAtTheNextUpdate) {
 }
 
 TEST_F(NavAgentTest, IslandDestinationIsPartialWithinAFrame) {
-  NavMeshAgent& a = walker({-8, 0, 0});
+  NavAgent& a = walker({-8, 0, 0});
   world.tick(kFrame);
   ASSERT_TRUE(a.set_destination({45, 0, 0}));
   world.tick(kFrame);
@@ -185,12 +185,12 @@ TEST_F(NavAgentTest, IslandDestinationIsPartialWithinAFrame) {
 }
 
 TEST_F(NavAgentTest, BadSurfaceSettingsAreLoggedWithTheObjectAndNobodyWalks) {
-  GameObject& s = world.create_object("Navigation");
-  s.add_component<NavMeshSurface>().voxelSize = 0.0f;
-  NavMeshAgent& a = walker({-8, 0, 0});
+  SceneObject& s = world.create_object("Navigation");
+  s.add_component<NavArea>().voxel_size = 0.0f;
+  NavAgent& a = walker({-8, 0, 0});
   world.tick(kFrame);
   EXPECT_FALSE(nav.last_build().built);
-  EXPECT_FALSE(a.on_nav_mesh());
+  EXPECT_FALSE(a.on_mesh());
   EXPECT_FALSE(a.set_destination({8, 0, 0}));
   const auto& log = world.log_lines();
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
@@ -201,11 +201,11 @@ TEST_F(NavAgentTest, BadSurfaceSettingsAreLoggedWithTheObjectAndNobodyWalks) {
 TEST(NavAgentWithoutSystem, SaysSoInTheLog) {
   register_nav_components(ComponentRegistry::global());
   World world;
-  GameObject& o = world.create_object("Lonely");
-  NavMeshAgent& a = o.add_component<NavMeshAgent>();
+  SceneObject& o = world.create_object("Lonely");
+  NavAgent& a = o.add_component<NavAgent>();
   EXPECT_FALSE(a.set_destination({1, 0, 1}));
   ASSERT_FALSE(world.log_lines().empty());
-  EXPECT_EQ(world.log_lines().back(), "NavMeshAgent Lonely: no NavSystem in this world");
+  EXPECT_EQ(world.log_lines().back(), "NavAgent Lonely: no NavSystem in this world");
 }
 
 TEST(NavScene, SceneFileDescribesTheWalkableGroundAndTheWalkers) {
@@ -216,23 +216,23 @@ TEST(NavScene, SceneFileDescribesTheWalkableGroundAndTheWalkers) {
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "mall.json").string();
   std::ofstream(path) << R"({"name": "Mall", "objects": [
-    {"name": "Navigation", "components": [{"type": "NavMeshSurface", "voxelSize": 0.2, "agentRadius": 0.4}]},
+    {"name": "Navigation", "components": [{"type": "NavArea", "voxel_size": 0.2, "agent_radius": 0.4}]},
     {"name": "Floor", "position": [0, -0.1, 0], "components": [{"type": "NavMeshBox", "size": [30, 0.2, 30]}]},
     {"name": "Kiosk", "position": [0, 0, 0], "rotation": [0, 45, 0],
      "components": [{"type": "NavMeshBox", "size": [4, 2, 4], "carve": true}]},
     {"name": "Civilian", "position": [-6, 0, 0],
-     "components": [{"type": "NavMeshAgent", "speed": 1.5, "angularSpeed": 360, "stoppingDistance": 0.5,
-                     "radius": 0.3, "isStopped": false}]}]})";
+     "components": [{"type": "NavAgent", "speed": 1.5, "turn_speed": 360, "stop_distance": 0.5,
+                     "radius": 0.3, "stopped": false}]}]})";
   std::vector<std::string> errors;
   auto data = read_scene_file(path, dir.string(), errors);
   ASSERT_TRUE(data) << (errors.empty() ? "" : errors[0]);
   world.load_scene_now(*data, "Mall", 0);
   ASSERT_TRUE(nav.last_build().built) << nav.last_build().error;
-  NavMeshAgent* a = world.find("Civilian")->get_component<NavMeshAgent>();
+  NavAgent* a = world.find("Civilian")->find_component<NavAgent>();
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->speed, 1.5f);
   EXPECT_EQ(a->radius, 0.3f);
-  ASSERT_TRUE(a->on_nav_mesh());
+  ASSERT_TRUE(a->on_mesh());
 
   // The kiosk, turned 45 degrees, reaches 2.83 m along the axes; with the 0.4 m radius the ground starts past it.
   const auto snapped = nav.mesh()->nearest_point({0, 0, 0.1f});

@@ -42,13 +42,13 @@ TEST_F(Crowd, AgentWalksAroundTheWallWithShrinkingRemainingDistance) {
   const NavAgentId a = agent({-8, 0, 0});
   ASSERT_TRUE(crowd_.set_destination(a, {8, 0, 0}));
   // Before the crowd has planned, the distance is an estimate, finite and not zero.
-  EXPECT_TRUE(crowd_.path_pending(a));
+  EXPECT_TRUE(crowd_.route_pending(a));
   EXPECT_EQ(crowd_.path_status(a), NavPathStatus::pending);
   EXPECT_NEAR(crowd_.remaining_distance(a), 16.0f, 0.1f);
 
   crowd_.update(kFrame);
   run(0.5f);
-  EXPECT_FALSE(crowd_.path_pending(a));
+  EXPECT_FALSE(crowd_.route_pending(a));
   EXPECT_EQ(crowd_.path_status(a), NavPathStatus::complete);
   const float planned = crowd_.remaining_distance(a);
   EXPECT_GT(planned, 24.0f);  // the way around the wall, not the straight 16 m
@@ -114,7 +114,7 @@ TEST_F(Crowd, UnreachableDestinationIsReportedAtOnceAndTheAgentStopsAtTheEdge) {
   EXPECT_EQ(crowd_.path_status(a), NavPathStatus::partial);
   run(15.0f);
   EXPECT_EQ(crowd_.path_status(a), NavPathStatus::partial);
-  EXPECT_FALSE(crowd_.path_pending(a));
+  EXPECT_FALSE(crowd_.route_pending(a));
   const glm::vec3 p = crowd_.position(a);
   EXPECT_GT(p.x, 13.0f);  // at the near floor's east edge, the closest it can get
   EXPECT_LT(crowd_.remaining_distance(a), 0.5f);
@@ -178,7 +178,7 @@ TEST_F(Crowd, ZeroTimeStepMovesNothing) {
 
 TEST_F(Crowd, StoppingDistanceHaltsShortOfTheDestination) {
   NavAgentParams p;
-  p.stopping_distance = 2.0f;
+  p.stop_distance = 2.0f;
   const NavAgentId a = agent({-10, 0, -12}, p);
   crowd_.set_destination(a, {10, 0, -12});
   run(10.0f);
@@ -215,12 +215,12 @@ TEST_F(Crowd, WarpMovesAtOnceAndKeepsTheDestination) {
   const NavAgentId a = agent({-8, 0, 0});
   crowd_.set_destination(a, {8, 0, -12});
   run(0.5f);
-  ASSERT_TRUE(crowd_.warp(a, {5, 0, -12}));
+  ASSERT_TRUE(crowd_.place_at(a, {5, 0, -12}));
   EXPECT_LT(flat_distance(crowd_.position(a), {5, 0, -12}), 1e-3f);
   EXPECT_EQ(glm::length(crowd_.velocity(a)), 0.0f);
   run(3.0f);
   EXPECT_LT(flat_distance(crowd_.position(a), {8, 0, -12}), 0.2f);
-  EXPECT_FALSE(crowd_.warp(a, {200, 0, 0}));
+  EXPECT_FALSE(crowd_.place_at(a, {200, 0, 0}));
 }
 
 TEST_F(Crowd, FullCrowdRefusesMoreAgents) {

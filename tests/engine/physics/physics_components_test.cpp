@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/behaviour/registry.h"
-#include "engine/physics/collider.h"
+#include "engine/physics/collision_shape.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
@@ -14,10 +14,10 @@
 
 namespace {
 
-using engine::BoxCollider;
-using engine::GameObject;
+using engine::BoxShape;
+using engine::SceneObject;
 using engine::RigidBody;
-using engine::SphereCollider;
+using engine::SphereShape;
 using engine::World;
 
 // Writes every physics callback it receives as "<kind> <other>" with the physics step it came in.
@@ -27,14 +27,14 @@ class Listener : public engine::Component {
   std::vector<std::string> heard;
   std::vector<int> steps;
   int* step_counter = nullptr;
-  void record(const char* kind, GameObject& other) {
+  void record(const char* kind, SceneObject& other) {
     heard.push_back(std::string(kind) + " " + other.name());
     steps.push_back(step_counter ? *step_counter : -1);
   }
-  void on_trigger_enter(GameObject& other) override { record("enter", other); }
-  void on_trigger_stay(GameObject& other) override { record("stay", other); }
-  void on_trigger_exit(GameObject& other) override { record("exit", other); }
-  void on_contact_enter(GameObject& other) override { record("contact", other); }
+  void on_sensor_enter(SceneObject& other) override { record("enter", other); }
+  void on_sensor_stay(SceneObject& other) override { record("stay", other); }
+  void on_sensor_exit(SceneObject& other) override { record("exit", other); }
+  void on_contact_enter(SceneObject& other) override { record("contact", other); }
   int count(const std::string& line) const { return static_cast<int>(std::count(heard.begin(), heard.end(), line)); }
 };
 
@@ -51,8 +51,8 @@ class TrafficSensor : public engine::Component {
   MALLCART_COMPONENT(TrafficSensor)
  public:
   int halts = 0;
-  void on_trigger_enter(GameObject& other) override {
-    if (other.compare_tag("TrafficVehicle") || (other.parent() && other.parent()->compare_tag("TrafficVehicle")))
+  void on_sensor_enter(SceneObject& other) override {
+    if (other.has_tag("TrafficVehicle") || (other.parent() && other.parent()->has_tag("TrafficVehicle")))
       ++halts;
   }
 };
@@ -63,30 +63,30 @@ class PhysicsScene : public ::testing::Test {
     auto& registry = engine::ComponentRegistry::global();
     if (!registry.find("RigidBody")) engine::register_physics_components(registry);
     engine::install_physics(world);
-    GameObject& clock = world.create_object("clock");
+    SceneObject& clock = world.create_object("clock");
     world.make_persistent(clock);  // outlives the scenes some tests load
     counter = &clock.add_component<StepCounter>();
   }
   void tick(int frames = 1) {
     for (int i = 0; i < frames; ++i) world.tick(0.02);
   }
-  GameObject& box(const std::string& name, glm::vec3 at, glm::vec3 size, bool trigger = false) {
-    GameObject& o = world.create_object(name);
+  SceneObject& box(const std::string& name, glm::vec3 at, glm::vec3 size, bool trigger = false) {
+    SceneObject& o = world.create_object(name);
     o.set_position(at);
-    auto& c = o.add_component<BoxCollider>();
+    auto& c = o.add_component<BoxShape>();
     c.size = size;
-    c.isTrigger = trigger;
+    c.sensor = trigger;
     return o;
   }
-  GameObject& ball(const std::string& name, glm::vec3 at, bool kinematic = false) {
-    GameObject& o = world.create_object(name);
+  SceneObject& ball(const std::string& name, glm::vec3 at, bool kinematic = false) {
+    SceneObject& o = world.create_object(name);
     o.set_position(at);
     auto& rb = o.add_component<RigidBody>();
-    rb.isKinematic = kinematic;
-    o.add_component<SphereCollider>().radius = 0.25f;
+    rb.kinematic = kinematic;
+    o.add_component<SphereShape>().radius = 0.25f;
     return o;
   }
-  Listener& listen(GameObject& o) {
+  Listener& listen(SceneObject& o) {
     auto& l = o.add_component<Listener>();
     l.step_counter = &counter->steps;
     return l;
@@ -99,7 +99,7 @@ class PhysicsScene : public ::testing::Test {
 TEST_F(PhysicsScene, BodyFallingThroughATriggerGetsEnterStaysAndExitAtConsecutiveSteps) {
   box("Floor", {0, -0.5f, 0}, {20, 1, 20});
   Listener& zone = listen(box("Zone", {0, 3, 0}, {2, 1, 2}, true));
-  GameObject& falling = ball("Ball", {0, 6, 0});
+  SceneObject& falling = ball("Ball", {0, 6, 0});
   Listener& ball_side = listen(falling);
   tick(150);
 
@@ -133,12 +133,12 @@ TEST_F(PhysicsScene, TriggerEventsStopWhileTheTimeScaleIsZero) {
 
 TEST(PhysicsInstall, ComponentsEnabledBeforeThePhysicsSystemJoinIt) {
   World w;
-  GameObject& zone = w.create_object("Zone");
-  zone.add_component<BoxCollider>().isTrigger = true;
+  SceneObject& zone = w.create_object("Zone");
+  zone.add_component<BoxShape>().sensor = true;
   Listener& heard = zone.add_component<Listener>();
-  GameObject& cart = w.create_object("Cart");
-  cart.add_component<RigidBody>().isKinematic = true;
-  cart.add_component<SphereCollider>();
+  SceneObject& cart = w.create_object("Cart");
+  cart.add_component<RigidBody>().kinematic = true;
+  cart.add_component<SphereShape>();
   w.tick(0.02);
   EXPECT_TRUE(heard.heard.empty()) << "no physics in this World yet";
   engine::PhysicsSystem& physics = engine::install_physics(w);
@@ -148,11 +148,11 @@ TEST(PhysicsInstall, ComponentsEnabledBeforeThePhysicsSystemJoinIt) {
 }
 
 TEST_F(PhysicsScene, KinematicBodiesIgnoreAccelerationAndGravityUntilReleased) {
-  GameObject& frozen = ball("Frozen", {0, 10, 0}, true);
-  GameObject& free_body = ball("Free", {5, 10, 0});
-  auto* frozen_rb = frozen.get_component<RigidBody>();
-  auto* free_rb = free_body.get_component<RigidBody>();
-  free_rb->useGravity = false;
+  SceneObject& frozen = ball("Frozen", {0, 10, 0}, true);
+  SceneObject& free_body = ball("Free", {5, 10, 0});
+  auto* frozen_rb = frozen.find_component<RigidBody>();
+  auto* free_rb = free_body.find_component<RigidBody>();
+  free_rb->gravity = false;
   for (int i = 0; i < 50; ++i) {
     frozen_rb->add_acceleration({0, 0, 4});
     free_rb->add_acceleration({0, 0, 4});
@@ -163,7 +163,7 @@ TEST_F(PhysicsScene, KinematicBodiesIgnoreAccelerationAndGravityUntilReleased) {
   EXPECT_GT(free_body.position().z, 1.5f);
 
   // Freezing through the field, as game code may do, holds the body from the next step on.
-  free_rb->isKinematic = true;
+  free_rb->kinematic = true;
   tick();
   glm::vec3 held = free_body.position();
   for (int i = 0; i < 10; ++i) {
@@ -178,7 +178,7 @@ TEST_F(PhysicsScene, KinematicBodiesIgnoreAccelerationAndGravityUntilReleased) {
 }
 
 TEST_F(PhysicsScene, MovingADynamicObjectFromCodeTeleportsItsBody) {
-  GameObject& cart = ball("Cart", {0, 5, 0});
+  SceneObject& cart = ball("Cart", {0, 5, 0});
   tick(5);
   cart.set_position({30, 5, 0});
   tick();
@@ -191,13 +191,13 @@ TEST_F(PhysicsScene, LeavingATriggerByDeactivationOrDestructionGivesOneExitAtOnc
   for (How how : {How::deactivate, How::destroy_object, How::destroy_collider, How::disable_collider}) {
     World w;
     engine::install_physics(w);
-    GameObject& zone_object = w.create_object("Zone");
-    zone_object.add_component<BoxCollider>().isTrigger = true;
-    zone_object.get_component<BoxCollider>()->size = {4, 4, 4};
+    SceneObject& zone_object = w.create_object("Zone");
+    zone_object.add_component<BoxShape>().sensor = true;
+    zone_object.find_component<BoxShape>()->size = {4, 4, 4};
     Listener& zone = zone_object.add_component<Listener>();
-    GameObject& cart = w.create_object("Cart");
-    cart.add_component<RigidBody>().isKinematic = true;
-    auto& collider = cart.add_component<BoxCollider>();
+    SceneObject& cart = w.create_object("Cart");
+    cart.add_component<RigidBody>().kinematic = true;
+    auto& collider = cart.add_component<BoxShape>();
     w.tick(0.02);
     w.tick(0.02);
     ASSERT_EQ(zone.heard, (std::vector<std::string>{"enter Cart", "stay Cart"}));
@@ -215,24 +215,24 @@ TEST_F(PhysicsScene, LeavingATriggerByDeactivationOrDestructionGivesOneExitAtOnc
 }
 
 TEST_F(PhysicsScene, ReactionsSeeTheColliderObjectAndItsParentAndTheBodyObjectHearsItsChildren) {
-  GameObject& sensor_object = box("Sensor", {0, 0, 0}, {3, 3, 3}, true);
+  SceneObject& sensor_object = box("Sensor", {0, 0, 0}, {3, 3, 3}, true);
   auto& sensor = sensor_object.add_component<TrafficSensor>();
   Listener& sensor_log = listen(sensor_object);
 
   // A traffic car: the tagged root carries the body, its collider sits on an untagged child.
-  GameObject& car = world.create_object("Car");
+  SceneObject& car = world.create_object("Car");
   car.set_tag("TrafficVehicle");
   car.set_position({0, 0, 10});
-  car.add_component<RigidBody>().isKinematic = true;
-  GameObject& shell = car.add_child("Shell");
-  shell.add_component<BoxCollider>();
+  car.add_component<RigidBody>().kinematic = true;
+  SceneObject& shell = car.add_child("Shell");
+  shell.add_component<BoxShape>();
   Listener& car_log = listen(car);
   Listener& shell_log = listen(shell);
   // Something untagged under an untagged parent.
-  GameObject& crate_root = world.create_object("Crates");
+  SceneObject& crate_root = world.create_object("Crates");
   crate_root.set_position({0, 0, -10});
-  GameObject& crate = crate_root.add_child("Crate");
-  crate.add_component<BoxCollider>();
+  SceneObject& crate = crate_root.add_child("Crate");
+  crate.add_component<BoxShape>();
   tick();
 
   car.set_position({0, 0, 1});
@@ -247,7 +247,7 @@ TEST_F(PhysicsScene, ReactionsSeeTheColliderObjectAndItsParentAndTheBodyObjectHe
 
 TEST_F(PhysicsScene, ContactEnterFiresOnceOnFirstTouchAndAgainAfterParting) {
   box("Floor", {0, -0.5f, 0}, {20, 1, 20});
-  GameObject& dropped = ball("Ball", {0, 1, 0});
+  SceneObject& dropped = ball("Ball", {0, 1, 0});
   Listener& log = listen(dropped);
   tick(60);
   EXPECT_EQ(log.count("contact Floor"), 1);
@@ -259,31 +259,31 @@ TEST_F(PhysicsScene, ContactEnterFiresOnceOnFirstTouchAndAgainAfterParting) {
 TEST_F(PhysicsScene, QueriesFindCollidersAndCanSkipTheAskingBody) {
   box("Wall", {0, 0, 10}, {4, 4, 1});
   box("Zone", {0, 0, 5}, {4, 4, 1}, true);
-  GameObject& cart = ball("Cart", {0, 0, 0}, true);
+  SceneObject& cart = ball("Cart", {0, 0, 0}, true);
   auto* physics = world.service<engine::Physics>();
   ASSERT_NE(physics, nullptr);
 
   auto hit = physics->raycast({0, 0, -5}, {0, 0, 1}, 50.0f);
   ASSERT_TRUE(hit) << "colliders added this frame are already queryable";
   EXPECT_EQ(hit->object, &cart);
-  EXPECT_EQ(hit->rigidbody, cart.get_component<RigidBody>());
-  hit = physics->raycast({0, 0, -5}, {0, 0, 1}, 50.0f, {.include_triggers = false, .ignore = cart.get_component<RigidBody>()});
+  EXPECT_EQ(hit->rigidbody, cart.find_component<RigidBody>());
+  hit = physics->raycast({0, 0, -5}, {0, 0, 1}, 50.0f, {.include_triggers = false, .ignore = cart.find_component<RigidBody>()});
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object->name(), "Wall") << "the trigger is skipped unless asked for";
   EXPECT_NEAR(hit->distance, 14.5f, 1e-3f);
 
   // A child collider of a turned body sits where its object is.
-  GameObject& truck = world.create_object("Truck");
+  SceneObject& truck = world.create_object("Truck");
   truck.set_position({10, 0, 0});
   truck.set_euler_angles({0, 90, 0});
-  truck.add_component<RigidBody>().isKinematic = true;
-  GameObject& bed = truck.add_child("Bed");
+  truck.add_component<RigidBody>().kinematic = true;
+  SceneObject& bed = truck.add_child("Bed");
   bed.set_local_position({0, 0, 3});
-  bed.add_component<BoxCollider>();
+  bed.add_component<BoxShape>();
   hit = physics->raycast({13, 5, 0}, {0, -1, 0}, 10.0f);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object, &bed);
-  EXPECT_EQ(hit->rigidbody, truck.get_component<RigidBody>());
+  EXPECT_EQ(hit->rigidbody, truck.find_component<RigidBody>());
   EXPECT_NEAR(hit->point.y, 0.5f, 1e-3f);
   truck.set_position({20, 0, 0});
   EXPECT_FALSE(physics->raycast({13, 5, 0}, {0, -1, 0}, 10.0f)) << "the kinematic body follows its object";
@@ -296,10 +296,10 @@ TEST_F(PhysicsScene, QueriesFindCollidersAndCanSkipTheAskingBody) {
 // Colliders without a body of their own are only re-placed when something in their chain changed; every kind
 // of change must still reach the next query, with or without a step in between.
 TEST_F(PhysicsScene, QueriesFollowCollidersMovedThroughTheirAncestorsAndNewParents) {
-  GameObject& holder = world.create_object("Holder");
-  GameObject& post = holder.add_child("Post");
-  post.add_component<BoxCollider>();
-  GameObject& other = world.create_object("Other");
+  SceneObject& holder = world.create_object("Holder");
+  SceneObject& post = holder.add_child("Post");
+  post.add_component<BoxShape>();
+  SceneObject& other = world.create_object("Other");
   other.set_position({-7, 0, 0});
   auto* physics = world.service<engine::Physics>();
   auto post_at = [&](glm::vec2 xz) {
@@ -339,21 +339,34 @@ TEST_F(PhysicsScene, QueriesFollowCollidersMovedThroughTheirAncestorsAndNewParen
 
 TEST_F(PhysicsScene, SceneFilesBuildBodiesAndRejectBadPhysicsFieldsWithTheirPlace) {
   engine::SceneData good{"level.json", "Level", nlohmann::json::parse(R"([
-    {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
-    {"name": "Ramp", "components": [{"type": "MeshCollider",
-      "mesh": {"vertices": [[-1, 0, -1], [1, 0, -1], [0, 0, 1]], "triangles": [0, 2, 1]}}]},
-    {"name": "Cart", "tag": "VehiclePlayer", "position": [0, 2, 0], "components": [
-      {"type": "RigidBody", "mass": 800, "constraints": ["FreezeRotationX", "FreezeRotationZ"]},
-      {"type": "CapsuleCollider", "radius": 0.5, "height": 2, "direction": "Z"}]}
-  ])")};
+    {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxShape", "size": [20, 1, 20]}]},
+    {
+        "name": "Ramp",
+        "components": [
+            {
+                "type": "MeshShape",
+                "mesh": {"vertices": [[-1, 0, -1], [1, 0, -1], [0, 0, 1]], "triangles": [0, 2, 1]}
+            }
+        ]
+    },
+    {
+        "name": "Cart",
+        "tag": "VehiclePlayer",
+        "position": [0, 2, 0],
+        "components": [
+            {"type": "RigidBody", "mass": 800, "frozen": ["rotation_x", "rotation_z"]},
+            {"type": "CapsuleShape", "radius": 0.5, "height": 2, "direction": "z"}
+        ]
+    }
+])")};
   world.load_scene_now(good, "Level", 0);
-  GameObject* cart = world.find("Cart");
+  SceneObject* cart = world.find("Cart");
   ASSERT_NE(cart, nullptr);
-  auto* rb = cart->get_component<RigidBody>();
+  auto* rb = cart->find_component<RigidBody>();
   ASSERT_NE(rb, nullptr);
   EXPECT_FLOAT_EQ(rb->mass, 800.0f);
-  EXPECT_TRUE(rb->constraints.freeze_rotation.x && rb->constraints.freeze_rotation.z);
-  EXPECT_FALSE(rb->constraints.freeze_rotation.y);
+  EXPECT_TRUE(rb->frozen.rotation.x && rb->frozen.rotation.z);
+  EXPECT_FALSE(rb->frozen.rotation.y);
   for (int i = 0; i < 100; ++i) world.tick(0.02);
   EXPECT_NEAR(cart->position().y, 0.5f, 0.05f) << "a Z capsule of radius 0.5 lies on the floor";
 
@@ -363,13 +376,13 @@ TEST_F(PhysicsScene, SceneFilesBuildBodiesAndRejectBadPhysicsFieldsWithTheirPlac
     const char* message;
   };
   const Case cases[] = {
-      {R"({"type": "RigidBody", "constraints": ["FreezeEverything"]})", "/objects/0/components/0/constraints/0",
-       "unknown constraint"},
-      {R"({"type": "MeshCollider", "mesh": {"vertices": [[0, 0, 0]], "triangles": [0, 0, 3]}})",
+      {R"({"type": "RigidBody", "frozen": ["everything"]})", "/objects/0/components/0/frozen/0",
+       "unknown axis"},
+      {R"({"type": "MeshShape", "mesh": {"vertices": [[0, 0, 0]], "triangles": [0, 0, 3]}})",
        "/objects/0/components/0/mesh/triangles/2", "below 1"},
-      {R"({"type": "MeshCollider", "mesh": {"vertices": [[0, 0]], "triangles": [0, 0, 0]}})",
+      {R"({"type": "MeshShape", "mesh": {"vertices": [[0, 0]], "triangles": [0, 0, 0]}})",
        "/objects/0/components/0/mesh/vertices/0", "3 numbers"},
-      {R"({"type": "CapsuleCollider", "direction": "W"})", "/objects/0/components/0/direction", "one of: X, Y, Z"},
+      {R"({"type": "CapsuleShape", "direction": "W"})", "/objects/0/components/0/direction", "one of: x, y, z"},
   };
   for (const Case& c : cases) {
     engine::SceneData bad{"bad.json", "Bad",
@@ -384,8 +397,8 @@ TEST_F(PhysicsScene, SceneFilesBuildBodiesAndRejectBadPhysicsFieldsWithTheirPlac
 }
 
 TEST_F(PhysicsScene, AMeshColliderWithoutTrianglesSaysSoAndStaysOut) {
-  GameObject& o = world.create_object("Statue");
-  auto& mesh = o.add_component<engine::MeshCollider>();
+  SceneObject& o = world.create_object("Statue");
+  auto& mesh = o.add_component<engine::MeshShape>();
   tick();
   EXPECT_FALSE(mesh.in_simulation());
   ASSERT_FALSE(world.log_lines().empty());
@@ -395,9 +408,9 @@ TEST_F(PhysicsScene, AMeshColliderWithoutTrianglesSaysSoAndStaysOut) {
 
 TEST_F(PhysicsScene, UnloadingASceneEndsItsOverlapsWithoutTellingAnyone) {
   engine::SceneData scene{"level.json", "Level", nlohmann::json::parse(R"([
-    {"name": "Zone", "components": [{"type": "BoxCollider", "isTrigger": true, "size": [4, 4, 4]}]}
+    {"name": "Zone", "components": [{"type": "BoxShape", "sensor": true, "size": [4, 4, 4]}]}
   ])")};
-  GameObject& cart = ball("Cart", {0, 0, 0}, true);
+  SceneObject& cart = ball("Cart", {0, 0, 0}, true);
   world.make_persistent(cart);
   Listener& heard = listen(cart);
   world.load_scene_now(scene, "Level", 0);

@@ -13,23 +13,23 @@ using engine::BodyMotion;
 using engine::PhysicsEvent;
 using engine::PhysicsEventKind;
 using engine::PhysicsWorld;
-using engine::ColliderShapeDef;
+using engine::CollisionShapeDef;
 using engine::ShapeId;
 
 constexpr double kStep = 0.02;
 
 BodyDef box_body(glm::vec3 position, glm::vec3 half, float mass = 0.0f, bool trigger = false) {
   BodyDef def;
-  def.shapes.push_back(ColliderShapeDef::box(half));
+  def.shapes.push_back(CollisionShapeDef::box(half));
   def.position = position;
   def.mass = mass;
-  def.is_trigger = trigger;
+  def.is_sensor = trigger;
   return def;
 }
 
 BodyDef sphere_body(glm::vec3 position, float radius, float mass) {
   BodyDef def;
-  def.shapes.push_back(ColliderShapeDef::sphere(radius));
+  def.shapes.push_back(CollisionShapeDef::sphere(radius));
   def.position = position;
   def.mass = mass;
   return def;
@@ -197,7 +197,7 @@ TEST(PhysicsWorld, PairsFormOnlyWhereAnEventCanMeanSomething) {
   auto make = [](BodyMotion motion, bool trigger, glm::vec3 at) {
     BodyDef def = box_body(at, {1, 1, 1}, motion == BodyMotion::dynamic ? 1.0f : 0.0f, trigger);
     def.kinematic = motion == BodyMotion::kinematic;
-    def.use_gravity = false;
+    def.gravity = false;
     return def;
   };
   for (const Case& c : cases) {
@@ -227,11 +227,11 @@ TEST(PhysicsWorld, EventsNameTheShapeOfACompoundBodyThatOverlaps) {
   PhysicsWorld world({0, 0, 0});
   BodyDef def;
   def.mass = 1.0f;
-  def.use_gravity = false;
-  ColliderShapeDef left = ColliderShapeDef::box({0.5f, 0.5f, 0.5f});
+  def.gravity = false;
+  CollisionShapeDef left = CollisionShapeDef::box({0.5f, 0.5f, 0.5f});
   left.offset = {-3, 0, 0};
   left.user_data = 11;
-  ColliderShapeDef right = ColliderShapeDef::box({0.5f, 0.5f, 0.5f});
+  CollisionShapeDef right = CollisionShapeDef::box({0.5f, 0.5f, 0.5f});
   right.offset = {3, 0, 0};
   right.user_data = 22;
   def.shapes = {left, right};
@@ -240,7 +240,7 @@ TEST(PhysicsWorld, EventsNameTheShapeOfACompoundBodyThatOverlaps) {
   BodyDef sensor = box_body({0, 0, 0}, {1, 1, 1}, 0.0f, true);
   sensor.shapes[0].offset = {0, 0, 20};
   sensor.shapes[0].user_data = 98;
-  ColliderShapeDef near = ColliderShapeDef::box({1, 1, 1});
+  CollisionShapeDef near = CollisionShapeDef::box({1, 1, 1});
   near.offset = {3, 0, 0};
   near.user_data = 99;
   sensor.shapes.push_back(near);
@@ -274,10 +274,10 @@ TEST(PhysicsWorld, RaycastFindsTheNearestSolidShapeAndSkipsTriggersUnlessAsked) 
   near_def.shapes[0].user_data = 1;
   BodyId sensor = world.create_body(near_def);
   BodyDef compound;
-  ColliderShapeDef a = ColliderShapeDef::box({1, 1, 1});
+  CollisionShapeDef a = CollisionShapeDef::box({1, 1, 1});
   a.offset = {-5, 0, 0};
   a.user_data = 2;
-  ColliderShapeDef b = ColliderShapeDef::sphere(1.0f);
+  CollisionShapeDef b = CollisionShapeDef::sphere(1.0f);
   b.user_data = 3;
   compound.shapes = {a, b};
   compound.position = {0, 0, 10};
@@ -308,7 +308,7 @@ TEST(PhysicsWorld, RaycastFindsTheNearestSolidShapeAndSkipsTriggersUnlessAsked) 
 
 TEST(PhysicsWorld, BodiesRestOnAStaticTriangleMesh) {
   PhysicsWorld world;
-  ColliderShapeDef floor = ColliderShapeDef::mesh({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, 2, 1, 0, 3, 2});
+  CollisionShapeDef floor = CollisionShapeDef::mesh({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, 2, 1, 0, 3, 2});
   BodyDef def;
   def.shapes = {floor};
   ASSERT_TRUE(world.create_body(def));
@@ -327,14 +327,14 @@ TEST(PhysicsWorld, BadDefinitionsAreRefusedWithAReasonAndLeaveNothingBehind) {
     const char* reason;
   };
   BodyDef out_of_range;
-  out_of_range.shapes = {ColliderShapeDef::mesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 2})};
+  out_of_range.shapes = {CollisionShapeDef::mesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 2})};
   BodyDef ragged;
-  ragged.shapes = {ColliderShapeDef::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1})};
+  ragged.shapes = {CollisionShapeDef::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1})};
   BodyDef mesh_and_box;
-  mesh_and_box.shapes = {ColliderShapeDef::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2}), ColliderShapeDef::box({1, 1, 1})};
+  mesh_and_box.shapes = {CollisionShapeDef::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2}), CollisionShapeDef::box({1, 1, 1})};
   BodyDef not_finite = box_body({0, NAN, 0}, {1, 1, 1});
   BodyDef bad_axis;
-  bad_axis.shapes = {ColliderShapeDef::capsule(0.5f, 2.0f, 7)};
+  bad_axis.shapes = {CollisionShapeDef::capsule(0.5f, 2.0f, 7)};
   const Case cases[] = {
       {"index past the vertices", out_of_range, "past the 2 vertices"},
       {"indices not in threes", ragged, "three indices per triangle"},
@@ -351,7 +351,7 @@ TEST(PhysicsWorld, BadDefinitionsAreRefusedWithAReasonAndLeaveNothingBehind) {
   }
   PhysicsWorld world;
   BodyDef dynamic_mesh;
-  dynamic_mesh.shapes = {ColliderShapeDef::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2})};
+  dynamic_mesh.shapes = {CollisionShapeDef::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2})};
   dynamic_mesh.mass = 5.0f;
   EXPECT_EQ(world.motion(world.create_body(dynamic_mesh)), BodyMotion::kinematic) << "a mesh never falls";
 }

@@ -1,8 +1,8 @@
 #include "engine/render/camera.h"
-#include "engine/render/directional_light.h"
+#include "engine/render/sunlight.h"
 #include "engine/render/mesh_shapes.h"
-#include "engine/render/mesh_filter.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
+#include "engine/render/model.h"
 #include "engine/render/register_render_components.h"
 #include "engine/render/render_gather.h"
 #include "engine/behaviour/registry.h"
@@ -43,11 +43,10 @@ class RenderScene : public ::testing::Test {
     return true;
   }
 
-  GameObject& drawn_box(const std::string& name, glm::vec3 position) {
-    GameObject& o = world_.create_object(name);
+  SceneObject& drawn_box(const std::string& name, glm::vec3 position) {
+    SceneObject& o = world_.create_object(name);
     o.set_position(position);
-    o.add_component<MeshFilter>();
-    o.add_component<MeshRenderer>();
+    o.add_component<Model>();
     return o;
   }
 
@@ -59,19 +58,16 @@ TEST_F(RenderScene, SceneFileComponentsBecomeCameraLightAndItems) {
   std::vector<std::string> errors;
   ASSERT_TRUE(load(R"([
     {"name": "Main Camera", "position": [0, 5, -10], "rotation": [20, 0, 0],
-     "components": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 300, "fog": true}]},
+     "components": [{"type": "Camera", "fov_degrees": 50, "far": 300, "fog": true}]},
     {"name": "Sun", "rotation": [50, 30, 0],
-     "components": [{"type": "DirectionalLight", "intensity": 0.5, "shadowDistance": 25}]},
+     "components": [{"type": "Sunlight", "intensity": 0.5, "shadow_distance": 25}]},
     {"name": "Floor", "position": [0, 0, 10], "components": [
-      {"type": "MeshFilter", "mesh": {"shape": "Plane", "size": [40, 30]}},
-      {"type": "MeshRenderer", "material": {"colour": [0.5, 0.5, 0.5], "texture": "tiles:8", "tiling": [20, 15]}}]},
+      {"type": "Model", "mesh": {"shape": "Plane", "size": [40, 30]}, "material": {"colour": [0.5, 0.5, 0.5], "texture": "tiles:8", "tiling": [20, 15]}}]},
     {"name": "Pillar", "position": [3, 2, 10], "components": [
-      {"type": "MeshFilter", "mesh": {"shape": "Cylinder", "radius": 0.5, "height": 4, "segments": 16}},
-      {"type": "MeshRenderer", "material": {"colour": [1, 1, 1, 0.5], "emission": 0.25, "castShadows": false}}]},
+      {"type": "Model", "mesh": {"shape": "Cylinder", "radius": 0.5, "height": 4, "segments": 16}, "material": {"colour": [1, 1, 1, 0.5], "emission": 0.25, "castShadows": false}}]},
     {"name": "Shop", "position": [0, 1.5, 25], "components": [
-      {"type": "MeshFilter", "mesh": {"shape": "Extrusion", "outline": [[-4, 0], [4, 0], [4, 2], [-4, 2]],
-                                      "height": 3}},
-      {"type": "MeshRenderer", "material": {"texture": "sign:SHOES", "offset": [0.5, 0]}}]}
+      {"type": "Model", "mesh": {"shape": "Extrusion", "outline": [[-4, 0], [4, 0], [4, 2], [-4, 2]],
+                                      "height": 3}, "material": {"texture": "sign:SHOES", "offset": [0.5, 0]}}]}
   ])", errors)) << errors.front();
 
   ASSERT_TRUE(gather_render_list(world_, 16.0f / 9.0f, list_));
@@ -108,20 +104,20 @@ TEST_F(RenderScene, BadRenderFieldsAreErrorsNamingFileAndPlace) {
     const char* pointer;
     const char* says;
   } cases[] = {
-      {R"({"type": "MeshRenderer", "material": {"texture": "marble"}})", "/material/texture", "unknown kind"},
-      {R"({"type": "MeshRenderer", "material": {"colour": [1.5, 0, 0]}})", "/material/colour", "0 to 1"},
-      {R"({"type": "MeshRenderer", "material": {"color": [1, 0, 0]}})", "/material/color", "unknown key"},
-      {R"({"type": "MeshRenderer", "material": {"emission": 2}})", "/material/emission", "from 0 to 1"},
-      {R"({"type": "MeshRenderer", "material": "red"})", "/material", "expected a material object"},
-      {R"({"type": "MeshFilter", "mesh": {"shape": "Cone"}})", "/mesh/shape", "one of Box"},
-      {R"({"type": "MeshFilter", "mesh": {"shape": "Box", "radius": 2}})", "/mesh/radius", "takes no"},
-      {R"({"type": "MeshFilter", "mesh": {"shape": "Box", "size": [1, -2, 1]}})", "/mesh", "positive"},
-      {R"({"type": "MeshFilter", "mesh": {"shape": "Plane", "size": [1, 2, 3]}})", "/mesh/size", "2 numbers"},
-      {R"({"type": "MeshFilter", "mesh": {"shape": "Sphere", "segments": 2}})", "/mesh/segments", "3 to 128"},
-      {R"({"type": "MeshFilter", "mesh": {"shape": "Cylinder", "height": 0}})", "/mesh/height", "0.001"},
-      {R"({"type": "MeshFilter", "mesh": {"shape": "Extrusion", "outline": [[0, 0], [1, 1], [1, 0], [0, 2]]}})",
+      {R"({"type": "Model", "material": {"texture": "marble"}})", "/material/texture", "unknown kind"},
+      {R"({"type": "Model", "material": {"colour": [1.5, 0, 0]}})", "/material/colour", "0 to 1"},
+      {R"({"type": "Model", "material": {"color": [1, 0, 0]}})", "/material/color", "unknown key"},
+      {R"({"type": "Model", "material": {"emission": 2}})", "/material/emission", "from 0 to 1"},
+      {R"({"type": "Model", "material": "red"})", "/material", "expected a material object"},
+      {R"({"type": "Model", "mesh": {"shape": "Cone"}})", "/mesh/shape", "one of Box"},
+      {R"({"type": "Model", "mesh": {"shape": "Box", "radius": 2}})", "/mesh/radius", "takes no"},
+      {R"({"type": "Model", "mesh": {"shape": "Box", "size": [1, -2, 1]}})", "/mesh", "positive"},
+      {R"({"type": "Model", "mesh": {"shape": "Plane", "size": [1, 2, 3]}})", "/mesh/size", "2 numbers"},
+      {R"({"type": "Model", "mesh": {"shape": "Sphere", "segments": 2}})", "/mesh/segments", "3 to 128"},
+      {R"({"type": "Model", "mesh": {"shape": "Cylinder", "height": 0}})", "/mesh/height", "0.001"},
+      {R"({"type": "Model", "mesh": {"shape": "Extrusion", "outline": [[0, 0], [1, 1], [1, 0], [0, 2]]}})",
        "/mesh", "crosses itself"},
-      {R"({"type": "MeshFilter", "mesh": {"shape": "Extrusion", "outline": [[0, 0], [1]]}})", "/mesh/outline/1",
+      {R"({"type": "Model", "mesh": {"shape": "Extrusion", "outline": [[0, 0], [1]]}})", "/mesh/outline/1",
        "2 numbers"},
   };
   for (const Bad& c : cases) {
@@ -137,19 +133,18 @@ TEST_F(RenderScene, BadRenderFieldsAreErrorsNamingFileAndPlace) {
   EXPECT_TRUE(world_.roots().empty()) << "a broken scene creates nothing";
 }
 
-TEST_F(RenderScene, GatherDrawsOnlyActiveEnabledLiveRenderersWithAFilter) {
-  GameObject& cam = world_.create_object("Camera");
+TEST_F(RenderScene, GatherDrawsOnlyActiveEnabledLiveModelsWithAMesh) {
+  SceneObject& cam = world_.create_object("Camera");
   cam.add_component<Camera>();
   drawn_box("Shown", {0, 0, 5});
   drawn_box("Hidden", {1, 0, 5}).set_active(false);
-  drawn_box("Disabled", {2, 0, 5}).get_component<MeshRenderer>()->set_enabled(false);
-  GameObject& doomed = drawn_box("Destroyed", {3, 0, 5});
-  world_.create_object("NoFilter").add_component<MeshRenderer>();
-  GameObject& parent = world_.create_object("Parent");
+  drawn_box("Disabled", {2, 0, 5}).find_component<Model>()->set_enabled(false);
+  SceneObject& doomed = drawn_box("Destroyed", {3, 0, 5});
+  world_.create_object("NoMesh").add_component<Model>().replace_mesh(nullptr);
+  SceneObject& parent = world_.create_object("Parent");
   parent.set_active(false);
-  GameObject& child = parent.add_child("Child");
-  child.add_component<MeshFilter>();
-  child.add_component<MeshRenderer>();
+  SceneObject& child = parent.add_child("Child");
+  child.add_component<Model>();
   world_.destroy(doomed);  // removed at the end of the frame, but no longer drawn from now on
 
   ASSERT_TRUE(gather_render_list(world_, 1, list_));
@@ -166,17 +161,17 @@ TEST_F(RenderScene, TheDeepestActiveCameraDraws) {
   EXPECT_FALSE(gather_render_list(world_, 1, list_)) << "no camera";
   EXPECT_EQ(list_.items.size(), 1u) << "items are gathered anyway";
 
-  GameObject& low = world_.create_object("Low");
+  SceneObject& low = world_.create_object("Low");
   low.set_position({0, 1, 0});
-  low.add_component<Camera>().depth = -1;
-  GameObject& high = world_.create_object("High");
+  low.add_component<Camera>().priority = -1;
+  SceneObject& high = world_.create_object("High");
   high.set_position({0, 2, 0});
-  high.add_component<Camera>().depth = 3;
-  GameObject& tie = world_.create_object("Tie");
+  high.add_component<Camera>().priority = 3;
+  SceneObject& tie = world_.create_object("Tie");
   tie.set_position({0, 3, 0});
-  tie.add_component<Camera>().depth = 3;
+  tie.add_component<Camera>().priority = 3;
   ASSERT_TRUE(gather_render_list(world_, 1, list_));
-  EXPECT_EQ(list_.camera.position.y, 2) << "highest depth, first of equals";
+  EXPECT_EQ(list_.camera.position.y, 2) << "highest priority, first of equals";
   high.set_active(false);
   gather_render_list(world_, 1, list_);
   EXPECT_EQ(list_.camera.position.y, 3);
@@ -184,18 +179,18 @@ TEST_F(RenderScene, TheDeepestActiveCameraDraws) {
 
 TEST_F(RenderScene, MaterialEditsShowInTheNextGather) {
   world_.create_object("Camera").add_component<Camera>();
-  GameObject& box = drawn_box("Box", {0, 0, 5});
+  SceneObject& box = drawn_box("Box", {0, 0, 5});
   gather_render_list(world_, 1, list_);
   ASSERT_EQ(list_.items.size(), 1u);
-  box.get_component<MeshRenderer>()->material.offset.x += 0.25f;
+  box.find_component<Model>()->material.offset.x += 0.25f;
   gather_render_list(world_, 1, list_);
   EXPECT_EQ(list_.items[0].material->offset.x, 0.25f);
 }
 
 TEST_F(RenderScene, BoxesOfAnySizeShareOneUnitMeshStretchedToSize) {
-  GameObject& small = drawn_box("Small", {0, 0, 0});
-  GameObject& large = drawn_box("Large", {10, 0, 0});
-  large.get_component<MeshFilter>()->mesh.size = {4, 2, 6};
+  SceneObject& small = drawn_box("Small", {0, 0, 0});
+  SceneObject& large = drawn_box("Large", {10, 0, 0});
+  large.find_component<Model>()->mesh.size = {4, 2, 6};
   large.set_local_scale({2, 1, 1});
   gather_render_list(world_, 1, list_);
   ASSERT_EQ(list_.items.size(), 2u);
@@ -204,30 +199,30 @@ TEST_F(RenderScene, BoxesOfAnySizeShareOneUnitMeshStretchedToSize) {
   EXPECT_NEAR(b.max.x - b.min.x, 8, 1e-4f) << "filter size, then object scale";
   EXPECT_NEAR(b.max.z - b.min.z, 6, 1e-4f);
   // The mesh others read (colliders, combining) has the real size.
-  const Aabb real = large.get_component<MeshFilter>()->shared_mesh()->bounds();
+  const Aabb real = large.find_component<Model>()->built_mesh()->bounds();
   EXPECT_NEAR(real.max.x - real.min.x, 4, 1e-4f);
-  EXPECT_NE(small.get_component<MeshFilter>()->shared_mesh(), large.get_component<MeshFilter>()->shared_mesh());
+  EXPECT_NE(small.find_component<Model>()->built_mesh(), large.find_component<Model>()->built_mesh());
 }
 
 TEST_F(RenderScene, FilterRebuildsWhenItsShapeChangesAndKeepsAGivenMeshUntilThen) {
-  GameObject& o = drawn_box("Thing", {0, 0, 0});
-  auto& filter = *o.get_component<MeshFilter>();
-  EXPECT_NEAR(filter.shared_mesh()->bounds().max.y, 0.5f, 1e-5f);
+  SceneObject& o = drawn_box("Thing", {0, 0, 0});
+  auto& filter = *o.find_component<Model>();
+  EXPECT_NEAR(filter.built_mesh()->bounds().max.y, 0.5f, 1e-5f);
   filter.mesh.size.y = 3;
-  EXPECT_NEAR(filter.shared_mesh()->bounds().max.y, 1.5f, 1e-5f);
+  EXPECT_NEAR(filter.built_mesh()->bounds().max.y, 1.5f, 1e-5f);
 
   auto merged = std::make_shared<const MeshData>(make_sphere(2));
-  filter.set_shared_mesh(merged);
-  EXPECT_EQ(filter.shared_mesh(), merged);
+  filter.replace_mesh(merged);
+  EXPECT_EQ(filter.built_mesh(), merged);
   EXPECT_EQ(filter.drawable().mesh, merged);
   filter.mesh.shape = ShapeDef::Shape::Sphere;
-  EXPECT_NE(filter.shared_mesh(), merged) << "editing the def goes back to generating";
+  EXPECT_NE(filter.built_mesh(), merged) << "editing the def goes back to generating";
 
   // A def made bad in code draws nothing and is logged once, naming the object.
   filter.mesh.radius = -1;
   const std::size_t lines = world_.log_lines().size();
   EXPECT_EQ(filter.drawable().mesh, nullptr);
-  EXPECT_EQ(filter.shared_mesh(), nullptr);
+  EXPECT_EQ(filter.built_mesh(), nullptr);
   ASSERT_EQ(world_.log_lines().size(), lines + 1);
   EXPECT_NE(world_.log_lines().back().find("Thing"), std::string::npos);
   EXPECT_NE(world_.log_lines().back().find("radius"), std::string::npos);

@@ -17,22 +17,22 @@ const char* kMenu = R"([
   {"name": "Target", "components": [{"type": "Probe"}]},
   {"name": "Popup", "active": false},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-    {"name": "Play", "components": [{"type": "Image"}, {"type": "Button", "onClick": [
+    {"name": "Play", "components": [{"type": "Image"}, {"type": "Button", "on_click": [
       {"target": "Target", "component": "Probe", "operation": "Count", "argument": 3},
       {"target": "Target", "component": "Probe", "operation": "Say", "argument": "GamePlay"},
       {"target": "Target", "component": "Probe", "operation": "Level", "argument": 0.5},
       {"target": "Target", "component": "Probe", "operation": "Flag", "argument": true},
       {"target": "Target", "component": "Probe", "operation": "Ping"},
-      {"target": "Popup", "component": "GameObject", "operation": "SetActive", "argument": true}]}]},
-    {"name": "Locked", "components": [{"type": "Image"}, {"type": "Button", "interactable": false, "onClick": [
+      {"target": "Popup", "component": "object", "operation": "set_active", "argument": true}]}]},
+    {"name": "Locked", "components": [{"type": "Image"}, {"type": "Button", "interactive": false, "on_click": [
       {"target": "Target", "component": "Probe", "operation": "Ping"}]}]},
-    {"name": "Off", "components": [{"type": "Image"}, {"type": "Button", "onClick": [
+    {"name": "Off", "components": [{"type": "Image"}, {"type": "Button", "on_click": [
       {"target": "Target", "component": "Probe", "operation": "Ping"}]}]},
     {"name": "Hidden", "active": false, "children": [
-      {"name": "Inner", "components": [{"type": "Image"}, {"type": "Button", "onClick": [
+      {"name": "Inner", "components": [{"type": "Image"}, {"type": "Button", "on_click": [
         {"target": "Target", "component": "Probe", "operation": "Ping"}]}]}]},
     {"name": "Label", "components": [{"type": "Text"}]},
-    {"name": "Sound", "components": [{"type": "Image"}, {"type": "Toggle", "isOn": true, "onValueChanged": [
+    {"name": "Sound", "components": [{"type": "Image"}, {"type": "Toggle", "on": true, "on_change": [
       {"target": "Target", "component": "Probe", "operation": "Flag"}]}]}]}
 ])";
 
@@ -42,7 +42,7 @@ TEST(ButtonPress, ByPathRunsTheBoundCallsInOrderWithTheirArguments) {
   EXPECT_TRUE(engine::press_by_path(world, "Canvas/Play"));
   EXPECT_EQ(uitest::journal(), (Lines{"Target.Count 3", "Target.Say GamePlay", "Target.Level 0.500000",
                                       "Target.Flag true", "Target.Ping"}));
-  EXPECT_TRUE(world.find("Popup")->active_self());
+  EXPECT_TRUE(world.find("Popup")->active_flag());
 }
 
 TEST(ButtonPress, NothingHappensForButtonsThatCannotBePressed) {
@@ -57,7 +57,7 @@ TEST(ButtonPress, NothingHappensForButtonsThatCannotBePressed) {
   }
   EXPECT_TRUE(uitest::journal().empty()) << uitest::journal().front();
   // The same button works once the reason is gone.
-  engine::find_button(world, "Canvas/Locked")->interactable = true;
+  engine::find_button(world, "Canvas/Locked")->interactive = true;
   world.find("Canvas/Hidden")->set_active(true);
   EXPECT_TRUE(engine::press_by_path(world, "Canvas/Locked"));
   EXPECT_TRUE(engine::press_by_path(world, "Canvas/Hidden/Inner"));
@@ -69,7 +69,7 @@ TEST(ButtonPress, ACallWhoseTargetWentAwayIsLoggedAndTheRestStillRun) {
   uitest::load_ok(world, R"([
     {"name": "Gone", "components": [{"type": "Probe"}]},
     {"name": "Stays", "components": [{"type": "Probe"}]},
-    {"name": "B", "components": [{"type": "Button", "onClick": [
+    {"name": "B", "components": [{"type": "Button", "on_click": [
       {"target": "Gone", "component": "Probe", "operation": "Ping"},
       {"target": "Stays", "component": "Probe", "operation": "Ping"}]}]}])");
   world.destroy(*world.find("Gone"));
@@ -82,7 +82,7 @@ TEST(TogglePress, FlipsAndPassesTheNewState) {
   engine::World world;
   uitest::load_ok(world, kMenu);
   EXPECT_TRUE(engine::press_by_path(world, "Canvas/Sound"));
-  EXPECT_FALSE(world.find("Canvas/Sound")->get_component<engine::Toggle>()->is_on());
+  EXPECT_FALSE(world.find("Canvas/Sound")->find_component<engine::Toggle>()->is_on());
   EXPECT_TRUE(engine::press_by_path(world, "Canvas/Sound"));
   EXPECT_EQ(uitest::journal(), (Lines{"Target.Flag false", "Target.Flag true"}));
 }
@@ -94,24 +94,24 @@ TEST(ButtonBinding, BrokenBindingsAreSceneErrorsWithTheirPlace) {
   };
   const Case cases[] = {
       {R"({"target": "Nobody", "component": "Probe", "operation": "Ping"})",
-       "ui_scene.json: /objects/1/components/0/onClick/0/target: reference to \"Nobody\": no such object"},
+       "ui_scene.json: /objects/1/components/0/on_click/0/target: reference to \"Nobody\": no such object"},
       {R"({"target": "T", "component": "Button", "operation": "Ping"})",
-       "/onClick/0/target: reference to \"T\": object has no Button component"},
+       "/on_click/0/target: reference to \"T\": object has no Button component"},
       {R"({"target": "T", "component": "Probe", "operation": "Pong"})",
-       "/onClick/0/target: reference to \"T\": Probe has no operation \"Pong\""},
-      {R"({"target": "T", "component": "GameObject", "operation": "Destroy"})",
-       "GameObject has no operation \"Destroy\" (only SetActive)"},
-      {R"({"target": "T", "component": "Probe"})", "/onClick/0: missing \"operation\""},
+       "/on_click/0/target: reference to \"T\": Probe has no operation \"Pong\""},
+      {R"({"target": "T", "component": "object", "operation": "Destroy"})",
+       "object has no operation \"Destroy\" (only set_active)"},
+      {R"({"target": "T", "component": "Probe"})", "/on_click/0: missing \"operation\""},
       {R"({"target": "T", "component": "Probe", "operation": "Ping", "argument": [1]})",
-       "/onClick/0: \"argument\" must be a boolean, number, string or null, got array"},
+       "/on_click/0: \"argument\" must be a boolean, number, string or null, got array"},
       {R"({"target": "T", "component": "Probe", "operation": "Ping", "args": 1})",
-       "/onClick/0: unknown key \"args\" of a call"},
-      {R"("T.Ping")", "/onClick/0: expected a call"},
+       "/on_click/0: unknown key \"args\" of a call"},
+      {R"("T.Ping")", "/on_click/0: expected a call"},
   };
   for (const Case& c : cases) {
     engine::World world;
     auto errors = uitest::load(world, std::string(R"([{"name": "T", "components": [{"type": "Probe"}]},
-        {"name": "B", "components": [{"type": "Button", "onClick": [)") + c.call + "]}]}]");
+        {"name": "B", "components": [{"type": "Button", "on_click": [)") + c.call + "]}]}]");
     ASSERT_EQ(errors.size(), 1u) << c.call;
     EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
     EXPECT_EQ(world.find("B"), nullptr) << "a broken scene creates nothing";
@@ -125,13 +125,13 @@ TEST(ButtonBinding, ValidatingAFileNamesTheFileAndPointer) {
   fs::create_directories(dir);
   fs::path file = dir / "menu.json";
   std::ofstream(file) << R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-      {"name": "Play", "components": [{"type": "Button", "onClick": [
+      {"name": "Play", "components": [{"type": "Button", "on_click": [
         {"target": "Canvas/Missing", "component": "Probe", "operation": "Ping"}]}]}]}]})";
   auto errors = engine::validate_scene_file(file.string(), dir.string());
   fs::remove_all(dir);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], file.string() +
-                           ": /objects/0/children/0/components/0/onClick/0/target: reference to \"Canvas/Missing\": "
+                           ": /objects/0/children/0/components/0/on_click/0/target: reference to \"Canvas/Missing\": "
                            "no such object");
 }
 

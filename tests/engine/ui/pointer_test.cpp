@@ -13,10 +13,10 @@ namespace {
 using Lines = std::vector<std::string>;
 using Kind = engine::PointerEvent::Kind;
 
-// A RectTransform placing its object at (x, y) with size (w, h) in its parent.
+// A UiRect placing its object at (x, y) with size (w, h) in its parent.
 std::string box(int x, int y, int w, int h) {
-  return R"({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" +
-         std::to_string(x) + ", " + std::to_string(y) + R"(], "sizeDelta": [)" + std::to_string(w) + ", " +
+  return R"({"type": "UiRect", "anchor_min": [0, 0], "anchor_max": [0, 0], "pivot": [0, 0], "offset": [)" +
+         std::to_string(x) + ", " + std::to_string(y) + R"(], "size": [)" + std::to_string(w) + ", " +
          std::to_string(h) + "]}";
 }
 
@@ -27,29 +27,29 @@ std::string scene() {
   {"name": "Main", "components": [{"type": "Canvas"}], "children": [
     {"name": "Back", "components": [{"type": "Image"}, {"type": "Probe"}]},
     {"name": "Btn", "components": [)" + box(100, 100, 200, 100) + R"(, {"type": "Image"}, {"type": "Probe"},
-       {"type": "Button", "onClick": )" + ping + R"(}],
+       {"type": "Button", "on_click": )" + ping + R"(}],
      "children": [{"name": "Label", "components": [{"type": "Text"}, {"type": "Probe"}]}]},
-    {"name": "Ghost", "components": [)" + box(100, 100, 50, 50) + R"(, {"type": "Image", "raycastTarget": false},
+    {"name": "Ghost", "components": [)" + box(100, 100, 50, 50) + R"(, {"type": "Image", "receives_pointer": false},
        {"type": "Probe"}]},
     {"name": "Locked", "components": [)" + box(100, 250, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"},
-       {"type": "Button", "interactable": false, "onClick": )" + ping + R"(}]},
+       {"type": "Button", "interactive": false, "on_click": )" + ping + R"(}]},
     {"name": "Hold", "components": [)" + box(400, 100, 100, 100) + R"(, {"type": "Image"},
        {"type": "PointerEvents",
-        "onPointerDown": [{"target": "Target", "component": "Probe", "operation": "Say", "argument": "gas on"}],
-        "onPointerUp": [{"target": "Target", "component": "Probe", "operation": "Say", "argument": "gas off"}]},
+        "on_press": [{"target": "Target", "component": "Probe", "operation": "Say", "argument": "gas on"}],
+        "on_release": [{"target": "Target", "component": "Probe", "operation": "Say", "argument": "gas off"}]},
        {"type": "Probe"}]},
     {"name": "Over", "components": [)" + box(450, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]},
-    {"name": "Scroll", "components": [)" + box(0, 400, 200, 100) + R"(, {"type": "RectMask"}], "children": [
+    {"name": "Scroll", "components": [)" + box(0, 400, 200, 100) + R"(, {"type": "ClipRect"}], "children": [
       {"name": "Item", "components": [)" + box(150, 0, 200, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
     {"name": "Volume", "components": [)" + box(100, 600, 200, 20) + R"(, {"type": "Image"}, {"type": "Slider"}]},
     {"name": "Inactive", "active": false, "components": [{"type": "Image"}]}]},
-  {"name": "Behind", "components": [{"type": "Canvas", "renderMode": "ScreenSpaceCamera", "sortingOrder": 10}],
+  {"name": "Behind", "components": [{"type": "Canvas", "space": "camera", "layer": 10}],
    "children": [{"name": "Under", "components": [)" + box(700, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
-  {"name": "Popups", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
+  {"name": "Popups", "components": [{"type": "Canvas", "layer": 5}], "children": [
     {"name": "Top", "components": [)" + box(700, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
-  {"name": "Low", "components": [{"type": "Canvas", "sortingOrder": -1}], "children": [
+  {"name": "Low", "components": [{"type": "Canvas", "layer": -1}], "children": [
     {"name": "Bottom", "components": [)" + box(700, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
-  {"name": "Sign", "components": [{"type": "Canvas", "renderMode": "WorldSpace", "sortingOrder": 99}], "children": [
+  {"name": "Sign", "components": [{"type": "Canvas", "space": "world", "layer": 99}], "children": [
     {"name": "Board", "components": [{"type": "Image"}, {"type": "Probe"}]}]}
 ])";
 }
@@ -114,8 +114,8 @@ TEST_F(Pointer, AClickNeedsPressAndReleaseOnTheSameInteractableButton) {
   EXPECT_EQ(tap({120, 120}), (Lines{"Btn.down", "Btn.up", "Target.Ping"}));
   EXPECT_EQ(tap({250, 180}, {250, 180}), (Lines{"Btn.down", "Btn.up", "Target.Ping"}));
   EXPECT_EQ(tap({150, 150}, {600, 150}), (Lines{"Btn.down", "Btn.up"})) << "released elsewhere";
-  EXPECT_EQ(tap({150, 300}), (Lines{"Locked.down", "Locked.up"})) << "not interactable";
-  world.find("Main/Btn")->get_component<engine::Button>()->interactable = false;
+  EXPECT_EQ(tap({150, 300}), (Lines{"Locked.down", "Locked.up"})) << "not interactive";
+  world.find("Main/Btn")->find_component<engine::Button>()->interactive = false;
   EXPECT_EQ(tap({150, 150}), (Lines{"Btn.down", "Btn.up"}));
 }
 
@@ -147,7 +147,7 @@ TEST_F(Pointer, AHoldControlHiddenWhileHeldLetsGoAtOnceAndOnlyOnce) {
 }
 
 TEST_F(Pointer, ASliderFollowsThePointerWhileHeld) {
-  auto* slider = world.find("Main/Volume")->get_component<engine::Slider>();
+  auto* slider = world.find("Main/Volume")->find_component<engine::Slider>();
   push(Kind::Down, {150, 610});
   frame();
   EXPECT_FLOAT_EQ(slider->value(), 0.25f);
@@ -160,7 +160,7 @@ TEST_F(Pointer, ASliderFollowsThePointerWhileHeld) {
   frame();
   EXPECT_FLOAT_EQ(slider->value(), 1.0f);
 
-  slider->interactable = false;
+  slider->interactive = false;
   push(Kind::Down, {100, 610});
   push(Kind::Up, {100, 610});
   frame();
@@ -179,14 +179,14 @@ TEST_F(Pointer, TheDrawListFollowsCanvasOrderAndTreeOrder) {
     }
     if (item.object->name() == "Item") {
       EXPECT_TRUE(item.clipped);
-      EXPECT_EQ(item.clip, (engine::UiRect{{0, 400}, {200, 100}}));
+      EXPECT_EQ(item.clip, (engine::UiBox{{0, 400}, {200, 100}}));
     }
-    EXPECT_EQ(item.render_mode, item.object->path().starts_with("Behind") ? engine::RenderMode::ScreenSpaceCamera
-                                                                           : engine::RenderMode::ScreenSpaceOverlay);
+    EXPECT_EQ(item.render_mode, item.object->path().starts_with("Behind") ? engine::UiSpace::camera
+                                                                           : engine::UiSpace::screen);
   }
   // Switching a canvas to world space takes it off the screen: what lies below is hit, here the main canvas
   // (order 0) over the low one (order -1).
-  world.find("Popups")->get_component<engine::Canvas>()->renderMode = engine::RenderMode::WorldSpace;
+  world.find("Popups")->find_component<engine::Canvas>()->space = engine::UiSpace::world;
   EXPECT_EQ(engine::ui_hit_test(world, {750, 150}), world.find("Main/Back"));
 }
 
@@ -195,9 +195,9 @@ TEST_F(Pointer, PressableButtonsAreTheUncoveredInteractableOnes) {
   for (engine::Button* b : engine::ui_pressable_buttons(world)) paths.push_back(b->object().path());
   EXPECT_EQ(paths, (Lines{"Main/Btn"}));
   // Covered by the overlay canvas: not pressable by a tap.
-  world.find("Main/Btn")->get_component<engine::RectTransform>()->anchoredPosition = {700, 100};
+  world.find("Main/Btn")->find_component<engine::UiRect>()->offset = {700, 100};
   EXPECT_TRUE(engine::ui_pressable_buttons(world).empty());
-  EXPECT_EQ(engine::ui_rect_by_path(world, "Main/Btn"), (engine::UiRect{{700, 100}, {200, 100}}));
+  EXPECT_EQ(engine::ui_rect_by_path(world, "Main/Btn"), (engine::UiBox{{700, 100}, {200, 100}}));
   EXPECT_FALSE(engine::ui_rect_by_path(world, "Main/Inactive"));
 }
 

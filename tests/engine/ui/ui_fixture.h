@@ -12,10 +12,10 @@
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "engine/ui/register.h"
-#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_box.h"
 
 namespace engine {
-inline void PrintTo(const UiRect& r, std::ostream* os) {
+inline void PrintTo(const UiBox& r, std::ostream* os) {
   *os << "{(" << r.min.x << ", " << r.min.y << ") " << r.size.x << "x" << r.size.y << "}";
 }
 }  // namespace engine
@@ -35,8 +35,8 @@ class Probe : public engine::Component {
   void Say(std::string s) { note("Say " + s); }
   void Level(float v) { note("Level " + std::to_string(v)); }
   void Flag(bool b) { note(b ? "Flag true" : "Flag false"); }
-  void on_pointer_down() override { note("down"); }
-  void on_pointer_up() override { note("up"); }
+  void on_press() override { note("down"); }
+  void on_release() override { note("up"); }
 
  private:
   void note(const std::string& what) { journal().push_back(object().name() + "." + what); }

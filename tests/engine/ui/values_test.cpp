@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_image.h"
 #include "ui_fixture.h"
@@ -17,8 +17,8 @@ TEST(ImageFill, EveryWriteIsClampedToZeroOne) {
                                            {std::numeric_limits<float>::quiet_NaN(), 0.0f},
                                            {std::numeric_limits<float>::infinity(), 1.0f}};
   for (auto [written, read] : cases) {
-    image.set_fill_amount(written);
-    EXPECT_EQ(image.fill_amount(), read) << written;
+    image.set_fill(written);
+    EXPECT_EQ(image.fill(), read) << written;
   }
 }
 
@@ -27,10 +27,10 @@ TEST(ImageFill, EveryWriteIsClampedToZeroOne) {
 TEST(ImageFill, HundredthStepsFirstReachOneExactlyOnTheHundredAndFirst) {
   engine::World world;
   auto& image = world.create_object("Bar").add_component<engine::UiImage>();
-  image.set_fill_amount(0.0f);
+  image.set_fill(0.0f);
   int steps = 0;
-  while (image.fill_amount() != 1.0f && steps < 200) {
-    image.set_fill_amount(image.fill_amount() + 0.01f);
+  while (image.fill() != 1.0f && steps < 200) {
+    image.set_fill(image.fill() + 0.01f);
     ++steps;
   }
   EXPECT_EQ(steps, 101);
@@ -38,8 +38,8 @@ TEST(ImageFill, HundredthStepsFirstReachOneExactlyOnTheHundredAndFirst) {
 
 TEST(ImageFill, SceneFileValuesOutsideTheRangeReadClamped) {
   engine::World world;
-  uitest::load_ok(world, R"([{"name": "Bar", "components": [{"type": "Image", "fillAmount": 3, "imageType": "Filled"}]}])");
-  EXPECT_EQ(world.find("Bar")->get_component<engine::UiImage>()->fill_amount(), 1.0f);
+  uitest::load_ok(world, R"([{"name": "Bar", "components": [{"type": "Image", "fill": 3, "draw": "filled"}]}])");
+  EXPECT_EQ(world.find("Bar")->find_component<engine::UiImage>()->fill(), 1.0f);
 }
 
 TEST(Slider, ValueStaysInTheRangeThroughValueAndBoundWrites) {
@@ -62,7 +62,7 @@ TEST(Slider, ValueStaysInTheRangeThroughValueAndBoundWrites) {
     auto& slider = world.create_object("S").add_component<engine::Slider>();
     slider.set_min_value(c.min);
     slider.set_max_value(c.max);
-    slider.wholeNumbers = c.whole;
+    slider.whole_steps = c.whole;
     slider.set_value(c.written);
     EXPECT_EQ(slider.value(), c.expected) << c.name;
   }
@@ -84,34 +84,34 @@ TEST(Slider, ChangesNotifyWithTheValueAndMoveFillAndHandle) {
     {"name": "Listener", "components": [{"type": "Probe"}]},
     {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "Volume", "components": [
-        {"type": "Slider", "minValue": 0, "maxValue": 2, "value": 5, "fillRect": "Canvas/Volume/Fill",
-         "handleRect": "Canvas/Volume/Handle",
-         "onValueChanged": [{"target": "Listener", "component": "Probe", "operation": "Level"}]}],
-       "children": [{"name": "Fill", "components": [{"type": "RectTransform"}, {"type": "Image"}]},
-                    {"name": "Handle", "components": [{"type": "RectTransform"}]}]}]}])");
-  auto* slider = world.find("Canvas/Volume")->get_component<engine::Slider>();
-  auto* fill = world.find("Canvas/Volume/Fill")->get_component<engine::RectTransform>();
-  auto* handle = world.find("Canvas/Volume/Handle")->get_component<engine::RectTransform>();
+        {"type": "Slider", "min": 0, "max": 2, "value": 5, "fill_bar": "Canvas/Volume/Fill",
+         "handle": "Canvas/Volume/Handle",
+         "on_change": [{"target": "Listener", "component": "Probe", "operation": "Level"}]}],
+       "children": [{"name": "Fill", "components": [{"type": "UiRect"}, {"type": "Image"}]},
+                    {"name": "Handle", "components": [{"type": "UiRect"}]}]}]}])");
+  auto* slider = world.find("Canvas/Volume")->find_component<engine::Slider>();
+  auto* fill = world.find("Canvas/Volume/Fill")->find_component<engine::UiRect>();
+  auto* handle = world.find("Canvas/Volume/Handle")->find_component<engine::UiRect>();
   // The scene's 5 reads as the maximum, and the visuals were set when the slider was enabled.
   EXPECT_EQ(slider->value(), 2.0f);
-  EXPECT_EQ(fill->anchorMax, glm::vec2(1.0f, 1.0f));
+  EXPECT_EQ(fill->anchor_max, glm::vec2(1.0f, 1.0f));
 
   slider->set_value(0.5f);
   slider->set_value(0.5f);  // unchanged: no second notification
   slider->set_max_value(0.25f);
   EXPECT_EQ(uitest::journal(), (std::vector<std::string>{"Listener.Level 0.500000", "Listener.Level 0.250000"}));
   slider->set_value(0.125f);
-  EXPECT_EQ(fill->anchorMin, glm::vec2(0.0f, 0.0f));
-  EXPECT_EQ(fill->anchorMax, glm::vec2(0.5f, 1.0f));
-  EXPECT_EQ(handle->anchorMin.x, 0.5f);
-  EXPECT_EQ(handle->anchorMax.x, 0.5f);
+  EXPECT_EQ(fill->anchor_min, glm::vec2(0.0f, 0.0f));
+  EXPECT_EQ(fill->anchor_max, glm::vec2(0.5f, 1.0f));
+  EXPECT_EQ(handle->anchor_min.x, 0.5f);
+  EXPECT_EQ(handle->anchor_max.x, 0.5f);
 
   // A Filled image as the fill shows the value as its fill amount instead.
-  auto* image = world.find("Canvas/Volume/Fill")->get_component<engine::UiImage>();
-  image->type = engine::ImageType::Filled;
+  auto* image = world.find("Canvas/Volume/Fill")->find_component<engine::UiImage>();
+  image->type = engine::ImageDraw::filled;
   slider->set_value(0.0625f);
-  EXPECT_EQ(image->fill_amount(), 0.25f);
-  EXPECT_EQ(fill->anchorMax.x, 0.5f);
+  EXPECT_EQ(image->fill(), 0.25f);
+  EXPECT_EQ(fill->anchor_max.x, 0.5f);
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(DemoCallsTest, ButtonsReachTheAdManagerAndStepBetweenTheFirstTwoScenes) {
   w.run(6.0);
   ASSERT_EQ(w.world->scene_index(), 2);
 
-  auto* demo = w.world->find("DemoZero")->get_component<game::DemoCalls>();
+  auto* demo = w.world->find("DemoZero")->find_component<game::DemoCalls>();
   ASSERT_NE(demo, nullptr);
   ASSERT_TRUE(demo->invoke("ShowBanner"));
   w.run(1.0);
@@ -134,7 +134,7 @@ TEST_F(DemoCallsTest, ButtonsReachTheAdManagerAndStepBetweenTheFirstTwoScenes) {
   demo->invoke("LoadNextScene");
   w.run(test::kFrame);
   EXPECT_EQ(w.world->scene_index(), 1);
-  w.world->find("DemoOne")->get_component<game::DemoCalls>()->invoke("LoadPrevScene");
+  w.world->find("DemoOne")->find_component<game::DemoCalls>()->invoke("LoadPrevScene");
   w.run(test::kFrame);
   EXPECT_EQ(w.world->scene_index(), 0);
 }

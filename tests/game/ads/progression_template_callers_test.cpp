@@ -25,13 +25,13 @@ void template_result(AdsWorld& w, int level, bool won) {
   engine::SettingsStore store;  // not opened: values read back for this run only
   w.world->set_service(&store);
   store.set_int(game::keys::kCurrentLevel, level);
-  engine::GameObject& levels = w.world->create_object("Levels");
+  engine::SceneObject& levels = w.world->create_object("Levels");
   for (int i = 0; i < 12; ++i) {
-    engine::GameObject& child = w.world->create_object("Level" + std::to_string(i + 1));
+    engine::SceneObject& child = w.world->create_object("Level" + std::to_string(i + 1));
     child.set_active(false);
     child.set_parent(&levels);
   }
-  w.add<game::GameManagerScript>("GameManager").Levels = engine::Ref<engine::GameObject>(&levels);
+  w.add<game::GameManagerScript>("GameManager").Levels = engine::Ref<engine::SceneObject>(&levels);
   auto& ui = w.add<game::UIManagerScript>("UIManager");
   w.run(test::kFrame);  // the manager reads its level
   ui.start_sequence(ui.GameOverUI(won, 0.0f));

@@ -4,7 +4,7 @@
 
 #include "engine/scene/world.h"
 #include "engine/store/settings_store.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "game/core/saved_keys.h"
 
 namespace {
@@ -39,30 +39,30 @@ class SavedProgress : public ::testing::Test {
 TEST_F(SavedProgress, AFreshInstallationReadsZeroEverywhere) {
   for (auto key : {keys::kGameEconomy, keys::kLevelNumber, keys::kVehicleNumber, keys::kUnlockLevels,
                    keys::kIsFirstTime, keys::kCurrentLevel, keys::kUnlockedLevels})
-    EXPECT_EQ(prefs::get(*world_, key), 0) << key;
-  for (auto key : keys::kVehicleUnlockKeys) EXPECT_EQ(prefs::get(*world_, key), 0) << key;
-  EXPECT_EQ(prefs::get(*world_, keys::kIsFirstTime, 0), 0);
-  EXPECT_EQ(prefs::get(*world_, keys::kIsFirstTime, 7), 7) << "an explicit default is honoured for a missing key";
+    EXPECT_EQ(saved::get(*world_, key), 0) << key;
+  for (auto key : keys::kVehicleUnlockKeys) EXPECT_EQ(saved::get(*world_, key), 0) << key;
+  EXPECT_EQ(saved::get(*world_, keys::kIsFirstTime, 0), 0);
+  EXPECT_EQ(saved::get(*world_, keys::kIsFirstTime, 7), 7) << "an explicit default is honoured for a missing key";
 }
 
 TEST_F(SavedProgress, WritesSurviveARestart) {
-  prefs::set(*world_, keys::kGameEconomy, 2500);
-  prefs::set(*world_, keys::kUnlockLevels, 15);
-  prefs::set(*world_, "Cart_3", 1);
+  saved::set(*world_, keys::kGameEconomy, 2500);
+  saved::set(*world_, keys::kUnlockLevels, 15);
+  saved::set(*world_, "Cart_3", 1);
   restart();
-  EXPECT_EQ(prefs::get(*world_, keys::kGameEconomy), 2500);
-  EXPECT_EQ(prefs::get(*world_, keys::kUnlockLevels), 15);
-  EXPECT_EQ(prefs::get(*world_, "Cart_3"), 1);
-  EXPECT_EQ(prefs::get(*world_, "cart_3"), 0) << "keys are case-sensitive";
+  EXPECT_EQ(saved::get(*world_, keys::kGameEconomy), 2500);
+  EXPECT_EQ(saved::get(*world_, keys::kUnlockLevels), 15);
+  EXPECT_EQ(saved::get(*world_, "Cart_3"), 1);
+  EXPECT_EQ(saved::get(*world_, "cart_3"), 0) << "keys are case-sensitive";
 }
 
 TEST_F(SavedProgress, TheTwoFlowsNeverSeeEachOthersProgress) {
-  prefs::set(*world_, keys::kCurrentLevel, 4);
-  prefs::set(*world_, keys::kUnlockedLevels, 4);
-  EXPECT_EQ(prefs::get(*world_, keys::kLevelNumber), 0);
-  EXPECT_EQ(prefs::get(*world_, keys::kUnlockLevels), 0);
-  prefs::set(*world_, keys::kLevelNumber, 9);
-  EXPECT_EQ(prefs::get(*world_, keys::kCurrentLevel), 4);
+  saved::set(*world_, keys::kCurrentLevel, 4);
+  saved::set(*world_, keys::kUnlockedLevels, 4);
+  EXPECT_EQ(saved::get(*world_, keys::kLevelNumber), 0);
+  EXPECT_EQ(saved::get(*world_, keys::kUnlockLevels), 0);
+  saved::set(*world_, keys::kLevelNumber, 9);
+  EXPECT_EQ(saved::get(*world_, keys::kCurrentLevel), 4);
 }
 
 TEST_F(SavedProgress, TheLevelCapAgreesInEveryPlace) {

@@ -27,7 +27,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/ads/ad_services.h"
 #include "game/ads/register.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "game/gameplay/register.h"
 #include "game/menus/register.h"
 #include "packages/adnet/ad_network.h"
@@ -86,8 +86,8 @@ class GameplayWorld {
 
   // Writes the saved keys a menu would write and puts the fixture gameplay scene in place.
   bool start_level(int level, int vehicle = 1) {
-    game::prefs::set(*world, "LevelNumber", level);
-    game::prefs::set(*world, "VehicleNumber", vehicle);
+    game::saved::set(*world, "LevelNumber", level);
+    game::saved::set(*world, "VehicleNumber", vehicle);
     return load("GamePlay");
   }
   bool load(const std::string& scene) {
@@ -113,21 +113,21 @@ class GameplayWorld {
     return active(path);
   }
   bool active(const std::string& path) const {
-    engine::GameObject* o = world->find(path);
-    return o && o->active_in_hierarchy();
+    engine::SceneObject* o = world->find(path);
+    return o && o->active_in_tree();
   }
   bool press(const std::string& path) { return engine::press_by_path(*world, path); }
   std::string text(const std::string& path) const {
-    engine::GameObject* o = world->find(path);
-    auto* t = o ? o->get_component<engine::Text>() : nullptr;
+    engine::SceneObject* o = world->find(path);
+    auto* t = o ? o->find_component<engine::Text>() : nullptr;
     return t ? t->text() : "<no text>";
   }
   float fill(const std::string& path) const {
-    engine::GameObject* o = world->find(path);
-    auto* image = o ? o->get_component<engine::UiImage>() : nullptr;
-    return image ? image->fill_amount() : -1.0f;
+    engine::SceneObject* o = world->find(path);
+    auto* image = o ? o->find_component<engine::UiImage>() : nullptr;
+    return image ? image->fill() : -1.0f;
   }
-  int key(const std::string& name) { return game::prefs::get(*world, name); }
+  int key(const std::string& name) { return game::saved::get(*world, name); }
   bool logged(const std::string& line) const { return test::count_logged(*world, line) > 0; }
   int count_logged(const std::string& line) const { return test::count_logged(*world, line); }
   int ad_calls(const std::string& call, const std::string& kind) const { return count_ad_calls(network, call, kind); }

@@ -18,18 +18,18 @@ struct CountdownWorld {
   engine::Text* text = nullptr;
   engine::Slider* slider = nullptr;
   UIManager* ui = nullptr;
-  engine::GameObject* times_up = nullptr;
+  engine::SceneObject* times_up = nullptr;
 
   CountdownWorld() {
     engine::World& world = *w.world;
     times_up = &world.create_object("TimesUpDg");
     times_up->set_active(false);
-    engine::GameObject& ui_object = world.create_object("UIManager");
+    engine::SceneObject& ui_object = world.create_object("UIManager");
     ui_object.set_active(false);
     ui = &ui_object.add_component<UIManager>();
     ui->TimesUpDg = times_up;
     ui_object.set_active(true);
-    engine::GameObject& holder = world.create_object("GameManager");
+    engine::SceneObject& holder = world.create_object("GameManager");
     text = &holder.add_component<engine::Text>();
     slider = &holder.add_component<engine::Slider>();
     timer = &holder.add_component<Timer>();
@@ -63,15 +63,15 @@ TEST(LevelCountdown, TimeUpComesOnceOnTheFirstFrameBelowZero) {
   cw.timer->StartTimer(0.7f);
   cw.frame(0.25);
   EXPECT_EQ(cw.text->text(), "00:00");
-  EXPECT_FALSE(cw.times_up->active_self()) << "0.45 s left still runs";
+  EXPECT_FALSE(cw.times_up->active_flag()) << "0.45 s left still runs";
   cw.frame(0.25);
-  EXPECT_FALSE(cw.times_up->active_self()) << "0.2 s left still runs";
+  EXPECT_FALSE(cw.times_up->active_flag()) << "0.2 s left still runs";
   cw.frame(0.25);  // frames are capped at 1/3 s, so this is the largest clean step below zero
   EXPECT_EQ(cw.text->text(), "00:00");
   EXPECT_NEAR(cw.timer->timeLeft, -0.05f, 1e-5);
   EXPECT_EQ(cw.slider->value(), 0.0f) << "the slider is handed -0.05 and keeps it within its range";
   EXPECT_TRUE(cw.timer->stop);
-  EXPECT_TRUE(cw.times_up->active_self());
+  EXPECT_TRUE(cw.times_up->active_flag());
   EXPECT_EQ(cw.ui->result(), game::LevelResult::TimeUp);
   const float left = cw.timer->timeLeft;
   cw.frame(0.25);
@@ -122,7 +122,7 @@ class StartsTimerOnFrame : public engine::Component {
 
 TEST(LevelCountdown, AStartInsideAFrameCountsFromTheNextFrame) {
   CountdownWorld cw;
-  engine::GameObject& button = cw.w.world->create_object("Button");
+  engine::SceneObject& button = cw.w.world->create_object("Button");
   button.set_active(false);
   button.add_component<StartsTimerOnFrame>().timer = cw.timer;
   button.set_active(true);

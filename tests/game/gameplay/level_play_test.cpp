@@ -25,8 +25,8 @@ struct Level {
   explicit Level(const char* name) : w(name) {}
 
   GameManager& manager() { return *GameManager::instance; }
-  engine::GameObject& object(const std::string& path) {
-    engine::GameObject* o = w.world->find(path);
+  engine::SceneObject& object(const std::string& path) {
+    engine::SceneObject* o = w.world->find(path);
     EXPECT_NE(o, nullptr) << path;
     return *o;
   }
@@ -55,8 +55,8 @@ TEST(LevelSetUp, ActivatesTheSavedLevelAndVehicleAndPlacesTheVehicle) {
     Level l("set_up");
     ASSERT_TRUE(l.w.start_level(c.level, c.vehicle));
     l.w.frames(2);
-    EXPECT_TRUE(l.object(c.level_object).active_self()) << c.level;
-    EXPECT_TRUE(l.object(c.vehicle_object).active_self()) << c.vehicle;
+    EXPECT_TRUE(l.object(c.level_object).active_flag()) << c.level;
+    EXPECT_TRUE(l.object(c.vehicle_object).active_flag()) << c.vehicle;
     EXPECT_EQ(l.manager().activeLevel.get(), &l.object(c.level_object));
     EXPECT_EQ(l.manager().VehicleToDrive.get(), &l.object(c.vehicle_object));
     EXPECT_EQ(l.w.logged("saved level number " + std::to_string(c.level) + " names no level (1 to 15); using level 1"),
@@ -106,42 +106,42 @@ TEST(Parking, TheFillReachesFullOnThe101stStepAndPaysOnce) {
   Level l("parking_fill");
   l.start_parked(1);
   l.w.world->set_time_scale(0.0);  // the steps below are the only ones
-  auto& point = *l.object("Levels/Level1/Parking1").get_component<VehicleParkingScript>();
-  engine::GameObject& cart = l.object("ConfiguredVehicles/Cart_1");
-  point.on_trigger_stay(cart);
+  auto& point = *l.object("Levels/Level1/Parking1").find_component<VehicleParkingScript>();
+  engine::SceneObject& cart = l.object("ConfiguredVehicles/Cart_1");
+  point.on_sensor_stay(cart);
   EXPECT_EQ(l.w.fill(kParkingFill), 0.0f) << "no press, no growth";
   ASSERT_TRUE(l.w.press(kParkingBtn));
   EXPECT_TRUE(l.manager().isParking) << "press and release leave the flag set";
-  for (int step = 1; step <= 100; ++step) point.on_trigger_stay(cart);
+  for (int step = 1; step <= 100; ++step) point.on_sensor_stay(cart);
   EXPECT_LT(l.w.fill(kParkingFill), 1.0f);
   EXPECT_EQ(l.w.key("GameEconomy"), 0);
-  point.on_trigger_stay(cart);
+  point.on_sensor_stay(cart);
   EXPECT_EQ(l.w.fill(kParkingFill), 1.0f);
   EXPECT_EQ(l.w.key("GameEconomy"), 1000);
   EXPECT_EQ(l.w.text("Canvas/GeneralUI/CoinText"), "1000");
   EXPECT_FALSE(l.manager().isParking);
-  EXPECT_TRUE(cart.get_component<engine::RigidBody>()->is_kinematic());
+  EXPECT_TRUE(cart.find_component<engine::RigidBody>()->is_kinematic());
   EXPECT_EQ(l.manager().objectiveCount, 1);
 
   // Pressing again while still inside pays nothing more and completes nothing more.
   ASSERT_TRUE(l.w.press(kParkingBtn));
-  for (int step = 0; step < 200; ++step) point.on_trigger_stay(cart);
+  for (int step = 0; step < 200; ++step) point.on_sensor_stay(cart);
   EXPECT_EQ(l.w.key("GameEconomy"), 1000);
   EXPECT_EQ(l.manager().objectiveCount, 1);
 
   // The completed point was deactivated with the vehicle inside: the full fill stays on screen.
-  EXPECT_FALSE(point.object().active_self());
+  EXPECT_FALSE(point.object().active_flag());
   EXPECT_TRUE(l.w.active(kParkingBtn));
   EXPECT_EQ(l.w.fill(kParkingFill), 1.0f);
 
   // Activated again, and left and entered again, it is a new visit that pays again.
   point.object().set_active(true);
-  point.on_trigger_exit(cart);
+  point.on_sensor_exit(cart);
   EXPECT_FALSE(l.w.active(kParkingBtn));
   EXPECT_EQ(l.w.fill(kParkingFill), 0.0f);
-  point.on_trigger_enter(cart);
+  point.on_sensor_enter(cart);
   ASSERT_TRUE(l.w.press(kParkingBtn));
-  for (int step = 0; step < 101; ++step) point.on_trigger_stay(cart);
+  for (int step = 0; step < 101; ++step) point.on_sensor_stay(cart);
   EXPECT_EQ(l.w.key("GameEconomy"), 2000);
 }
 
@@ -168,28 +168,28 @@ TEST(Parking, LeavingCancelsAndOtherTagsNeverFill) {
   Level l("parking_leave");
   l.start_parked(1);
   l.w.world->set_time_scale(0.0);
-  engine::GameObject& point_object = l.object("Levels/Level1/Parking1");
-  auto& point = *point_object.get_component<VehicleParkingScript>();
-  engine::GameObject& cart = l.object("ConfiguredVehicles/Cart_1");
+  engine::SceneObject& point_object = l.object("Levels/Level1/Parking1");
+  auto& point = *point_object.find_component<VehicleParkingScript>();
+  engine::SceneObject& cart = l.object("ConfiguredVehicles/Cart_1");
   ASSERT_TRUE(l.w.press(kParkingBtn));
-  for (int step = 0; step < 50; ++step) point.on_trigger_stay(cart);
+  for (int step = 0; step < 50; ++step) point.on_sensor_stay(cart);
   EXPECT_NEAR(l.w.fill(kParkingFill), 0.5f, 1e-4);
-  point.on_trigger_exit(cart);
+  point.on_sensor_exit(cart);
   EXPECT_FALSE(l.manager().isParking);
   EXPECT_EQ(l.w.fill(kParkingFill), 0.0f);
   EXPECT_FALSE(l.w.active(kParkingBtn));
 
   point_object.set_tag("Other");
-  point.on_trigger_enter(cart);
+  point.on_sensor_enter(cart);
   EXPECT_TRUE(l.w.active(kParkingBtn)) << "any parking point shows the button";
   ASSERT_TRUE(l.w.press(kParkingBtn));
-  for (int step = 0; step < 150; ++step) point.on_trigger_stay(cart);
+  for (int step = 0; step < 150; ++step) point.on_sensor_stay(cart);
   EXPECT_EQ(l.w.fill(kParkingFill), 0.0f);
   EXPECT_EQ(l.w.key("GameEconomy"), 0);
 
-  engine::GameObject& stranger = l.w.world->create_object("Stranger");
+  engine::SceneObject& stranger = l.w.world->create_object("Stranger");
   point_object.set_tag("Untagged");
-  for (int step = 0; step < 150; ++step) point.on_trigger_stay(stranger);
+  for (int step = 0; step < 150; ++step) point.on_sensor_stay(stranger);
   EXPECT_EQ(l.w.fill(kParkingFill), 0.0f) << "only the player's vehicle parks";
 }
 
@@ -224,7 +224,7 @@ TEST(ObjectiveChain, ShoppingStopCutSceneAndEndCutSceneLeadToTheResult) {
   EXPECT_TRUE(l.w.active("Canvas/ObjectiveDg"));
   EXPECT_TRUE(l.w.active("Passengers/Figures")) << "passengers board after the first objective";
   EXPECT_TRUE(l.w.active("Levels/Level2/Parking2"));
-  EXPECT_FALSE(l.object("ConfiguredVehicles/Cart_1").get_component<engine::RigidBody>()->is_kinematic());
+  EXPECT_FALSE(l.object("ConfiguredVehicles/Cart_1").find_component<engine::RigidBody>()->is_kinematic());
   EXPECT_TRUE(timer->stop) << "the countdown waits for the dialog's OK";
   ASSERT_TRUE(l.w.press("Canvas/ObjectiveDg/OkBtn"));
   EXPECT_FALSE(timer->stop);
@@ -297,7 +297,7 @@ TEST(LevelResults, PauseAndResumeSetTheClockAndCompleteWritesOnce) {
 TEST(LevelData, AChainLongerThanItsListsStillReachesTheResult) {
   Level l("short_data");
   ASSERT_TRUE(l.w.start_level(2));
-  auto* stats = l.object("Levels/Level2").get_component<LevelStats>();
+  auto* stats = l.object("Levels/Level2").find_component<LevelStats>();
   stats->CutScenesTime.clear();
   stats->inLevelsObjectives.clear();
   stats->EndLevelCutScenes.clear();
@@ -353,11 +353,11 @@ TEST(ObjectiveChain, PassengersBoardAndLeaveAfterTheCutScenes) {
     Level l("passengers");
     ASSERT_TRUE(l.w.start_level(c.level));
     const std::string level_path = "Levels/Level" + std::to_string(c.level);
-    auto* stats = l.object(level_path).get_component<LevelStats>();
+    auto* stats = l.object(level_path).find_component<LevelStats>();
     auto made = [&](const std::string& name) {
-      engine::GameObject& o = l.w.world->create_object(name);
+      engine::SceneObject& o = l.w.world->create_object(name);
       o.set_active(false);
-      return engine::Ref<engine::GameObject>(&o);
+      return engine::Ref<engine::SceneObject>(&o);
     };
     stats->objectives.clear();
     stats->CutScenes.clear();
@@ -391,27 +391,27 @@ namespace {
 TEST(ObjectiveChain, TheLevelOneAlternativeChainStepsByItsCounter) {
   Level l("alternative_chain");
   ASSERT_TRUE(l.w.start_level(1));
-  auto* stats = l.object("Levels/Level1").get_component<LevelStats>();
-  engine::GameObject& second = l.w.world->create_object("SecondObjective");
+  auto* stats = l.object("Levels/Level1").find_component<LevelStats>();
+  engine::SceneObject& second = l.w.world->create_object("SecondObjective");
   second.set_active(false);
-  stats->objectives.push_back(engine::Ref<engine::GameObject>(&second));
+  stats->objectives.push_back(engine::Ref<engine::SceneObject>(&second));
   stats->inLevelsObjectives = {"Drive the shopper home."};
-  engine::GameObject& point = l.object("Levels/Level1/Parking1");
+  engine::SceneObject& point = l.object("Levels/Level1/Parking1");
   point.add_component<pkg::NavigationMarker>();
   l.w.frames(2);
-  l.object("ConfiguredVehicles/Cart_1").get_component<engine::RigidBody>()->set_kinematic(true);
+  l.object("ConfiguredVehicles/Cart_1").find_component<engine::RigidBody>()->set_kinematic(true);
 
   l.manager().OnUpdateObjectiveCount();
   EXPECT_EQ(stats->objCount, 1);
-  EXPECT_FALSE(point.active_self());
-  EXPECT_TRUE(second.active_self());
+  EXPECT_FALSE(point.active_flag());
+  EXPECT_TRUE(second.active_flag());
   EXPECT_EQ(l.manager().activeObjective.get(), &second);
   EXPECT_TRUE(l.w.active("Passengers/Figures"));
-  EXPECT_FALSE(l.object("ConfiguredVehicles/Cart_1").get_component<engine::RigidBody>()->is_kinematic());
+  EXPECT_FALSE(l.object("ConfiguredVehicles/Cart_1").find_component<engine::RigidBody>()->is_kinematic());
   EXPECT_TRUE(l.w.active("Canvas/ObjectiveDg"));
   EXPECT_EQ(l.w.text("Canvas/ObjectiveDg/ObjectiveDescText"), "Drive the shopper home.");
   l.w.frames(1);
-  EXPECT_EQ(point.get_component<pkg::NavigationMarker>(), nullptr) << "the marker is destroyed";
+  EXPECT_EQ(point.find_component<pkg::NavigationMarker>(), nullptr) << "the marker is destroyed";
   EXPECT_FALSE(l.w.active("Canvas/CompleteDg"));
 
   l.manager().OnUpdateObjectiveCount();
@@ -424,7 +424,7 @@ TEST(ObjectiveChain, TheAlternativeChainOnlyCountsInOtherLevels) {
   l.w.frames(2);
   l.manager().OnUpdateObjectiveCount();
   l.manager().OnUpdateObjectiveCount();
-  EXPECT_EQ(l.object("Levels/Level3").get_component<LevelStats>()->objCount, 2);
+  EXPECT_EQ(l.object("Levels/Level3").find_component<LevelStats>()->objCount, 2);
   EXPECT_TRUE(l.w.active("Levels/Level3/Parking1"));
   EXPECT_FALSE(l.w.active("Canvas/CompleteDg"));
 }

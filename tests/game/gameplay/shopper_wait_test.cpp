@@ -29,8 +29,8 @@ struct WaitWorld {
   test::GameplayWorld w{"shopper_wait"};
   UIManager* ui = nullptr;
   GameManager* manager = nullptr;
-  engine::GameObject* times_up = nullptr;
-  engine::GameObject* checker = nullptr;
+  engine::SceneObject* times_up = nullptr;
+  engine::SceneObject* checker = nullptr;
   engine::UiImage* checker_fill = nullptr;
 
   WaitWorld() {
@@ -38,11 +38,11 @@ struct WaitWorld {
     times_up = &world.create_object("TimesUpDg");
     times_up->set_active(false);
     checker = &world.create_object("TimeCheckerImg");
-    engine::GameObject& fill = world.create_object("Fill");
+    engine::SceneObject& fill = world.create_object("Fill");
     fill.set_parent(checker);
     checker_fill = &fill.add_component<engine::UiImage>();
     checker->set_active(false);
-    engine::GameObject& ui_object = world.create_object("UIManager");
+    engine::SceneObject& ui_object = world.create_object("UIManager");
     ui_object.set_active(false);
     ui = &ui_object.add_component<UIManager>();
     ui->TimesUpDg = times_up;
@@ -52,8 +52,8 @@ struct WaitWorld {
   }
   // A new inactive object under the indicator carrying T; activate it to start the wait.
   template <class T>
-  T& add(const char* name, engine::GameObject* parent = nullptr) {
-    engine::GameObject& o = w.world->create_object(name);
+  T& add(const char* name, engine::SceneObject* parent = nullptr) {
+    engine::SceneObject& o = w.world->create_object(name);
     if (parent) o.set_parent(parent);
     o.set_active(false);
     return o.add_component<T>();
@@ -88,9 +88,9 @@ TEST(ShopperTimeWait, TextModeShowsTheCountAndTimesUpOneTickAfterZero) {
   EXPECT_EQ(text.text(), "01:29");
   ww.seconds(89);
   EXPECT_EQ(text.text(), "00.00");
-  EXPECT_FALSE(ww.times_up->active_self());
+  EXPECT_FALSE(ww.times_up->active_flag());
   ww.seconds(1);
-  EXPECT_TRUE(ww.times_up->active_self()) << "time-up on the 91st tick";
+  EXPECT_TRUE(ww.times_up->active_flag()) << "time-up on the 91st tick";
   EXPECT_EQ(ww.w.count_logged("TimeHandlerFail"), 1);
   ww.seconds(3);
   EXPECT_EQ(ww.w.count_logged("TimeHandlerFail"), 1) << "the repetition is cancelled";
@@ -110,9 +110,9 @@ TEST(ShopperTimeWait, SliderModeStartsFullAndTimesUpOnTick31) {
   wait.StartTimer();
   ww.seconds(30);
   EXPECT_EQ(slider.value(), 0.0f);
-  EXPECT_FALSE(ww.times_up->active_self());
+  EXPECT_FALSE(ww.times_up->active_flag());
   ww.seconds(1);
-  EXPECT_TRUE(ww.times_up->active_self());
+  EXPECT_TRUE(ww.times_up->active_flag());
   EXPECT_TRUE(ww.w.logged("TimesUpSliderFail"));
 }
 
@@ -126,15 +126,15 @@ TEST(ShopperTimeWait, FillModeWithValueOneCompletesOnTheFirstTickAndHidesTheIndi
   wait.timer = 1.0f;
   wait.object().set_active(true);
   ww.checker->set_active(true);
-  ww.checker_fill->set_fill_amount(0.7f);
-  EXPECT_EQ(image.fill_amount(), 0.0f);
+  ww.checker_fill->set_fill(0.7f);
+  EXPECT_EQ(image.fill(), 0.0f);
   wait.StartTimer();
   ww.seconds(1);
   EXPECT_EQ(ww.manager->objectiveCount, 1);
-  EXPECT_FALSE(ww.checker->active_self());
-  EXPECT_EQ(ww.checker_fill->fill_amount(), 0.0f);
+  EXPECT_FALSE(ww.checker->active_flag());
+  EXPECT_EQ(ww.checker_fill->fill(), 0.0f);
   EXPECT_TRUE(ww.w.logged("TimesUpFillerImgFail"));
-  EXPECT_FALSE(ww.times_up->active_self()) << "the fill mode completes, it never times up";
+  EXPECT_FALSE(ww.times_up->active_flag()) << "the fill mode completes, it never times up";
 }
 
 TEST(ShopperTimeWait, AWaitThatNeverReachesExactlyZeroStillEnds) {
@@ -160,9 +160,9 @@ TEST(ShopperTimeWait, AWaitThatNeverReachesExactlyZeroStillEnds) {
     wait.object().set_active(true);
     wait.StartTimer();
     ww.seconds(c.ends_on_tick - 1);
-    EXPECT_FALSE(ww.times_up->active_self()) << c.why;
+    EXPECT_FALSE(ww.times_up->active_flag()) << c.why;
     ww.seconds(1);
-    EXPECT_TRUE(ww.times_up->active_self()) << c.why;
+    EXPECT_TRUE(ww.times_up->active_flag()) << c.why;
     EXPECT_EQ(text.text().find('-'), std::string::npos) << c.why << ": " << text.text();
   }
 }
@@ -181,7 +181,7 @@ TEST(ShopperTimeWait, EveryShoppingStopThatReusesTheIndicatorWaitsTheSceneValue)
     ww.checker->set_active(true);
     ww.seconds(1);
     EXPECT_EQ(ww.manager->objectiveCount, stop) << "shopping stop " << stop;
-    EXPECT_FALSE(ww.checker->active_self()) << "shopping stop " << stop;
+    EXPECT_FALSE(ww.checker->active_flag()) << "shopping stop " << stop;
   }
 }
 
@@ -199,7 +199,7 @@ TEST(TimeHandler, CountsLikeTheTextAndSliderModes) {
   ww.seconds(2);
   EXPECT_EQ(text.text(), "00.00");
   ww.seconds(1);
-  EXPECT_TRUE(ww.times_up->active_self());
+  EXPECT_TRUE(ww.times_up->active_flag());
   EXPECT_TRUE(ww.w.logged("TimeHandlerFail"));
   }
 
@@ -213,7 +213,7 @@ TEST(TimeHandler, CountsLikeTheTextAndSliderModes) {
   by_slider.isStart = true;
   by_slider.object().set_active(true);
   slider_world.seconds(2);
-  EXPECT_TRUE(slider_world.times_up->active_self());
+  EXPECT_TRUE(slider_world.times_up->active_flag());
   EXPECT_TRUE(slider_world.w.logged("TimesUpSliderFail"));
 }
 
@@ -221,7 +221,7 @@ TEST(ShopperNewTime, FillsAQuarterATickAndCompletesOnTickFive) {
   WaitWorld ww;
   auto& image = ww.add<engine::UiImage>("Image");
   image.object().set_active(true);
-  image.set_fill_amount(0.0f);
+  image.set_fill(0.0f);
   auto& wait = ww.add<ShopperNewTime>("Wait", ww.checker);
   wait.FillerTimeImg = &image;
   wait.object().set_active(true);
@@ -230,19 +230,19 @@ TEST(ShopperNewTime, FillsAQuarterATickAndCompletesOnTickFive) {
   const float expected[] = {0.25f, 0.5f, 0.75f, 1.0f};
   for (float fill : expected) {
     ww.seconds(1);
-    EXPECT_FLOAT_EQ(image.fill_amount(), fill);
+    EXPECT_FLOAT_EQ(image.fill(), fill);
   }
   EXPECT_EQ(ww.manager->objectiveCount, 0);
   ww.seconds(1);
   EXPECT_EQ(ww.manager->objectiveCount, 1);
-  EXPECT_EQ(image.fill_amount(), 0.0f);
-  EXPECT_FALSE(ww.checker->active_self());
+  EXPECT_EQ(image.fill(), 0.0f);
+  EXPECT_FALSE(ww.checker->active_flag());
 
   // A second shopping stop shows the indicator again: the wait starts again and finishes too.
   ww.checker->set_active(true);
   ww.seconds(5);
   EXPECT_EQ(ww.manager->objectiveCount, 2);
-  EXPECT_FALSE(ww.checker->active_self());
+  EXPECT_FALSE(ww.checker->active_flag());
   ww.seconds(5);
   EXPECT_EQ(ww.manager->objectiveCount, 2) << "nothing ticks while it is hidden";
 }
@@ -251,7 +251,7 @@ TEST(ShopperNewTime, AFullImageCompletesOnTheFirstTick) {
   WaitWorld ww;
   auto& image = ww.add<engine::UiImage>("Image");
   image.object().set_active(true);
-  image.set_fill_amount(1.0f);
+  image.set_fill(1.0f);
   auto& wait = ww.add<ShopperNewTime>("Wait", ww.checker);
   wait.FillerTimeImg = &image;
   wait.object().set_active(true);
@@ -295,9 +295,9 @@ TEST(TimeCounter, FromOneMinuteTimesUpSixtySecondsLater) {
   EXPECT_EQ(text.text(), "0:59");
   ww.seconds(58);
   EXPECT_EQ(text.text(), "0:01");
-  EXPECT_FALSE(ww.times_up->active_self());
+  EXPECT_FALSE(ww.times_up->active_flag());
   ww.seconds(0.75);
-  EXPECT_TRUE(ww.times_up->active_self()) << "sixty seconds after it was enabled";
+  EXPECT_TRUE(ww.times_up->active_flag()) << "sixty seconds after it was enabled";
   ww.w.world->tick(kQuarter);
   EXPECT_EQ(text.text(), "0:00");
 }
@@ -336,7 +336,7 @@ TEST(TimeCounter, AtOrBelowZeroItEndsShowingZeroWithoutTimeUp) {
     counter.object().set_active(true);
     if (c.control) (counter.*c.control)();
     ww.seconds(5);
-    EXPECT_FALSE(ww.times_up->active_self()) << c.why;
+    EXPECT_FALSE(ww.times_up->active_flag()) << c.why;
     EXPECT_EQ(text.text(), "0:00") << c.why;
   }
 
@@ -348,7 +348,7 @@ TEST(TimeCounter, OneSecondLeftTimesUpOnTheNextTick) {
   counter.Seconds = 1;
   counter.object().set_active(true);
   ww.seconds(1);
-  EXPECT_TRUE(ww.times_up->active_self());
+  EXPECT_TRUE(ww.times_up->active_flag());
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ Drive drive(int cart, float steer, double seconds) {
   const auto file = std::filesystem::temp_directory_path() /
                     ("mallcart_cart_scene_" + std::to_string(::getpid()) + ".json");
   std::ofstream(file) << R"({"name": "CartTest", "objects": [
-      {"name": "Floor", "components": [{"type": "BoxCollider", "size": [400, 1, 400], "center": [0, -0.5, 0]}]},
+      {"name": "Floor", "components": [{"type": "BoxShape", "size": [400, 1, 400], "center": [0, -0.5, 0]}]},
       {"prefab": "prefabs/carts/cart_)"
                       << cart << R"(.json", "name": "Cart", "position": [0, 0.4, 0]}]})";
   std::vector<std::string> errors;
@@ -30,8 +30,8 @@ Drive drive(int cart, float steer, double seconds) {
   EXPECT_TRUE(data) << (errors.empty() ? "" : errors.front());
   if (!data) return {};
   w.world->load_scene_now(*data, "CartTest", 0);
-  engine::GameObject* body = w.find("Cart");
-  auto* controller = body->get_component<pkg::VehicleController>();
+  engine::SceneObject* body = w.find("Cart");
+  auto* controller = body->find_component<pkg::VehicleController>();
   EXPECT_TRUE(controller);
   if (!controller) return {};
   EXPECT_EQ(body->tag(), "VehiclePlayer");

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kDialog = "Canvas/Consent/Dialog";
 
 game::ConsentScript& consent(test::MenuWorld& w) {
-  return *w.find("Canvas/Consent")->get_component<game::ConsentScript>();
+  return *w.find("Canvas/Consent")->find_component<game::ConsentScript>();
 }
 
 TEST(Consent, AFirstStartShowsTheDialogAndInitialisesAnalytics) {

@@ -21,7 +21,7 @@ TEST(LevelLoader, ShowsEngineProgressOverNinetyPercentClampedToOne) {
 TEST(LevelLoader, LoadsInTheBackgroundBehindTheLoadingScreen) {
   test::GameplayWorld w("level_loader");
   ASSERT_TRUE(w.load("MainMenu"));
-  auto* loader = w.world->find("LevelLoader")->get_component<LevelLoader>();
+  auto* loader = w.world->find("LevelLoader")->find_component<LevelLoader>();
   EXPECT_FALSE(LevelLoader::instance) << "the instance is claimed on the first frame, not on creation";
   w.frames(1);
   EXPECT_EQ(LevelLoader::instance.get(), loader);
@@ -46,7 +46,7 @@ TEST(LevelLoader, LoadsInTheBackgroundBehindTheLoadingScreen) {
 TEST(LevelLoader, WithoutBarTheSceneStillChangesAndADuplicateRemovesItself) {
   test::GameplayWorld w("level_loader_bare");
   ASSERT_TRUE(w.load("MainMenu"));
-  engine::GameObject& second = w.world->create_object("SecondLoader");
+  engine::SceneObject& second = w.world->create_object("SecondLoader");
   auto& duplicate = second.add_component<LevelLoader>();
   w.frames(2);
   EXPECT_NE(LevelLoader::instance.get(), &duplicate);

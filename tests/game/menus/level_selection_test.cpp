@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/text.h"
 #include "game/menus/level_loader.h"
 #include "game/menus/level_selection_controller_script.h"
@@ -61,7 +61,7 @@ TEST(LevelSelection, ShowsTheBalanceAndAsksForABannerThenAnInterstitialOnPlay) {
   w.set_key("GameEconomy", 4321);
   w.load("LevelSelection");
   ASSERT_TRUE(w.wait_for_interstitial());
-  EXPECT_EQ(w.find("Canvas/CoinBar/CoinText")->get_component<engine::Text>()->text(), "4321");
+  EXPECT_EQ(w.find("Canvas/CoinBar/CoinText")->find_component<engine::Text>()->text(), "4321");
   EXPECT_EQ(w.count("create", "banner"), 1);
   const int shown = w.count("show", "interstitial");
   controller().OnPlay();
@@ -116,14 +116,14 @@ class BarePanel {
  public:
   BarePanel() {
     auto& panel = w.world->create_object("Panel");
-    rect = &panel.add_component<engine::RectTransform>();
+    rect = &panel.add_component<engine::UiRect>();
     auto& c = w.world->create_object("Controller").add_component<LevelSelectionControllerScript>();
     c.MainScrollScreen = &panel;
     w.frames(1);
   }
-  float x() const { return rect->anchoredPosition.x; }
+  float x() const { return rect->offset.x; }
   test::MenuWorld w{"levels_bare"};
-  engine::RectTransform* rect = nullptr;
+  engine::UiRect* rect = nullptr;
 };
 
 struct Press {
@@ -154,7 +154,7 @@ TEST(LevelSelectionArrows, MoveByTheStepWithTheirBoundTests) {
   for (const ArrowRow& row : rows) {
     SCOPED_TRACE(row.name);
     BarePanel p;
-    p.rect->anchoredPosition = {row.start, 40.0f};
+    p.rect->offset = {row.start, 40.0f};
     double t = 0.0;
     for (const Press& press : row.presses) {
       while (t + 1e-9 < press.at) {
@@ -168,7 +168,7 @@ TEST(LevelSelectionArrows, MoveByTheStepWithTheirBoundTests) {
     }
     p.w.seconds(1.5);
     EXPECT_NEAR(p.x(), row.end, 0.01f);
-    EXPECT_EQ(p.rect->anchoredPosition.y, 40.0f);
+    EXPECT_EQ(p.rect->offset.y, 40.0f);
   }
 }
 
@@ -193,8 +193,8 @@ TEST(LevelSelectionArrows, TheMovementIsStraightAndTakesSevenTenthsOfASecond) {
 // --- the scene's scroll view
 
 bool in_view(test::MenuWorld& w, int no) {
-  const engine::UiRect view = engine::screen_rect(*w.find("Canvas/ScrollView"));
-  const engine::UiRect button = engine::screen_rect(*w.find(level_path(no)));
+  const engine::UiBox view = engine::screen_rect(*w.find("Canvas/ScrollView"));
+  const engine::UiBox button = engine::screen_rect(*w.find(level_path(no)));
   return button.min.x >= view.min.x - 0.5f && button.max().x <= view.max().x + 0.5f;
 }
 
@@ -214,7 +214,7 @@ TEST(LevelSelectionScrollView, AfterAnyPressesEveryLevelCanBeScrolledIntoView) {
       w.frames(static_cast<int>(random() % 50));
     }
     w.seconds(0.8);
-    const engine::UiRect view = engine::screen_rect(*w.find("Canvas/ScrollView"));
+    const engine::UiBox view = engine::screen_rect(*w.find("Canvas/ScrollView"));
     int visible = 0;
     for (int no = 1; no <= 15; ++no) visible += in_view(w, no);
     EXPECT_GE(visible, 3) << "the panel never leaves the view";

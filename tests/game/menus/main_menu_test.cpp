@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kDialog = "Canvas/ExitDialogue";
 
 std::string coin_text(test::MenuWorld& w) {
-  return w.find("Canvas/CoinBar/CoinText")->get_component<engine::Text>()->text();
+  return w.find("Canvas/CoinBar/CoinText")->find_component<engine::Text>()->text();
 }
 
 TEST(MainMenu, ShowsTheSavedBalanceAndAsksForABanner) {

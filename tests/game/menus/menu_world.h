@@ -18,7 +18,7 @@
 #include "engine/ui/ui_query.h"
 #include "game/ads/ad_services.h"
 #include "game/ads/ads_manager.h"
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 #include "packages/adnet/ad_network.h"
 #include "packages/analytics/analytics.h"
 #include "tests/game/run_queries.h"
@@ -90,10 +90,10 @@ class MenuWorld {
   // A player's tap on the object at `path`; false when it is not there to be pressed.
   bool press(const std::string& path) { return engine::press_by_path(*world, path); }
 
-  engine::GameObject* find(const std::string& path) const { return world->find(path); }
+  engine::SceneObject* find(const std::string& path) const { return world->find(path); }
   bool active(const std::string& path) const {
-    engine::GameObject* o = find(path);
-    return o && o->active_in_hierarchy();
+    engine::SceneObject* o = find(path);
+    return o && o->active_in_tree();
   }
   int key(const std::string& name) const { return store.get_int(name); }
   void set_key(const std::string& name, int value) { store.set_int(name, value); }

@@ -16,7 +16,7 @@ constexpr const char* kNotEnough = "DialogCanvas/DoNotHavEnoughDg";
 constexpr const char* kUnlock = "DialogCanvas/BuyConfirmationDg/Box/UnlockBtn";
 
 std::string text_at(test::MenuWorld& w, const std::string& path) {
-  return w.find(path)->get_component<engine::Text>()->text();
+  return w.find(path)->find_component<engine::Text>()->text();
 }
 
 VehicleSelectionManager& manager() { return *VehicleSelectionManager::instance; }
@@ -90,8 +90,8 @@ TEST(VehicleSelection, ChoosingAnOpenCartSavesItAndLoadsLevelSelectionALockedOne
   EXPECT_EQ(w.key("VehicleNumber"), 3);
   EXPECT_TRUE(w.logged("VehicleSelected = 3"));
   EXPECT_TRUE(w.active("Canvas/LoadingScreen"));
-  EXPECT_EQ(w.find("Canvas")->get_component<engine::Canvas>()->renderMode,
-            engine::RenderMode::ScreenSpaceOverlay)
+  EXPECT_EQ(w.find("Canvas")->find_component<engine::Canvas>()->space,
+            engine::UiSpace::screen)
       << "the loading screen is drawn over the carts";
   w.frames(10);
   EXPECT_EQ(w.world->scene_name(), "LevelSelection");
@@ -128,7 +128,7 @@ TEST_P(CoinUnlock, ChargesThePriceOnceOrShowsTheDialog) {
   if (c.balance >= 0) w.set_key("GameEconomy", c.balance);
   if (c.already_open) w.set_key("Cart_2", 1);
   open_at(w, 1);
-  ASSERT_EQ(w.find("Stand/Vehicle_2")->get_component<game::VehicleStats>()->VehicleVirtualPriceGameCurr,
+  ASSERT_EQ(w.find("Stand/Vehicle_2")->find_component<game::VehicleStats>()->VehicleVirtualPriceGameCurr,
             2000);
   if (c.already_open) {
     manager().OnBuyButton();  // its button is hidden; the dialog may still be up from before the reload
@@ -174,7 +174,7 @@ TEST(VehicleSelection, ANegativeSavedBalanceNeverBuysAnything) {
   test::MenuWorld w("vehicles_negative");
   w.set_key("GameEconomy", -50);
   open_at(w, 1);
-  w.find("Stand/Vehicle_2")->get_component<game::VehicleStats>()->VehicleVirtualPriceGameCurr = 0;
+  w.find("Stand/Vehicle_2")->find_component<game::VehicleStats>()->VehicleVirtualPriceGameCurr = 0;
   ASSERT_TRUE(w.press("Canvas/BuyBtn"));
   ASSERT_TRUE(w.press(kUnlock));
   EXPECT_EQ(w.key("GameEconomy"), -50) << "nothing written";

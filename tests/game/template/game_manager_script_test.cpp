@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/gameplay/timer.h"
@@ -104,7 +104,7 @@ TEST(GameManagerScript, MissionIsTypedOneCharacterPer40MsWithTheTypingSoundEachT
   EXPECT_LT(text.text().size(), mission.size() + 1);
   w.run(0.1);
   EXPECT_EQ(text.text(), ">" + mission);
-  EXPECT_EQ(w.get<engine::AudioSource>("Canvas/MissionBox/MissionText").play_count(), 25);
+  EXPECT_EQ(w.get<engine::SoundEmitter>("Canvas/MissionBox/MissionText").play_count(), 25);
 }
 
 TEST(GameManagerScript, ObjectiveChainIsWonOnTheLastCallAndFurtherCallsChangeNothing) {

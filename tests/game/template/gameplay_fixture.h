@@ -65,7 +65,7 @@ inline nlohmann::json gameplay_scene(const std::vector<LevelDef>& levels, float 
                         {"playerHealth", health},
                         {"HealthSlider", "Canvas/Health"}},
                        {{"type", "Timer"}},
-                       {{"type", "AudioSource"}, {"playOnAwake", false}}}}});
+                       {{"type", "SoundEmitter"}, {"autoplay", false}}}}});
   if (with_interface)
     objects.push_back({{"name", "UIManager"},
                        {"components",
@@ -77,7 +77,7 @@ inline nlohmann::json gameplay_scene(const std::vector<LevelDef>& levels, float 
                           {"LoseDialouge", "Canvas/Lose"},
                           {"Next", "Canvas/Win/Next"},
                           {"stopAudios", {"Music"}}}}}});
-  objects.push_back({{"name", "Music"}, {"components", {{{"type", "AudioSource"}, {"playOnAwake", false}}}}});
+  objects.push_back({{"name", "Music"}, {"components", {{{"type", "SoundEmitter"}, {"autoplay", false}}}}});
   objects.push_back({{"name", "Levels"}, {"children", level_objects}});
   auto inactive = [](const char* n, json children = json::array()) {
     return json{{"name", n}, {"active", false}, {"children", children}};
@@ -90,7 +90,7 @@ inline nlohmann::json gameplay_scene(const std::vector<LevelDef>& levels, float 
                   {{{"name", "MissionText"},
                     {"components",
                      {{{"type", "Text"}},
-                      {{"type", "AudioSource"}, {"clip", "typing"}, {"playOnAwake", false}}}}}}),
+                      {{"type", "SoundEmitter"}, {"clip", "typing"}, {"autoplay", false}}}}}}),
          inactive("PauseBtn"),
          {{"name", "Health"}, {"components", {{{"type", "Slider"}}}}},
          {{"name", "Controls"}},

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_image.h"
 #include "game/ads/ads_manager.h"
@@ -13,11 +13,11 @@ namespace {
 using nlohmann::json;
 using test::TemplateWorld;
 
-json click_source() { return {{"type", "AudioSource"}, {"clip", "button_click"}, {"playOnAwake", false}}; }
+json click_source() { return {{"type", "SoundEmitter"}, {"clip", "button_click"}, {"autoplay", false}}; }
 
 json loading_dialog(bool with_bar) {
   json bar = {{"name", "Fill"},
-              {"components", {{{"type", "Image"}, {"imageType", "Filled"}, {"fillAmount", 0}}}}};
+              {"components", {{{"type", "Image"}, {"draw", "filled"}, {"fill", 0}}}}};
   return {{"name", "Canvas"},
           {"children",
            {{{"name", "Loading"}, {"active", false}, {"children", with_bar ? json::array({bar}) : json::array()}}}}};
@@ -27,7 +27,7 @@ json level_selection_scene(int buttons, bool with_bar = true) {
   json btns = json::array(), paths = json::array();
   for (int i = 0; i < buttons; ++i) {
     btns.push_back(
-        {{"name", "B" + std::to_string(i)}, {"components", {{{"type", "Button"}, {"interactable", false}}}}});
+        {{"name", "B" + std::to_string(i)}, {"components", {{{"type", "Button"}, {"interactive", false}}}}});
     paths.push_back("Buttons/B" + std::to_string(i));
   }
   json screen = {{"type", "LevelSelection"}, {"levelBtns", paths}, {"LoadingDailog", "Canvas/Loading"}};
@@ -54,7 +54,7 @@ void flow_scenes(TemplateWorld& w) {
 
 int interactable_buttons(TemplateWorld& w, int buttons) {
   int n = 0;
-  for (int i = 0; i < buttons; ++i) n += w.get<engine::Button>("Buttons/B" + std::to_string(i)).interactable;
+  for (int i = 0; i < buttons; ++i) n += w.get<engine::Button>("Buttons/B" + std::to_string(i)).interactive;
   return n;
 }
 
@@ -73,7 +73,7 @@ TEST(LevelSelection, OpensTheButtonsOfLevelsZeroToUnlockedLevels) {
     ASSERT_TRUE(w.load(level_selection_scene(row.buttons), "LevelSelection"));
     w.frames(1);
     EXPECT_EQ(interactable_buttons(w, row.buttons), row.open);
-    EXPECT_TRUE(w.get<engine::Button>("Buttons/B0").interactable);
+    EXPECT_TRUE(w.get<engine::Button>("Buttons/B0").interactive);
     EXPECT_EQ(w.events_named("Level Selection"), 1);
     EXPECT_TRUE(w.device.keep_screen_awake());
     EXPECT_FALSE(w.key("UnlockedLevels") != (row.unlocked ? *row.unlocked : 0));  // never written here
@@ -89,7 +89,7 @@ TEST(LevelSelection, ALevelButtonStoresItsIndexAndLoadsGamePlayBehindTheClampedB
   screen.SelectLevel(5);
   EXPECT_EQ(w.key("CurrentLevel"), 4);
   EXPECT_TRUE(w.active("Canvas/Loading"));
-  EXPECT_EQ(w.get<engine::AudioSource>("LevelSelection").play_count(), 1);
+  EXPECT_EQ(w.get<engine::SoundEmitter>("LevelSelection").play_count(), 1);
   ASSERT_TRUE(screen.asyncLevelLoad);
   EXPECT_EQ(screen.asyncLevelLoad->scene_name, "GamePlay");
   auto& fill = w.get<engine::UiImage>("Canvas/Loading/Fill");
@@ -97,9 +97,9 @@ TEST(LevelSelection, ALevelButtonStoresItsIndexAndLoadsGamePlayBehindTheClampedB
   for (int i = 0; i < 3; ++i) {
     const float progress = screen.asyncLevelLoad->progress;
     w.frames(1);
-    EXPECT_FLOAT_EQ(fill.fill_amount(), progress);
+    EXPECT_FLOAT_EQ(fill.fill(), progress);
   }
-  EXPECT_GT(fill.fill_amount(), 0.0f);
+  EXPECT_GT(fill.fill(), 0.0f);
   w.frames(20);
   EXPECT_EQ(w.world->scene_name(), "GamePlay");
 }
@@ -140,13 +140,13 @@ TEST(MainMenu, PlayRemovesTheBannerOnPhonesOnlyAndLoadsLevelSelection) {
     auto& menu = w.get<game::MainMenu>("MainMenu");
     menu.PlayButton();
     EXPECT_TRUE(w.active("Canvas/Loading"));
-    EXPECT_EQ(w.get<engine::AudioSource>("MainMenu").play_count(), 1);
+    EXPECT_EQ(w.get<engine::SoundEmitter>("MainMenu").play_count(), 1);
     const bool phone = platform != engine::Platform::Desktop;
     EXPECT_EQ(game::AdsManager::Instance->banner() == nullptr, phone);
     w.frames(2);
     const float progress = menu.asyncLevelLoad->progress;
     w.frames(1);
-    EXPECT_FLOAT_EQ(w.get<engine::UiImage>("Canvas/Loading/Fill").fill_amount(), progress);
+    EXPECT_FLOAT_EQ(w.get<engine::UiImage>("Canvas/Loading/Fill").fill(), progress);
     w.frames(20);
     EXPECT_EQ(w.world->scene_name(), "LevelSelection");
   }
@@ -159,7 +159,7 @@ TEST(MainMenu, MoreGamesAndRateUsOnlyClick) {
   auto& menu = w.get<game::MainMenu>("MainMenu");
   menu.MoreGamesButton();
   menu.RateUsButton();
-  EXPECT_EQ(w.get<engine::AudioSource>("MainMenu").play_count(), 2);
+  EXPECT_EQ(w.get<engine::SoundEmitter>("MainMenu").play_count(), 2);
   EXPECT_TRUE(w.device.links_opened().empty());
   EXPECT_FALSE(menu.asyncLevelLoad);
   EXPECT_FALSE(w.active("Canvas/Loading"));

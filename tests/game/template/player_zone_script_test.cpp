@@ -16,7 +16,7 @@ using test::TemplateWorld;
 json zone_scene(float hold, bool repeat) {
   json zone = {{"name", "Zone"},
                {"components",
-                {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {4, 2, 4}}, {"center", {0, 1, 0}}},
+                {{{"type", "BoxShape"}, {"sensor", true}, {"size", {4, 2, 4}}, {"center", {0, 1, 0}}},
                  {{"type", "PlayerZoneScript"},
                   {"holdSeconds", hold},
                   {"repeat", repeat},
@@ -31,18 +31,18 @@ json zone_scene(float hold, bool repeat) {
               {"active", false},
               {"children",
                {{{"name", "Fill"},
-                 {"components", {{{"type", "Image"}, {"imageType", "Filled"}, {"fillAmount", 0}}}}}}}};
+                 {"components", {{{"type", "Image"}, {"draw", "filled"}, {"fill", 0}}}}}}}};
   json cart = {
       {"name", "Cart"},
       {"tag", "VehiclePlayer"},
       {"position", {0, 0.5, -20}},
       {"components",
-       {{{"type", "RigidBody"}, {"isKinematic", true}}, {{"type", "BoxCollider"}, {"size", {1, 1, 2}}}}}};
+       {{{"type", "RigidBody"}, {"kinematic", true}}, {{"type", "BoxShape"}, {"size", {1, 1, 2}}}}}};
   json stranger = {
       {"name", "Stranger"},
       {"position", {0, 0.5, 20}},
       {"components",
-       {{{"type", "RigidBody"}, {"isKinematic", true}}, {{"type", "BoxCollider"}, {"size", {1, 1, 1}}}}}};
+       {{{"type", "RigidBody"}, {"kinematic", true}}, {{"type", "BoxShape"}, {"size", {1, 1, 1}}}}}};
   // The counter is a manager with no level: each reach takes one point of its health.
   json counter = {{"name", "Counter"},
                   {"components", {{{"type", "GameManagerScript"}, {"playerHealth", 100}}}}};
@@ -85,7 +85,7 @@ TEST(PlayerZoneScript, AParkingPointNeedsItsHoldTimeInsideAndLeavingStartsOver) 
   EXPECT_EQ(reached(w), 0.0f);
   EXPECT_GT(w.get<game::PlayerZoneScript>("Zone").hold_progress(), 0.5f);
   EXPECT_TRUE(w.active("Bar"));
-  EXPECT_GT(w.get<engine::UiImage>("Bar/Fill").fill_amount(), 0.5f);
+  EXPECT_GT(w.get<engine::UiImage>("Bar/Fill").fill(), 0.5f);
   w.run(0.4);
   EXPECT_EQ(reached(w), 1.0f);
   EXPECT_FALSE(w.active("Bar"));

@@ -103,18 +103,18 @@ class TemplateWorld {
   }
   void run(double seconds) { frames(static_cast<int>(seconds / kFrame + 0.5)); }
 
-  engine::GameObject& find(const std::string& path) const {
-    engine::GameObject* o = world->find(path);
+  engine::SceneObject& find(const std::string& path) const {
+    engine::SceneObject* o = world->find(path);
     if (!o) throw std::runtime_error("no object " + path);
     return *o;
   }
   template <class T>
   T& get(const std::string& path) const {
-    T* c = find(path).get_component<T>();
+    T* c = find(path).find_component<T>();
     if (!c) throw std::runtime_error("no component on " + path);
     return *c;
   }
-  bool active(const std::string& path) const { return find(path).active_in_hierarchy(); }
+  bool active(const std::string& path) const { return find(path).active_in_tree(); }
   int key(const std::string& k) const { return store.get_int(k); }
   void set_key(const std::string& k, int v) { store.set_int(k, v); }
   int log_count(const std::string& text) const { return count_logged(*world, text); }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 #include "engine/scene/world.h"
 #include "game/ads/ads_manager.h"
 #include "game/template/game_manager_script.h"
@@ -58,7 +58,7 @@ TEST(UIManagerScript, WinningUnlocksTheNextLevelOnlyFromTheHighestOpenOneAndTheL
     EXPECT_EQ(w.active("Canvas/Win/Next"), row.next_shown);
     EXPECT_EQ(w.events_named("Level " + std::to_string(row.current) + " Won"), 1);
     EXPECT_TRUE(ui(w).result_shown());
-    EXPECT_TRUE(w.get<engine::AudioSource>("Music").mute);
+    EXPECT_TRUE(w.get<engine::SoundEmitter>("Music").mute);
     EXPECT_EQ(w.world->clock().time_scale, 0.0);
     // The controls stay under the won dialog, frozen by the clock.
     EXPECT_TRUE(w.active("Canvas/Controls"));
@@ -120,11 +120,11 @@ TEST(UIManagerScript, PauseFreezesAndMutesAndResumeUndoesIt) {
   w.frames(2);
   ui(w).Pause();
   EXPECT_TRUE(w.active("Canvas/Pause"));
-  EXPECT_TRUE(w.get<engine::AudioSource>("Music").mute);
+  EXPECT_TRUE(w.get<engine::SoundEmitter>("Music").mute);
   EXPECT_EQ(w.world->clock().time_scale, 0.0);
   ui(w).Resume();
   EXPECT_FALSE(w.active("Canvas/Pause"));
-  EXPECT_FALSE(w.get<engine::AudioSource>("Music").mute);
+  EXPECT_FALSE(w.get<engine::SoundEmitter>("Music").mute);
   EXPECT_EQ(w.world->clock().time_scale, 1.0);
 }
 
@@ -137,7 +137,7 @@ TEST(UIManagerScript, ResumeBehindAResultKeepsTheLevelStopped) {
   ui(w).Resume();
   EXPECT_FALSE(w.active("Canvas/Pause"));
   EXPECT_EQ(w.world->clock().time_scale, 0.0);
-  EXPECT_TRUE(w.get<engine::AudioSource>("Music").mute);
+  EXPECT_TRUE(w.get<engine::SoundEmitter>("Music").mute);
 }
 
 TEST(UIManagerScript, PausingDuringTheResultDelayHoldsTheDialogBack) {

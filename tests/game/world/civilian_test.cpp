@@ -3,10 +3,10 @@
 #include <glm/geometric.hpp>
 
 #include "engine/anim/animator.h"
-#include "engine/nav/nav_mesh_agent.h"
-#include "engine/physics/collider.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/physics/collision_shape.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
 #include "game/gameplay/game_manager.h"
 #include "game/world/civilian_behaviour_script.h"
 #include "game/world/civilian_collision_detector.h"
@@ -23,29 +23,29 @@ using game::CivilianBehaviourScript;
 
 struct CivilianTest : ::testing::Test {
   test::WorldFixture f;
-  engine::GameObject& walker = f.at("Civilian1");     // on a waypoint path (agent mover)
-  engine::GameObject& patroller = f.at("Civilian2");  // patrolled, no mover
-  CivilianBehaviourScript& behaviour(engine::GameObject& civilian) {
-    return *civilian.child(0)->get_component<CivilianBehaviourScript>();
+  engine::SceneObject& walker = f.at("Civilian1");     // on a waypoint path (agent mover)
+  engine::SceneObject& patroller = f.at("Civilian2");  // patrolled, no mover
+  CivilianBehaviourScript& behaviour(engine::SceneObject& civilian) {
+    return *civilian.child(0)->find_component<CivilianBehaviourScript>();
   }
-  engine::Animator& animator(engine::GameObject& civilian) {
-    return *civilian.get_component<engine::Animator>();
+  engine::Animator& animator(engine::SceneObject& civilian) {
+    return *civilian.find_component<engine::Animator>();
   }
-  engine::NavMeshAgent& agent(engine::GameObject& civilian) {
-    return *civilian.get_component<engine::NavMeshAgent>();
+  engine::NavAgent& agent(engine::SceneObject& civilian) {
+    return *civilian.find_component<engine::NavAgent>();
   }
   int deaths() { return game::GameManager::instance->civilianDeathCount; }
-  bool alert_active() { return f.at("Canvas/AlertDg").active_self(); }
+  bool alert_active() { return f.at("Canvas/AlertDg").active_flag(); }
 
   // A floating body tagged like the player's vehicle, moving at `speed`, for contacts delivered by hand.
-  engine::GameObject& probe(float speed, const std::string& tag = "VehiclePlayer", bool with_body = true) {
-    engine::GameObject& o = f.world.create_object("Probe");
+  engine::SceneObject& probe(float speed, const std::string& tag = "VehiclePlayer", bool with_body = true) {
+    engine::SceneObject& o = f.world.create_object("Probe");
     o.set_position({30, 5, 60});
     o.set_tag(tag);
-    o.add_component<engine::BoxCollider>();
+    o.add_component<engine::BoxShape>();
     if (with_body) {
       auto& body = o.add_component<engine::RigidBody>();
-      body.useGravity = false;
+      body.gravity = false;
       f.world.tick(test::WorldFixture::kFrame);
       body.set_velocity({speed, 0, 0});
     }
@@ -62,7 +62,7 @@ TEST_F(CivilianTest, CartDrivenIntoAWalkerCountsRaisesTheAlertAndDownsItUntilItG
   // The body's velocity is read after the impact has been resolved, so the hit reads as slow or fast.
   EXPECT_EQ(f.count_log("AAA") + f.count_log("BBB"), 1);
   EXPECT_TRUE(alert_active());
-  auto& mover = *walker.get_component<pkg::AgentMover>();
+  auto& mover = *walker.find_component<pkg::AgentMover>();
   EXPECT_TRUE(mover.is_stopped());
   f.world.tick(test::WorldFixture::kFrame);
   EXPECT_EQ(animator(walker).current_state(), "Death");
@@ -93,7 +93,7 @@ TEST_F(CivilianTest, HitSpeedDecidesBetweenFastSlowAndNothing) {
       {10, "VehiclePlayer", true, nullptr},  {12, "TrafficVehicle", true, nullptr},
       {12, "VehiclePlayer", false, nullptr},
   };
-  auto& mover = *walker.get_component<pkg::AgentMover>();
+  auto& mover = *walker.find_component<pkg::AgentMover>();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tag) + " at " + std::to_string(c.speed));
     game::GameManager::instance->civilianDeathCount = 0;
@@ -119,89 +119,89 @@ TEST_F(CivilianTest, HitSpeedDecidesBetweenFastSlowAndNothing) {
 }
 
 TEST_F(CivilianTest, EveryContactCountsAgainAndEachSequenceEndsWithDeathToWalk) {
-  engine::GameObject& cart = probe(0);
+  engine::SceneObject& cart = probe(0);
   behaviour(walker).on_contact_enter(cart);
   f.run(1.0);
   behaviour(walker).on_contact_enter(cart);
   EXPECT_EQ(deaths(), 2);
-  auto& mover = *walker.get_component<pkg::AgentMover>();
+  auto& mover = *walker.find_component<pkg::AgentMover>();
   f.run(2.95);  // 3.95 s after the first contact
   EXPECT_FALSE(mover.is_stopped());
 }
 
 TEST_F(CivilianTest, APatrolledCivilianWithoutAMoverHoldsStillWhileDownAndWalksOnAfter) {
   f.run(0.5);
-  engine::GameObject& cart = probe(0);
+  engine::SceneObject& cart = probe(0);
   behaviour(patroller).on_contact_enter(cart);
   EXPECT_EQ(deaths(), 1);
-  EXPECT_TRUE(agent(patroller).isStopped);
+  EXPECT_TRUE(agent(patroller).stopped);
   const glm::vec3 down_at = patroller.position();
   f.run(3.0);
   EXPECT_LT(glm::length(patroller.position() - down_at), 0.05f) << "a fallen figure must not glide";
   f.run(1.0);
-  EXPECT_FALSE(agent(patroller).isStopped);
+  EXPECT_FALSE(agent(patroller).stopped);
   f.run(2.0);
   EXPECT_GT(glm::length(patroller.position() - down_at), 0.5f);
 }
 
 TEST_F(CivilianTest, SlowsWhileThePlayerIsCloseOnlyWithTheAnimCollidChild) {
-  engine::GameObject& cart = probe(0);
-  engine::GameObject& on_foot = probe(0, "ThirdPersonPlayer");
-  engine::GameObject& other = probe(0, "TrafficVehicle");
+  engine::SceneObject& cart = probe(0);
+  engine::SceneObject& on_foot = probe(0, "ThirdPersonPlayer");
+  engine::SceneObject& other = probe(0, "TrafficVehicle");
   auto& b = behaviour(walker);
-  b.on_trigger_enter(other);
+  b.on_sensor_enter(other);
   EXPECT_FLOAT_EQ(agent(walker).speed, 1.5f);
-  b.on_trigger_enter(cart);
+  b.on_sensor_enter(cart);
   EXPECT_FLOAT_EQ(agent(walker).speed, 0.09f);
-  b.on_trigger_exit(cart);
+  b.on_sensor_exit(cart);
   EXPECT_FLOAT_EQ(agent(walker).speed, 1.5f);
-  b.on_trigger_enter(on_foot);
+  b.on_sensor_enter(on_foot);
   EXPECT_FLOAT_EQ(agent(walker).speed, 0.09f);
   agent(walker).speed = 1.5f;
 
-  walker.child(0)->child(0)->set_name("Collider");
-  b.on_trigger_enter(cart);
+  walker.child(0)->child(0)->set_name("CollisionShape");
+  b.on_sensor_enter(cart);
   EXPECT_FLOAT_EQ(agent(walker).speed, 1.5f);
 }
 
 TEST_F(CivilianTest, PunchStopsTurnsAndRunsOffInGameTime) {
-  engine::GameObject& player = probe(0, "ThirdPersonPlayer");
+  engine::SceneObject& player = probe(0, "ThirdPersonPlayer");
   player.set_position(walker.position() + glm::vec3(3, 0, 0));
-  auto& detector = *walker.child(0)->get_component<game::CivilianCollisionDetector>();
+  auto& detector = *walker.child(0)->find_component<game::CivilianCollisionDetector>();
   EXPECT_EQ(detector.ParentNavmeshAgent.get(), &agent(walker));
-  detector.on_trigger_enter(player);
+  detector.on_sensor_enter(player);
   EXPECT_EQ(f.count_log("Probe"), 1);
-  EXPECT_TRUE(agent(walker).isStopped);
+  EXPECT_TRUE(agent(walker).stopped);
   EXPECT_GT(glm::dot(walker.forward(), glm::vec3(1, 0, 0)), 0.9f);
   f.world.tick(test::WorldFixture::kFrame);
   EXPECT_EQ(animator(walker).current_state(), "CrossPunch");
 
   f.world.set_time_scale(0);
   f.run(3);
-  EXPECT_TRUE(agent(walker).isStopped) << "the punch waits in game time";
+  EXPECT_TRUE(agent(walker).stopped) << "the punch waits in game time";
   f.world.set_time_scale(1);
   f.run(1.6);
-  EXPECT_FALSE(agent(walker).isStopped);
+  EXPECT_FALSE(agent(walker).stopped);
   EXPECT_EQ(animator(walker).current_state(), "Run");
   f.run(5.1);
   EXPECT_EQ(animator(walker).current_state(), "Walk");
 }
 
 TEST_F(CivilianTest, WalksForAWhileOnlyWhenTheVehicleArrivesAtRest) {
-  auto& detector = *patroller.child(0)->get_component<game::VehicleDetectorScript>();
+  auto& detector = *patroller.child(0)->find_component<game::VehicleDetectorScript>();
   // Nothing else drives this figure's state machine during the case.
-  patroller.get_component<pkg::MovementAnimator>()->set_enabled(false);
+  patroller.find_component<pkg::MovementAnimator>()->set_enabled(false);
   animator(patroller).set_float("Speed", 0);
   animator(patroller).play("Idle");
-  engine::GameObject& driving = probe(5);
-  engine::GameObject& bodiless = probe(0, "VehiclePlayer", false);
-  detector.on_trigger_enter(driving);
-  detector.on_trigger_enter(bodiless);
+  engine::SceneObject& driving = probe(5);
+  engine::SceneObject& bodiless = probe(0, "VehiclePlayer", false);
+  detector.on_sensor_enter(driving);
+  detector.on_sensor_enter(bodiless);
   EXPECT_FALSE(animator(patroller).state_machine()->trigger_pending("IdleToWalk"));
 
-  engine::GameObject& parked = probe(0);
-  parked.get_component<engine::RigidBody>()->set_kinematic(true);
-  detector.on_trigger_enter(parked);
+  engine::SceneObject& parked = probe(0);
+  parked.find_component<engine::RigidBody>()->set_kinematic(true);
+  detector.on_sensor_enter(parked);
   EXPECT_TRUE(animator(patroller).state_machine()->trigger_pending("IdleToWalk"));
   f.world.set_time_scale(0);
   f.world.tick(test::WorldFixture::kFrame);
@@ -219,9 +219,9 @@ TEST_F(CivilianTest, WalksForAWhileOnlyWhenTheVehicleArrivesAtRest) {
 
 TEST_F(CivilianTest, HideAndReturnSkipsMissingPartsAndClearsOnlyWhatItSet) {
   auto& b = behaviour(walker);
-  auto& driver = *walker.get_component<pkg::MovementAnimator>();
-  auto& body = *walker.child(1)->get_component<engine::MeshRenderer>();
-  b.start_sequence(b.GameObjectFalse(engine::Ref<engine::GameObject>(&walker)));
+  auto& driver = *walker.find_component<pkg::MovementAnimator>();
+  auto& body = *walker.child(1)->find_component<engine::Model>();
+  b.start_sequence(b.GameObjectFalse(engine::Ref<engine::SceneObject>(&walker)));
   f.run(3.05);
   EXPECT_FALSE(body.enabled());
   EXPECT_FALSE(driver.enabled());
@@ -238,7 +238,7 @@ TEST_F(CivilianTest, HideAndReturnSkipsMissingPartsAndClearsOnlyWhatItSet) {
   f.world.destroy(driver);
   f.world.tick(test::WorldFixture::kFrame);
   for (int round = 0; round < 2; ++round) {
-    b.start_sequence(b.GameObjectFalse(engine::Ref<engine::GameObject>(&walker)));
+    b.start_sequence(b.GameObjectFalse(engine::Ref<engine::SceneObject>(&walker)));
     f.run(7.1);
   }
   int driver_lines = 0;
@@ -247,12 +247,12 @@ TEST_F(CivilianTest, HideAndReturnSkipsMissingPartsAndClearsOnlyWhatItSet) {
   EXPECT_EQ(driver_lines, 1);
 
   // Fewer than two children: nothing to hide, nothing cleared.
-  auto& p_driver = *patroller.get_component<pkg::MovementAnimator>();
+  auto& p_driver = *patroller.find_component<pkg::MovementAnimator>();
   p_driver.isDie = true;
   f.world.destroy(*patroller.child(1));
   f.world.tick(test::WorldFixture::kFrame);
   auto& pb = behaviour(patroller);
-  pb.start_sequence(pb.GameObjectFalse(engine::Ref<engine::GameObject>(&patroller)));
+  pb.start_sequence(pb.GameObjectFalse(engine::Ref<engine::SceneObject>(&patroller)));
   f.run(7.1);
   EXPECT_TRUE(p_driver.isDie);
   EXPECT_TRUE(p_driver.enabled());
@@ -261,29 +261,29 @@ TEST_F(CivilianTest, HideAndReturnSkipsMissingPartsAndClearsOnlyWhatItSet) {
 TEST_F(CivilianTest, DiedDeactivatesAfterRealTime) {
   auto& b = behaviour(walker);
   f.world.set_time_scale(0);
-  b.start_sequence(b.CivilianDied(engine::Ref<engine::GameObject>(&walker)));
+  b.start_sequence(b.CivilianDied(engine::Ref<engine::SceneObject>(&walker)));
   f.run(1.6);
-  EXPECT_TRUE(walker.active_self());
+  EXPECT_TRUE(walker.active_flag());
   f.run(0.2);
-  EXPECT_FALSE(walker.active_self());
+  EXPECT_FALSE(walker.active_flag());
 }
 
 TEST_F(CivilianTest, PatrolWalksThePointsAndMoveTowardsStopsPastTheEnd) {
-  auto& patrol = *patroller.get_component<game::CiviliansPointScript>();
+  auto& patrol = *patroller.find_component<game::CiviliansPointScript>();
   EXPECT_EQ(patrol.listLength, 3);
   f.run(20);
   EXPECT_GE(patrol.destinationPointsCount, 1);
   EXPECT_LT(glm::length(patroller.position() - f.at("Paths/PatrolPoints/P0").position()), 12.0f);
 
-  engine::GameObject& mover = f.world.create_object("Direct");
+  engine::SceneObject& mover = f.world.create_object("Direct");
   auto& direct = mover.add_component<game::CiviliansPointScript>();
   direct.updateController = false;
   direct.speed = 2;
   direct.MoveTowardsDestin();  // empty list
   EXPECT_EQ(mover.position(), glm::vec3(0));
-  engine::GameObject& target = f.world.create_object("Target");
+  engine::SceneObject& target = f.world.create_object("Target");
   target.set_position({3, 0, 0});
-  direct.Destinations = {engine::Ref<engine::GameObject>(&target)};
+  direct.Destinations = {engine::Ref<engine::SceneObject>(&target)};
   for (int i = 0; i < 120; ++i) {
     f.world.tick(test::WorldFixture::kFrame);
     direct.MoveTowardsDestin();

@@ -2,9 +2,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/anim/animator.h"
-#include "engine/audio/audio_source.h"
-#include "engine/render/mesh_filter.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/audio/sound_emitter.h"
+#include "engine/render/model.h"
+#include "engine/render/model.h"
 #include "game/world/ambience_manager_script.h"
 #include "game/world/ik_script.h"
 #include "game/world/mesh_combiner.h"
@@ -34,8 +34,8 @@ TEST_F(SceneryTest, TextureOffsetStepsPerFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    engine::GameObject& o = f.world.create_object("Strip");
-    auto& r = o.add_component<engine::MeshRenderer>();
+    engine::SceneObject& o = f.world.create_object("Strip");
+    auto& r = o.add_component<engine::Model>();
     auto& t = o.add_component<game::TextureOffsetMoving>();
     t.OffSetX = c.x;
     t.OffSetY = c.y;
@@ -50,8 +50,8 @@ TEST_F(SceneryTest, TextureOffsetStepsPerFrame) {
 }
 
 TEST_F(SceneryTest, SwitchingClearsTheNegativeLegAfterItsDelay) {
-  engine::GameObject& o = f.world.create_object("Strip");
-  auto& r = o.add_component<engine::MeshRenderer>();
+  engine::SceneObject& o = f.world.create_object("Strip");
+  auto& r = o.add_component<engine::Model>();
   auto& t = o.add_component<game::TextureOffsetMoving>();
   t.OffSetY = false;
   t.switchFromPositiveToNegative = true;
@@ -68,40 +68,41 @@ TEST_F(SceneryTest, SwitchingClearsTheNegativeLegAfterItsDelay) {
 }
 
 TEST_F(SceneryTest, FixtureEscalatorScrolls) {
-  auto& r = f.get<engine::MeshRenderer>("Escalator");
+  auto& r = f.get<engine::Model>("Escalator");
   const float x = r.material.offset.x;
   f.run(0.5);
   EXPECT_GT(r.material.offset.x, x + 0.02f);
 }
 
 TEST_F(SceneryTest, AmbienceSwitchesOnTheEntranceAndExitForThePlayersVehicleOnly) {
-  auto& mall = f.get<engine::AudioSource>("Audio/Mall");
-  auto& music = f.get<engine::AudioSource>("Audio/Music");
+  auto& mall = f.get<engine::SoundEmitter>("Audio/Mall");
+  auto& music = f.get<engine::SoundEmitter>("Audio/Music");
   auto& in = f.get<game::AmbienceManagerScript>("AmbienceIn");
   auto& out = f.get<game::AmbienceManagerScript>("AmbienceOut");
-  engine::GameObject& traffic = f.at("TrafficCar/CarBody");
-  in.on_trigger_enter(traffic);
+  engine::SceneObject& traffic = f.at("TrafficCar/CarBody");
+  in.on_sensor_enter(traffic);
   EXPECT_FLOAT_EQ(mall.volume, 0.0f);
 
   // The real cart driving through the entrance trigger.
-  engine::GameObject& cart = f.at("PlayerCart");
+  engine::SceneObject& cart = f.at("PlayerCart");
   cart.set_position({0, 0, 8});
   f.run(0.1);
   EXPECT_FLOAT_EQ(mall.volume, 1.0f);
   EXPECT_FLOAT_EQ(music.volume, 0.3f);
-  out.on_trigger_enter(traffic);
+  out.on_sensor_enter(traffic);
   EXPECT_FLOAT_EQ(mall.volume, 1.0f);
-  out.on_trigger_enter(cart);
+  out.on_sensor_enter(cart);
   EXPECT_FLOAT_EQ(mall.volume, 0.0f);
   EXPECT_FLOAT_EQ(music.volume, 0.7f);
 }
 
-engine::GameObject& add_box(engine::GameObject& parent, const std::string& name, glm::vec3 at,
+engine::SceneObject& add_box(engine::SceneObject& parent, const std::string& name, glm::vec3 at,
                             glm::vec3 size) {
-  engine::GameObject& o = parent.add_child(name);
+  engine::SceneObject& o = parent.add_child(name);
   o.set_local_position(at);
-  o.add_component<engine::MeshFilter>().mesh.size = size;
-  o.add_component<engine::MeshRenderer>().material.colour = {1, 0, 0, 1};
+  auto& model = o.add_component<engine::Model>();
+  model.mesh.size = size;
+  model.material.colour = {1, 0, 0, 1};
   return o;
 }
 
@@ -114,26 +115,25 @@ TEST_F(SceneryTest, MeshCombinerMergesEveryPartInItsOwnSpace) {
   const Case cases[] = {{"at the origin", {0, 0, 0}, 0}, {"moved and turned", {5, 1, -3}, 90}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
-    engine::GameObject& shelf = f.world.create_object("Shelf");
+    engine::SceneObject& shelf = f.world.create_object("Shelf");
     shelf.set_active(false);
     shelf.set_position(c.position);
     shelf.set_euler_angles({0, c.yaw, 0});
-    auto& own = shelf.add_component<engine::MeshFilter>();
+    auto& own = shelf.add_component<engine::Model>();
     own.mesh.size = {2, 0.1f, 1};
-    shelf.add_component<engine::MeshRenderer>();
-    engine::GameObject& a = add_box(shelf, "A", {0, 1, 0}, {1, 1, 1});
-    engine::GameObject& b = add_box(shelf, "B", {3, 0, 0}, {1, 2, 1});
+    engine::SceneObject& a = add_box(shelf, "A", {0, 1, 0}, {1, 1, 1});
+    engine::SceneObject& b = add_box(shelf, "B", {3, 0, 0}, {1, 2, 1});
     b.set_local_euler_angles({0, 0, 90});
-    engine::GameObject& inactive = add_box(shelf, "Hidden", {0, 9, 0}, {1, 1, 1});
+    engine::SceneObject& inactive = add_box(shelf, "Hidden", {0, 9, 0}, {1, 1, 1});
     inactive.set_active(false);
-    const std::size_t expected = own.shared_mesh()->vertex_count() +
-                                 a.get_component<engine::MeshFilter>()->shared_mesh()->vertex_count() +
-                                 b.get_component<engine::MeshFilter>()->shared_mesh()->vertex_count();
+    const std::size_t expected = own.built_mesh()->vertex_count() +
+                                 a.find_component<engine::Model>()->built_mesh()->vertex_count() +
+                                 b.find_component<engine::Model>()->built_mesh()->vertex_count();
     shelf.add_component<game::MeshCombiner>();
     shelf.set_active(true);
     step();
 
-    engine::MeshPtr merged = own.shared_mesh();
+    engine::MeshPtr merged = own.built_mesh();
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->vertex_count(), expected);
     // In the shelf's own space: B, turned on its side, spans x 2..4 and y -0.5..0.5; A tops out at 1.5.
@@ -141,45 +141,45 @@ TEST_F(SceneryTest, MeshCombinerMergesEveryPartInItsOwnSpace) {
     EXPECT_NEAR(box.max.x, 4.0f, 1e-4f);
     EXPECT_NEAR(box.max.y, 1.5f, 1e-4f);
     EXPECT_NEAR(box.min.x, -1.0f, 1e-4f);
-    EXPECT_FALSE(a.active_self());
-    EXPECT_FALSE(b.active_self());
-    EXPECT_TRUE(shelf.active_self());
-    EXPECT_EQ(shelf.get_component<engine::MeshRenderer>()->material.colour, glm::vec4(1.0f));
+    EXPECT_FALSE(a.active_flag());
+    EXPECT_FALSE(b.active_flag());
+    EXPECT_TRUE(shelf.active_flag());
+    EXPECT_EQ(shelf.find_component<engine::Model>()->material.colour, glm::vec4(1.0f));
     f.world.destroy(shelf);
     step();
   }
 }
 
 TEST_F(SceneryTest, IkTargetsFollowWhileActiveAndBothHandsLetGoWhenOff) {
-  engine::GameObject& civ = f.at("Civilian2");
-  auto& animator = *civ.get_component<engine::Animator>();
-  engine::GameObject& rh = f.world.create_object("RightTarget");
-  engine::GameObject& lh = f.world.create_object("LeftTarget");
-  engine::GameObject& look = f.world.create_object("LookTarget");
+  engine::SceneObject& civ = f.at("Civilian2");
+  auto& animator = *civ.find_component<engine::Animator>();
+  engine::SceneObject& rh = f.world.create_object("RightTarget");
+  engine::SceneObject& lh = f.world.create_object("LeftTarget");
+  engine::SceneObject& look = f.world.create_object("LookTarget");
   auto& ik = civ.add_component<game::IK_Script>();
-  ik.rightHandObj = engine::Ref<engine::GameObject>(&rh);
-  ik.leftHandObj = engine::Ref<engine::GameObject>(&lh);
-  ik.lookObj = engine::Ref<engine::GameObject>(&look);
+  ik.rightHandObj = engine::Ref<engine::SceneObject>(&rh);
+  ik.leftHandObj = engine::Ref<engine::SceneObject>(&lh);
+  ik.lookObj = engine::Ref<engine::SceneObject>(&look);
   ik.ikActive = true;
   step();
   step();
   EXPECT_EQ(ik.animator.get(), &animator);
-  EXPECT_FLOAT_EQ(animator.ik_position_weight(engine::IkHand::Right), 1.0f);
-  EXPECT_FLOAT_EQ(animator.ik_rotation_weight(engine::IkHand::Left), 1.0f);
-  EXPECT_FLOAT_EQ(animator.look_at_weight(), 1.0f);
+  EXPECT_FLOAT_EQ(animator.hand_target_weight(engine::IkHand::Right), 1.0f);
+  EXPECT_FLOAT_EQ(animator.hand_rotation_weight(engine::IkHand::Left), 1.0f);
+  EXPECT_FLOAT_EQ(animator.gaze_weight(), 1.0f);
   ik.ikActive = false;
   step();
   for (engine::IkHand hand : {engine::IkHand::Right, engine::IkHand::Left}) {
-    EXPECT_FLOAT_EQ(animator.ik_position_weight(hand), 0.0f);
-    EXPECT_FLOAT_EQ(animator.ik_rotation_weight(hand), 0.0f);
+    EXPECT_FLOAT_EQ(animator.hand_target_weight(hand), 0.0f);
+    EXPECT_FLOAT_EQ(animator.hand_rotation_weight(hand), 0.0f);
   }
-  EXPECT_FLOAT_EQ(animator.look_at_weight(), 0.0f);
+  EXPECT_FLOAT_EQ(animator.gaze_weight(), 0.0f);
 }
 
 TEST_F(SceneryTest, FixtureShelfIsOneMesh) {
-  auto& filter = f.get<engine::MeshFilter>("Shelf");
-  EXPECT_FALSE(f.at("Shelf/Board1").active_self());
-  EXPECT_EQ(filter.shared_mesh()->vertex_count(), 4u * 24u);
+  auto& filter = f.get<engine::Model>("Shelf");
+  EXPECT_FALSE(f.at("Shelf/Board1").active_flag());
+  EXPECT_EQ(filter.built_mesh()->vertex_count(), 4u * 24u);
 }
 
 }  // namespace

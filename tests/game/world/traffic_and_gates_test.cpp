@@ -2,7 +2,7 @@
 // switch, and gate arms and door leaves opening for qualifying colliders and closing after the delay.
 #include <glm/geometric.hpp>
 
-#include "engine/physics/collider.h"
+#include "engine/physics/collision_shape.h"
 #include "engine/physics/rigid_body.h"
 #include "game/world/auto_rotate.h"
 #include "game/world/barrier_door_script.h"
@@ -16,16 +16,16 @@ namespace {
 
 struct TrafficTest : ::testing::Test {
   test::WorldFixture f;
-  engine::GameObject& car = f.at("TrafficCar");
-  pkg::PathMover& mover = *car.get_component<pkg::PathMover>();
+  engine::SceneObject& car = f.at("TrafficCar");
+  pkg::PathMover& mover = *car.find_component<pkg::PathMover>();
 
   // A kinematic box tagged `tag`, parked far away until a test moves it.
-  engine::GameObject& obstacle(const std::string& tag, const std::string& name = "Obstacle") {
-    engine::GameObject& o = f.world.create_object(name);
+  engine::SceneObject& obstacle(const std::string& tag, const std::string& name = "Obstacle") {
+    engine::SceneObject& o = f.world.create_object(name);
     o.set_position({-40, 0, -40});
     o.set_tag(tag);
-    o.add_component<engine::RigidBody>().isKinematic = true;
-    o.add_component<engine::BoxCollider>().size = {1.2f, 1.2f, 1.2f};
+    o.add_component<engine::RigidBody>().kinematic = true;
+    o.add_component<engine::BoxShape>().size = {1.2f, 1.2f, 1.2f};
     return o;
   }
   glm::vec3 sensor_point() { return f.at("TrafficCar/Sensor").position(); }
@@ -34,7 +34,7 @@ struct TrafficTest : ::testing::Test {
 
 TEST_F(TrafficTest, HaltsWhileTheCartIsInFrontAndGoesOnOneGameSecondAfterItLeaves) {
   f.run(1.0);
-  engine::GameObject& cart = f.at("PlayerCart");
+  engine::SceneObject& cart = f.at("PlayerCart");
   cart.set_position(sensor_point() - glm::vec3(0, 0.65f, 0));
   step();
   step();
@@ -63,8 +63,8 @@ TEST_F(TrafficTest, HaltsWhileTheCartIsInFrontAndGoesOnOneGameSecondAfterItLeave
 
 TEST_F(TrafficTest, AHaltDuringTheWaitCancelsTheResume) {
   f.run(1.0);
-  engine::GameObject& first = obstacle("VehiclePlayer", "First");
-  engine::GameObject& second = obstacle("ThirdPersonPlayer", "Second");
+  engine::SceneObject& first = obstacle("VehiclePlayer", "First");
+  engine::SceneObject& second = obstacle("ThirdPersonPlayer", "Second");
   first.set_position(sensor_point());
   f.run(0.1);
   first.set_position({-40, 0, -40});
@@ -92,8 +92,8 @@ TEST_F(TrafficTest, WhoHaltsACarAndWhoOpensAGate) {
       {"Untagged", nullptr, false, false},      {"Untagged", "Untagged", false, false},
   };
   for (const Case& c : cases) {
-    engine::GameObject& o = f.world.create_object("Probe");
-    engine::GameObject* probe = &o;
+    engine::SceneObject& o = f.world.create_object("Probe");
+    engine::SceneObject* probe = &o;
     if (c.parent_tag) {
       o.set_tag(c.parent_tag);
       probe = &o.add_child("Child");
@@ -105,12 +105,12 @@ TEST_F(TrafficTest, WhoHaltsACarAndWhoOpensAGate) {
   }
   // A car's own body touching its sensor does not halt it.
   auto& sensor = f.get<game::TrafficCarScripts>("TrafficCar/Sensor");
-  sensor.on_trigger_enter(f.at("TrafficCar/CarBody"));
+  sensor.on_sensor_enter(f.at("TrafficCar/CarBody"));
   EXPECT_FALSE(mover.is_paused());
 }
 
 TEST_F(TrafficTest, AutoRotateStandsStillWhileTheSwitchIsOff) {
-  engine::GameObject& fan = f.at("Fan");
+  engine::SceneObject& fan = f.at("Fan");
   f.run(0.5);
   glm::quat before = fan.rotation();
   game::AutoRotate::AutoRotateScrippt = false;
@@ -123,22 +123,22 @@ TEST_F(TrafficTest, AutoRotateStandsStillWhileTheSwitchIsOff) {
 
 struct GateTest : TrafficTest {
   game::BarrierScript_& gate = f.get<game::BarrierScript_>("Gate");
-  engine::GameObject& arm = f.at("Gate/Arm");
+  engine::SceneObject& arm = f.at("Gate/Arm");
   float arm_z() { return arm.local_euler_angles().z; }
 };
 
 TEST_F(GateTest, OpensForAQualifyingColliderOnlyAndClosesAfterTheDelay) {
-  car.get_component<pkg::PathMover>()->SetEnabled(false);  // keep the traffic car out of the gate
+  car.find_component<pkg::PathMover>()->SetEnabled(false);  // keep the traffic car out of the gate
   car.set_position({9, 0, 2});
   f.run(0.2);
-  engine::GameObject& stranger = obstacle("Untagged", "Stranger");
+  engine::SceneObject& stranger = obstacle("Untagged", "Stranger");
   stranger.set_position(f.at("Gate").position());
   f.run(1.5);
   EXPECT_NEAR(arm_z(), 0.0f, 0.01f);
   stranger.set_position({-40, 0, -40});
   f.run(0.1);
 
-  engine::GameObject& cart = obstacle("VehiclePlayer", "Cart");
+  engine::SceneObject& cart = obstacle("VehiclePlayer", "Cart");
   cart.set_position(f.at("Gate").position());
   f.run(0.5);
   EXPECT_GT(arm_z(), 20.0f);
@@ -170,7 +170,7 @@ TEST_F(GateTest, TheTrafficCarOnItsLoopLiftsTheArmAndItDropsBehindIt) {
 
 TEST_F(GateTest, AnArmThatIsUpDropsToItsStartPoseAndLiftsAgain) {
   arm.set_local_euler_angles({0, 0, 80});
-  gate.on_trigger_enter(f.at("PlayerCart"));
+  gate.on_sensor_enter(f.at("PlayerCart"));
   EXPECT_NEAR(arm_z(), 0.0f, 0.01f);
   f.run(1.1);
   EXPECT_NEAR(arm_z(), 80.0f, 0.01f);
@@ -178,26 +178,26 @@ TEST_F(GateTest, AnArmThatIsUpDropsToItsStartPoseAndLiftsAgain) {
 
 TEST_F(GateTest, ZeroDurationMovesAtOnce) {
   gate.speed = 0;
-  gate.on_trigger_enter(f.at("PlayerCart"));
+  gate.on_sensor_enter(f.at("PlayerCart"));
   EXPECT_NEAR(arm_z(), 80.0f, 0.01f);
 }
 
 struct DoorTest : TrafficTest {
   game::BarrierDoorScript& door = f.get<game::BarrierDoorScript>("DoorPair");
-  engine::GameObject& left = f.at("DoorPair/LeftLeaf");
-  engine::GameObject& right = f.at("DoorPair/RightLeaf");
+  engine::SceneObject& left = f.at("DoorPair/LeftLeaf");
+  engine::SceneObject& right = f.at("DoorPair/RightLeaf");
 };
 
 TEST_F(DoorTest, LeavesSlideOpenAndShutAndDoNotMoveWhenAlreadyThere) {
-  engine::GameObject& cart = f.at("PlayerCart");
-  door.on_trigger_enter(cart);
+  engine::SceneObject& cart = f.at("PlayerCart");
+  door.on_sensor_enter(cart);
   f.run(1.1);
   EXPECT_EQ(left.local_position(), door.ToLeftDoorPositions);
   EXPECT_EQ(right.local_position(), door.ToRightDoorPositions);
   // Already open: entering again leaves them where they stand (no jump back to the closed pose).
-  door.on_trigger_enter(cart);
+  door.on_sensor_enter(cart);
   EXPECT_EQ(left.local_position(), door.ToLeftDoorPositions);
-  door.on_trigger_exit(cart);
+  door.on_sensor_exit(cart);
   f.run(1.6);
   EXPECT_EQ(left.local_position(), door.ToLeftDoorPositions);
   f.run(1.3);
@@ -211,24 +211,24 @@ TEST_F(DoorTest, LeavesThatSlideUpOpenAndCloseToo) {
   door.ToLeftDoorPositions = {-1, 3.5f, 0};
   door.FromRightDoorPositions = {1, 1.25f, 0};
   door.ToRightDoorPositions = {1, 1.25f, 2};
-  engine::GameObject& cart = f.at("PlayerCart");
-  door.on_trigger_enter(cart);
+  engine::SceneObject& cart = f.at("PlayerCart");
+  door.on_sensor_enter(cart);
   f.run(1.1);
   EXPECT_EQ(left.local_position(), door.ToLeftDoorPositions);
   EXPECT_EQ(right.local_position(), door.ToRightDoorPositions);
-  door.on_trigger_exit(cart);
+  door.on_sensor_exit(cart);
   f.run(2.9);
   EXPECT_EQ(left.local_position(), door.FromLeftDoorPositions);
   EXPECT_EQ(right.local_position(), door.FromRightDoorPositions);
 }
 
 TEST_F(DoorTest, ReenteringDuringTheDelayReopensAndTheScheduledCloseStillRuns) {
-  engine::GameObject& cart = f.at("PlayerCart");
-  door.on_trigger_enter(cart);
+  engine::SceneObject& cart = f.at("PlayerCart");
+  door.on_sensor_enter(cart);
   f.run(1.1);
-  door.on_trigger_exit(cart);
+  door.on_sensor_exit(cart);
   f.run(1.0);
-  door.on_trigger_enter(cart);  // open already: skipped
+  door.on_sensor_enter(cart);  // open already: skipped
   f.run(0.8);                   // the close from the first leave has started
   EXPECT_NE(left.local_position(), door.ToLeftDoorPositions);
   f.run(1.0);

@@ -26,14 +26,14 @@ struct WorldFixture {
   // Loads `scene` (below the asset root), the world fixture by default.
   explicit WorldFixture(const std::string& scene = "scenes/tests/world_fixture.json");
 
-  engine::GameObject& at(const std::string& path) {
-    engine::GameObject* o = world.find(path);
+  engine::SceneObject& at(const std::string& path) {
+    engine::SceneObject* o = world.find(path);
     if (!o) throw std::runtime_error("no object " + path);
     return *o;
   }
   template <class T>
   T& get(const std::string& path) {
-    T* c = at(path).get_component<T>();
+    T* c = at(path).find_component<T>();
     if (!c) throw std::runtime_error("no component on " + path);
     return *c;
   }

@@ -25,7 +25,7 @@ TEST(NavigationMarker, DisabledDestroyedOrInactiveMarkersAreNotShown) {
   EXPECT_EQ(pkg::active_markers(world), (std::vector<const pkg::NavigationMarker*>{&other}));
   world.tick(1.0 / 60.0);  // the destroyed component is removed at the frame's end
   EXPECT_EQ(pkg::active_markers(world), (std::vector<const pkg::NavigationMarker*>{&other}));
-  EXPECT_EQ(point.get_component<pkg::NavigationMarker>(), nullptr);
+  EXPECT_EQ(point.find_component<pkg::NavigationMarker>(), nullptr);
 }
 
 TEST(NavigationMarker, ProjectionPlacesOnScreenMarkersAndPinsOthersToTheEdge) {

@@ -3,7 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/behaviour/registry.h"
-#include "engine/physics/collider.h"
+#include "engine/physics/collision_shape.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
@@ -16,7 +16,7 @@ struct CartWorld {
   static constexpr double kFrame = 1.0 / 60.0;
 
   engine::World world;
-  engine::GameObject* cart = nullptr;
+  engine::SceneObject* cart = nullptr;
   engine::RigidBody* body = nullptr;
   pkg::VehicleController* controller = nullptr;
 
@@ -25,17 +25,17 @@ struct CartWorld {
     if (!registry.find("RigidBody")) engine::register_physics_components(registry);
     engine::install_physics(world);
 
-    engine::GameObject& floor = world.create_object("Floor");
+    engine::SceneObject& floor = world.create_object("Floor");
     floor.set_position({0, -0.5f, 0});
-    floor.add_component<engine::BoxCollider>().size = {200, 1, 200};
+    floor.add_component<engine::BoxShape>().size = {200, 1, 200};
 
     // The cart's origin sits between its wheels on the floor; the body box rises 1 m above it.
     cart = &world.create_object("Cart");
     cart->set_tag("VehiclePlayer");
     body = &cart->add_component<engine::RigidBody>();
     body->mass = 400.0f;
-    body->constraints.freeze_rotation = {true, false, true};
-    auto& box = cart->add_component<engine::BoxCollider>();
+    body->frozen.rotation = {true, false, true};
+    auto& box = cart->add_component<engine::BoxShape>();
     box.size = {1.4f, 1.0f, 2.4f};
     box.center = {0, 0.5f, 0};
     controller = &cart->add_component<pkg::VehicleController>();

@@ -16,7 +16,7 @@ using test::CartWorld;
 struct CameraWorld : CartWorld {
   pkg::VehicleCamera* camera = nullptr;
   CameraWorld() {
-    engine::GameObject& rig = world.create_object("VehicleCamera");
+    engine::SceneObject& rig = world.create_object("VehicleCamera");
     rig.set_position({50, 30, -50});
     camera = &rig.add_component<pkg::VehicleCamera>();
   }
@@ -78,25 +78,25 @@ TEST(VehicleCamera, SceneFileWiresTheCameraToTheCartsController) {
   engine::SceneData data{"cart_scene.json", "cart", nlohmann::json::parse(R"([
       {"name": "Vehicles", "children": [{"name": "Cart_1", "components": [
           {"type": "RigidBody", "mass": 300},
-          {"type": "VehicleController", "maxSpeed": 40, "acceleration": 6, "brakeForce": 12,
-           "steerAngle": 25, "turnRate": 90, "controlsEnabled": false, "rideHeight": 0.2,
-           "keepUpright": false}]}]},
+          {"type": "VehicleController", "max_speed": 40, "acceleration": 6, "brake_force": 12,
+           "steer_angle": 25, "turn_rate": 90, "controls_enabled": false, "ride_height": 0.2,
+           "keep_upright": false}]}]},
       {"name": "VehicleCamera", "components": [
           {"type": "VehicleCamera", "target": "Vehicles/Cart_1", "distance": 8, "height": 3,
-           "damping": 4, "lookAhead": 1}]}])")};
+           "damping": 4, "look_ahead": 1}]}])")};
   engine::World world;
   world.load_scene_now(data, "cart", 0);
   ASSERT_TRUE(world.find("VehicleCamera")) << (world.log_lines().empty() ? "" : world.log_lines().back());
-  auto* camera = world.find("VehicleCamera")->get_component<pkg::VehicleCamera>();
-  auto* controller = world.find("Vehicles/Cart_1")->get_component<pkg::VehicleController>();
+  auto* camera = world.find("VehicleCamera")->find_component<pkg::VehicleCamera>();
+  auto* controller = world.find("Vehicles/Cart_1")->find_component<pkg::VehicleController>();
   ASSERT_TRUE(camera && controller);
   EXPECT_EQ(camera->target.get(), controller);
   EXPECT_EQ(camera->distance, 8.0f);
-  EXPECT_EQ(controller->maxSpeed, 40.0f);
-  EXPECT_EQ(controller->turnRate, 90.0f);
-  EXPECT_FALSE(controller->controlsEnabled);
-  EXPECT_EQ(controller->rideHeight, 0.2f);
-  EXPECT_FALSE(controller->keepUpright);
+  EXPECT_EQ(controller->max_speed, 40.0f);
+  EXPECT_EQ(controller->turn_rate, 90.0f);
+  EXPECT_FALSE(controller->controls_enabled);
+  EXPECT_EQ(controller->ride_height, 0.2f);
+  EXPECT_FALSE(controller->keep_upright);
 
   std::vector<std::string> errors;
   data.objects[1]["components"][0]["target"] = "Vehicles";

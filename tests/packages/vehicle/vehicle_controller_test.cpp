@@ -34,8 +34,8 @@ TEST(VehicleController, FullThrottleForThreeSecondsDrivesForwardFromEveryInputSo
     EXPECT_GT(moved.z, 15.0f) << c.name;
     EXPECT_LT(moved.z, 40.0f) << c.name << ": no faster than the top speed allows";
     EXPECT_NEAR(moved.x, 0.0f, 0.05f) << c.name << ": straight ahead";
-    EXPECT_NEAR(w.position().y, w.controller->rideHeight, 0.01f) << c.name << ": rides level above the floor";
-    EXPECT_NEAR(w.controller->speed_kmh(), w.controller->maxSpeed, 2.0f) << c.name << ": reached the top speed";
+    EXPECT_NEAR(w.position().y, w.controller->ride_height, 0.01f) << c.name << ": rides level above the floor";
+    EXPECT_NEAR(w.controller->speed_kmh(), w.controller->max_speed, 2.0f) << c.name << ": reached the top speed";
     EXPECT_GT(w.controller->forward_speed(), 0.0f) << c.name;
   }
 }
@@ -45,7 +45,7 @@ TEST(VehicleController, ReverseGoesBackwardUpToTheReverseSpeed) {
   w.controller->set_input(-1, 0, 0);
   w.run(4.0);
   EXPECT_LT(w.position().z, -5.0f);
-  EXPECT_NEAR(w.controller->forward_speed() * 3.6f, -w.controller->reverseSpeed, 1.0f);
+  EXPECT_NEAR(w.controller->forward_speed() * 3.6f, -w.controller->reverse_speed, 1.0f);
 }
 
 TEST(VehicleController, ReversePedalWhileRollingForwardBrakesFirst) {
@@ -69,7 +69,7 @@ TEST(VehicleController, SteeringTurnsTheCartToThatSideAndOnlyWhileItRolls) {
     w.run(2.0);
     EXPECT_GT(w.heading() * steer, 45.0f) << "steer " << steer << " turns toward +X for right";
     EXPECT_GT(w.position().x * steer, 1.0f);
-    EXPECT_EQ(w.controller->wheel_angle(), steer * w.controller->steerAngle);
+    EXPECT_EQ(w.controller->wheel_angle(), steer * w.controller->steer_angle);
   }
 }
 
@@ -87,7 +87,7 @@ TEST(VehicleController, TheWheelFollowsTheSteeringInputAtSteerSpeed) {
   steps(10);
   EXPECT_EQ(w.controller->wheel_angle(), -15.0f);
 
-  w.controller->steerSpeed = 0.0f;
+  w.controller->steer_speed = 0.0f;
   w.controller->set_input(0, 1, 0);
   steps(1);
   EXPECT_EQ(w.controller->wheel_angle(), 30.0f) << "0 follows at once";
@@ -95,7 +95,7 @@ TEST(VehicleController, TheWheelFollowsTheSteeringInputAtSteerSpeed) {
 
 TEST(VehicleController, TurnRateCapsTheYawAtSpeed) {
   CartWorld w;
-  w.controller->turnRate = 20.0f;
+  w.controller->turn_rate = 20.0f;
   w.controller->set_input(1, 0, 0);
   w.run(3.0);
   const float before = w.heading();
@@ -105,7 +105,7 @@ TEST(VehicleController, TurnRateCapsTheYawAtSpeed) {
 }
 
 TEST(VehicleController, BrakeStopsTheCartSoonerThanCoasting) {
-  auto stopping_distance = [](bool brake) {
+  auto stop_distance = [](bool brake) {
     CartWorld w;
     w.controller->set_input(1, 0, 0);
     w.run(3.0);
@@ -115,8 +115,8 @@ TEST(VehicleController, BrakeStopsTheCartSoonerThanCoasting) {
     EXPECT_LT(w.controller->speed_kmh(), 0.5f) << (brake ? "braked" : "coasted") << " to a halt";
     return w.position().z - from;
   };
-  const float braked = stopping_distance(true);
-  const float coasted = stopping_distance(false);
+  const float braked = stop_distance(true);
+  const float coasted = stop_distance(false);
   EXPECT_GT(braked, 3.0f);
   EXPECT_LT(braked, 12.0f) << "16.7 m/s at 16 m/s^2 and more stops in under 9 m";
   EXPECT_GT(coasted, braked * 1.5f);
@@ -155,14 +155,14 @@ TEST(VehicleController, KinematicBodyStaysWhereItIsAndDrivesAgainOnceReleased) {
 TEST(VehicleController, DisabledControlsIgnoreEveryInput) {
   CartWorld w;
   const glm::vec3 start = w.position();
-  w.controller->controlsEnabled = false;
+  w.controller->controls_enabled = false;
   w.controller->set_input(1, 1, 0);
   w.controller->set_throttle_pressed(true);
   w.world.input().set_key(engine::Key::W, true);
   w.run(2.0);
   EXPECT_LT(glm::length(w.position() - start), 0.05f);
 
-  w.controller->controlsEnabled = true;
+  w.controller->controls_enabled = true;
   w.controller->clear_input();
   w.run(1.0);
   EXPECT_GT(w.position().z, 1.0f) << "the keyboard still holds W";
@@ -204,7 +204,7 @@ TEST(VehicleController, ScriptedDriveReachesEveryCornerOfTheCourse) {
   EXPECT_LT(reached_at.back(), 30.0);
 }
 
-// Nothing the mall throws at the cart rolls it over, even on a body whose scene set no rotation constraints.
+// Nothing the mall throws at the cart rolls it over, even on a body whose scene froze no rotation axis.
 TEST(VehicleController, KeepsTheCartUprightWhenTiltedOrShoved) {
   struct Case {
     std::string name;
@@ -216,23 +216,23 @@ TEST(VehicleController, KeepsTheCartUprightWhenTiltedOrShoved) {
        }},
       {"spun about its long axis", [](CartWorld& w) { w.body->set_angular_velocity({0, 0, 8}); }},
       {"rammed from the side", [](CartWorld& w) {
-         engine::GameObject& ram = w.world.create_object("Ram");
+         engine::SceneObject& ram = w.world.create_object("Ram");
          ram.set_position({-4, 1.2f, 0});
          auto& rb = ram.add_component<engine::RigidBody>();
          rb.mass = 800.0f;
-         rb.useGravity = false;
-         ram.add_component<engine::BoxCollider>().size = {1, 0.6f, 1};
+         rb.gravity = false;
+         ram.add_component<engine::BoxShape>().size = {1, 0.6f, 1};
          rb.set_velocity({15, 0, 0});
        }},
   };
   for (const Case& c : cases) {
     CartWorld w;
-    w.body->constraints.freeze_rotation = {false, false, false};
+    w.body->frozen.rotation = {false, false, false};
     c.upset(w);
     w.controller->set_input(0.5f, 0, 0);
     w.run(2.0);
     EXPECT_GT(w.cart->up().y, 0.999f) << c.name;
-    EXPECT_NEAR(w.position().y, w.controller->rideHeight, 0.05f) << c.name;
+    EXPECT_NEAR(w.position().y, w.controller->ride_height, 0.05f) << c.name;
     EXPECT_GT(w.controller->forward_speed(), 3.0f) << c.name << ": still drives";
   }
 }

@@ -28,11 +28,11 @@ TEST(AgentMover, WalksThePointsInOrderAndEndsAtTheLastOfAnOpenPath) {
     w.world.tick(kFrame);
     if (targets.empty() || targets.back() != w.mover->current_point()) targets.push_back(w.mover->current_point());
   }
-  EXPECT_EQ(w.agent->speed, 3.0f) << "moveSpeed given to the agent on the first frame";
+  EXPECT_EQ(w.agent->speed, 3.0f) << "move_speed given to the agent on the first frame";
   EXPECT_EQ(targets, (std::vector<std::size_t>{0, 1, 2}));
   ASSERT_TRUE(w.mover->finished());
   EXPECT_EQ(w.mover->points_reached(), 3);
-  EXPECT_LT(flat_distance(w.at(), w.point(2)), w.mover->reachDistance + 0.2f);
+  EXPECT_LT(flat_distance(w.at(), w.point(2)), w.mover->reach_distance + 0.2f);
   run(w.world, 2.0);
   EXPECT_LT(flat_distance(w.at(), w.point(2)), 0.2f) << "the agent walks the last bit onto the point";
   const glm::vec3 end = w.at();
@@ -52,7 +52,7 @@ TEST(AgentMover, LoopGoesBackToTheFirstPointAndStartAtClosestSkipsAhead) {
   }
   {
     WalkerWorld w;
-    w.mover->startAtClosest = true;
+    w.mover->start_at_closest = true;
     w.agent->object().set_position({9, 0, -6});
     w.world.tick(kFrame);
     EXPECT_EQ(w.mover->current_point(), 1u);
@@ -62,7 +62,7 @@ TEST(AgentMover, LoopGoesBackToTheFirstPointAndStartAtClosestSkipsAhead) {
 
 TEST(AgentMover, WaitsAtEachPointOnGameTime) {
   WalkerWorld w;
-  w.mover->waitAtPoints = 2.0f;
+  w.mover->wait_at_points = 2.0f;
   ASSERT_TRUE(w.walk_until_reached(1));
   EXPECT_TRUE(w.mover->is_waiting());
   EXPECT_EQ(w.mover->current_point(), 1u) << "the next point, not yet given to the agent";
@@ -79,7 +79,7 @@ TEST(AgentMover, WaitsAtEachPointOnGameTime) {
 
 TEST(AgentMover, ResumeCancelsAPendingWaitAndStopHaltsTheAgent) {
   WalkerWorld w;
-  w.mover->waitAtPoints = 5.0f;
+  w.mover->wait_at_points = 5.0f;
   ASSERT_TRUE(w.walk_until_reached(1));
   ASSERT_TRUE(w.mover->is_waiting());
   w.mover->Resume();
@@ -90,7 +90,7 @@ TEST(AgentMover, ResumeCancelsAPendingWaitAndStopHaltsTheAgent) {
 
   w.mover->Stop();
   EXPECT_TRUE(w.mover->is_stopped());
-  EXPECT_TRUE(w.agent->isStopped);
+  EXPECT_TRUE(w.agent->stopped);
   run(w.world, 0.5);
   const glm::vec3 halted = w.at();
   run(w.world, 8.0);
@@ -98,7 +98,7 @@ TEST(AgentMover, ResumeCancelsAPendingWaitAndStopHaltsTheAgent) {
   EXPECT_EQ(w.mover->points_reached(), 1);
 
   w.mover->Resume();
-  EXPECT_FALSE(w.agent->isStopped);
+  EXPECT_FALSE(w.agent->stopped);
   ASSERT_TRUE(w.walk_until_reached(2)) << "walks on to the point it was heading for";
 
   // A stop while waiting ends the wait: the mover does not head on by itself when the wait would have run out.
@@ -119,7 +119,7 @@ TEST(AgentMover, StopLeavesADisabledAgentAloneAndResumeGivesTheDestinationAgain)
   w.agent->set_enabled(false);  // off the mesh: its destination is forgotten
   w.mover->Stop();
   EXPECT_TRUE(w.mover->is_stopped());
-  EXPECT_FALSE(w.agent->isStopped);
+  EXPECT_FALSE(w.agent->stopped);
   run(w.world, 1.0);
   w.agent->set_enabled(true);
   w.mover->Resume();
@@ -129,7 +129,7 @@ TEST(AgentMover, StopLeavesADisabledAgentAloneAndResumeGivesTheDestinationAgain)
 
 TEST(AgentMover, APointOutOfReachIsWalkedTowardThenPassedWithOneLogLine) {
   WalkerWorld w;
-  engine::GameObject& island = w.world.create_object("Island");  // a floor nothing connects to
+  engine::SceneObject& island = w.world.create_object("Island");  // a floor nothing connects to
   island.set_position({45, 0, 0});
   island.add_component<engine::NavMeshBox>().size = {10, 0, 10};
   w.path->object().child(1)->set_position({45, 0, 0});
@@ -154,21 +154,21 @@ TEST(AgentMover, SceneFileSetsTheFieldsAndOperationsWorkByName) {
       {"name": "Civilian_1_Path", "components": [{"type": "WaypointPath"}],
        "children": [{"name": "A", "position": [0, 0, 0]}]},
       {"name": "Civilian", "components": [
-          {"type": "AgentMover", "path": "Civilian_1_Path", "moveSpeed": 1.5, "loop": false,
-           "startAtClosest": true, "waitAtPoints": 2, "reachDistance": 0.75},
+          {"type": "AgentMover", "path": "Civilian_1_Path", "move_speed": 1.5, "loop": false,
+           "start_at_closest": true, "wait_at_points": 2, "reach_distance": 0.75},
           {"type": "MovementAnimator", "isDie": true}]}])")};
   engine::World world;
   world.load_scene_now(data, "walker", 0);
   ASSERT_TRUE(world.find("Civilian")) << (world.log_lines().empty() ? "" : world.log_lines().back());
-  auto* mover = world.find("Civilian")->get_component<pkg::AgentMover>();
-  auto* driver = world.find("Civilian")->get_component<pkg::MovementAnimator>();
+  auto* mover = world.find("Civilian")->find_component<pkg::AgentMover>();
+  auto* driver = world.find("Civilian")->find_component<pkg::MovementAnimator>();
   ASSERT_TRUE(mover && driver);
-  EXPECT_EQ(mover->path.get(), world.find("Civilian_1_Path")->get_component<pkg::WaypointPath>());
-  EXPECT_EQ(mover->moveSpeed, 1.5f);
+  EXPECT_EQ(mover->path.get(), world.find("Civilian_1_Path")->find_component<pkg::WaypointPath>());
+  EXPECT_EQ(mover->move_speed, 1.5f);
   EXPECT_FALSE(mover->loop);
-  EXPECT_TRUE(mover->startAtClosest);
-  EXPECT_EQ(mover->waitAtPoints, 2.0f);
-  EXPECT_EQ(mover->reachDistance, 0.75f);
+  EXPECT_TRUE(mover->start_at_closest);
+  EXPECT_EQ(mover->wait_at_points, 2.0f);
+  EXPECT_EQ(mover->reach_distance, 0.75f);
   EXPECT_TRUE(driver->isDie);
 
   EXPECT_TRUE(engine::invoke_operation(*mover, "Stop"));

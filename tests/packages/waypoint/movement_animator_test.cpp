@@ -12,7 +12,7 @@ using waypoint_test::lay_path;
 using waypoint_test::run;
 using waypoint_test::WalkerWorld;
 
-float flat_speed(const engine::NavMeshAgent& agent) {
+float flat_speed(const engine::NavAgent& agent) {
   glm::vec3 v = agent.velocity();
   v.y = 0;
   return glm::length(v);
@@ -48,10 +48,10 @@ TEST(MovementAnimator, FeedsTheAgentsSpeedUntilIsDieOrDisabled) {
 TEST(MovementAnimator, WithoutAnAgentFeedsHowFastTheObjectMoves) {
   engine::World world(WalkerWorld::settings());
   pkg::WaypointPath& path = lay_path(world, "Path", {{0, 0, 0}, {100, 0, 0}});
-  engine::GameObject& car = world.create_object("Car");
+  engine::SceneObject& car = world.create_object("Car");
   car.set_active(false);
   auto& animator = car.add_component<engine::Animator>();
-  animator.controller = "anim/civilian.json";
+  animator.graph = "anim/civilian.json";
   auto& mover = car.add_component<pkg::PathMover>();
   mover.path = engine::Ref<pkg::WaypointPath>(&path);
   mover.speed = 4.0f;

@@ -24,7 +24,7 @@ struct SquareLap {
 
   explicit SquareLap(bool closed = true, bool loop = true) {
     path = &lay_path(world, "Path", {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}}, closed);
-    engine::GameObject& car = world.create_object("Car");
+    engine::SceneObject& car = world.create_object("Car");
     mover = &car.add_component<pkg::PathMover>();
     mover->path = engine::Ref<pkg::WaypointPath>(path);
     mover->speed = 5.0f;
@@ -168,17 +168,17 @@ TEST(PathMover, SceneFileSetsTheFieldsAndOperationsWorkByName) {
        "children": [{"name": "A", "position": [0, 0, 0]}, {"name": "B", "position": [8, 0, 0]},
                     {"name": "C", "position": [8, 0, 8]}]},
       {"name": "Car", "position": [0, 0, 0], "components": [
-          {"type": "PathMover", "path": "Path", "speed": 4, "turnSpeed": 90, "loop": false, "lookAhead": 2}]}])")};
+          {"type": "PathMover", "path": "Path", "speed": 4, "turn_speed": 90, "loop": false, "look_ahead": 2}]}])")};
   engine::World world;
   world.load_scene_now(data, "traffic", 0);
   ASSERT_TRUE(world.find("Car")) << (world.log_lines().empty() ? "" : world.log_lines().back());
-  auto* mover = world.find("Car")->get_component<pkg::PathMover>();
+  auto* mover = world.find("Car")->find_component<pkg::PathMover>();
   ASSERT_TRUE(mover);
-  EXPECT_EQ(mover->path.get(), world.find("Path")->get_component<pkg::WaypointPath>());
+  EXPECT_EQ(mover->path.get(), world.find("Path")->find_component<pkg::WaypointPath>());
   EXPECT_EQ(mover->speed, 4.0f);
-  EXPECT_EQ(mover->turnSpeed, 90.0f);
+  EXPECT_EQ(mover->turn_speed, 90.0f);
   EXPECT_FALSE(mover->loop);
-  EXPECT_EQ(mover->lookAhead, 2.0f);
+  EXPECT_EQ(mover->look_ahead, 2.0f);
   EXPECT_TRUE(mover->path->loop);
 
   run(world, 1.0);

@@ -1,11 +1,11 @@
 #pragma once
-// A 30 m navmesh floor with one walker on it: a NavMeshAgent with an AgentMover on a three-point open path
+// A 30 m navmesh floor with one walker on it: a NavAgent with an AgentMover on a three-point open path
 // (an L round the floor's corner), and optionally an Animator with the civilian controller and the
 // MovementAnimator beside it.
 #include <string>
 
 #include "engine/anim/animator.h"
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_mesh_box.h"
 #include "engine/nav/nav_system.h"
 #include "packages/waypoint/agent_mover.h"
@@ -23,29 +23,29 @@ struct WalkerWorld {
 
   engine::World world{settings()};
   pkg::WaypointPath* path = nullptr;
-  engine::NavMeshAgent* agent = nullptr;
+  engine::NavAgent* agent = nullptr;
   pkg::AgentMover* mover = nullptr;
   engine::Animator* animator = nullptr;
   pkg::MovementAnimator* driver = nullptr;
 
   explicit WalkerWorld(bool animated = false) {
     engine::NavSystem::install(world);
-    engine::GameObject& floor = world.create_object("Floor");
+    engine::SceneObject& floor = world.create_object("Floor");
     floor.add_component<engine::NavMeshBox>().size = {30, 0, 30};
     path = &lay_path(world, "Path", {{-8, 0, -8}, {8, 0, -8}, {8, 0, 8}});
 
-    engine::GameObject& walker = world.create_object("Walker");
+    engine::SceneObject& walker = world.create_object("Walker");
     walker.set_position({-10, 0, -10});
     walker.set_active(false);  // the Animator loads its controller when it comes to life
     if (animated) {
       animator = &walker.add_component<engine::Animator>();
-      animator->controller = "anim/civilian.json";
+      animator->graph = "anim/civilian.json";
     }
-    agent = &walker.add_component<engine::NavMeshAgent>();
-    agent->speed = 1.0f;  // the mover's moveSpeed replaces it
+    agent = &walker.add_component<engine::NavAgent>();
+    agent->speed = 1.0f;  // the mover's move_speed replaces it
     mover = &walker.add_component<pkg::AgentMover>();
     mover->path = engine::Ref<pkg::WaypointPath>(path);
-    mover->moveSpeed = 3.0f;
+    mover->move_speed = 3.0f;
     mover->loop = false;
     if (animated) driver = &walker.add_component<pkg::MovementAnimator>();
     walker.set_active(true);

@@ -16,9 +16,9 @@ constexpr double kFrame = 0.02;
 
 inline pkg::WaypointPath& lay_path(engine::World& world, const std::string& name,
                                    const std::vector<glm::vec3>& points, bool loop = false) {
-  engine::GameObject& path = world.create_object(name);
+  engine::SceneObject& path = world.create_object(name);
   for (std::size_t i = 0; i < points.size(); ++i) {
-    engine::GameObject& p = world.create_object("P" + std::to_string(i));
+    engine::SceneObject& p = world.create_object("P" + std::to_string(i));
     p.set_parent(&path);
     p.set_position(points[i]);
   }

@@ -23,17 +23,17 @@ namespace engine {
 class PhysicsSystem;
 class RigidBody;
 
-class Collider : public Component {
+class CollisionShape : public Component {
  public:
-  bool isTrigger = false;
+  bool sensor = false;
   glm::vec3 center{0.0f};  // shape centre in the object's frame, before scale
 
   // The shape in the object's frame with the object's world scale applied; false (with a reason) when the
   // collider cannot make one.
-  virtual bool make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string& error) const = 0;
+  virtual bool make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string& error) const = 0;
 
   // The RigidBody this collider belongs to, or nullptr for a static collider.
-  RigidBody* attached_rigidbody() const { return attached_.get(); }
+  RigidBody* body() const { return attached_.get(); }
   // Whether the collider is in the simulation now (enabled colliders join at the next physics step or query).
   bool in_simulation() const { return static_cast<bool>(shape_); }
   void refresh();
@@ -52,29 +52,29 @@ class Collider : public Component {
   std::uint64_t synced_at_ = 0;  // transform clock when the pose was last compared; 0: never
 };
 
-class BoxCollider : public Collider {
-  MALLCART_COMPONENT(BoxCollider)
+class BoxShape : public CollisionShape {
+  MALLCART_COMPONENT(BoxShape)
  public:
   glm::vec3 size{1.0f};  // full edge lengths, before scale
-  bool make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string& error) const override;
+  bool make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string& error) const override;
 };
 
-class SphereCollider : public Collider {
-  MALLCART_COMPONENT(SphereCollider)
+class SphereShape : public CollisionShape {
+  MALLCART_COMPONENT(SphereShape)
  public:
   float radius = 0.5f;  // scaled by the largest axis of the object's scale
-  bool make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string& error) const override;
+  bool make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string& error) const override;
 };
 
 enum class CapsuleDirection { x = 0, y = 1, z = 2 };
 
-class CapsuleCollider : public Collider {
-  MALLCART_COMPONENT(CapsuleCollider)
+class CapsuleShape : public CollisionShape {
+  MALLCART_COMPONENT(CapsuleShape)
  public:
   float radius = 0.5f;
   float height = 2.0f;  // end to end, caps included
   CapsuleDirection direction = CapsuleDirection::y;
-  bool make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string& error) const override;
+  bool make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string& error) const override;
 };
 
 // Triangles in the object's frame: three vertex indices per triangle.
@@ -84,20 +84,20 @@ struct CollisionMesh {
   bool empty() const { return triangles.empty(); }
 };
 
-// Supplies the triangles of an object's drawn mesh to a MeshCollider that has none of its own. Whoever owns mesh
+// Supplies the triangles of an object's drawn mesh to a MeshShape that has none of its own. Whoever owns mesh
 // data installs one as a World service; physics does not depend on drawing.
 class CollisionMeshSource {
  public:
   virtual ~CollisionMeshSource() = default;
-  virtual bool mesh_of(const GameObject& object, CollisionMesh& out) const = 0;
+  virtual bool mesh_of(const SceneObject& object, CollisionMesh& out) const = 0;
 };
 
 // A triangle mesh: static or moved as kinematic, never simulated as a falling body.
-class MeshCollider : public Collider {
-  MALLCART_COMPONENT(MeshCollider)
+class MeshShape : public CollisionShape {
+  MALLCART_COMPONENT(MeshShape)
  public:
   CollisionMesh mesh;  // empty: asks the World's CollisionMeshSource
-  bool make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string& error) const override;
+  bool make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string& error) const override;
 };
 
 }  // namespace engine

@@ -15,32 +15,32 @@ namespace engine {
 
 class NavSystem;
 
-class NavMeshAgent : public Component {
-  MALLCART_COMPONENT(NavMeshAgent)
+class NavAgent : public Component {
+  MALLCART_COMPONENT(NavAgent)
 
  public:
   float speed = 3.5f;             // [m/s] top walking speed
   float acceleration = 8.0f;      // [m/s^2]
-  float angularSpeed = 120.0f;    // [degrees/s] turn rate toward the walking direction
-  float stoppingDistance = 0.0f;  // [m] halts this far (along the path) short of the destination
+  float turn_speed = 120.0f;    // [degrees/s] turn rate toward the walking direction
+  float stop_distance = 0.0f;  // [m] halts this far (along the path) short of the destination
   float radius = 0.5f;            // [m] kept clear of walls and other agents
   float height = 2.0f;            // [m]
-  bool isStopped = false;         // halts where it is, keeping the path; clearing it walks on
+  bool stopped = false;         // halts where it is, keeping the path; clearing it walks on
 
   // False when the agent is not on a navmesh (disabled, no mesh built, placed too far from it) or nothing of
   // the mesh is near `target`.
   bool set_destination(glm::vec3 target);
-  void reset_path();
+  void clear_route();
   std::optional<glm::vec3> destination() const;
-  // [m] along the path; 0 without a destination or off the mesh. While path_pending() the unplanned part
+  // [m] along the path; 0 without a destination or off the mesh. While route_pending() the unplanned part
   // counts as a straight line, so a fresh destination never reads as reached.
   float remaining_distance() const;
-  bool path_pending() const;
+  bool route_pending() const;
   NavPathStatus path_status() const;
   glm::vec3 velocity() const;
   // Moves the agent and its object at once to the mesh point nearest `position`. False when off the mesh.
-  bool warp(glm::vec3 position);
-  bool on_nav_mesh() const;
+  bool place_at(glm::vec3 position);
+  bool on_mesh() const;
 
   void on_enable() override;
   void on_disable() override;

@@ -1,25 +1,25 @@
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 
 #include <algorithm>
 
-#include "engine/audio/audio_listener.h"
+#include "engine/audio/sound_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/scene/world.h"
 
 namespace engine {
 
-AudioSystem* AudioSource::system() const { return world().service<AudioSystem>(); }
+AudioSystem* SoundEmitter::system() const { return world().service<AudioSystem>(); }
 
-float AudioSource::effective_gain() const {
+float SoundEmitter::effective_gain() const {
   const AudioSystem* sys = system();
   if (mute || (sys && sys->master_mute())) return 0.0f;
   float gain = std::clamp(volume, 0.0f, 1.0f) * (sys ? sys->master_volume() : 1.0f);
-  const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
+  const float blend = std::clamp(spatial, 0.0f, 1.0f);
   if (blend > 0.0f && sys) {
-    if (const AudioListener* listener = sys->listener()) {
+    if (const SoundListener* listener = sys->listener()) {
       const float d = glm::distance(object().position(), listener->object().position());
-      const float near = std::max(0.0f, minDistance);
-      const float far = std::max(near, maxDistance);
+      const float near = std::max(0.0f, full_distance);
+      const float far = std::max(near, silent_distance);
       const float attenuation = d <= near ? 1.0f : (d >= far ? 0.0f : 1.0f - (d - near) / (far - near));
       gain *= (1.0f - blend) + blend * attenuation;
     }
@@ -27,14 +27,14 @@ float AudioSource::effective_gain() const {
   return gain;
 }
 
-bool AudioSource::can_play() {
+bool SoundEmitter::can_play() {
   if (active_and_enabled()) return true;
-  if (!warned_inactive_) world().log("AudioSource: " + object().path() + " is inactive; nothing played");
+  if (!warned_inactive_) world().log("SoundEmitter: " + object().path() + " is inactive; nothing played");
   warned_inactive_ = true;
   return false;
 }
 
-void AudioSource::play() {
+void SoundEmitter::play() {
   if (!can_play()) return;
   AudioSystem* sys = system();
   ++play_count_;
@@ -42,10 +42,10 @@ void AudioSource::play() {
   AudioBackend& backend = sys->backend();
   if (voice_) backend.stop(voice_);
   voice_ = backend.play(clip, effective_gain(), loop);
-  if (!voice_) world().log("AudioSource: no clip \"" + clip + "\" for " + object().path());
+  if (!voice_) world().log("SoundEmitter: no clip \"" + clip + "\" for " + object().path());
 }
 
-void AudioSource::play_one_shot(const std::string& clip_name, float volume_scale) {
+void SoundEmitter::play_once(const std::string& clip_name, float volume_scale) {
   if (!can_play()) return;
   AudioSystem* sys = system();
   ++play_count_;
@@ -53,34 +53,34 @@ void AudioSource::play_one_shot(const std::string& clip_name, float volume_scale
   const float scale = std::max(0.0f, volume_scale);
   const VoiceId voice = sys->backend().play(clip_name, std::min(1.0f, effective_gain() * scale), false);
   if (!voice) {
-    world().log("AudioSource: no clip \"" + clip_name + "\" for " + object().path());
+    world().log("SoundEmitter: no clip \"" + clip_name + "\" for " + object().path());
     return;
   }
   one_shots_.push_back({voice, scale});
 }
 
-void AudioSource::stop() {
+void SoundEmitter::stop() {
   if (!voice_) return;
   if (AudioSystem* sys = system()) sys->backend().stop(voice_);
   voice_ = 0;
 }
 
-bool AudioSource::is_playing() const {
+bool SoundEmitter::is_playing() const {
   const AudioSystem* sys = system();
   return voice_ && sys && sys->backend().is_playing(voice_);
 }
 
-void AudioSource::set_mute(bool muted) {
+void SoundEmitter::set_mute(bool muted) {
   mute = muted;
   if (AudioSystem* sys = system()) apply(*sys);
 }
 
-void AudioSource::set_volume(float v) {
+void SoundEmitter::set_volume(float v) {
   volume = std::clamp(v, 0.0f, 1.0f);
   if (AudioSystem* sys = system()) apply(*sys);
 }
 
-void AudioSource::apply(AudioSystem& sys) {
+void SoundEmitter::apply(AudioSystem& sys) {
   AudioBackend& backend = sys.backend();
   volume = std::clamp(volume, 0.0f, 1.0f);
   const float gain = effective_gain();
@@ -94,38 +94,38 @@ void AudioSource::apply(AudioSystem& sys) {
   for (const OneShot& s : one_shots_) backend.set_gain(s.voice, std::min(1.0f, gain * s.scale));
 }
 
-void AudioSource::stop_all() {
+void SoundEmitter::stop_all() {
   stop();
   if (AudioSystem* sys = system())
     for (const OneShot& s : one_shots_) sys->backend().stop(s.voice);
   one_shots_.clear();
 }
 
-void AudioSource::on_create() {
+void SoundEmitter::on_create() {
   if (AudioSystem* sys = system()) {
     sys->add_source(*this);
     registered_ = true;
   }
 }
 
-void AudioSource::on_enable() {
-  if (playOnAwake) play();
+void SoundEmitter::on_enable() {
+  if (autoplay) play();
 }
 
-void AudioSource::on_disable() { stop_all(); }
+void SoundEmitter::on_disable() { stop_all(); }
 
-void AudioSource::on_destroy() {
+void SoundEmitter::on_destroy() {
   stop_all();
   if (registered_)
     if (AudioSystem* sys = system()) sys->remove_source(*this);
   registered_ = false;
 }
 
-std::vector<AudioSource*> find_audio_sources(World& world) {
-  std::vector<AudioSource*> out;
+std::vector<SoundEmitter*> find_sound_emitters(World& world) {
+  std::vector<SoundEmitter*> out;
   for (Component* c : world.components())
-    if (c->alive() && c->type_name() == AudioSource::kTypeName && c->object().active_in_hierarchy())
-      out.push_back(static_cast<AudioSource*>(c));
+    if (c->alive() && c->type_name() == SoundEmitter::kTypeName && c->object().active_in_tree())
+      out.push_back(static_cast<SoundEmitter*>(c));
   return out;
 }
 

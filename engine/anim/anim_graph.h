@@ -64,14 +64,14 @@ struct AnimatorStateDef {
   float speed = 1.0f;  // playback rate multiplier
 };
 
-struct AnimatorController;
-struct AnimatorControllerLoad {
-  std::shared_ptr<const AnimatorController> controller;  // null when errors is not empty
+struct AnimGraph;
+struct AnimGraphLoad {
+  std::shared_ptr<const AnimGraph> graph;  // null when errors is not empty
   std::vector<std::string> errors;                       // "file: /json/pointer: message"
 };
 
-struct AnimatorController {
-  std::string source;  // file the controller came from, for messages
+struct AnimGraph {
+  std::string source;  // file the graph came from, for messages
   std::vector<AnimatorParameter> parameters;
   std::vector<AnimationClip> clips;
   std::vector<AnimatorStateDef> states;
@@ -81,8 +81,8 @@ struct AnimatorController {
   int find_state(std::string_view name) const;
   int find_parameter(std::string_view name) const;
 
-  static AnimatorControllerLoad load_file(const std::string& path);
-  static AnimatorControllerLoad from_json(const nlohmann::json& doc, const std::string& source);
+  static AnimGraphLoad load_file(const std::string& path);
+  static AnimGraphLoad from_json(const nlohmann::json& doc, const std::string& source);
 };
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/anim/animator_controller.h"
+#include "engine/anim/anim_graph.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,10 +23,10 @@ json minimal() {
   })");
 }
 
-TEST(AnimatorController, ReadsParametersStatesAndPutsAnyStateTransitionsFirst) {
-  const AnimatorControllerLoad load = AnimatorController::from_json(minimal(), "m.json");
+TEST(AnimGraph, ReadsParametersStatesAndPutsAnyStateTransitionsFirst) {
+  const AnimGraphLoad load = AnimGraph::from_json(minimal(), "m.json");
   ASSERT_TRUE(load.errors.empty()) << load.errors[0];
-  const AnimatorController& c = *load.controller;
+  const AnimGraph& c = *load.graph;
   EXPECT_EQ(c.default_state, c.find_state("B"));
   ASSERT_EQ(c.transitions.size(), 2u);
   EXPECT_EQ(c.transitions[0].from, -1);
@@ -35,7 +35,7 @@ TEST(AnimatorController, ReadsParametersStatesAndPutsAnyStateTransitionsFirst) {
   EXPECT_FLOAT_EQ(c.parameters[static_cast<std::size_t>(c.find_parameter("Happy"))].default_value, 1.0f);
 }
 
-TEST(AnimatorController, FaultsAreReportedWithFileAndJsonPointer) {
+TEST(AnimGraph, FaultsAreReportedWithFileAndJsonPointer) {
   struct Case {
     const char* what;
     const char* pointer;  // json pointer to patch
@@ -65,33 +65,33 @@ TEST(AnimatorController, FaultsAreReportedWithFileAndJsonPointer) {
   for (const Case& c : cases) {
     json doc = minimal();
     doc[json::json_pointer(c.pointer)] = c.value;
-    const AnimatorControllerLoad load = AnimatorController::from_json(doc, "m.json");
-    EXPECT_EQ(load.controller, nullptr) << c.what;
+    const AnimGraphLoad load = AnimGraph::from_json(doc, "m.json");
+    EXPECT_EQ(load.graph, nullptr) << c.what;
     ASSERT_FALSE(load.errors.empty()) << c.what;
     EXPECT_NE(load.errors[0].find(c.expected), std::string::npos) << c.what << ": " << load.errors[0];
   }
 }
 
-TEST(AnimatorController, UnreadableAndInvalidFilesNameTheFile) {
+TEST(AnimGraph, UnreadableAndInvalidFilesNameTheFile) {
   const auto dir = std::filesystem::temp_directory_path() / ("mallcart_controller_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string bad = (dir / "bad.json").string();
   std::ofstream(bad) << "{\"states\": [";
-  const AnimatorControllerLoad broken = AnimatorController::load_file(bad);
+  const AnimGraphLoad broken = AnimGraph::load_file(bad);
   ASSERT_EQ(broken.errors.size(), 1u);
   EXPECT_NE(broken.errors[0].find(bad + ": invalid JSON at byte"), std::string::npos) << broken.errors[0];
 
-  const AnimatorControllerLoad missing = AnimatorController::load_file((dir / "none.json").string());
+  const AnimGraphLoad missing = AnimGraph::load_file((dir / "none.json").string());
   ASSERT_EQ(missing.errors.size(), 1u);
   EXPECT_NE(missing.errors[0].find("none.json: cannot open"), std::string::npos);
   std::filesystem::remove_all(dir);
 }
 
-TEST(AnimatorController, CivilianControllerHasTheStatesAndTriggersCiviliansUse) {
-  const AnimatorControllerLoad load =
-      AnimatorController::load_file(std::string(MALLCART_SOURCE_DIR) + "/assets/anim/civilian.json");
+TEST(AnimGraph, CivilianControllerHasTheStatesAndTriggersCiviliansUse) {
+  const AnimGraphLoad load =
+      AnimGraph::load_file(std::string(MALLCART_SOURCE_DIR) + "/assets/anim/civilian.json");
   ASSERT_TRUE(load.errors.empty()) << load.errors[0];
-  const AnimatorController& c = *load.controller;
+  const AnimGraph& c = *load.graph;
   EXPECT_GE(c.find_state("CrossPunch"), 0);
   for (const char* trigger :
        {"AnyStateToDeath", "DeathToWalk", "WalkToPunch", "PunchToRun", "RunToWalk", "IdleToWalk", "WalkToIdle"}) {

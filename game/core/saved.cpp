@@ -1,9 +1,9 @@
-#include "game/core/prefs.h"
+#include "game/core/saved.h"
 
 #include "engine/scene/world.h"
 #include "engine/store/settings_store.h"
 
-namespace game::prefs {
+namespace game::saved {
 
 namespace {
 engine::SettingsStore* store(engine::World& world) {
@@ -28,4 +28,4 @@ void spend(engine::World& world, std::string_view key, std::int32_t remaining) {
   if (auto* s = store(world)) s->set_int(key, remaining, engine::WriteKind::purchase);
 }
 
-}  // namespace game::prefs
+}  // namespace game::saved

@@ -1,8 +1,8 @@
-#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_emitter.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/audio/audio_listener.h"
+#include "engine/audio/sound_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/register_audio_components.h"
 #include "engine/audio/silent_audio_backend.h"
@@ -25,12 +25,12 @@ class AudioSourceTest : public ::testing::Test {
     audio->add_clip("level_won", 1.2);
     system = &AudioSystem::install(world, std::move(backend));
   }
-  AudioSource& source(const std::string& clip, bool play_on_awake = false, bool loop = false) {
-    GameObject& o = world.create_object("src_" + clip);
+  SoundEmitter& source(const std::string& clip, bool autoplay = false, bool loop = false) {
+    SceneObject& o = world.create_object("src_" + clip);
     o.set_active(false);
-    auto& s = o.add_component<AudioSource>();
+    auto& s = o.add_component<SoundEmitter>();
     s.clip = clip;
-    s.playOnAwake = play_on_awake;
+    s.autoplay = autoplay;
     s.loop = loop;
     o.set_active(true);
     return s;
@@ -42,7 +42,7 @@ class AudioSourceTest : public ::testing::Test {
 };
 
 TEST_F(AudioSourceTest, PlayOnAwakeStartsOnActivationAndDeactivationStops) {
-  AudioSource& hum = source("engine_hum", true, true);
+  SoundEmitter& hum = source("engine_hum", true, true);
   EXPECT_TRUE(hum.is_playing());
   ASSERT_EQ(audio->events().size(), 1u);
   EXPECT_TRUE(audio->events()[0].loop);
@@ -55,7 +55,7 @@ TEST_F(AudioSourceTest, PlayOnAwakeStartsOnActivationAndDeactivationStops) {
 }
 
 TEST_F(AudioSourceTest, PlayRestartsFromTheStartAndOneShotsEndOnRealTime) {
-  AudioSource& typing = source("typing");
+  SoundEmitter& typing = source("typing");
   EXPECT_FALSE(typing.is_playing());
   for (int i = 0; i < 3; ++i) typing.play();
   EXPECT_EQ(typing.play_count(), 3);
@@ -67,7 +67,7 @@ TEST_F(AudioSourceTest, PlayRestartsFromTheStartAndOneShotsEndOnRealTime) {
 }
 
 TEST_F(AudioSourceTest, MuteAndVolumeReachTheBackendAtOnceAndFromFieldWritesNextFrame) {
-  AudioSource& hum = source("engine_hum", false, true);
+  SoundEmitter& hum = source("engine_hum", false, true);
   hum.play();
   hum.set_volume(0.25f);
   EXPECT_FLOAT_EQ(audio->voices().begin()->second.gain, 0.25f);
@@ -83,26 +83,26 @@ TEST_F(AudioSourceTest, MuteAndVolumeReachTheBackendAtOnceAndFromFieldWritesNext
 }
 
 TEST_F(AudioSourceTest, ListenerVolumeAndMuteScaleEverySource) {
-  AudioSource& a = source("engine_hum", false, true);
-  AudioSource& b = source("engine_hum", false, true);
+  SoundEmitter& a = source("engine_hum", false, true);
+  SoundEmitter& b = source("engine_hum", false, true);
   a.volume = 0.5f;
   a.play();
   b.play();
-  AudioListener::set_volume(world, 0.5f);
+  SoundListener::set_volume(world, 0.5f);
   world.tick(0.02);
   std::vector<float> gains;
   for (auto& [id, v] : audio->voices()) gains.push_back(v.gain);
   EXPECT_EQ(gains, (std::vector<float>{0.25f, 0.5f}));
-  AudioListener::set_mute(world, true);
+  SoundListener::set_mute(world, true);
   world.tick(0.02);
   for (auto& [id, v] : audio->voices()) EXPECT_FLOAT_EQ(v.gain, 0.0f);
-  EXPECT_TRUE(AudioListener::muted(world));
+  EXPECT_TRUE(SoundListener::muted(world));
 }
 
 TEST_F(AudioSourceTest, OneShotPlaysBesideTheMainSoundAndStopLeavesIt) {
-  AudioSource& s = source("engine_hum", false, true);
+  SoundEmitter& s = source("engine_hum", false, true);
   s.play();
-  s.play_one_shot("level_won");
+  s.play_once("level_won");
   EXPECT_EQ(audio->voices().size(), 2u);
   s.stop();
   EXPECT_EQ(audio->voices().size(), 1u);
@@ -114,12 +114,12 @@ TEST_F(AudioSourceTest, OneShotPlaysBesideTheMainSoundAndStopLeavesIt) {
 }
 
 TEST_F(AudioSourceTest, SpatialSourcesFadeWithDistanceToTheListener) {
-  GameObject& ear = world.create_object("camera");
-  ear.add_component<AudioListener>();
-  AudioSource& s = source("engine_hum", false, true);
-  s.spatialBlend = 1.0f;
-  s.minDistance = 2.0f;
-  s.maxDistance = 12.0f;
+  SceneObject& ear = world.create_object("camera");
+  ear.add_component<SoundListener>();
+  SoundEmitter& s = source("engine_hum", false, true);
+  s.spatial = 1.0f;
+  s.full_distance = 2.0f;
+  s.silent_distance = 12.0f;
   struct Row {
     float distance;
     float gain;
@@ -128,32 +128,32 @@ TEST_F(AudioSourceTest, SpatialSourcesFadeWithDistanceToTheListener) {
     s.object().set_position({row.distance, 0, 0});
     EXPECT_NEAR(s.effective_gain(), row.gain, 1e-5f) << row.distance;
   }
-  s.spatialBlend = 0.5f;
+  s.spatial = 0.5f;
   s.object().set_position({7, 0, 0});
   EXPECT_NEAR(s.effective_gain(), 0.75f, 1e-5f);
 }
 
 TEST_F(AudioSourceTest, UnknownClipAndInactiveSourceAreLoggedAndNotPlaying) {
-  AudioSource& s = source("nope");
+  SoundEmitter& s = source("nope");
   s.play();
   EXPECT_FALSE(s.is_playing());
   ASSERT_FALSE(world.log_lines().empty());
-  EXPECT_EQ(world.log_lines().back(), "AudioSource: no clip \"nope\" for src_nope");
+  EXPECT_EQ(world.log_lines().back(), "SoundEmitter: no clip \"nope\" for src_nope");
 
-  AudioSource& idle = source("typing");
+  SoundEmitter& idle = source("typing");
   idle.object().set_active(false);
   idle.play();
-  idle.play_one_shot("typing");
+  idle.play_once("typing");
   EXPECT_TRUE(audio->voices().empty());
   EXPECT_EQ(idle.play_count(), 0);
-  EXPECT_EQ(world.log_lines().back(), "AudioSource: src_typing is inactive; nothing played");
+  EXPECT_EQ(world.log_lines().back(), "SoundEmitter: src_typing is inactive; nothing played");
 }
 
 TEST_F(AudioSourceTest, FindAudioSourcesGathersOnlyActiveOnes) {
-  AudioSource& a = source("typing");
-  AudioSource& b = source("typing");
+  SoundEmitter& a = source("typing");
+  SoundEmitter& b = source("typing");
   b.object().set_active(false);
-  EXPECT_EQ(find_audio_sources(world), (std::vector<AudioSource*>{&a}));
+  EXPECT_EQ(find_sound_emitters(world), (std::vector<SoundEmitter*>{&a}));
   EXPECT_EQ(system->sources().size(), 2u);
   world.destroy(a.object());
   world.tick(0.02);
@@ -163,11 +163,11 @@ TEST_F(AudioSourceTest, FindAudioSourcesGathersOnlyActiveOnes) {
 TEST(AudioSourceWithoutSystem, CountsPlaysSoBehaviourTestsNeedNoAudio) {
   register_audio_components(ComponentRegistry::global());
   World world;
-  auto& s = world.create_object("o").add_component<AudioSource>();
-  EXPECT_EQ(s.play_count(), 1) << "playOnAwake is on by default";
+  auto& s = world.create_object("o").add_component<SoundEmitter>();
+  EXPECT_EQ(s.play_count(), 1) << "autoplay is on by default";
   s.clip = "typing";
   s.play();
-  s.play_one_shot("coins");
+  s.play_once("coins");
   EXPECT_EQ(s.play_count(), 3);
   EXPECT_FALSE(s.is_playing());
 }

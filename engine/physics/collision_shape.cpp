@@ -1,4 +1,4 @@
-#include "engine/physics/collider.h"
+#include "engine/physics/collision_shape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,16 +8,16 @@
 
 namespace engine {
 
-void Collider::on_enable() {
+void CollisionShape::on_enable() {
   system_ = world().service<PhysicsSystem>();
   if (system_) system_->collider_enabled(*this);
 }
 
-void Collider::on_disable() {
+void CollisionShape::on_disable() {
   if (system_) system_->collider_disabled(*this);
 }
 
-void Collider::refresh() {
+void CollisionShape::refresh() {
   if (!system_ || !active_and_enabled()) return;
   system_->collider_disabled(*this);
   system_->collider_enabled(*this);
@@ -27,35 +27,35 @@ namespace {
 glm::vec3 abs3(glm::vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 }  // namespace
 
-bool BoxCollider::make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string&) const {
-  out = ColliderShapeDef::box(0.5f * abs3(size * scale));
+bool BoxShape::make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string&) const {
+  out = CollisionShapeDef::box(0.5f * abs3(size * scale));
   out.offset = center * scale;
   return true;
 }
 
-bool SphereCollider::make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string&) const {
+bool SphereShape::make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string&) const {
   glm::vec3 s = abs3(scale);
-  out = ColliderShapeDef::sphere(std::fabs(radius) * std::max({s.x, s.y, s.z}));
+  out = CollisionShapeDef::sphere(std::fabs(radius) * std::max({s.x, s.y, s.z}));
   out.offset = center * scale;
   return true;
 }
 
-bool CapsuleCollider::make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string&) const {
+bool CapsuleShape::make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string&) const {
   glm::vec3 s = abs3(scale);
   int axis = static_cast<int>(direction);
   float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
-  out = ColliderShapeDef::capsule(std::fabs(radius) * across, std::fabs(height) * s[axis], axis);
+  out = CollisionShapeDef::capsule(std::fabs(radius) * across, std::fabs(height) * s[axis], axis);
   out.offset = center * scale;
   return true;
 }
 
-bool MeshCollider::make_shape(glm::vec3 scale, ColliderShapeDef& out, std::string& error) const {
+bool MeshShape::make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string& error) const {
   CollisionMesh from_source;
   const CollisionMesh* source = &mesh;
   if (mesh.empty()) {
     auto* provider = world().service<CollisionMeshSource>();
     if (!provider || !provider->mesh_of(object(), from_source) || from_source.empty()) {
-      error = "MeshCollider has no triangles and the object has no mesh to take them from";
+      error = "MeshShape has no triangles and the object has no mesh to take them from";
       return false;
     }
     source = &from_source;
@@ -67,12 +67,12 @@ bool MeshCollider::make_shape(glm::vec3 scale, ColliderShapeDef& out, std::strin
   indices.reserve(source->triangles.size());
   for (int i : source->triangles) {
     if (i < 0) {
-      error = "MeshCollider triangle index " + std::to_string(i) + " is negative";
+      error = "MeshShape triangle index " + std::to_string(i) + " is negative";
       return false;
     }
     indices.push_back(static_cast<std::uint32_t>(i));
   }
-  out = ColliderShapeDef::mesh(std::move(vertices), std::move(indices));
+  out = CollisionShapeDef::mesh(std::move(vertices), std::move(indices));
   out.offset = center * scale;
   return true;
 }

@@ -1,4 +1,4 @@
-#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_agent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,79 +21,79 @@ float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallbac
 
 }  // namespace
 
-bool NavMeshAgent::set_destination(glm::vec3 target) { return crowd_ && id_ && crowd_->set_destination(id_, target); }
+bool NavAgent::set_destination(glm::vec3 target) { return crowd_ && id_ && crowd_->set_destination(id_, target); }
 
-void NavMeshAgent::reset_path() {
+void NavAgent::clear_route() {
   if (crowd_) crowd_->clear_destination(id_);
 }
 
-std::optional<glm::vec3> NavMeshAgent::destination() const {
+std::optional<glm::vec3> NavAgent::destination() const {
   return crowd_ ? crowd_->destination(id_) : std::nullopt;
 }
 
-float NavMeshAgent::remaining_distance() const { return crowd_ ? crowd_->remaining_distance(id_) : 0.0f; }
-bool NavMeshAgent::path_pending() const { return crowd_ && crowd_->path_pending(id_); }
-NavPathStatus NavMeshAgent::path_status() const { return crowd_ ? crowd_->path_status(id_) : NavPathStatus::none; }
-glm::vec3 NavMeshAgent::velocity() const { return crowd_ ? crowd_->velocity(id_) : glm::vec3{}; }
-bool NavMeshAgent::on_nav_mesh() const { return crowd_ && crowd_->contains(id_); }
+float NavAgent::remaining_distance() const { return crowd_ ? crowd_->remaining_distance(id_) : 0.0f; }
+bool NavAgent::route_pending() const { return crowd_ && crowd_->route_pending(id_); }
+NavPathStatus NavAgent::path_status() const { return crowd_ ? crowd_->path_status(id_) : NavPathStatus::none; }
+glm::vec3 NavAgent::velocity() const { return crowd_ ? crowd_->velocity(id_) : glm::vec3{}; }
+bool NavAgent::on_mesh() const { return crowd_ && crowd_->contains(id_); }
 
-bool NavMeshAgent::warp(glm::vec3 position) {
-  if (!crowd_ || !crowd_->warp(id_, position)) return false;
+bool NavAgent::place_at(glm::vec3 position) {
+  if (!crowd_ || !crowd_->place_at(id_, position)) return false;
   object().set_position(crowd_->position(id_));
   written_position_ = object().position();
   return true;
 }
 
-void NavMeshAgent::on_enable() {
+void NavAgent::on_enable() {
   system_ = world().service<NavSystem>();
   if (!system_) {
-    world().log("NavMeshAgent " + object().path() + ": no NavSystem in this world");
+    world().log("NavAgent " + object().path() + ": no NavSystem in this world");
     return;
   }
   system_->agent_enabled(*this);
 }
 
-void NavMeshAgent::on_disable() {
+void NavAgent::on_disable() {
   if (system_) system_->agent_disabled(*this);
   system_ = nullptr;
 }
 
-NavAgentParams NavMeshAgent::params() const {
+NavAgentParams NavAgent::params() const {
   const NavAgentParams d;
   NavAgentParams p;
   p.radius = std::max(0.05f, finite_or(radius, d.radius));
   p.height = std::max(0.1f, finite_or(height, d.height));
   p.max_speed = std::max(0.0f, finite_or(speed, d.max_speed));
   p.max_acceleration = std::max(0.0f, finite_or(acceleration, d.max_acceleration));
-  p.stopping_distance = std::max(0.0f, finite_or(stoppingDistance, 0.0f));
+  p.stop_distance = std::max(0.0f, finite_or(stop_distance, 0.0f));
   return p;
 }
 
-void NavMeshAgent::attach_to_crowd(NavCrowd* crowd, NavAgentId id) {
+void NavAgent::attach_to_crowd(NavCrowd* crowd, NavAgentId id) {
   crowd_ = crowd;
   id_ = id;
   if (!crowd_ || !id_) return;
   applied_ = params();
-  crowd_->set_stopped(id_, isStopped);
+  crowd_->set_stopped(id_, stopped);
   object().set_position(crowd_->position(id_));  // standing on the mesh from the start
   written_position_ = object().position();
 }
 
-void NavMeshAgent::push_to_crowd() {
+void NavAgent::push_to_crowd() {
   if (!crowd_ || !id_) return;
   if (const NavAgentParams p = params(); !(p == applied_)) {
     crowd_->set_params(id_, p);
     applied_ = p;
   }
-  crowd_->set_stopped(id_, isStopped);
+  crowd_->set_stopped(id_, stopped);
   const glm::vec3 now = object().position();
   if (glm::length(now - written_position_) > kMovedElsewhere) {
-    crowd_->warp(id_, now);
+    crowd_->place_at(id_, now);
     written_position_ = now;
   }
 }
 
-void NavMeshAgent::pull_from_crowd(float dt) {
+void NavAgent::pull_from_crowd(float dt) {
   if (!crowd_ || !id_) return;
   object().set_position(crowd_->position(id_));
   written_position_ = object().position();
@@ -103,7 +103,7 @@ void NavMeshAgent::pull_from_crowd(float dt) {
   const float have = std::atan2(f.x, f.z);
   float turn = std::atan2(v.x, v.z) - have;
   turn = std::remainder(turn, 2.0f * kPi);
-  const float step = std::max(0.0f, finite_or(angularSpeed, 0.0f)) * kPi / 180.0f * dt;
+  const float step = std::max(0.0f, finite_or(turn_speed, 0.0f)) * kPi / 180.0f * dt;
   turn = std::clamp(turn, -step, step);
   object().set_rotation(glm::angleAxis(have + turn, glm::vec3(0, 1, 0)));
 }

@@ -5,8 +5,8 @@
 
 namespace engine {
 
-class RectMask : public Component {
-  MALLCART_COMPONENT(RectMask)
+class ClipRect : public Component {
+  MALLCART_COMPONENT(ClipRect)
 };
 
 }  // namespace engine

@@ -18,13 +18,13 @@ namespace engine {
 class Component;
 class World;
 
-class GameObject : public Lifetime {
+class SceneObject : public Lifetime {
  public:
   // The tag of an object nobody has tagged.
   static constexpr std::string_view kUntagged = "Untagged";
 
-  GameObject(World& world, std::string name);
-  ~GameObject() override;
+  SceneObject(World& world, std::string name);
+  ~SceneObject() override;
 
   World& world() const { return *world_; }
 
@@ -32,29 +32,29 @@ class GameObject : public Lifetime {
   void set_name(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
   void set_tag(std::string tag);
-  bool compare_tag(std::string_view tag) const { return tag_ == tag; }
+  bool has_tag(std::string_view tag) const { return tag_ == tag; }
   // "a/b/c" from the scene root, for logs and reports.
   std::string path() const;
 
   // Activation. Hooks of the affected components run synchronously inside set_active.
   void set_active(bool active);
-  bool active_self() const { return active_self_; }
-  bool active_in_hierarchy() const;
+  bool active_flag() const { return active_flag_; }
+  bool active_in_tree() const;
   bool destroyed() const { return !alive(); }
   bool is_persistent() const;
   // False while a scene file is still being built: nothing in the tree is active and no hook runs.
   bool in_world() const;
 
   // Hierarchy. Children are owned by their parent.
-  GameObject* parent() const { return parent_; }
+  SceneObject* parent() const { return parent_; }
   std::size_t child_count() const { return children_.size(); }
-  GameObject* child(std::size_t index) const;  // nullptr when out of range
-  GameObject* find_child(std::string_view name) const;
-  GameObject* find(std::string_view path) const;  // "a/b" below this object
-  GameObject& add_child(std::string name);
+  SceneObject* child(std::size_t index) const;  // nullptr when out of range
+  SceneObject* find_child(std::string_view name) const;
+  SceneObject* find(std::string_view path) const;  // "a/b" below this object
+  SceneObject& add_child(std::string name);
   // Moves this object under a new parent (nullptr: becomes a root), keeping its world pose.
-  void set_parent(GameObject* new_parent);
-  const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+  void set_parent(SceneObject* new_parent);
+  const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
 
   // Transform. Rotations are quaternions; Euler angles are degrees, applied Z, then X, then Y.
   glm::vec3 local_position() const { return local_position_; }
@@ -96,7 +96,7 @@ class GameObject : public Lifetime {
   static std::uint64_t transform_clock() { return transform_clock_; }
   // True when this object or one of its ancestors moved, turned, scaled or changed parent after `clock`.
   bool transform_changed_since(std::uint64_t clock) const {
-    for (const GameObject* o = this; o; o = o->parent_)
+    for (const SceneObject* o = this; o; o = o->parent_)
       if (o->transform_stamp_ > clock) return true;
     return false;
   }
@@ -110,30 +110,30 @@ class GameObject : public Lifetime {
     return ref;
   }
   template <class T>
-  T* get_component() const {
+  T* find_component() const {
     for (auto& c : components_)
       if (auto* t = detail::component_as<T>(*c); t && component_alive(*c)) return t;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> get_components() const {
+  std::vector<T*> find_components() const {
     std::vector<T*> out;
     for (auto& c : components_)
       if (auto* t = detail::component_as<T>(*c); t && component_alive(*c)) out.push_back(t);
     return out;
   }
   template <class T>
-  T* get_component_in_children(bool include_inactive = false) const {
-    if (include_inactive || active_in_hierarchy())
-      if (T* t = get_component<T>()) return t;
+  T* find_component_below(bool include_inactive = false) const {
+    if (include_inactive || active_in_tree())
+      if (T* t = find_component<T>()) return t;
     for (auto& child : children_)
-      if (T* t = child->get_component_in_children<T>(include_inactive)) return t;
+      if (T* t = child->find_component_below<T>(include_inactive)) return t;
     return nullptr;
   }
   template <class T>
-  T* get_component_in_parent() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-      if (T* t = o->get_component<T>()) return t;
+  T* find_component_above() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+      if (T* t = o->find_component<T>()) return t;
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -149,11 +149,11 @@ class GameObject : public Lifetime {
   World* world_;
   std::string name_;
   std::string tag_{kUntagged};
-  bool active_self_ = true;
+  bool active_flag_ = true;
   bool persistent_ = false;
   bool in_world_ = true;  // meaningful on roots only
-  GameObject* parent_ = nullptr;
-  std::vector<std::unique_ptr<GameObject>> children_;
+  SceneObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   glm::vec3 local_position_{0.0f};
   glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};

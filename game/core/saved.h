@@ -8,7 +8,7 @@ namespace engine {
 class World;
 }
 
-namespace game::prefs {
+namespace game::saved {
 
 // 0 when the key was never written.
 std::int32_t get(engine::World& world, std::string_view key);
@@ -18,4 +18,4 @@ void set(engine::World& world, std::string_view key, std::int32_t value);
 // drops without this mark is lost coins.
 void spend(engine::World& world, std::string_view key, std::int32_t remaining);
 
-}  // namespace game::prefs
+}  // namespace game::saved

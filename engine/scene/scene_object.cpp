@@ -1,4 +1,4 @@
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <cmath>
@@ -8,11 +8,11 @@
 
 namespace engine {
 
-GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
   world_->object_constructed();
 }
 
-GameObject::~GameObject() {
+SceneObject::~SceneObject() {
   mark_dead();
   world_->tag_changed(*this, tag_, kUntagged);
   // Children and components go with their object; the World has already run their hooks.
@@ -21,41 +21,41 @@ GameObject::~GameObject() {
   world_->object_freed();
 }
 
-bool GameObject::component_alive(const Component& c) { return c.alive(); }
+bool SceneObject::component_alive(const Component& c) { return c.alive(); }
 
-void GameObject::set_tag(std::string tag) {
+void SceneObject::set_tag(std::string tag) {
   if (tag == tag_) return;
   world_->tag_changed(*this, tag_, tag);
   tag_ = std::move(tag);
 }
 
-std::string GameObject::path() const {
+std::string SceneObject::path() const {
   return parent_ ? parent_->path() + "/" + name_ : name_;
 }
 
-bool GameObject::is_persistent() const {
-  const GameObject* root = this;
+bool SceneObject::is_persistent() const {
+  const SceneObject* root = this;
   while (root->parent_) root = root->parent_;
   return root->persistent_;
 }
 
-bool GameObject::in_world() const {
-  const GameObject* root = this;
+bool SceneObject::in_world() const {
+  const SceneObject* root = this;
   while (root->parent_) root = root->parent_;
   return root->in_world_;
 }
 
-bool GameObject::active_in_hierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_self_) return false;
+bool SceneObject::active_in_tree() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (!o->active_flag_) return false;
   return in_world() && alive();
 }
 
-void GameObject::set_active(bool active) {
-  if (active_self_ == active || destroyed()) return;
-  bool was = active_in_hierarchy();
-  active_self_ = active;
-  bool now = active_in_hierarchy();
+void SceneObject::set_active(bool active) {
+  if (active_flag_ == active || destroyed()) return;
+  bool was = active_in_tree();
+  active_flag_ = active;
+  bool now = active_in_tree();
   if (was == now) return;
   if (now)
     world_->hierarchy_activated(*this);
@@ -63,45 +63,45 @@ void GameObject::set_active(bool active) {
     world_->hierarchy_deactivated(*this);
 }
 
-GameObject* GameObject::child(std::size_t index) const {
+SceneObject* SceneObject::child(std::size_t index) const {
   return index < children_.size() ? children_[index].get() : nullptr;
 }
 
-GameObject* GameObject::find_child(std::string_view name) const {
+SceneObject* SceneObject::find_child(std::string_view name) const {
   for (auto& c : children_)
     if (c->name_ == name && c->alive()) return c.get();
   return nullptr;
 }
 
-GameObject* GameObject::find(std::string_view path) const {
-  const GameObject* current = this;
+SceneObject* SceneObject::find(std::string_view path) const {
+  const SceneObject* current = this;
   while (!path.empty() && current) {
     auto slash = path.find('/');
     std::string_view head = path.substr(0, slash);
     current = current->find_child(head);
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
   }
-  return const_cast<GameObject*>(current);
+  return const_cast<SceneObject*>(current);
 }
 
-GameObject& GameObject::add_child(std::string name) {
-  auto child = std::make_unique<GameObject>(*world_, std::move(name));
+SceneObject& SceneObject::add_child(std::string name) {
+  auto child = std::make_unique<SceneObject>(*world_, std::move(name));
   child->parent_ = this;
-  GameObject& ref = *child;
-  bool parent_active = active_in_hierarchy();
+  SceneObject& ref = *child;
+  bool parent_active = active_in_tree();
   children_.push_back(std::move(child));
   if (parent_active) world_->hierarchy_activated(ref);
   return ref;
 }
 
-void GameObject::set_parent(GameObject* new_parent) {
+void SceneObject::set_parent(SceneObject* new_parent) {
   if (new_parent == parent_) return;
-  for (GameObject* p = new_parent; p; p = p->parent_)
+  for (SceneObject* p = new_parent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
   glm::vec3 pos = position();
   glm::quat rot = rotation();
-  bool was_active = active_in_hierarchy();
-  std::unique_ptr<GameObject> self = world_->detach_object(*this);
+  bool was_active = active_in_tree();
+  std::unique_ptr<SceneObject> self = world_->detach_object(*this);
   parent_ = new_parent;
   touch_transform();
   if (new_parent)
@@ -110,12 +110,12 @@ void GameObject::set_parent(GameObject* new_parent) {
     world_->adopt_root(std::move(self));
   set_position(pos);
   set_rotation(rot);
-  bool now_active = active_in_hierarchy();
+  bool now_active = active_in_tree();
   if (was_active && !now_active) world_->hierarchy_deactivated(*this);
   if (!was_active && now_active) world_->hierarchy_activated(*this);
 }
 
-void GameObject::attach(std::unique_ptr<Component> component) {
+void SceneObject::attach(std::unique_ptr<Component> component) {
   component->object_ = this;
   // typeid of a named reference: clang warns that `typeid(*component)` evaluates its operand.
   Component& ref = *component;
@@ -126,30 +126,30 @@ void GameObject::attach(std::unique_ptr<Component> component) {
 
 // --- transform
 
-glm::mat4 GameObject::local_matrix() const {
+glm::mat4 SceneObject::local_matrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), local_position_);
   m *= glm::mat4_cast(local_rotation_);
   return glm::scale(m, local_scale_);
 }
 
-glm::mat4 GameObject::world_matrix() const {
+glm::mat4 SceneObject::world_matrix() const {
   return parent_ ? parent_->world_matrix() * local_matrix() : local_matrix();
 }
 
-glm::vec3 GameObject::position() const {
+glm::vec3 SceneObject::position() const {
   return parent_ ? glm::vec3(parent_->world_matrix() * glm::vec4(local_position_, 1.0f)) : local_position_;
 }
 
-glm::quat GameObject::rotation() const {
+glm::quat SceneObject::rotation() const {
   return parent_ ? glm::normalize(parent_->rotation() * local_rotation_) : local_rotation_;
 }
 
-void GameObject::set_position(glm::vec3 p) {
+void SceneObject::set_position(glm::vec3 p) {
   local_position_ = parent_ ? glm::vec3(glm::inverse(parent_->world_matrix()) * glm::vec4(p, 1.0f)) : p;
   touch_transform();
 }
 
-void GameObject::set_rotation(glm::quat r) {
+void SceneObject::set_rotation(glm::quat r) {
   local_rotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
   touch_transform();
 }
@@ -186,19 +186,19 @@ glm::vec3 euler_degrees_from_quat(glm::quat q) {
 }
 }  // namespace
 
-glm::vec3 GameObject::local_euler_angles() const { return euler_degrees_from_quat(local_rotation_); }
-void GameObject::set_local_euler_angles(glm::vec3 d) {
+glm::vec3 SceneObject::local_euler_angles() const { return euler_degrees_from_quat(local_rotation_); }
+void SceneObject::set_local_euler_angles(glm::vec3 d) {
   local_rotation_ = quat_from_euler_degrees(d);
   touch_transform();
 }
-glm::vec3 GameObject::euler_angles() const { return euler_degrees_from_quat(rotation()); }
-void GameObject::set_euler_angles(glm::vec3 d) { set_rotation(quat_from_euler_degrees(d)); }
+glm::vec3 SceneObject::euler_angles() const { return euler_degrees_from_quat(rotation()); }
+void SceneObject::set_euler_angles(glm::vec3 d) { set_rotation(quat_from_euler_degrees(d)); }
 
-glm::vec3 GameObject::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 GameObject::right() const { return rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 GameObject::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 SceneObject::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 SceneObject::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 SceneObject::up() const { return rotation() * glm::vec3(0, 1, 0); }
 
-void GameObject::look_at(glm::vec3 target, glm::vec3 world_up) {
+void SceneObject::look_at(glm::vec3 target, glm::vec3 world_up) {
   glm::vec3 dir = target - position();
   if (glm::length(dir) < 1e-6f) return;
   dir = glm::normalize(dir);

@@ -13,31 +13,31 @@ namespace engine {
 
 class AudioSystem;
 
-class AudioSource : public Component {
-  MALLCART_COMPONENT(AudioSource)
+class SoundEmitter : public Component {
+  MALLCART_COMPONENT(SoundEmitter)
 
  public:
   std::string clip;
-  bool playOnAwake = true;  // play each time the source becomes active and enabled
+  bool autoplay = true;  // play each time the source becomes active and enabled
   bool loop = false;
   bool mute = false;
   float volume = 1.0f;        // 0..1; values outside are clamped when applied
-  float spatialBlend = 0.0f;  // 0 = flat, 1 = fully attenuated by distance to the listener
-  float minDistance = 1.0f;   // metres: full volume up to here
-  float maxDistance = 40.0f;  // metres: silent from here (linear in between)
+  float spatial = 0.0f;  // 0 = flat, 1 = fully attenuated by distance to the listener
+  float full_distance = 1.0f;   // metres: full volume up to here
+  float silent_distance = 40.0f;  // metres: silent from here (linear in between)
 
   // Starts `clip` from its start, replacing what this source was playing. An unknown clip, or a source
   // that is not active and enabled (it could never be stopped by deactivation), is logged and not played.
   void play();
   // Plays `clip_name` once beside the main sound (a result jingle, a click); stop() leaves it alone, mute
   // and volume apply to it.
-  void play_one_shot(const std::string& clip_name, float volume_scale = 1.0f);
+  void play_once(const std::string& clip_name, float volume_scale = 1.0f);
   void stop();
   bool is_playing() const;
   void set_mute(bool muted);
   void set_volume(float v);
   void set_clip(const std::string& clip_name) { clip = clip_name; }
-  // Successful play() and play_one_shot() calls since creation; counted even without an AudioSystem, so
+  // Successful play() and play_once() calls since creation; counted even without an AudioSystem, so
   // behaviour tests can see what was played.
   int play_count() const { return play_count_; }
 
@@ -68,8 +68,8 @@ class AudioSource : public Component {
   bool warned_inactive_ = false;
 };
 
-// Every AudioSource on an object active in the hierarchy, in creation order: what "all sources of the
+// Every SoundEmitter on an object active in the hierarchy, in creation order: what "all sources of the
 // scene" means to sound controls (inactive ones are not gathered).
-std::vector<AudioSource*> find_audio_sources(World& world);
+std::vector<SoundEmitter*> find_sound_emitters(World& world);
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/anim/animator_controller.h"
+#include "engine/anim/anim_graph.h"
 
 #include <algorithm>
 #include <fstream>
@@ -95,7 +95,7 @@ std::string escape_pointer_token(const std::string& token) {
   return out;
 }
 
-void read_parameters(Reader& r, const json& doc, AnimatorController& c) {
+void read_parameters(Reader& r, const json& doc, AnimGraph& c) {
   const json* params = r.member(doc, "parameters", "", json::value_t::object, false);
   if (!params) return;
   for (auto it = params->begin(); it != params->end(); ++it) {
@@ -125,7 +125,7 @@ void read_parameters(Reader& r, const json& doc, AnimatorController& c) {
   }
 }
 
-void read_clips(Reader& r, const json& doc, AnimatorController& c) {
+void read_clips(Reader& r, const json& doc, AnimGraph& c) {
   const json* clips = r.member(doc, "clips", "", json::value_t::object, true);
   if (!clips) return;
   for (auto it = clips->begin(); it != clips->end(); ++it) {
@@ -170,7 +170,7 @@ void read_clips(Reader& r, const json& doc, AnimatorController& c) {
   }
 }
 
-void read_states(Reader& r, const json& doc, AnimatorController& c) {
+void read_states(Reader& r, const json& doc, AnimGraph& c) {
   const json* states = r.member(doc, "states", "", json::value_t::array, true);
   if (!states) return;
   if (states->empty()) r.error("/states", "a controller needs at least one state");
@@ -199,7 +199,7 @@ void read_states(Reader& r, const json& doc, AnimatorController& c) {
   }
 }
 
-void read_condition(Reader& r, const json& cond, const std::string& at, const AnimatorController& c,
+void read_condition(Reader& r, const json& cond, const std::string& at, const AnimGraph& c,
                     AnimatorTransition& t) {
   if (!cond.is_object()) {
     r.error(at, "expected an object with \"parameter\"");
@@ -238,7 +238,7 @@ void read_condition(Reader& r, const json& cond, const std::string& at, const An
   t.conditions.push_back(out);
 }
 
-void read_transitions(Reader& r, const json& doc, AnimatorController& c) {
+void read_transitions(Reader& r, const json& doc, AnimGraph& c) {
   const json* transitions = r.member(doc, "transitions", "", json::value_t::array, false);
   if (!transitions) return;
   std::vector<AnimatorTransition> any;
@@ -287,27 +287,27 @@ void read_transitions(Reader& r, const json& doc, AnimatorController& c) {
 
 }  // namespace
 
-int AnimatorController::find_state(std::string_view name) const {
+int AnimGraph::find_state(std::string_view name) const {
   for (std::size_t i = 0; i < states.size(); ++i)
     if (states[i].name == name) return static_cast<int>(i);
   return -1;
 }
 
-int AnimatorController::find_parameter(std::string_view name) const {
+int AnimGraph::find_parameter(std::string_view name) const {
   for (std::size_t i = 0; i < parameters.size(); ++i)
     if (parameters[i].name == name) return static_cast<int>(i);
   return -1;
 }
 
-AnimatorControllerLoad AnimatorController::from_json(const nlohmann::json& doc, const std::string& source) {
-  AnimatorControllerLoad out;
+AnimGraphLoad AnimGraph::from_json(const nlohmann::json& doc, const std::string& source) {
+  AnimGraphLoad out;
   Reader r(source);
   if (!doc.is_object()) {
     r.error("", "expected a JSON object");
     out.errors = std::move(r.errors());
     return out;
   }
-  auto c = std::make_shared<AnimatorController>();
+  auto c = std::make_shared<AnimGraph>();
   c->source = source;
   read_parameters(r, doc, *c);
   read_clips(r, doc, *c);
@@ -322,11 +322,11 @@ AnimatorControllerLoad AnimatorController::from_json(const nlohmann::json& doc, 
   }
   if (r.errors().empty() && c->states.empty()) r.error("/states", "a controller needs at least one state");
   out.errors = std::move(r.errors());
-  if (out.errors.empty()) out.controller = std::move(c);
+  if (out.errors.empty()) out.graph = std::move(c);
   return out;
 }
 
-AnimatorControllerLoad AnimatorController::load_file(const std::string& path) {
+AnimGraphLoad AnimGraph::load_file(const std::string& path) {
   std::ifstream in(path);
   if (!in) return {nullptr, {path + ": cannot open animator controller"}};
   json doc;

@@ -5,8 +5,8 @@
 
 namespace engine {
 
-class AudioListener : public Component {
-  MALLCART_COMPONENT(AudioListener)
+class SoundListener : public Component {
+  MALLCART_COMPONENT(SoundListener)
 
  public:
   void on_enable() override;

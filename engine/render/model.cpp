@@ -1,4 +1,4 @@
-#include "engine/render/mesh_filter.h"
+#include "engine/render/model.h"
 
 #include "engine/scene/world.h"
 
@@ -6,7 +6,7 @@
 
 namespace engine {
 
-void MeshFilter::refresh() {
+void Model::refresh() {
   if (built_once_ && built_ == mesh) return;
   built_ = mesh;
   built_once_ = true;
@@ -15,7 +15,7 @@ void MeshFilter::refresh() {
   std::string error;
   const DrawableShape shape = drawable_shape(mesh, error);
   if (!shape.mesh) {
-    world().log("MeshFilter on " + object().path() + ": " + shape_name(mesh.shape) + " " + error);
+    world().log("Model on " + object().path() + ": " + shape_name(mesh.shape) + " " + error);
     return;
   }
   drawable_.mesh = shape.mesh;
@@ -24,7 +24,7 @@ void MeshFilter::refresh() {
   if (shape.scale == glm::vec3(1.0f)) real_ = shape.mesh;
 }
 
-MeshPtr MeshFilter::shared_mesh() {
+MeshPtr Model::built_mesh() {
   refresh();
   if (!real_ && drawable_.mesh) {
     std::string error;
@@ -33,7 +33,7 @@ MeshPtr MeshFilter::shared_mesh() {
   return real_;
 }
 
-void MeshFilter::set_shared_mesh(MeshPtr replacement) {
+void Model::replace_mesh(MeshPtr replacement) {
   built_ = mesh;
   built_once_ = true;
   real_ = std::move(replacement);
@@ -44,7 +44,7 @@ void MeshFilter::set_shared_mesh(MeshPtr replacement) {
   }
 }
 
-const MeshFilter::Drawable& MeshFilter::drawable() {
+const Model::Drawable& Model::drawable() {
   refresh();
   return drawable_;
 }
