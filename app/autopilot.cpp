@@ -84,7 +84,7 @@ namespace {
 
 int coins(const engine::World& world) {
   auto* store = world.service<engine::SettingsStore>();
-  return store ? store->get_int(game::keys::kGameEconomy) : 0;
+  return store ? store->read_int(game::keys::kGameEconomy) : 0;
 }
 
 bool shown(const engine::Ref<engine::SceneObject>& o) { return o && o->active_in_tree(); }
@@ -177,7 +177,7 @@ int Autopilot::wanted_level(const engine::World& world) const {
   if (loop_to_ && round_finished()) return 1;
   if (level_) return *level_;
   auto* store = world.service<engine::SettingsStore>();
-  int open = store ? store->get_int(game::keys::kUnlockLevels) : 1;
+  int open = store ? store->read_int(game::keys::kUnlockLevels) : 1;
   return std::clamp(open, 1, game::kMainLevelCount);
 }
 
@@ -186,7 +186,7 @@ int Autopilot::wanted_vehicle(const engine::World& world) const {
   auto* store = world.service<engine::SettingsStore>();
   int best = 1;
   for (int v = 1; store && v <= config_.vehicles; ++v)
-    if (store->get_int(config_.vehicle_unlock_key_prefix + std::to_string(v)) != 0) best = v;
+    if (store->read_int(config_.vehicle_unlock_key_prefix + std::to_string(v)) != 0) best = v;
   return best;
 }
 
@@ -226,16 +226,16 @@ bool Autopilot::press_menu_button(engine::World& world) {
 
 void Autopilot::release_pedals(engine::World& world) {
   engine::Input& input = world.input();
-  input.set_axis("Vertical", 0.0f);
-  input.set_axis("Horizontal", 0.0f);
-  input.set_axis("Brake", 0.0f);
+  input.set_axis("throttle", 0.0f);
+  input.set_axis("steer", 0.0f);
+  input.set_axis("brake", 0.0f);
 }
 
 void Autopilot::drive_template(engine::World& world) {
   game::GameManagerScript* gm = game::GameManagerScript::instance.get();
   game::UIManagerScript* ui = game::UIManagerScript::instance.get();
   engine::SceneObject* cart = nullptr;
-  for (engine::SceneObject* o : world.find_with_tag("VehiclePlayer"))
+  for (engine::SceneObject* o : world.find_tagged("VehiclePlayer"))
     if (o->active_in_tree() && o->find_component<pkg::VehicleController>()) cart = o;
   auto* body = cart ? cart->find_component<engine::RigidBody>() : nullptr;
   bool playing = gm && ui && cart && body && !body->is_kinematic() && !gm->gameOver && !ui->result_shown() &&

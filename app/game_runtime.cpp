@@ -128,16 +128,16 @@ bool GameRuntime::start(std::string& error) {
   }
   world_->set_scene_list(*list);
 
-  for (auto& [key, value] : options_.set_keys) services_->store.set_int(key, value);
+  for (auto& [key, value] : options_.set_keys) services_->store.write_int(key, value);
   int first_scene = 0;
   if (options_.level || options_.vehicle) {
     // Every flow but the template one plays the main flow's gameplay scene and keys.
     bool main_flow = options_.flow != "template";
     if (main_flow) {
-      services_->store.set_int(game::keys::kLevelNumber, options_.level.value_or(1));
-      services_->store.set_int(game::keys::kVehicleNumber, options_.vehicle.value_or(1));
+      services_->store.write_int(game::keys::kLevelNumber, options_.level.value_or(1));
+      services_->store.write_int(game::keys::kVehicleNumber, options_.vehicle.value_or(1));
     } else {
-      services_->store.set_int(game::keys::kCurrentLevel, options_.level.value_or(1) - 1);
+      services_->store.write_int(game::keys::kCurrentLevel, options_.level.value_or(1) - 1);
     }
     auto gameplay = list->index_of(game::scenes::kGamePlay);
     if (!gameplay) {

@@ -116,8 +116,8 @@ void InputScript::apply(engine::World& world, std::uint64_t frame, double real_t
                         const std::function<bool(engine::World&, const std::string&)>& press_button) {
   engine::Input& input = world.input();
   if (drive_release_ && real_time + 1e-9 >= *drive_release_) {
-    input.set_axis("Vertical", 0.0f);
-    input.set_axis("Horizontal", 0.0f);
+    input.set_axis("throttle", 0.0f);
+    input.set_axis("steer", 0.0f);
     drive_release_.reset();
   }
   while (next_ < steps_.size()) {
@@ -152,8 +152,8 @@ void InputScript::apply(engine::World& world, std::uint64_t frame, double real_t
       for (auto& [name, value] : a["axis"].items()) input.set_axis(name, value.get<float>());
     } else if (a.contains("drive")) {
       const auto& d = a["drive"];
-      input.set_axis("Vertical", d.value("throttle", 0.0f));
-      input.set_axis("Horizontal", d.value("steer", 0.0f));
+      input.set_axis("throttle", d.value("throttle", 0.0f));
+      input.set_axis("steer", d.value("steer", 0.0f));
       drive_release_ = real_time + d.value("seconds", 1.0);
     } else if (a.contains("pointer_down") || a.contains("pointer_up")) {
       bool down = a.contains("pointer_down");

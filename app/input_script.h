@@ -4,7 +4,7 @@
 //   [{"frame": 30, "press": "Canvas/MainMenu/PlayButton"},   press an interface button by object path
 //    {"time": 2.0, "key_down": "W"}, {"time": 4.0, "key_up": "W"},
 //    {"frame": 300, "back": true},                             the device's back key
-//    {"time": 5.0, "axis": {"Horizontal": -1}},               hold analogue axes (scripts, gamepads)
+//    {"time": 5.0, "axis": {"steer": -1}},                    hold analogue axes (scripts, gamepads)
 //    {"after": 1, "drive": {"throttle": 1, "steer": -0.5, "seconds": 2}},  drive input for a while
 //    {"wait_active": "Canvas/CompleteDg", "timeout": 60},     hold later steps until the object is active
 //    {"frame": 400, "pointer_down": [640, 360]}, {"frame": 410, "pointer_up": [640, 360]}]

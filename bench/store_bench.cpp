@@ -1,4 +1,4 @@
-// Write latency of the settings store: every set_int is its own committed transaction (WAL, synchronous FULL),
+// Write latency of the settings store: every write_int is its own committed transaction (WAL, synchronous FULL),
 // so each call waits for the disk. Rows write one key over and over, and the game's keys in turn (what a level
 // end does). The store lives in a temporary directory of this process.
 #include <benchmark/benchmark.h>
@@ -26,7 +26,7 @@ std::vector<Writes> rows() {
                                         std::string(kVehicleNumber), std::string(kUnlockLevels),
                                         std::string(kIsFirstTime)};
   for (auto k : kVehicleUnlockKeys) game_keys.emplace_back(k);
-  return {{"set_int/one_key", {std::string(kGameEconomy)}}, {"set_int/game_keys_in_turn", game_keys}};
+  return {{"write_int/one_key", {std::string(kGameEconomy)}}, {"write_int/game_keys_in_turn", game_keys}};
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -52,7 +52,7 @@ void run_writes(benchmark::State& state, const Writes& w) {
     for (auto _ : state) {
       const std::string& key = w.keys[next++ % w.keys.size()];
       const auto t0 = std::chrono::steady_clock::now();
-      const bool ok = store.set_int(key, ++value);
+      const bool ok = store.write_int(key, ++value);
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       state.SetIterationTime(s);
       us.push_back(s * 1e6);
@@ -62,7 +62,7 @@ void run_writes(benchmark::State& state, const Writes& w) {
       }
     }
     // The last value of every key must be the one written, or the figures timed something else.
-    if (!us.empty() && store.get_int(w.keys[(next - 1) % w.keys.size()]) != value)
+    if (!us.empty() && store.read_int(w.keys[(next - 1) % w.keys.size()]) != value)
       state.SkipWithError("the last write does not read back");
   }
   std::filesystem::remove_all(dir);

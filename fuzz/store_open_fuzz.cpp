@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::SettingsStore store([&moved](std::string) { ++moved; });
     if (!store.open(db)) __builtin_trap();
     (void)store.all();
-    if (!store.set_int("GameEconomy", 1234) || store.get_int("GameEconomy") != 1234) __builtin_trap();
+    if (!store.write_int("GameEconomy", 1234) || store.read_int("GameEconomy") != 1234) __builtin_trap();
   }
   if (moved > 1) __builtin_trap();
   if (moved == 1) {
@@ -67,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!kept) __builtin_trap();
   }
   engine::SettingsStore reopened;
-  if (!reopened.open(db) || reopened.get_int("GameEconomy") != 1234) __builtin_trap();
+  if (!reopened.open(db) || reopened.read_int("GameEconomy") != 1234) __builtin_trap();
   return 0;
 }

@@ -120,8 +120,8 @@ def main(directory):
               "< %d ms" % limit, None if ms is None else ms < limit)
 
     store = median_rows(load(directory, "store_bench"))
-    for label, row in [("store write, one key", "set_int/one_key"), ("store write, game keys in turn",
-                                                                     "set_int/game_keys_in_turn")]:
+    for label, row in [("store write, one key", "write_int/one_key"), ("store write, game keys in turn",
+                                                                     "write_int/game_keys_in_turn")]:
         m, p = counter(store, row, "median_us"), counter(store, row, "p99_us")
         t.add(label + " (median / p99)", None if m is None else "%.0f / %.0f us" % (m, p), "(report)", None)
 

@@ -85,7 +85,7 @@ CODE_RENAMES = [
     ("RigidBodyConstraints", "FrozenAxes"), ("freeze_position", "position"), ("freeze_rotation", "rotation"),
     ("angularDrag", "angular_damping"), ("useGravity", "gravity"), ("use_gravity", "gravity"),
     ("isKinematic", "kinematic"), ("isTrigger", "sensor"), ("is_trigger", "is_sensor"),
-    ("attached_rigidbody", "body"), ("RaycastHit", "ObjectHit"),
+    ("attached_rigidbody", "body"),
     ("on_trigger_enter", "on_sensor_enter"), ("on_trigger_stay", "on_sensor_stay"),
     ("on_trigger_exit", "on_sensor_exit"),
     # Animation.
@@ -98,6 +98,14 @@ CODE_RENAMES = [
     ("set_look_at_position", "set_gaze_target"), ("set_look_at_weight", "set_gaze_weight"),
     ("look_at_weight", "gaze_weight"), ("add_ik_pass", "add_pose_pass"), ("remove_ik_pass", "remove_pose_pass"),
     ("OnAnimatorIK", "on_pose_pass"),
+    # Clock, scene loading and the settings store.
+    ("kFixedDelta", "kPhysicsStep"), ("fixed_delta", "physics_step_seconds"), ("fixed_time", "physics_time"),
+    ("unscaled_delta", "real_delta"), ("AsyncSceneLoad", "BackgroundLoad"),
+    ("load_scene_async", "load_scene_in_background"), ("find_with_tag", "find_tagged"), ("get_int", "read_int"),
+    ("set_int", "write_int"),
+    ("RaycastHit", "ObjectHit"), ("include_triggers", "include_sensors"),
+    # Input axes.
+    ('"Horizontal"', '"steer"'), ('"Vertical"', '"throttle"'), ('set_axis("Brake"', 'set_axis("brake"'),
     # Device and saved keys.
     ("NotReachable", "offline"), ("ViaCarrier", "mobile_data"), ("ViaLocalArea", "local_network"),
     ("game/core/prefs", "game/core/saved"), ("prefs::", "saved::"), ("game::prefs", "game::saved"),

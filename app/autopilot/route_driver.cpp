@@ -79,7 +79,7 @@ RouteDriver::Blocker RouteDriver::find_blocker(engine::World& world, const engin
   };
   for (engine::NavAgent* agent : engine::components_of<engine::NavAgent>(world))
     if (agent->active_and_enabled()) consider(agent->object().position(), 0.0f);
-  for (engine::SceneObject* car : world.find_with_tag("TrafficVehicle"))
+  for (engine::SceneObject* car : world.find_tagged("TrafficVehicle"))
     if (car->active_in_tree()) consider(car->position(), 1.0f);
   return best;
 }
@@ -116,9 +116,9 @@ void RouteDriver::drive(engine::World& world, engine::SceneObject& cart, glm::ve
   speed_ = controller->forward_speed();
 
   if (hold) {
-    input.set_axis("Vertical", 0.0f);
-    input.set_axis("Horizontal", 0.0f);
-    input.set_axis("Brake", 1.0f);
+    input.set_axis("throttle", 0.0f);
+    input.set_axis("steer", 0.0f);
+    input.set_axis("brake", 1.0f);
     pushing_since_ = -1.0;
     return;
   }
@@ -131,9 +131,9 @@ void RouteDriver::drive(engine::World& world, engine::SceneObject& cart, glm::ve
 
   // Backing off from a wall or a body the cart ran into.
   if (now < reverse_until_) {
-    input.set_axis("Vertical", -1.0f);
-    input.set_axis("Horizontal", reverse_steer_);
-    input.set_axis("Brake", 0.0f);
+    input.set_axis("throttle", -1.0f);
+    input.set_axis("steer", reverse_steer_);
+    input.set_axis("brake", 0.0f);
     return;
   }
 
@@ -185,9 +185,9 @@ void RouteDriver::drive(engine::World& world, engine::SceneObject& cart, glm::ve
     pushing_since_ = -1.0;
   }
   last_steer_ = cmd.steer;
-  input.set_axis("Vertical", pedals.throttle);
-  input.set_axis("Horizontal", cmd.steer);
-  input.set_axis("Brake", pedals.brake);
+  input.set_axis("throttle", pedals.throttle);
+  input.set_axis("steer", cmd.steer);
+  input.set_axis("brake", pedals.brake);
 }
 
 }  // namespace app

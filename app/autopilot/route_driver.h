@@ -1,7 +1,7 @@
 #pragma once
 // Drives one cart to one goal: plans the route with the scene's navmesh (a straight line where there is no
 // mesh), follows it by pure pursuit, slows and waits for people and traffic in its lane, and backs off when
-// it has run into something. Works only through the World's input axes "Vertical", "Horizontal", "Brake".
+// it has run into something. Works only through the World's input axes "throttle", "steer", "brake".
 #include <glm/vec3.hpp>
 #include <optional>
 #include <vector>

@@ -282,12 +282,12 @@ bool DesktopFrontEnd::poll_events(engine::Input& input, WindowEvents* events) {
     // Triggers drive and reverse; the stick's forward push does too, whichever is stronger.
     const float triggers = stick(s.pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - stick(s.pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
     const float push = -stick(s.pad, SDL_CONTROLLER_AXIS_LEFTY);
-    input.set_axis("Horizontal", horizontal);
-    input.set_axis("Vertical", std::abs(triggers) >= std::abs(push) ? triggers : push);
-    input.set_axis("Brake", SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_X) ? 1.0f : 0.0f);
+    input.set_axis("steer", horizontal);
+    input.set_axis("throttle", std::abs(triggers) >= std::abs(push) ? triggers : push);
+    input.set_axis("brake", SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_X) ? 1.0f : 0.0f);
     s.pad_axes = true;
   } else if (s.pad_axes) {
-    for (const char* axis : {"Horizontal", "Vertical", "Brake"}) input.set_axis(axis, 0.0f);
+    for (const char* axis : {"steer", "throttle", "brake"}) input.set_axis(axis, 0.0f);
     s.pad_axes = false;
   }
   return open;

@@ -62,7 +62,7 @@ class DesktopFrontEnd {
 
   // Moves the window's pending events into `input`: keys (arrows/WASD, Space, Escape as the back key, P,
   // Enter, Tab, F1-F3, M, R), the left mouse button as pointer presses in interface units, and the first
-  // gamepad (left stick and triggers as the "Horizontal"/"Vertical" axes, X held as "Brake", A = Space,
+  // gamepad (left stick and triggers as the "steer"/"throttle" axes, X held as "brake", A = Space,
   // B = back, Start = P, the pad's arrows = arrow keys). False once the player has closed the window.
   bool poll_events(engine::Input& input, WindowEvents* events = nullptr);
 

@@ -27,7 +27,7 @@ SoundListener* AudioSystem::listener() const {
 
 void AudioSystem::frame_end(World& world) {
   for (SoundEmitter* source : sources_) source->apply(*this);  // apply() only talks to the backend
-  backend_->update(world.clock().unscaled_delta);
+  backend_->update(world.clock().real_delta);
 }
 
 void AudioSystem::add_source(SoundEmitter& source) {

@@ -227,6 +227,11 @@ class ComponentRegistry {
     info = TypeInfo{};
     info.name = name;
     info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    // Every class can be switched on and off by name (a button, a delayed call), as an object can be shown
+    // and hidden through the "object" pseudo component. A call without a boolean argument changes nothing.
+    info.operations.push_back({"set_enabled", [](Component& c, const OpArg& arg) {
+                                 if (const bool* on = std::get_if<bool>(&arg)) c.set_enabled(*on);
+                               }});
     return TypeBuilder<T>(info);
   }
   const TypeInfo* find(std::string_view name) const;

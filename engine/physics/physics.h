@@ -12,23 +12,23 @@ class SceneObject;
 class RigidBody;
 
 struct ObjectHit {
-  CollisionShape* collider = nullptr;
-  SceneObject* object = nullptr;       // the collider's object
-  RigidBody* rigidbody = nullptr;     // the body it belongs to, if any
+  CollisionShape* shape = nullptr;
+  SceneObject* object = nullptr;  // the shape's object
+  RigidBody* body = nullptr;      // the body it belongs to, if any
   glm::vec3 point{0.0f};
   glm::vec3 normal{0.0f};
   float distance = 0.0f;
 };
 
 struct PhysicsQueryOptions {
-  bool include_triggers = false;
+  bool include_sensors = false;
   const RigidBody* ignore = nullptr;  // e.g. a vehicle probing the ground under itself
 };
 
 class Physics {
  public:
   virtual ~Physics() = default;
-  // The closest collider along the ray within max_distance.
+  // The closest collision shape along the ray within max_distance.
   virtual std::optional<ObjectHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                             const PhysicsQueryOptions& options = {}) = 0;
   // The acceleration every body with gravity falls at.

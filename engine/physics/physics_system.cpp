@@ -386,7 +386,7 @@ PhysicsQuery PhysicsSystem::begin_query(const PhysicsQueryOptions& options) {
   flush_pending();
   sync_in();
   PhysicsQuery query;
-  query.include_triggers = options.include_triggers;
+  query.include_sensors = options.include_sensors;
   if (options.ignore) query.ignore = options.ignore->body_id();
   return query;
 }

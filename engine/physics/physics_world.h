@@ -46,7 +46,7 @@ struct BodyPose {
 };
 
 struct PhysicsQuery {
-  bool include_triggers = false;
+  bool include_sensors = false;
   BodyId ignore;  // hits on this body are skipped
 };
 

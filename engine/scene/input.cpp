@@ -26,9 +26,9 @@ float Input::axis(std::string_view name) const {
   auto it = axes_.find(name);
   float value = it == axes_.end() ? 0.0f : it->second;
   auto held = [this](Key k) { return key(k) ? 1.0f : 0.0f; };
-  if (name == "Horizontal")
+  if (name == "steer")
     value += held(Key::Right) + held(Key::D) - held(Key::Left) - held(Key::A);
-  else if (name == "Vertical")
+  else if (name == "throttle")
     value += held(Key::Up) + held(Key::W) - held(Key::Down) - held(Key::S);
   return std::clamp(value, -1.0f, 1.0f);
 }

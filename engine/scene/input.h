@@ -36,7 +36,7 @@ class Input {
   void press_back() { back_ = true; }
   bool back_pressed() const { return back_ || key_pressed(Key::Escape); }
 
-  // Named analogue axes in -1..1 ("Horizontal", "Vertical", "Brake"), set by gamepads and scripts; they add
+  // Named analogue axes in -1..1 ("steer", "throttle", "brake"), set by gamepads and scripts; they add
   // to the keyboard.
   void set_axis(const std::string& name, float value);
   float axis(std::string_view name) const;

@@ -7,6 +7,7 @@
 #include "engine/behaviour/registry.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/json_file.h"
+#include "engine/scene/renamed_names.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -198,7 +199,10 @@ class Builder {
     std::string type = j["type"].get<std::string>();
     const TypeInfo* info = world_.registry().find(type);
     if (!info) {
-      ctx_.error(pointer + "/type", "unknown component \"" + type + "\"");
+      if (auto renamed = names().type(type))
+        ctx_.error(pointer + "/type", renamed_message("component", type, *renamed));
+      else
+        ctx_.error(pointer + "/type", "unknown component \"" + type + "\"");
       return;
     }
     std::unique_ptr<Component> component = info->create();
@@ -214,13 +218,36 @@ class Builder {
       }
       const FieldInfo* field = info->find_field(key);
       if (!field) {
-        ctx_.error(field_pointer, "unknown field \"" + key + "\" of " + type);
+        if (auto renamed = names().field(type, key))
+          ctx_.error(field_pointer, renamed_message("field", key, *renamed));
+        else
+          ctx_.error(field_pointer, "unknown field \"" + key + "\" of " + type);
         continue;
       }
+      if (former_value(type, key, value, field_pointer)) continue;
       std::string err = field->read(*component, value, ctx_, field_pointer);
       if (!err.empty()) ctx_.error(field_pointer, err);
     }
     object.attach(std::move(component));
+  }
+
+  const RenamedNames& names() const { return RenamedNames::for_assets(world_.settings().asset_root); }
+
+  // A value (or list of values) spelled the former way: one error for each, naming its replacement.
+  bool former_value(const std::string& type, const std::string& field, const json& value, const std::string& pointer) {
+    bool found = false;
+    auto check = [&](const json& v, const std::string& at) {
+      if (!v.is_string()) return;
+      if (auto renamed = names().value(type, field, v.get<std::string>())) {
+        ctx_.error(at, renamed_message("value", v.get<std::string>(), *renamed));
+        found = true;
+      }
+    };
+    if (value.is_array())
+      for (std::size_t i = 0; i < value.size(); ++i) check(value[i], pointer + "/" + std::to_string(i));
+    else
+      check(value, pointer);
+    return found;
   }
 
   World& world_;

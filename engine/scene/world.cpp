@@ -122,7 +122,7 @@ std::vector<std::size_t> scene_order_key(const SceneObject& object, const std::v
 
 }  // namespace
 
-std::vector<SceneObject*> World::find_with_tag(std::string_view tag, bool include_inactive) const {
+std::vector<SceneObject*> World::find_tagged(std::string_view tag, bool include_inactive) const {
   std::vector<SceneObject*> out;
   auto wanted = [&](const SceneObject& o) {
     return o.alive() && o.has_tag(tag) && (include_inactive || o.active_in_tree());
@@ -383,7 +383,7 @@ void World::run_first_frames() {
 void World::tick(double real_delta) {
   real_delta = std::max(0.0, real_delta);
   ++clock_.frame;
-  clock_.unscaled_delta = real_delta;
+  clock_.real_delta = real_delta;
   clock_.real_time += real_delta;
   clock_.delta = std::min(real_delta, Clock::kMaxFrameDelta) * clock_.time_scale;
   clock_.time += clock_.delta;
@@ -393,12 +393,12 @@ void World::tick(double real_delta) {
 
   fixed_accumulator_ += clock_.delta;
   // The tolerance keeps 0.02 s frames at exactly one step despite rounding.
-  while (fixed_accumulator_ + 1e-9 >= Clock::kFixedDelta) {
-    fixed_accumulator_ -= Clock::kFixedDelta;
-    clock_.fixed_time += Clock::kFixedDelta;
+  while (fixed_accumulator_ + 1e-9 >= Clock::kPhysicsStep) {
+    fixed_accumulator_ -= Clock::kPhysicsStep;
+    clock_.physics_time += Clock::kPhysicsStep;
     clock_.in_physics_step = true;
     for_each_running(detail::kHookPhysicsStep, [](Component& c) { c.on_physics_step(); });
-    for (auto& s : systems_) s->physics_step(*this, Clock::kFixedDelta);
+    for (auto& s : systems_) s->physics_step(*this, Clock::kPhysicsStep);
     clock_.in_physics_step = false;
   }
 

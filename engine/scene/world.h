@@ -43,7 +43,7 @@ class ComponentRegistry;
 
 // Progress of a scene loaded by name in the background. progress runs 0..0.9 while loading; done turns true
 // once the scene is active. A later load request supersedes this one (superseded, never done).
-struct AsyncSceneLoad {
+struct BackgroundLoad {
   std::string scene_name;
   float progress = 0.0f;
   bool done = false;
@@ -116,7 +116,7 @@ class World {
   // "Root/child/grandchild", searched in the scene's roots, then the persistent ones.
   SceneObject* find(std::string_view path) const;
   // In scene order (roots, then the persistent ones; parents before their children).
-  std::vector<SceneObject*> find_with_tag(std::string_view tag, bool include_inactive = false) const;
+  std::vector<SceneObject*> find_tagged(std::string_view tag, bool include_inactive = false) const;
   // Puts objects in that scene order and drops those that hang in neither list (detached or being built).
   void sort_in_scene_order(std::vector<SceneObject*>& objects) const;
   // Deferred to the end of the frame; Refs to the object and its components read empty at once.
@@ -144,7 +144,7 @@ class World {
   // At the end of this frame. Unknown index or name: logged, nothing happens.
   void load_scene(int index);
   void load_scene(std::string_view name);
-  std::shared_ptr<AsyncSceneLoad> load_scene_async(std::string_view name);
+  std::shared_ptr<BackgroundLoad> load_scene_in_background(std::string_view name);
   // Every request above that ended without its scene in place (unknown scene, missing or broken file).
   const SceneLoadFailures& scene_load_failures() const { return load_failures_; }
   // Replaces the current scene now with the objects of already validated scene data (tools, tests).
@@ -225,7 +225,7 @@ class World {
   int scene_index_ = -1;
   std::vector<std::string> scenes_loaded_;
   int pending_scene_ = -1;
-  std::shared_ptr<AsyncSceneLoad> async_load_;
+  std::shared_ptr<BackgroundLoad> async_load_;
   int async_scene_ = -1;
   std::unique_ptr<PendingSceneRead> async_read_;  // the background parse of the scene being loaded
   int async_frames_ = 0;

@@ -32,8 +32,8 @@ void World::load_scene(std::string_view name) {
   load_scene(*index);
 }
 
-std::shared_ptr<AsyncSceneLoad> World::load_scene_async(std::string_view name) {
-  auto load = std::make_shared<AsyncSceneLoad>();
+std::shared_ptr<BackgroundLoad> World::load_scene_in_background(std::string_view name) {
+  auto load = std::make_shared<BackgroundLoad>();
   load->scene_name = std::string(name);
   auto index = scene_list_.index_of(name);
   if (!index) {

@@ -389,14 +389,14 @@ bool SettingsStore::is_open() const { return impl_->db != nullptr; }
 
 const fs::path& SettingsStore::path() const { return impl_->path; }
 
-std::int32_t SettingsStore::get_int(std::string_view key) const { return get_int(key, 0); }
+std::int32_t SettingsStore::read_int(std::string_view key) const { return read_int(key, 0); }
 
-std::int32_t SettingsStore::get_int(std::string_view key, std::int32_t default_value) const {
+std::int32_t SettingsStore::read_int(std::string_view key, std::int32_t default_value) const {
   const auto it = impl_->values.find(key);
   return it == impl_->values.end() ? default_value : it->second;
 }
 
-bool SettingsStore::set_int(std::string_view key, std::int32_t value, WriteKind kind) {
+bool SettingsStore::write_int(std::string_view key, std::int32_t value, WriteKind kind) {
   Impl& s = *impl_;
   s.values.insert_or_assign(std::string(key), value);
   s.trace("begin", key, value, kind);

@@ -27,7 +27,7 @@ struct StoreOpenResult {
 // The persistent integer store behind the game's saved progress: signed 32-bit values under
 // case-sensitive text keys, kept in one SQLite table.
 //
-// Durability: every set_int is its own committed transaction (WAL journal, synchronous=FULL) before it
+// Durability: every write_int is its own committed transaction (WAL journal, synchronous=FULL) before it
 // returns, so killing the process right after a write loses nothing.
 // Exclusivity: open() takes a non-blocking exclusive flock on "<file>.lock"; the kernel drops it when the
 // process dies, so a crashed game never leaves the store locked. A store held by another process is
@@ -58,11 +58,11 @@ class SettingsStore {
   const std::filesystem::path& path() const;
 
   // 0 when the key was never written.
-  std::int32_t get_int(std::string_view key) const;
-  std::int32_t get_int(std::string_view key, std::int32_t default_value) const;
+  std::int32_t read_int(std::string_view key) const;
+  std::int32_t read_int(std::string_view key, std::int32_t default_value) const;
   // Returns once the value is committed to disk. On a failed write (disk full, I/O error, store not
   // open) the value still reads back for the rest of the run, the failure is logged, and false returned.
-  bool set_int(std::string_view key, std::int32_t value, WriteKind kind = WriteKind::plain);
+  bool write_int(std::string_view key, std::int32_t value, WriteKind kind = WriteKind::plain);
 
   // Reports every write to `fd` (-1 stops; the descriptor stays the caller's) as whole lines, each sent with
   // one write(2) so a process killed at any moment leaves only complete lines behind:

@@ -17,15 +17,15 @@ std::int32_t get(engine::World& world, std::string_view key) { return get(world,
 
 std::int32_t get(engine::World& world, std::string_view key, std::int32_t default_value) {
   auto* s = store(world);
-  return s ? s->get_int(key, default_value) : default_value;
+  return s ? s->read_int(key, default_value) : default_value;
 }
 
 void set(engine::World& world, std::string_view key, std::int32_t value) {
-  if (auto* s = store(world)) s->set_int(key, value);
+  if (auto* s = store(world)) s->write_int(key, value);
 }
 
 void spend(engine::World& world, std::string_view key, std::int32_t remaining) {
-  if (auto* s = store(world)) s->set_int(key, remaining, engine::WriteKind::purchase);
+  if (auto* s = store(world)) s->write_int(key, remaining, engine::WriteKind::purchase);
 }
 
 }  // namespace game::saved

@@ -83,7 +83,7 @@ void UIManager::load_scene(std::string_view name) {
     loader->LoadLevel(std::string(name));
   } else {
     world().log("no LevelLoader in the scene: loading " + std::string(name) + " without a loading screen");
-    world().load_scene_async(name);
+    world().load_scene_in_background(name);
   }
 }
 

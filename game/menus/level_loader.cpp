@@ -18,7 +18,7 @@ float LevelLoader::displayed_progress(float engine_progress) {
 }
 
 engine::Sequence LevelLoader::LoadSceneAsynchronously(std::string sceneName) {
-  std::shared_ptr<engine::AsyncSceneLoad> load = world().load_scene_async(sceneName);
+  std::shared_ptr<engine::BackgroundLoad> load = world().load_scene_in_background(sceneName);
   if (loadingScreen) loadingScreen->set_active(true);
   // A failed or superseded load never turns done; the engine logs it and the screen stays as it is.
   while (load && !load->done && !load->failed && !load->superseded) {

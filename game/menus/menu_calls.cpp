@@ -26,7 +26,7 @@ namespace {
 bool without_loader(engine::World& world, std::string_view scene) {
   if (LevelLoader::instance) return false;
   world.log("no LevelLoader in the scene: loading " + std::string(scene) + " without a loading screen");
-  world.load_scene_async(scene);
+  world.load_scene_in_background(scene);
   return true;
 }
 }  // namespace

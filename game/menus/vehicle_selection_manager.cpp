@@ -94,7 +94,7 @@ void VehicleSelectionManager::OnUnlockThroughVirtualCurr() {
   saved::set(world(), key, 1);
   saved::spend(world(), keys::kGameEconomy, remaining);
   show_number(GameEconomyText, remaining);
-  world().load_scene_async(scenes::kVehicleSelection);
+  world().load_scene_in_background(scenes::kVehicleSelection);
 }
 
 void VehicleSelectionManager::OnBack() {

@@ -50,7 +50,7 @@ void LevelSelection::PlayClickSound() {
 
 engine::Sequence LevelSelection::Loading(std::string LevelName) {
   if (LoadingDailog) LoadingDailog->set_active(true);
-  asyncLevelLoad = world().load_scene_async(LevelName);
+  asyncLevelLoad = world().load_scene_in_background(LevelName);
   while (template_flow::load_running(asyncLevelLoad)) co_await engine::next_frame();
 }
 

@@ -11,7 +11,7 @@
 namespace engine {
 class SoundEmitter;
 class UiImage;
-struct AsyncSceneLoad;
+struct BackgroundLoad;
 }  // namespace engine
 
 namespace game {
@@ -24,7 +24,7 @@ class LevelSelection : public engine::Component {
   std::vector<engine::Ref<engine::SceneObject>> levelBtns;  // entry 0 is the first level's button
   engine::Ref<engine::SceneObject> LoadingDailog;
   engine::Ref<engine::UiImage> LoadingFiller;
-  std::shared_ptr<engine::AsyncSceneLoad> asyncLevelLoad;
+  std::shared_ptr<engine::BackgroundLoad> asyncLevelLoad;
 
   void on_first_frame() override;
   void on_physics_step() override;

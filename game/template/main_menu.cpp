@@ -46,7 +46,7 @@ void MainMenu::PlayClickSound() {
 }
 
 engine::Sequence MainMenu::Loading(std::string LevelName) {
-  asyncLevelLoad = world().load_scene_async(LevelName);
+  asyncLevelLoad = world().load_scene_in_background(LevelName);
   while (template_flow::load_running(asyncLevelLoad)) co_await engine::next_frame();
 }
 

@@ -9,7 +9,7 @@
 namespace engine {
 class SoundEmitter;
 class UiImage;
-struct AsyncSceneLoad;
+struct BackgroundLoad;
 }  // namespace engine
 
 namespace game {
@@ -22,7 +22,7 @@ class MainMenu : public engine::Component {
 
   engine::Ref<engine::SceneObject> LoadingDailog;
   engine::Ref<engine::UiImage> LoadingFiller;
-  std::shared_ptr<engine::AsyncSceneLoad> asyncLevelLoad;  // empty until play is pressed
+  std::shared_ptr<engine::BackgroundLoad> asyncLevelLoad;  // empty until play is pressed
 
   void on_first_frame() override;
   void on_physics_step() override;

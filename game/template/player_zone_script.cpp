@@ -46,7 +46,7 @@ void PlayerZoneScript::on_sensor_enter(engine::SceneObject& other) {
 void PlayerZoneScript::on_sensor_stay(engine::SceneObject& other) {
   if (!is_player(other) || holdSeconds <= 0.0f || (fired_ && !repeat)) return;
   inside_ = true;
-  held_ += static_cast<float>(world().clock().fixed_delta());
+  held_ += static_cast<float>(world().clock().physics_step_seconds());
   if (held_ + 1e-4f >= holdSeconds) {
     held_ = 0.0f;
     reach();

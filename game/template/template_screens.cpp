@@ -18,11 +18,11 @@ void keep_screen_awake(engine::World& world) {
   if (auto* device = world.service<engine::Device>()) device->set_keep_screen_awake(true);
 }
 
-bool load_running(const std::shared_ptr<engine::AsyncSceneLoad>& load) {
+bool load_running(const std::shared_ptr<engine::BackgroundLoad>& load) {
   return load && !load->done && !load->failed && !load->superseded;
 }
 
-void show_load_progress(engine::World& world, const std::shared_ptr<engine::AsyncSceneLoad>& load,
+void show_load_progress(engine::World& world, const std::shared_ptr<engine::BackgroundLoad>& load,
                         engine::UiImage* filler, bool clamp) {
   if (!load_running(load)) return;
   if (!filler) {

@@ -7,7 +7,7 @@
 namespace engine {
 class UiImage;
 class World;
-struct AsyncSceneLoad;
+struct BackgroundLoad;
 }  // namespace engine
 
 namespace game::template_flow {
@@ -17,11 +17,11 @@ bool on_handheld(const engine::World& world);
 void keep_screen_awake(engine::World& world);
 
 // Until the load has put its scene in place, or failed or was superseded (the engine logs those).
-bool load_running(const std::shared_ptr<engine::AsyncSceneLoad>& load);
+bool load_running(const std::shared_ptr<engine::BackgroundLoad>& load);
 
 // Loading bar of the template menus, once a physics step: the load's progress into `filler`, clamped to 0..1
 // when `clamp` is set; with no bar configured the line "Async not loaded!" is logged instead.
-void show_load_progress(engine::World& world, const std::shared_ptr<engine::AsyncSceneLoad>& load,
+void show_load_progress(engine::World& world, const std::shared_ptr<engine::BackgroundLoad>& load,
                         engine::UiImage* filler, bool clamp);
 
 }  // namespace game::template_flow

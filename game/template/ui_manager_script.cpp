@@ -103,7 +103,7 @@ void UIManagerScript::UnlockLevel() {
 
 engine::Sequence UIManagerScript::Loading(std::string sceneName) {
   set_active(LoadingDialouge, true);
-  asyncOperation = world().load_scene_async(sceneName);
+  asyncOperation = world().load_scene_in_background(sceneName);
   while (template_flow::load_running(asyncOperation)) co_await engine::next_frame();
 }
 

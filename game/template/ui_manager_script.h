@@ -10,7 +10,7 @@
 
 namespace engine {
 class SoundEmitter;
-struct AsyncSceneLoad;
+struct BackgroundLoad;
 }  // namespace engine
 
 namespace game {
@@ -50,7 +50,7 @@ class UIManagerScript : public engine::Component {
   engine::Sequence GameOverUI(bool result, float delayTime);
 
   bool result_shown() const { return !gameOverOnce; }
-  const std::shared_ptr<engine::AsyncSceneLoad>& loading() const { return asyncOperation; }
+  const std::shared_ptr<engine::BackgroundLoad>& loading() const { return asyncOperation; }
 
  private:
   static engine::Sequence game_over(engine::Ref<UIManagerScript> self, bool result, float delayTime);
@@ -60,7 +60,7 @@ class UIManagerScript : public engine::Component {
   void StopAllAudios();
   void ResumeAllAudios();
 
-  std::shared_ptr<engine::AsyncSceneLoad> asyncOperation;
+  std::shared_ptr<engine::BackgroundLoad> asyncOperation;
 };
 
 }  // namespace game

@@ -65,7 +65,7 @@ void CivilianBehaviourScript::vehicle_hit(bool fast) {
   }
   auto* agent = root->find_component<engine::NavAgent>();
   if (auto* mover = root->find_component<pkg::AgentMover>()) {
-    if (fast || agent) mover->Stop();
+    if (fast || agent) mover->stop();
   } else if (agent) {
     // A patrolled civilian has no mover to stop; without this it would slide along the floor while lying.
     agent->stopped = true;
@@ -79,7 +79,7 @@ engine::Sequence CivilianBehaviourScript::CivilianHitted(engine::Ref<engine::Sce
   engine::SceneObject* o = obj.get();
   if (!o) co_return;
   if (auto* mover = o->find_component<pkg::AgentMover>()) {
-    mover->Resume();
+    mover->resume();
   } else if (auto* agent = o->find_component<engine::NavAgent>()) {
     agent->stopped = false;
   }

@@ -26,8 +26,8 @@ bool TrafficCarScripts::counts(const engine::SceneObject& other) const {
 void TrafficCarScripts::on_sensor_enter(engine::SceneObject& other) {
   if (!counts(other)) return;
   if (pkg::PathMover* m = mover()) {
-    m->Pause();  // also drops a pending delayed resume
-    m->SetEnabled(false);
+    m->pause();  // also drops a pending delayed resume
+    m->set_enabled(false);
   }
   AutoRotate::AutoRotateScrippt = false;
 }
@@ -35,8 +35,8 @@ void TrafficCarScripts::on_sensor_enter(engine::SceneObject& other) {
 void TrafficCarScripts::on_sensor_exit(engine::SceneObject& other) {
   if (!counts(other)) return;
   if (pkg::PathMover* m = mover()) {
-    m->Resume(kResumeDelay);
-    m->SetEnabled(true);
+    m->resume(kResumeDelay);
+    m->set_enabled(true);
   }
   AutoRotate::AutoRotateScrippt = true;
 }

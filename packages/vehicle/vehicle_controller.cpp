@@ -59,11 +59,11 @@ VehicleController::Drive VehicleController::gather_input() const {
   const engine::Input& in = world().input();
   auto held = [](bool b) { return b ? 1.0f : 0.0f; };
   Drive d;
-  d.throttle = std::clamp(in.axis("Vertical") + script_throttle_ + held(throttle_pressed_) - held(reverse_pressed_),
+  d.throttle = std::clamp(in.axis("throttle") + script_throttle_ + held(throttle_pressed_) - held(reverse_pressed_),
                           -1.0f, 1.0f);
-  d.steer = std::clamp(in.axis("Horizontal") + script_steer_ + held(right_pressed_) - held(left_pressed_), -1.0f,
+  d.steer = std::clamp(in.axis("steer") + script_steer_ + held(right_pressed_) - held(left_pressed_), -1.0f,
                        1.0f);
-  d.brake = std::clamp(std::max(in.axis("Brake"), 0.0f) + script_brake_ + held(brake_pressed_), 0.0f, 1.0f);
+  d.brake = std::clamp(std::max(in.axis("brake"), 0.0f) + script_brake_ + held(brake_pressed_), 0.0f, 1.0f);
   d.handbrake = handbrake_ || in.key(engine::Key::Space);
   return d;
 }
@@ -105,7 +105,7 @@ void VehicleController::on_physics_step() {
   // The wheel follows the input at steer_speed, so a tapped key or a flicked stick turns the cart smoothly instead
   // of snapping it to full lock.
   const float lock = std::clamp(steer_angle, 0.0f, 80.0f);
-  const float step = steer_speed > 0.0f ? steer_speed * lock * static_cast<float>(world().clock().fixed_delta()) : 2 * lock;
+  const float step = steer_speed > 0.0f ? steer_speed * lock * static_cast<float>(world().clock().physics_step_seconds()) : 2 * lock;
   wheel_angle_ = approach(std::clamp(wheel_angle_, -lock, lock), in.steer * lock, step);
   const std::optional<float> clearance = probe_ground(*b);
   grounded_ = clearance.has_value();
@@ -118,7 +118,7 @@ void VehicleController::on_physics_step() {
   forward = glm::normalize(forward);
   const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), forward);
 
-  const float dt = static_cast<float>(world().clock().fixed_delta());
+  const float dt = static_cast<float>(world().clock().physics_step_seconds());
   const glm::vec3 v = b->velocity();
   const float along = glm::dot(v, forward);
   const float side = glm::dot(v, right);

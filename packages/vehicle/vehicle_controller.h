@@ -11,8 +11,8 @@
 // other bodies still collide as usual. Wheel visuals reach `ride_height` below the origin.
 //
 // Inputs add up from three sources, each clamped to its range:
-//   - the World's input axes "Vertical" (throttle, -1 reverse .. 1), "Horizontal" (steer, -1 left .. 1 right)
-//     and "Brake" (0..1), which keyboard and gamepad feed, and the handbrake key (Space);
+//   - the World's input axes "throttle" (throttle, -1 reverse .. 1), "steer" (steer, -1 left .. 1 right)
+//     and "brake" (0..1), which keyboard and gamepad feed, and the handbrake key (Space);
 //   - set_input(throttle, steer, brake) for scripts and the autopilot; the values stay until set again;
 //   - the on-screen pedals and steering buttons (set_throttle_pressed and friends), held until released.
 // While controls_enabled is false every input reads zero and the cart rolls out.

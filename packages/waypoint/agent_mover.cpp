@@ -27,13 +27,13 @@ void AgentMover::head_for_target() {
   a->set_destination(path->point(target_));
 }
 
-void AgentMover::Stop() {
+void AgentMover::stop() {
   stopped_ = true;
   waiting_ = false;
   if (engine::NavAgent* a = agent(); a && a->active_and_enabled()) a->stopped = true;
 }
 
-void AgentMover::Resume() {
+void AgentMover::resume() {
   stopped_ = false;
   waiting_ = false;
   if (engine::NavAgent* a = agent()) a->stopped = false;

@@ -9,8 +9,8 @@
 // A point the navmesh cannot reach is walked toward as far as the mesh goes and then counts as reached, with
 // one log line per point naming it.
 //
-// Stop() ends the waiting at a point and halts the agent where it is (stopped, when the agent is enabled).
-// Resume() drops any wait, clears the agent's stopped and walks on toward the point it is heading for.
+// stop() ends the waiting at a point and halts the agent where it is (stopped, when the agent is enabled).
+// resume() drops any wait, clears the agent's stopped and walks on toward the point it is heading for.
 #include <cstddef>
 #include <set>
 
@@ -34,8 +34,8 @@ class AgentMover : public engine::Component {
   float wait_at_points = 0.0f;  // [s] of game time at each point [Limit: >= 0]
   float reach_distance = 0.5f; // [m] a point counts as reached this close (along the agent's path)
 
-  void Stop();
-  void Resume();
+  void stop();
+  void resume();
   bool is_stopped() const { return stopped_; }
   bool is_waiting() const { return waiting_; }
   bool finished() const { return finished_; }

@@ -25,15 +25,15 @@ glm::quat turn_toward(glm::quat from, glm::vec3 direction, float max_degrees) {
 
 }  // namespace
 
-void PathMover::Pause() {
+void PathMover::pause() {
   paused_ = true;
   resume_pending_ = false;
 }
 
-void PathMover::Resume(float delaySeconds) {
-  if (delaySeconds > 0.0f) {
+void PathMover::resume(float delay_seconds) {
+  if (delay_seconds > 0.0f) {
     resume_pending_ = true;
-    resume_at_ = world().clock().time + delaySeconds;
+    resume_at_ = world().clock().time + delay_seconds;
     return;
   }
   paused_ = false;

@@ -9,8 +9,8 @@
 // at the end, which on a closed path is one lap back at the first point.
 //
 // Pause and resume, all in game time:
-//   Pause()                 halts at once and cancels a delayed resume that is still waiting;
-//   Resume(delaySeconds)    resumes after the delay (0: now); a later Resume restarts the wait, a Pause drops it.
+//   pause()                  halts at once and cancels a delayed resume that is still waiting;
+//   resume(delay_seconds)    resumes after the delay (0: now); a later resume restarts the wait, a pause drops it.
 // The delayed resume takes effect at the exact moment it falls due: the frame that crosses it moves the object
 // only for the part of the frame after that moment. It waits through time scale 0 and through the mover being
 // disabled or its object deactivated, so a halted car never stays halted because its resume was lost.
@@ -32,9 +32,8 @@ class PathMover : public engine::Component {
   bool loop = true;          // go round again after the end of the path
   float look_ahead = 1.5f;    // [m] how far along the path the object looks [Limit: >= 0]
 
-  void Pause();
-  void Resume(float delaySeconds);
-  void SetEnabled(bool enabled) { set_enabled(enabled); }
+  void pause();
+  void resume(float delay_seconds);
 
   bool is_paused() const;
   bool resume_pending() const { return resume_pending_ && is_paused(); }

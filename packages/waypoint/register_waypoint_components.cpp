@@ -16,9 +16,8 @@ void register_waypoint_components(engine::ComponentRegistry& registry) {
       .field("turn_speed", &PathMover::turn_speed)
       .field("loop", &PathMover::loop)
       .field("look_ahead", &PathMover::look_ahead)
-      .op("Pause", &PathMover::Pause)
-      .op("Resume", &PathMover::Resume)
-      .op("SetEnabled", &PathMover::SetEnabled);
+      .op("pause", &PathMover::pause)
+      .op("resume", &PathMover::resume);
   registry.add<AgentMover>("AgentMover")
       .field("path", &AgentMover::path)
       .field("move_speed", &AgentMover::move_speed)
@@ -26,8 +25,8 @@ void register_waypoint_components(engine::ComponentRegistry& registry) {
       .field("start_at_closest", &AgentMover::start_at_closest)
       .field("wait_at_points", &AgentMover::wait_at_points)
       .field("reach_distance", &AgentMover::reach_distance)
-      .op("Stop", &AgentMover::Stop)
-      .op("Resume", &AgentMover::Resume);
+      .op("stop", &AgentMover::stop)
+      .op("resume", &AgentMover::resume);
   registry.add<MovementAnimator>("MovementAnimator").field("isDie", &MovementAnimator::isDie);
 }
 

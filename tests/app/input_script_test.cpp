@@ -29,7 +29,7 @@ TEST(InputScript, RejectsBadStepsNamingTheFileAndStep) {
       {R"([{"back": true}, {"frame": 1, "jump": true}])", "script.json: /1: unknown key \"jump\""},
       {R"([{"drive": {"throttle": "full"}}])", "\"drive\" takes numbers"},
       // Read only when the step runs: a text here used to throw out of the frame loop.
-      {R"([{"axis": {"Horizontal": "left"}}])", "script.json: /0: \"axis\" expects a number for \"Horizontal\""},
+      {R"([{"axis": {"steer": "left"}}])", "script.json: /0: \"axis\" expects a number for \"steer\""},
       {R"([{"back": false}])", "script.json: /0: \"back\" expects true"},
   };
   for (const Case& c : cases) {
@@ -88,10 +88,10 @@ TEST(InputScript, StepsRunInOrderAndWaitForObjects) {
   EXPECT_TRUE(world.input().key(engine::Key::W));
   run(5, 1.5);
   EXPECT_FALSE(world.input().key(engine::Key::W));
-  EXPECT_FLOAT_EQ(world.input().axis("Vertical"), 1.0f);
-  EXPECT_FLOAT_EQ(world.input().axis("Horizontal"), -1.0f);
+  EXPECT_FLOAT_EQ(world.input().axis("throttle"), 1.0f);
+  EXPECT_FLOAT_EQ(world.input().axis("steer"), -1.0f);
   run(6, 2.6);
-  EXPECT_FLOAT_EQ(world.input().axis("Vertical"), 0.0f) << "drive input ends after its seconds";
+  EXPECT_FLOAT_EQ(world.input().axis("throttle"), 0.0f) << "drive input ends after its seconds";
   EXPECT_TRUE(script->finished());
 }
 

@@ -31,7 +31,7 @@ KeyValues read_store(const fs::path& dir) {
 void seed_store(const fs::path& dir) {
   engine::SettingsStore store;
   ASSERT_TRUE(store.open(dir / "settings.db"));
-  for (const auto& [key, value] : kSeeded) ASSERT_TRUE(store.set_int(key, value));
+  for (const auto& [key, value] : kSeeded) ASSERT_TRUE(store.write_int(key, value));
 }
 
 void write_file(const fs::path& path, const std::string& text) {

@@ -30,7 +30,7 @@ json lap_script() {
     drive(1, -1, kTurn);
     if (corner < 3) drive(1, 0, kStraight);
   }
-  steps.push_back({{"after", previous}, {"axis", {{"Brake", 1.0}}}});
+  steps.push_back({{"after", previous}, {"axis", {{"brake", 1.0}}}});
   return steps;
 }
 

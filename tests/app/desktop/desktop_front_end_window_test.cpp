@@ -92,7 +92,7 @@ TEST_F(DesktopWindow, KeysMouseAndCloseReachTheEngineInput) {
   events = input.take_pointer_events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, engine::PointerEvent::Kind::Up);
-  EXPECT_EQ(input.axis("Horizontal"), 0.0f) << "no gamepad under Xvfb";
+  EXPECT_EQ(input.axis("steer"), 0.0f) << "no gamepad under Xvfb";
 
   SDL_Event quit{};
   quit.type = SDL_QUIT;
@@ -110,7 +110,7 @@ TEST_F(DesktopWindow, WindowKeysAndFocusLossAreReportedToTheRunner) {
   EXPECT_TRUE(events.toggle_fullscreen);
   EXPECT_TRUE(events.screenshot);
   EXPECT_FALSE(events.focus_lost);
-  EXPECT_EQ(input.axis("Horizontal"), 1.0f) << "D steers right";
+  EXPECT_EQ(input.axis("steer"), 1.0f) << "D steers right";
 
   SDL_Event focus{};
   focus.type = SDL_WINDOWEVENT;

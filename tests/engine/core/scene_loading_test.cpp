@@ -62,7 +62,7 @@ TEST_F(SceneLoading, LoadByIndexHappensAtTheEndOfTheFrame) {
 }
 
 TEST_F(SceneLoading, AsyncLoadReportsProgressUpToNineTenthsThenDone) {
-  auto load = world_->load_scene_async("Second");
+  auto load = world_->load_scene_in_background("Second");
   std::vector<float> progress;
   while (!load->done && progress.size() < 20) {
     world_->tick(0.016);
@@ -78,9 +78,9 @@ TEST_F(SceneLoading, AsyncLoadReportsProgressUpToNineTenthsThenDone) {
 }
 
 TEST_F(SceneLoading, ALaterRequestSupersedesAnEarlierOne) {
-  auto first = world_->load_scene_async("Second");
+  auto first = world_->load_scene_in_background("Second");
   world_->tick(0.016);
-  auto second = world_->load_scene_async("Third");
+  auto second = world_->load_scene_in_background("Third");
   for (int i = 0; i < 10; ++i) world_->tick(0.016);
   EXPECT_TRUE(first->superseded);
   EXPECT_FALSE(first->done);
@@ -136,9 +136,9 @@ TEST_F(SceneLoading, AFailedSceneChangeIsRecordedWithItsFileAndPlace) {
        root + "Broken.json: /objects/0/components/0/type: "},
       {"missing file by index", [](engine::World& w) { w.load_scene(5); }, "Absent", root + "Absent.json",
        root + "Absent.json: cannot open the file"},
-      {"broken JSON in the background", [](engine::World& w) { w.load_scene_async("NotJson"); }, "NotJson",
+      {"broken JSON in the background", [](engine::World& w) { w.load_scene_in_background("NotJson"); }, "NotJson",
        root + "NotJson.json", root + "NotJson.json: not valid JSON at byte "},
-      {"broken file in the background", [](engine::World& w) { w.load_scene_async("Broken"); }, "Broken",
+      {"broken file in the background", [](engine::World& w) { w.load_scene_in_background("Broken"); }, "Broken",
        root + "Broken.json", root + "Broken.json: /objects/0/components/0/type: "},
       {"name not in the list", [](engine::World& w) { w.load_scene("Nowhere"); }, "Nowhere", "",
        "no scene named \"Nowhere\""},

@@ -54,19 +54,19 @@ TEST(TagLookup, AnswersInSceneOrderAndFollowsRetaggingActivationAndDestroys) {
     SCOPED_TRACE(c.what);
     TaggedScene s;
     c.change(s);
-    EXPECT_EQ(names(s.world.find_with_tag("Car")), c.cars);
-    EXPECT_EQ(names(s.world.find_with_tag("Car", true)), c.cars_with_inactive);
+    EXPECT_EQ(names(s.world.find_tagged("Car")), c.cars);
+    EXPECT_EQ(names(s.world.find_tagged("Car", true)), c.cars_with_inactive);
   }
 }
 
 TEST(TagLookup, UntaggedAndUnknownTags) {
   TaggedScene s;
-  EXPECT_TRUE(s.world.find_with_tag("Untagged").empty()) << "every object of the scene has a tag";
-  EXPECT_TRUE(s.world.find_with_tag("Nobody").empty());
+  EXPECT_TRUE(s.world.find_tagged("Untagged").empty()) << "every object of the scene has a tag";
+  EXPECT_TRUE(s.world.find_tagged("Nobody").empty());
   SceneObject& loose = s.world.create_object("loose");
-  EXPECT_EQ(names(s.world.find_with_tag("Untagged")), (std::vector<std::string>{"loose"}));
+  EXPECT_EQ(names(s.world.find_tagged("Untagged")), (std::vector<std::string>{"loose"}));
   loose.set_tag("Nobody");
-  EXPECT_EQ(names(s.world.find_with_tag("Nobody")), (std::vector<std::string>{"loose"}));
+  EXPECT_EQ(names(s.world.find_tagged("Nobody")), (std::vector<std::string>{"loose"}));
 }
 
 }  // namespace

@@ -266,8 +266,8 @@ TEST_F(PhysicsScene, QueriesFindCollidersAndCanSkipTheAskingBody) {
   auto hit = physics->raycast({0, 0, -5}, {0, 0, 1}, 50.0f);
   ASSERT_TRUE(hit) << "colliders added this frame are already queryable";
   EXPECT_EQ(hit->object, &cart);
-  EXPECT_EQ(hit->rigidbody, cart.find_component<RigidBody>());
-  hit = physics->raycast({0, 0, -5}, {0, 0, 1}, 50.0f, {.include_triggers = false, .ignore = cart.find_component<RigidBody>()});
+  EXPECT_EQ(hit->body, cart.find_component<RigidBody>());
+  hit = physics->raycast({0, 0, -5}, {0, 0, 1}, 50.0f, {.include_sensors = false, .ignore = cart.find_component<RigidBody>()});
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object->name(), "Wall") << "the trigger is skipped unless asked for";
   EXPECT_NEAR(hit->distance, 14.5f, 1e-3f);
@@ -283,12 +283,12 @@ TEST_F(PhysicsScene, QueriesFindCollidersAndCanSkipTheAskingBody) {
   hit = physics->raycast({13, 5, 0}, {0, -1, 0}, 10.0f);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object, &bed);
-  EXPECT_EQ(hit->rigidbody, truck.find_component<RigidBody>());
+  EXPECT_EQ(hit->body, truck.find_component<RigidBody>());
   EXPECT_NEAR(hit->point.y, 0.5f, 1e-3f);
   truck.set_position({20, 0, 0});
   EXPECT_FALSE(physics->raycast({13, 5, 0}, {0, -1, 0}, 10.0f)) << "the kinematic body follows its object";
 
-  auto around = physics->overlap_sphere({0, 0, 5}, 1.0f, {.include_triggers = true, .ignore = nullptr});
+  auto around = physics->overlap_sphere({0, 0, 5}, 1.0f, {.include_sensors = true, .ignore = nullptr});
   ASSERT_EQ(around.size(), 1u);
   EXPECT_EQ(around[0]->object().name(), "Zone");
 }

@@ -290,19 +290,19 @@ TEST(PhysicsWorld, RaycastFindsTheNearestSolidShapeAndSkipsTriggersUnlessAsked) 
   EXPECT_NEAR(hit->distance, 9.0f, 1e-3f);
   EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
 
-  auto with_triggers = world.raycast({0, 0, 0}, {0, 0, 1}, 100.0f, {.include_triggers = true, .ignore = {}});
+  auto with_triggers = world.raycast({0, 0, 0}, {0, 0, 1}, 100.0f, {.include_sensors = true, .ignore = {}});
   ASSERT_TRUE(with_triggers);
   EXPECT_EQ(with_triggers->body, sensor);
   EXPECT_NEAR(with_triggers->distance, 4.0f, 1e-3f);
 
   EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 1}, 8.0f)) << "out of reach";
-  EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 1}, 100.0f, {.include_triggers = false, .ignore = wall}));
+  EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 1}, 100.0f, {.include_sensors = false, .ignore = wall}));
   EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 0}, 100.0f)) << "no direction, no hit";
 
   auto overlapping = world.overlap_sphere({-5, 0, 8.5f}, 1.0f);
   ASSERT_EQ(overlapping.size(), 1u);
   EXPECT_EQ(world.user_data(overlapping[0]), 2u);
-  EXPECT_EQ(world.overlap_sphere({0, 0, 5}, 0.5f, {.include_triggers = true, .ignore = {}}).size(), 1u);
+  EXPECT_EQ(world.overlap_sphere({0, 0, 5}, 0.5f, {.include_sensors = true, .ignore = {}}).size(), 1u);
   EXPECT_TRUE(world.overlap_sphere({0, 0, 5}, 0.5f).empty());
 }
 

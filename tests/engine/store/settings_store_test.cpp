@@ -73,9 +73,9 @@ TEST_F(SettingsStoreTest, FreshStoreReadsZeroOrTheExplicitDefault) {
   const auto opened = store.open(db_);
   ASSERT_TRUE(opened) << opened.error;
   EXPECT_TRUE(fs::exists(db_));
-  EXPECT_EQ(store.get_int("GameEconomy"), 0);
-  EXPECT_EQ(store.get_int("IsFirstTime", 0), 0);
-  EXPECT_EQ(store.get_int("IsFirstTime", 7), 7);
+  EXPECT_EQ(store.read_int("GameEconomy"), 0);
+  EXPECT_EQ(store.read_int("IsFirstTime", 0), 0);
+  EXPECT_EQ(store.read_int("IsFirstTime", 7), 7);
   EXPECT_TRUE(store.all().empty());
 }
 
@@ -85,16 +85,16 @@ TEST_F(SettingsStoreTest, ValuesRoundTripAcrossCloseAndReopenSortedByKey) {
   {
     SettingsStore store;
     ASSERT_TRUE(store.open(db_));
-    for (const auto& [k, v] : written) ASSERT_TRUE(store.set_int(k, v));
-    ASSERT_TRUE(store.set_int("GameEconomy", 2500));  // the last write wins
+    for (const auto& [k, v] : written) ASSERT_TRUE(store.write_int(k, v));
+    ASSERT_TRUE(store.write_int("GameEconomy", 2500));  // the last write wins
   }
   SettingsStore store;
   ASSERT_TRUE(store.open(db_));
   const KeyValues expected = {{"Cart_1", 1}, {"GameEconomy", 2500}, {"max", kMax},
                               {"min", kMin}, {"negative", -42},     {"zero", 0}};
   EXPECT_EQ(store.all(), expected);
-  EXPECT_EQ(store.get_int("min", 5), kMin);
-  EXPECT_EQ(store.get_int("zero", 5), 0);  // a stored 0 is not "missing"
+  EXPECT_EQ(store.read_int("min", 5), kMin);
+  EXPECT_EQ(store.read_int("zero", 5), 0);  // a stored 0 is not "missing"
 }
 
 TEST_F(SettingsStoreTest, KeysAreCaseSensitiveAndStoredLiterally) {
@@ -109,13 +109,13 @@ TEST_F(SettingsStoreTest, KeysAreCaseSensitiveAndStoredLiterally) {
   {
     SettingsStore store;
     ASSERT_TRUE(store.open(db_));
-    for (const auto& [k, v] : keys) ASSERT_TRUE(store.set_int(k, v)) << k;
+    for (const auto& [k, v] : keys) ASSERT_TRUE(store.write_int(k, v)) << k;
   }
   SettingsStore store;
   ASSERT_TRUE(store.open(db_));
-  for (const auto& [k, v] : keys) EXPECT_EQ(store.get_int(k), v) << k;
+  for (const auto& [k, v] : keys) EXPECT_EQ(store.read_int(k), v) << k;
   EXPECT_THAT(store.all(), SizeIs(keys.size()));
-  EXPECT_EQ(store.get_int("nul"), 0);
+  EXPECT_EQ(store.read_int("nul"), 0);
 }
 
 TEST_F(SettingsStoreTest, WriteSurvivesSigkillRightAfterSetIntReturns) {
@@ -126,8 +126,8 @@ TEST_F(SettingsStoreTest, WriteSurvivesSigkillRightAfterSetIntReturns) {
   if (child == 0) {
     close(ready[0]);
     SettingsStore store;
-    if (!store.open(db_) || !store.set_int("GameEconomy", 1) || !store.set_int("GameEconomy", 4242) ||
-        !store.set_int("UnlockLevels", 3)) {
+    if (!store.open(db_) || !store.write_int("GameEconomy", 1) || !store.write_int("GameEconomy", 4242) ||
+        !store.write_int("UnlockLevels", 3)) {
       _exit(3);
     }
     const char written = 'w';
@@ -149,8 +149,8 @@ TEST_F(SettingsStoreTest, WriteSurvivesSigkillRightAfterSetIntReturns) {
   SettingsStore store(collect());
   const auto opened = store.open(db_);
   ASSERT_TRUE(opened) << opened.error;
-  EXPECT_EQ(store.get_int("GameEconomy"), 4242);
-  EXPECT_EQ(store.get_int("UnlockLevels"), 3);
+  EXPECT_EQ(store.read_int("GameEconomy"), 4242);
+  EXPECT_EQ(store.read_int("UnlockLevels"), 3);
   EXPECT_TRUE(log_.empty());
 }
 
@@ -194,7 +194,7 @@ void clobbered_page(const fs::path& db) {
   {
     SettingsStore store;
     store.open(db);
-    for (int i = 0; i < 50; ++i) store.set_int("key" + std::to_string(i), i);
+    for (int i = 0; i < 50; ++i) store.write_int("key" + std::to_string(i), i);
   }
   std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
   f.seekp(4096);
@@ -206,7 +206,7 @@ void newer_write_version(const fs::path& db) {
   {
     SettingsStore store;
     store.open(db);
-    store.set_int("GameEconomy", 7);
+    store.write_int("GameEconomy", 7);
   }
   std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
   f.seekp(18);
@@ -252,7 +252,7 @@ TEST_P(DamagedStoreTest, IsMovedAsideUntouchedWithOneLogLineAndAFreshStoreWorks)
     const auto opened = store.open(db_);
     ASSERT_TRUE(opened) << opened.error;
     EXPECT_TRUE(store.all().empty());
-    EXPECT_TRUE(store.set_int("GameEconomy", 10));
+    EXPECT_TRUE(store.write_int("GameEconomy", 10));
   }
   const auto moved = moved_aside();
   ASSERT_THAT(moved, SizeIs(1));
@@ -265,7 +265,7 @@ TEST_P(DamagedStoreTest, IsMovedAsideUntouchedWithOneLogLineAndAFreshStoreWorks)
 
   SettingsStore reopened(collect());
   ASSERT_TRUE(reopened.open(db_));
-  EXPECT_EQ(reopened.get_int("GameEconomy"), 10);
+  EXPECT_EQ(reopened.read_int("GameEconomy"), 10);
   EXPECT_THAT(log_, SizeIs(1));
 }
 
@@ -288,7 +288,7 @@ TEST_F(SettingsStoreTest, DamagedFileTakesItsJournalAlongInsteadOfLosingIt) {
   write_file(dir_ / "settings.db-wal", "journal of the damaged file");
   SettingsStore store(collect());
   ASSERT_TRUE(store.open(db_));
-  ASSERT_TRUE(store.set_int("GameEconomy", 1));
+  ASSERT_TRUE(store.write_int("GameEconomy", 1));
   const auto moved = moved_aside();
   ASSERT_THAT(moved, SizeIs(2));
   EXPECT_EQ(moved[1].string(), moved[0].string() + "-wal");
@@ -314,7 +314,7 @@ TEST_F(SettingsStoreTest, RepeatedDamageInTheSameSecondNeverOverwritesAnEarlierC
 TEST_F(SettingsStoreTest, SecondOpenerOfAHeldStoreIsRefusedAndTheFileIsUntouched) {
   SettingsStore first;
   ASSERT_TRUE(first.open(db_));
-  ASSERT_TRUE(first.set_int("GameEconomy", 77));
+  ASSERT_TRUE(first.write_int("GameEconomy", 77));
   const std::string before = read_file(db_);
 
   SettingsStore second(collect());
@@ -325,11 +325,11 @@ TEST_F(SettingsStoreTest, SecondOpenerOfAHeldStoreIsRefusedAndTheFileIsUntouched
   EXPECT_TRUE(moved_aside().empty());
   EXPECT_TRUE(log_.empty());
   EXPECT_EQ(read_file(db_), before);
-  EXPECT_TRUE(first.set_int("GameEconomy", 78));  // the holder keeps working
+  EXPECT_TRUE(first.write_int("GameEconomy", 78));  // the holder keeps working
 
   first.close();
   ASSERT_TRUE(second.open(db_));
-  EXPECT_EQ(second.get_int("GameEconomy"), 78);
+  EXPECT_EQ(second.read_int("GameEconomy"), 78);
 }
 
 TEST_F(SettingsStoreTest, DatabaseLockedByAnotherProgramIsInUseNotCorrupt) {
@@ -361,8 +361,8 @@ TEST_F(SettingsStoreTest, UnusableDirectoryIsAnErrorNamingTheFile) {
 
 TEST_F(SettingsStoreTest, WriteWithoutAnOpenStoreIsLoggedAndReportedButReadsBack) {
   SettingsStore store(collect());
-  EXPECT_FALSE(store.set_int("GameEconomy", 9));
-  EXPECT_EQ(store.get_int("GameEconomy"), 9);
+  EXPECT_FALSE(store.write_int("GameEconomy", 9));
+  EXPECT_EQ(store.read_int("GameEconomy"), 9);
   ASSERT_THAT(log_, SizeIs(1));
   EXPECT_THAT(log_[0], HasSubstr("\"GameEconomy\""));
 }
@@ -385,16 +385,16 @@ TEST_F(SettingsStoreTest, WriteTraceFramesEachWriteWithBeginAndDoneOrFailed) {
   {
     SettingsStore closed(collect());
     closed.trace_writes(fds[1]);
-    closed.set_int("GameEconomy", 5);
+    closed.write_int("GameEconomy", 5);
   }
   SettingsStore store(collect());
   ASSERT_TRUE(store.open(db_));
   store.trace_writes(fds[1]);
-  store.set_int("GameEconomy", 2000);
-  store.set_int("GameEconomy", 500, engine::WriteKind::purchase);
-  store.set_int("Odd \"key\"\n", -1);
+  store.write_int("GameEconomy", 2000);
+  store.write_int("GameEconomy", 500, engine::WriteKind::purchase);
+  store.write_int("Odd \"key\"\n", -1);
   store.trace_writes(-1);
-  store.set_int("Cart_2", 1);  // after the trace stopped
+  store.write_int("Cart_2", 1);  // after the trace stopped
   EXPECT_EQ(drain(),
             "begin \"GameEconomy\" 5\n"
             "failed \"GameEconomy\" 5\n"

@@ -24,7 +24,7 @@ using test::AdsWorld;
 void template_result(AdsWorld& w, int level, bool won) {
   engine::SettingsStore store;  // not opened: values read back for this run only
   w.world->set_service(&store);
-  store.set_int(game::keys::kCurrentLevel, level);
+  store.write_int(game::keys::kCurrentLevel, level);
   engine::SceneObject& levels = w.world->create_object("Levels");
   for (int i = 0; i < 12; ++i) {
     engine::SceneObject& child = w.world->create_object("Level" + std::to_string(i + 1));

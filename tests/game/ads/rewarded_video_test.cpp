@@ -37,7 +37,7 @@ TEST(AdmobRewardedVideo, PressBeforeTheRequestLogsNotCallingThenTheLoadedVideoSh
   EXPECT_EQ(s.w.network.shown_advert()->kind, pkg::AdKind::RewardedVideo);
 
   engine::SettingsStore store;  // not opened: it keeps what it is given for this run
-  store.set_int("GameEconomy", 500);
+  store.write_int("GameEconomy", 500);
   s.w.world->set_service(&store);
   const auto lines_before = s.w.world->log_lines().size();
   s.w.run(test::kFrame);

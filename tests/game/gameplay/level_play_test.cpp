@@ -147,7 +147,7 @@ TEST(Parking, TheFillReachesFullOnThe101stStepAndPaysOnce) {
 
 TEST(Parking, ThroughThePhysicsStepsAnOrdinaryStopCompletesLevelOne) {
   Level l("parking_steps");
-  l.w.store.set_int("UnlockLevels", 1);
+  l.w.store.write_int("UnlockLevels", 1);
   l.start_parked(1);
   ASSERT_TRUE(l.w.press(kParkingBtn));
   int frames = 0;
@@ -196,7 +196,7 @@ TEST(Parking, LeavingCancelsAndOtherTagsNeverFill) {
 // Level 2: a shopping stop, a cut-scene with its objective dialog, a second parking and the end cut-scene.
 TEST(ObjectiveChain, ShoppingStopCutSceneAndEndCutSceneLeadToTheResult) {
   Level l("chain");
-  l.w.store.set_int("UnlockLevels", 2);
+  l.w.store.write_int("UnlockLevels", 2);
   l.start_parked(2);
   ASSERT_TRUE(l.w.until_active("Canvas/MissionBox/OkBtn", 200)) << "after the intro";
   ASSERT_TRUE(l.w.press("Canvas/MissionBox/OkBtn"));
@@ -252,7 +252,7 @@ namespace {
 
 TEST(LevelResults, TheFirstResultEndsTheLevelAndLaterOnesDoNothing) {
   Level l("one_result");
-  l.w.store.set_int("UnlockLevels", 1);
+  l.w.store.write_int("UnlockLevels", 1);
   ASSERT_TRUE(l.w.start_level(1));
   l.w.frames(2);
   UIManager& ui = *UIManager::instance;
@@ -276,7 +276,7 @@ TEST(LevelResults, TheFirstResultEndsTheLevelAndLaterOnesDoNothing) {
 
 TEST(LevelResults, PauseAndResumeSetTheClockAndCompleteWritesOnce) {
   Level l("pause_complete");
-  l.w.store.set_int("UnlockLevels", 1);
+  l.w.store.write_int("UnlockLevels", 1);
   ASSERT_TRUE(l.w.start_level(1));
   l.w.frames(2);
   UIManager& ui = *UIManager::instance;

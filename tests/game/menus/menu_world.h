@@ -95,8 +95,8 @@ class MenuWorld {
     engine::SceneObject* o = find(path);
     return o && o->active_in_tree();
   }
-  int key(const std::string& name) const { return store.get_int(name); }
-  void set_key(const std::string& name, int value) { store.set_int(name, value); }
+  int key(const std::string& name) const { return store.read_int(name); }
+  void set_key(const std::string& name, int value) { store.write_int(name, value); }
   bool logged(const std::string& line) const { return count_logged(*world, line) > 0; }
   int count(const std::string& call, const std::string& kind) const { return count_ad_calls(network, call, kind); }
 

@@ -115,8 +115,8 @@ class TemplateWorld {
     return *c;
   }
   bool active(const std::string& path) const { return find(path).active_in_tree(); }
-  int key(const std::string& k) const { return store.get_int(k); }
-  void set_key(const std::string& k, int v) { store.set_int(k, v); }
+  int key(const std::string& k) const { return store.read_int(k); }
+  void set_key(const std::string& k, int v) { store.write_int(k, v); }
   int log_count(const std::string& text) const { return count_logged(*world, text); }
   int events_named(const std::string& name) const {
     int n = 0;

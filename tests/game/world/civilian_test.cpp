@@ -98,7 +98,7 @@ TEST_F(CivilianTest, HitSpeedDecidesBetweenFastSlowAndNothing) {
     SCOPED_TRACE(std::string(c.tag) + " at " + std::to_string(c.speed));
     game::GameManager::instance->civilianDeathCount = 0;
     f.at("Canvas/AlertDg").set_active(false);
-    mover.Resume();
+    mover.resume();
     const std::size_t lines = f.world.log_lines().size();
     behaviour(walker).on_contact_enter(probe(c.speed, c.tag, c.body));
     const std::vector<std::string> written(f.world.log_lines().begin() + static_cast<long>(lines),

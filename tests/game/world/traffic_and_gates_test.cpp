@@ -128,7 +128,7 @@ struct GateTest : TrafficTest {
 };
 
 TEST_F(GateTest, OpensForAQualifyingColliderOnlyAndClosesAfterTheDelay) {
-  car.find_component<pkg::PathMover>()->SetEnabled(false);  // keep the traffic car out of the gate
+  car.find_component<pkg::PathMover>()->set_enabled(false);  // keep the traffic car out of the gate
   car.set_position({9, 0, 2});
   f.run(0.2);
   engine::SceneObject& stranger = obstacle("Untagged", "Stranger");

@@ -22,7 +22,7 @@ TEST(VehicleController, FullThrottleForThreeSecondsDrivesForwardFromEveryInputSo
   const std::vector<Case> cases = {
       {"script", [](CartWorld& w) { w.controller->set_input(1, 0, 0); }},
       {"keyboard", [](CartWorld& w) { w.world.input().set_key(engine::Key::Up, true); }},
-      {"gamepad axis", [](CartWorld& w) { w.world.input().set_axis("Vertical", 1.0f); }},
+      {"gamepad axis", [](CartWorld& w) { w.world.input().set_axis("throttle", 1.0f); }},
       {"on-screen pedal", [](CartWorld& w) { w.controller->set_throttle_pressed(true); }},
   };
   for (const Case& c : cases) {

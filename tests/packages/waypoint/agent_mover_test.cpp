@@ -82,13 +82,13 @@ TEST(AgentMover, ResumeCancelsAPendingWaitAndStopHaltsTheAgent) {
   w.mover->wait_at_points = 5.0f;
   ASSERT_TRUE(w.walk_until_reached(1));
   ASSERT_TRUE(w.mover->is_waiting());
-  w.mover->Resume();
+  w.mover->resume();
   EXPECT_FALSE(w.mover->is_waiting());
   EXPECT_TRUE(heading_for(w, 1)) << "walks on at once";
   run(w.world, 1.0);
   EXPECT_GT(flat_distance(w.at(), w.point(0)), 1.5f);
 
-  w.mover->Stop();
+  w.mover->stop();
   EXPECT_TRUE(w.mover->is_stopped());
   EXPECT_TRUE(w.agent->stopped);
   run(w.world, 0.5);
@@ -97,18 +97,18 @@ TEST(AgentMover, ResumeCancelsAPendingWaitAndStopHaltsTheAgent) {
   EXPECT_LT(flat_distance(w.at(), halted), 0.01f);
   EXPECT_EQ(w.mover->points_reached(), 1);
 
-  w.mover->Resume();
+  w.mover->resume();
   EXPECT_FALSE(w.agent->stopped);
   ASSERT_TRUE(w.walk_until_reached(2)) << "walks on to the point it was heading for";
 
   // A stop while waiting ends the wait: the mover does not head on by itself when the wait would have run out.
   ASSERT_TRUE(w.mover->is_waiting());
-  w.mover->Stop();
+  w.mover->stop();
   EXPECT_FALSE(w.mover->is_waiting());
   run(w.world, 6.0);
   EXPECT_TRUE(heading_for(w, 1)) << "still standing at point 1";
   EXPECT_LT(flat_distance(w.at(), w.point(1)), 1.0f);
-  w.mover->Resume();
+  w.mover->resume();
   ASSERT_TRUE(w.walk_until_reached(3));
   EXPECT_TRUE(w.mover->finished());
 }
@@ -117,12 +117,12 @@ TEST(AgentMover, StopLeavesADisabledAgentAloneAndResumeGivesTheDestinationAgain)
   WalkerWorld w;
   run(w.world, 1.0);
   w.agent->set_enabled(false);  // off the mesh: its destination is forgotten
-  w.mover->Stop();
+  w.mover->stop();
   EXPECT_TRUE(w.mover->is_stopped());
   EXPECT_FALSE(w.agent->stopped);
   run(w.world, 1.0);
   w.agent->set_enabled(true);
-  w.mover->Resume();
+  w.mover->resume();
   ASSERT_TRUE(w.walk_until_reached(1)) << "heads for point 0 again";
   ASSERT_TRUE(w.walk_until_reached(3));
 }
@@ -171,9 +171,9 @@ TEST(AgentMover, SceneFileSetsTheFieldsAndOperationsWorkByName) {
   EXPECT_EQ(mover->reach_distance, 0.75f);
   EXPECT_TRUE(driver->isDie);
 
-  EXPECT_TRUE(engine::invoke_operation(*mover, "Stop"));
+  EXPECT_TRUE(engine::invoke_operation(*mover, "stop"));
   EXPECT_TRUE(mover->is_stopped());
-  EXPECT_TRUE(engine::invoke_operation(*mover, "Resume"));
+  EXPECT_TRUE(engine::invoke_operation(*mover, "resume"));
   EXPECT_FALSE(mover->is_stopped());
 }
 

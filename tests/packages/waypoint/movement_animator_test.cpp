@@ -40,7 +40,7 @@ TEST(MovementAnimator, FeedsTheAgentsSpeedUntilIsDieOrDisabled) {
   EXPECT_EQ(w.animator->get_float("Speed"), 0.2f) << "a disabled driver feeds nothing";
   w.driver->set_enabled(true);
 
-  w.mover->Stop();
+  w.mover->stop();
   run(w.world, 1.0);
   EXPECT_LT(w.animator->get_float("Speed"), 0.05f) << "standing";
 }
@@ -64,7 +64,7 @@ TEST(MovementAnimator, WithoutAnAgentFeedsHowFastTheObjectMoves) {
   run(world, 0.5);
   EXPECT_NEAR(driver.fed_speed(), 4.0f, 1e-3f) << "a paused game keeps the last speed";
   world.set_time_scale(1.0);
-  mover.Pause();
+  mover.pause();
   run(world, 0.5);
   EXPECT_EQ(animator.get_float("Speed"), 0.0f);
 }

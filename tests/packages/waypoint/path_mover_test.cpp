@@ -66,13 +66,13 @@ TEST(PathMover, OpenPathWithoutLoopEndsAtItsLastPoint) {
 TEST(PathMover, PauseHaltsAtOnceAndResumeComesOneSecondOfGameTimeLater) {
   SquareLap lap;
   run(lap.world, 1.0);
-  lap.mover->Pause();
+  lap.mover->pause();
   const glm::vec3 halted = lap.at();
   run(lap.world, 2.0);
   EXPECT_EQ(lap.at(), halted);
   EXPECT_TRUE(lap.mover->is_paused());
 
-  lap.mover->Resume(1.0f);
+  lap.mover->resume(1.0f);
   const double due = lap.now() + 1.0;
   EXPECT_TRUE(lap.mover->resume_pending());
   run(lap.world, 0.5);
@@ -92,8 +92,8 @@ TEST(PathMover, PauseHaltsAtOnceAndResumeComesOneSecondOfGameTimeLater) {
 TEST(PathMover, ResumeTakesEffectPartWayThroughAFrame) {
   SquareLap lap;
   run(lap.world, 1.0);
-  lap.mover->Pause();
-  lap.mover->Resume(0.99f);  // falls due half-way through a frame
+  lap.mover->pause();
+  lap.mover->resume(0.99f);  // falls due half-way through a frame
   const double due = lap.now() + 0.99;
   run(lap.world, 1.2);
   EXPECT_NEAR(lap.mover->distance_along(), 5.0f + 5.0f * static_cast<float>(lap.now() - due), 1e-3f);
@@ -104,24 +104,24 @@ TEST(PathMover, APauseDropsAPendingResumeAndANewResumeRestartsTheWait) {
   run(lap.world, 1.0);
   const float along = lap.mover->distance_along();
 
-  lap.mover->Pause();
-  lap.mover->Resume(1.0f);
+  lap.mover->pause();
+  lap.mover->resume(1.0f);
   run(lap.world, 0.5);
-  lap.mover->Pause();
+  lap.mover->pause();
   EXPECT_FALSE(lap.mover->resume_pending());
   run(lap.world, 2.0);
   EXPECT_FLOAT_EQ(lap.mover->distance_along(), along) << "the pause dropped the resume";
 
-  lap.mover->Resume(1.0f);
+  lap.mover->resume(1.0f);
   run(lap.world, 0.6);
-  lap.mover->Resume(1.0f);
+  lap.mover->resume(1.0f);
   run(lap.world, 0.6);
   EXPECT_FLOAT_EQ(lap.mover->distance_along(), along) << "the second resume waits its own second";
   run(lap.world, 0.6);
   EXPECT_GT(lap.mover->distance_along(), along + 0.5f);
 
-  lap.mover->Pause();
-  lap.mover->Resume(0.0f);
+  lap.mover->pause();
+  lap.mover->resume(0.0f);
   EXPECT_FALSE(lap.mover->is_paused()) << "no delay resumes at once";
 }
 
@@ -129,20 +129,20 @@ TEST(PathMover, APauseDropsAPendingResumeAndANewResumeRestartsTheWait) {
 TEST(PathMover, DisabledMoverStandsAndEnablingItGoesOnWhereItStood) {
   SquareLap lap;
   run(lap.world, 1.0);
-  lap.mover->SetEnabled(false);
+  lap.mover->set_enabled(false);
   const glm::vec3 stood = lap.at();
   run(lap.world, 1.0);
   EXPECT_EQ(lap.at(), stood) << "disabled without a pause";
-  lap.mover->SetEnabled(true);
+  lap.mover->set_enabled(true);
   lap.world.tick(kFrame);
   EXPECT_NEAR(glm::length(lap.at() - stood), 0.1f, 1e-4f) << "one frame's travel, no jump";
 
-  lap.mover->Pause();
-  lap.mover->SetEnabled(false);
+  lap.mover->pause();
+  lap.mover->set_enabled(false);
   run(lap.world, 2.0);
   const float along = lap.mover->distance_along();
-  lap.mover->Resume(1.0f);
-  lap.mover->SetEnabled(true);
+  lap.mover->resume(1.0f);
+  lap.mover->set_enabled(true);
   const double due = lap.now() + 1.0;
   run(lap.world, 0.9);
   EXPECT_FLOAT_EQ(lap.mover->distance_along(), along);
@@ -150,8 +150,8 @@ TEST(PathMover, DisabledMoverStandsAndEnablingItGoesOnWhereItStood) {
   EXPECT_NEAR(lap.mover->distance_along(), along + 5.0f * static_cast<float>(lap.now() - due), 1e-3f);
 
   // A resume that falls due while the car is switched off is not lost, and the car does not leap ahead.
-  lap.mover->Pause();
-  lap.mover->Resume(0.5f);
+  lap.mover->pause();
+  lap.mover->resume(0.5f);
   lap.mover->object().set_active(false);
   run(lap.world, 3.0);
   lap.mover->object().set_active(true);
@@ -182,11 +182,11 @@ TEST(PathMover, SceneFileSetsTheFieldsAndOperationsWorkByName) {
   EXPECT_TRUE(mover->path->loop);
 
   run(world, 1.0);
-  EXPECT_TRUE(engine::invoke_operation(*mover, "Pause"));
+  EXPECT_TRUE(engine::invoke_operation(*mover, "pause"));
   EXPECT_TRUE(mover->is_paused());
-  EXPECT_TRUE(engine::invoke_operation(*mover, "Resume", 1.0f));
+  EXPECT_TRUE(engine::invoke_operation(*mover, "resume", 1.0f));
   EXPECT_TRUE(mover->resume_pending());
-  EXPECT_TRUE(engine::invoke_operation(*mover, "SetEnabled", false));
+  EXPECT_TRUE(engine::invoke_operation(*mover, "set_enabled", false));
   EXPECT_FALSE(mover->enabled());
 
   std::vector<std::string> errors;
