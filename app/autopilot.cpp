@@ -11,19 +11,19 @@
 #include "engine/scene/world.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
-#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_query.h"
+#include "engine/ui/ui_rect.h"
 #include "game/core/saved_keys.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/level_report.h"
 #include "game/gameplay/level_stats.h"
 #include "game/gameplay/timer.h"
-#include "packages/adnet/ad_network.h"
-#include "packages/vehicle/vehicle_controller.h"
 #include "game/gameplay/ui_manager.h"
 #include "game/template/game_manager_script.h"
 #include "game/template/ui_manager_script.h"
+#include "packages/adnet/ad_network.h"
+#include "packages/vehicle/vehicle_controller.h"
 
 namespace app {
 

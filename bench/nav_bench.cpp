@@ -1,19 +1,19 @@
 // Navigation costs on a mall-sized floor: building the navmesh (fresh and from the cache) and stepping
 // crowds of walkers, on the bare crowd and through the scene's components in a World frame. Each scene is a
 // row of the tables below.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
-
-#include "engine/nav/nav_crowd.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_crowd.h"
 #include "engine/nav/nav_mesh_box.h"
 #include "engine/nav/nav_mesh_builder.h"
 #include "engine/nav/nav_system.h"

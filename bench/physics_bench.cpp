@@ -1,12 +1,12 @@
 // Physics step cost in a walled mall hall: a floor, pillars, 20 trigger zones and a crowd of moving bodies
 // (boxes and balls) that collide with each other and drive through the zones. Each scene is a row below.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "engine/behaviour/component.h"
 #include "engine/physics/collision_shape.h"
@@ -157,7 +157,8 @@ void run_simulation(benchmark::State& state, const Scene& scene) {
   std::vector<engine::BodyId> bodies;
   for (int i = 0; i < scene.bodies; ++i) {
     engine::BodyDef def;
-    def.shapes = {i % 2 ? engine::CollisionShapeDef::sphere(0.5f) : engine::CollisionShapeDef::box({0.6f, 0.5f, 1.0f})};
+    def.shapes = {i % 2 ? engine::CollisionShapeDef::sphere(0.5f)
+                        : engine::CollisionShapeDef::box({0.6f, 0.5f, 1.0f})};
     def.position = start_point(rng, i);
     def.mass = 50.0f + 10.0f * static_cast<float>(i % 5);
     bodies.push_back(sim.create_body(def));

@@ -13,10 +13,9 @@
 #include "app/desktop/desktop_front_end.h"
 #include "app/desktop/frame_times.h"
 #include "engine/render/camera.h"
-#include "engine/render/sunlight.h"
-#include "engine/render/model.h"
 #include "engine/render/model.h"
 #include "engine/render/render_gather.h"
+#include "engine/render/sunlight.h"
 #include "engine/scene/world.h"
 
 namespace {
@@ -36,7 +35,8 @@ class MallBuilder {
   explicit MallBuilder(engine::World& world) : world_(world) {}
 
   engine::SceneObject& add(const char* name, ShapeDef def, glm::vec3 at, glm::vec4 colour,
-                          std::string texture = "solid", glm::vec2 tiling = {1, 1}, glm::vec3 euler = {0, 0, 0}) {
+                           std::string texture = "solid", glm::vec2 tiling = {1, 1},
+                           glm::vec3 euler = {0, 0, 0}) {
     engine::SceneObject& o = world_.create_object(name);
     o.set_position(at);
     o.set_euler_angles(euler);
@@ -79,8 +79,10 @@ class MallBuilder {
         add("Side", box({10, 5, 0.3f}), {s * 17, 2.5f, z - 4}, wall);
         add("Pillar", box({0.6f, 5, 0.6f}), {s * 12, 2.5f, z - 3.7f}, trim);
         add("Pillar", box({0.6f, 5, 0.6f}), {s * 12, 2.5f, z + 3.7f}, trim);
-        add("Sign", box({0.2f, 1.2f, 6}), {s * 12, 4.3f, z}, {1, 1, 1, 1}, "sign:SHOP " + std::to_string(i + 1))
-            .find_component<engine::Model>()->material.emission = 0.6f;
+        add("Sign", box({0.2f, 1.2f, 6}), {s * 12, 4.3f, z}, {1, 1, 1, 1},
+            "sign:SHOP " + std::to_string(i + 1))
+            .find_component<engine::Model>()
+            ->material.emission = 0.6f;
         add("Glass", box({0.05f, 3.4f, 7}), {s * 12, 1.7f, z}, {0.6f, 0.8f, 0.9f, 0.3f});
         add("Counter", box({1, 1, 3}), {s * 14, 0.5f, z}, palette(i + side));
         for (int shelf = 0; shelf < 3; ++shelf) {

@@ -1,6 +1,6 @@
-// Write latency of the settings store: every write_int is its own committed transaction (WAL, synchronous FULL),
-// so each call waits for the disk. Rows write one key over and over, and the game's keys in turn (what a level
-// end does). The store lives in a temporary directory of this process.
+// Write latency of the settings store: every write_int is its own committed transaction (WAL, synchronous
+// FULL), so each call waits for the disk. Rows write one key over and over, and the game's keys in turn (what
+// a level end does). The store lives in a temporary directory of this process.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -57,8 +57,7 @@ nlohmann::json corridor(const Crowd& crowd) {
   using nlohmann::json;
   const float length = corridor_length(crowd);
   json objects = json::array();
-  objects.push_back(
-      {{"name", "NavSurface"}, {"components", {{{"type", "NavArea"}, {"voxel_size", 0.3}}}}});
+  objects.push_back({{"name", "NavSurface"}, {"components", {{{"type", "NavArea"}, {"voxel_size", 0.3}}}}});
   objects.push_back({{"name", "Floor"},
                      {"position", {0, 0, 0}},
                      {"components",
@@ -118,8 +117,7 @@ void run_corridor(benchmark::State& state, const Crowd& crowd) {
   // A crowd that stands still or cars that never left would make the figures meaningless.
   int walking = 0, driving = 0;
   for (engine::Component* c : world.components()) {
-    if (auto* agent = dynamic_cast<engine::NavAgent*>(c))
-      walking += glm::length(agent->velocity()) > 0.2f;
+    if (auto* agent = dynamic_cast<engine::NavAgent*>(c)) walking += glm::length(agent->velocity()) > 0.2f;
     if (auto* mover = dynamic_cast<pkg::PathMover*>(c))
       driving += mover->distance_along() > 1.0f || mover->laps() > 0;
   }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/register_components.h"
-#include "engine/scene/scene_object.h"
 #include "engine/scene/scene_file.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "fuzz/fuzz_file.h"
 #include "game/gameplay/level_data_check.h"

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
-#include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/components_of.h"
@@ -84,8 +83,8 @@ RouteDriver::Blocker RouteDriver::find_blocker(engine::World& world, const engin
   return best;
 }
 
-std::optional<float> RouteDriver::swerve(engine::World& world, const engine::SceneObject& cart, const CartState& state,
-                                         const Blocker& b) const {
+std::optional<float> RouteDriver::swerve(engine::World& world, const engine::SceneObject& cart,
+                                         const CartState& state, const Blocker& b) const {
   auto* nav = world.service<engine::NavSystem>();
   engine::NavMesh* mesh = nav ? nav->mesh() : nullptr;
   if (!mesh) return std::nullopt;

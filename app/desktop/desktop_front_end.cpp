@@ -1,8 +1,8 @@
 #include "app/desktop/desktop_front_end.h"
 
 #include <SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <array>
@@ -17,8 +17,8 @@
 #include "engine/render/render_gather.h"
 #include "engine/scene/input.h"
 #include "engine/scene/world.h"
-#include "engine/ui/ui_query.h"
 #include "engine/ui/ui_box.h"
+#include "engine/ui/ui_query.h"
 
 namespace app {
 namespace {
@@ -304,7 +304,8 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
 
   std::vector<const engine::SceneObject*> pressed = overlay.pressed;
   if (world.input().pointer_held())
-    if (engine::SceneObject* hit = engine::ui_hit_test(world, s.press_at)) pressed.push_back(engine::pointer_receiver(*hit));
+    if (engine::SceneObject* hit = engine::ui_hit_test(world, s.press_at))
+      pressed.push_back(engine::pointer_receiver(*hit));
 
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(float(std::max(window.x, 1)), float(std::max(window.y, 1)));

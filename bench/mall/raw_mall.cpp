@@ -1,9 +1,9 @@
 #include "bench/mall/raw_mall.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +47,8 @@ glm::vec3 world_scale(const engine::SceneObject& o) {
 }
 
 // Pose of `o` in the frame of `leader`.
-void relative(const engine::SceneObject& leader, const engine::SceneObject& o, glm::vec3& offset, glm::quat& turn) {
+void relative(const engine::SceneObject& leader, const engine::SceneObject& o, glm::vec3& offset,
+              glm::quat& turn) {
   const glm::quat inv = glm::inverse(leader.rotation());
   offset = inv * (o.position() - leader.position());
   turn = inv * o.rotation();

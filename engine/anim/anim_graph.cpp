@@ -37,7 +37,8 @@ class Reader {
     }
     return it->get<bool>();
   }
-  const json* member(const json& obj, const char* key, const std::string& at, json::value_t type, bool required) {
+  const json* member(const json& obj, const char* key, const std::string& at, json::value_t type,
+                     bool required) {
     auto it = obj.find(key);
     if (it == obj.end()) {
       if (required) error(at, std::string("missing \"") + key + "\"");
@@ -88,9 +89,12 @@ class Reader {
 std::string escape_pointer_token(const std::string& token) {
   std::string out;
   for (char c : token) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
   }
   return out;
 }
@@ -144,12 +148,16 @@ void read_clips(Reader& r, const json& doc, AnimGraph& c) {
         JointTrack track;
         track.joint = jt.key();
         track.keys = r.keys<RotationKey>(*jt, at + "/rotations/" + escape_pointer_token(jt.key()),
-                                         [](float t, glm::vec3 v) { return RotationKey{t, rotation_from_euler_degrees(v)}; });
+                                         [](float t, glm::vec3 v) {
+                                           return RotationKey{t, rotation_from_euler_degrees(v)};
+                                         });
         if (!track.keys.empty()) clip.tracks.push_back(std::move(track));
       }
     }
     if (auto jt = it->find("rootOffset"); jt != it->end())
-      clip.root_offset = r.keys<OffsetKey>(*jt, at + "/rootOffset", [](float t, glm::vec3 v) { return OffsetKey{t, v}; });
+      clip.root_offset = r.keys<OffsetKey>(*jt, at + "/rootOffset", [](float t, glm::vec3 v) {
+        return OffsetKey{t, v};
+      });
     if (const json* events = r.member(*it, "events", at, json::value_t::array, false)) {
       for (std::size_t i = 0; i < events->size(); ++i) {
         const json& e = (*events)[i];

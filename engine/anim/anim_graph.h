@@ -13,7 +13,8 @@
 //   "defaultState": "Walk",
 //   "transitions": [
 //     {"from": "*", "to": "Death", "conditions": [{"parameter": "AnyStateToDeath"}]},
-//     {"from": "Idle", "to": "Walk", "conditions": [{"parameter": "Speed", "greater": 0.1}], "duration": 0.2},
+//     {"from": "Idle", "to": "Walk", "conditions": [{"parameter": "Speed", "greater": 0.1}], "duration":
+//     0.2},
 //     {"from": "GetUp", "to": "Walk", "exitTime": 1.0}
 //   ]
 // }
@@ -67,7 +68,7 @@ struct AnimatorStateDef {
 struct AnimGraph;
 struct AnimGraphLoad {
   std::shared_ptr<const AnimGraph> graph;  // null when errors is not empty
-  std::vector<std::string> errors;                       // "file: /json/pointer: message"
+  std::vector<std::string> errors;         // "file: /json/pointer: message"
 };
 
 struct AnimGraph {

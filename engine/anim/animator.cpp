@@ -66,7 +66,8 @@ void Animator::bind_joints() {
       Joint j{o->name(), parent == bound.end() ? -1 : static_cast<int>(parent - bound.begin()), o->local_position(),
               o->local_rotation()};
       if (j.parent < 0) {
-        if (!base_) base_ = Ref<SceneObject>(o->parent());
+        if (!base_)
+          base_ = Ref<SceneObject>(o->parent());
         else if (base_.get() != o->parent())
           world().log("Animator " + object().path() + ": joint " + o->path() +
                       " hangs from another base than the first root joint; IK ignores that difference");
@@ -89,8 +90,8 @@ void Animator::warn_once(const std::string& key, const std::string& line) {
 }
 
 void Animator::warn_missing(const char* kind, std::string_view name) {
-  warn_once(std::string(kind) + ":" + std::string(name), "Animator " + object().path() + ": no " + kind + " \"" +
-                                                              std::string(name) + "\" in " + graph);
+  warn_once(std::string(kind) + ":" + std::string(name),
+            "Animator " + object().path() + ": no " + kind + " \"" + std::string(name) + "\" in " + graph);
 }
 
 void Animator::fire(const std::string& name) {
@@ -131,8 +132,12 @@ std::string Animator::current_state() const { return machine_ ? machine_->curren
 
 void Animator::set_hand_target(IkHand hand, glm::vec3 position) { goal(hand).position = position; }
 void Animator::set_hand_rotation(IkHand hand, glm::quat rotation) { goal(hand).rotation = rotation; }
-void Animator::set_hand_target_weight(IkHand hand, float w) { goal(hand).position_weight = std::clamp(w, 0.0f, 1.0f); }
-void Animator::set_hand_rotation_weight(IkHand hand, float w) { goal(hand).rotation_weight = std::clamp(w, 0.0f, 1.0f); }
+void Animator::set_hand_target_weight(IkHand hand, float w) {
+  goal(hand).position_weight = std::clamp(w, 0.0f, 1.0f);
+}
+void Animator::set_hand_rotation_weight(IkHand hand, float w) {
+  goal(hand).rotation_weight = std::clamp(w, 0.0f, 1.0f);
+}
 void Animator::set_gaze_target(glm::vec3 position) { look_at_.position = position; }
 void Animator::set_gaze_weight(float w) { look_at_.weight = std::clamp(w, 0.0f, 1.0f); }
 

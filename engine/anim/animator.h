@@ -30,7 +30,7 @@ class Animator : public Component {
   MALLCART_COMPONENT(Animator)
 
  public:
-  std::string graph;  // animation graph file below the asset root, e.g. "anim/civilian.json"
+  std::string graph;       // animation graph file below the asset root, e.g. "anim/civilian.json"
   float speed = 1.0f;      // playback rate multiplier [Limit: >= 0]
 
   // False when the graph failed to load (the reason is in the world log); then everything is inert.

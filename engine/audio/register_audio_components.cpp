@@ -1,7 +1,7 @@
 #include "engine/audio/register_audio_components.h"
 
-#include "engine/audio/sound_listener.h"
 #include "engine/audio/sound_emitter.h"
+#include "engine/audio/sound_listener.h"
 #include "engine/behaviour/registry.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/audio/sound_listener.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/sound_listener.h"
 #include "engine/scene/world.h"
 
 namespace engine {

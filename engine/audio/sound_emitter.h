@@ -21,9 +21,9 @@ class SoundEmitter : public Component {
   bool autoplay = true;  // play each time the source becomes active and enabled
   bool loop = false;
   bool mute = false;
-  float volume = 1.0f;        // 0..1; values outside are clamped when applied
-  float spatial = 0.0f;  // 0 = flat, 1 = fully attenuated by distance to the listener
-  float full_distance = 1.0f;   // metres: full volume up to here
+  float volume = 1.0f;            // 0..1; values outside are clamped when applied
+  float spatial = 0.0f;           // 0 = flat, 1 = fully attenuated by distance to the listener
+  float full_distance = 1.0f;     // metres: full volume up to here
   float silent_distance = 40.0f;  // metres: silent from here (linear in between)
 
   // Starts `clip` from its start, replacing what this source was playing. An unknown clip, or a source

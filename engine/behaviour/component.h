@@ -4,16 +4,16 @@
 //   on_create       once, when the object is first active in the hierarchy (also for disabled components)
 //   on_enable       on every activation while the component is enabled
 //   on_disable      on every deactivation (object deactivated, component disabled, or destroyed)
-//   on_first_frame  once, in the frame after it became active and enabled, before its first physics step or frame
-//   on_physics_step every fixed step (0.02 s of game time), none while the time scale is 0
-//   on_frame, on_after_frame  every frame while active and enabled
-//   on_destroy      once, when the object or the component goes (end of the frame of the destroy request)
+//   on_first_frame  once, in the frame after it became active and enabled, before its first physics step or
+//   frame on_physics_step every fixed step (0.02 s of game time), none while the time scale is 0 on_frame,
+//   on_after_frame  every frame while active and enabled on_destroy      once, when the object or the
+//   component goes (end of the frame of the destroy request)
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "engine/scene/scene_object.h"
 #include "engine/scene/ref.h"
+#include "engine/scene/scene_object.h"
 #include "engine/time/sequence.h"
 
 namespace engine {

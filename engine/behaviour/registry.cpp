@@ -8,7 +8,8 @@ void FieldContext::error(const std::string& pointer, const std::string& message)
   errors_.push_back(file_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
 }
 
-void FieldContext::defer(std::string pointer, std::string path, std::function<std::string(SceneObject*)> bind) {
+void FieldContext::defer(std::string pointer, std::string path,
+                         std::function<std::string(SceneObject*)> bind) {
   deferred_.push_back({std::move(pointer), std::move(path), std::move(bind)});
 }
 
@@ -46,8 +47,8 @@ std::string FieldCodec<glm::quat>::read(const nlohmann::json& j, glm::quat& out,
   return {};
 }
 
-std::string FieldCodec<Ref<SceneObject>>::read(const nlohmann::json& j, Ref<SceneObject>& out, FieldContext& ctx,
-                                              const std::string& pointer) {
+std::string FieldCodec<Ref<SceneObject>>::read(const nlohmann::json& j, Ref<SceneObject>& out,
+                                               FieldContext& ctx, const std::string& pointer) {
   if (j.is_null()) {
     out.reset();
     return {};

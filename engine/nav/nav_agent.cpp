@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/nav/nav_system.h"
@@ -21,7 +20,9 @@ float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallbac
 
 }  // namespace
 
-bool NavAgent::set_destination(glm::vec3 target) { return crowd_ && id_ && crowd_->set_destination(id_, target); }
+bool NavAgent::set_destination(glm::vec3 target) {
+  return crowd_ && id_ && crowd_->set_destination(id_, target);
+}
 
 void NavAgent::clear_route() {
   if (crowd_) crowd_->clear_destination(id_);
@@ -33,7 +34,9 @@ std::optional<glm::vec3> NavAgent::destination() const {
 
 float NavAgent::remaining_distance() const { return crowd_ ? crowd_->remaining_distance(id_) : 0.0f; }
 bool NavAgent::route_pending() const { return crowd_ && crowd_->route_pending(id_); }
-NavPathStatus NavAgent::path_status() const { return crowd_ ? crowd_->path_status(id_) : NavPathStatus::none; }
+NavPathStatus NavAgent::path_status() const {
+  return crowd_ ? crowd_->path_status(id_) : NavPathStatus::none;
+}
 glm::vec3 NavAgent::velocity() const { return crowd_ ? crowd_->velocity(id_) : glm::vec3{}; }
 bool NavAgent::on_mesh() const { return crowd_ && crowd_->contains(id_); }
 

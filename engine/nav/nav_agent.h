@@ -4,9 +4,8 @@
 // from code takes the agent along (it is warped there). Fields may be written at any time; they apply at the
 // next navigation update, before anything moves. Disabling the component takes the agent off the mesh and
 // forgets its destination; enabling places it at the object's position again.
-#include <optional>
-
 #include <glm/vec3.hpp>
+#include <optional>
 
 #include "engine/behaviour/component.h"
 #include "engine/nav/nav_crowd.h"
@@ -19,13 +18,13 @@ class NavAgent : public Component {
   MALLCART_COMPONENT(NavAgent)
 
  public:
-  float speed = 3.5f;             // [m/s] top walking speed
-  float acceleration = 8.0f;      // [m/s^2]
-  float turn_speed = 120.0f;    // [degrees/s] turn rate toward the walking direction
+  float speed = 3.5f;          // [m/s] top walking speed
+  float acceleration = 8.0f;   // [m/s^2]
+  float turn_speed = 120.0f;   // [degrees/s] turn rate toward the walking direction
   float stop_distance = 0.0f;  // [m] halts this far (along the path) short of the destination
-  float radius = 0.5f;            // [m] kept clear of walls and other agents
-  float height = 2.0f;            // [m]
-  bool stopped = false;         // halts where it is, keeping the path; clearing it walks on
+  float radius = 0.5f;         // [m] kept clear of walls and other agents
+  float height = 2.0f;         // [m]
+  bool stopped = false;        // halts where it is, keeping the path; clearing it walks on
 
   // False when the agent is not on a navmesh (disabled, no mesh built, placed too far from it) or nothing of
   // the mesh is near `target`.
@@ -49,8 +48,8 @@ class NavAgent : public Component {
   NavAgentParams params() const;
   void attach_to_crowd(NavCrowd* crowd, NavAgentId id);
   NavAgentId crowd_id() const { return id_; }
-  void push_to_crowd();                // fields and transform moves, before the crowd steps
-  void pull_from_crowd(float dt);      // position and heading, after it
+  void push_to_crowd();            // fields and transform moves, before the crowd steps
+  void pull_from_crowd(float dt);  // position and heading, after it
 
  private:
   NavCrowd* crowd_ = nullptr;

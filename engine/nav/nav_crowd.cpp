@@ -98,8 +98,8 @@ struct NavCrowd::Impl {
     if (a.stopped) return 0.0f;
     float speed = a.params.max_speed;
     const dtCrowdAgent* ag = crowd_agent(a);
-    if (a.params.stop_distance > 0.0f && ag && ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners > 0 &&
-        (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+    if (a.params.stop_distance > 0.0f && ag && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+        ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
       float left = 0.0f;
       const float* from = ag->npos;
       for (int i = 0; i < ag->ncorners; ++i) {

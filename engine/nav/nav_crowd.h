@@ -17,7 +17,7 @@ struct NavAgentParams {
   float height = 2.0f;             // [m] [Limit: > 0]
   float max_speed = 3.5f;          // [m/s] [Limit: >= 0]
   float max_acceleration = 8.0f;   // [m/s^2] [Limit: >= 0]
-  float stop_distance = 0.0f;  // [m] brakes to a halt this far (along the path) short of the destination
+  float stop_distance = 0.0f;      // [m] brakes to a halt this far (along the path) short of the destination
   bool avoidance = true;           // steer around other agents; off, it walks through them
   friend bool operator==(const NavAgentParams&, const NavAgentParams&) = default;
 };

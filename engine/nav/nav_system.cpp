@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_area.h"
 #include "engine/nav/nav_mesh_box.h"
 #include "engine/nav/nav_mesh_builder.h"
-#include "engine/nav/nav_area.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -83,8 +83,9 @@ void NavSystem::rebuild(World& world) {
 void NavSystem::place(NavAgent& agent) {
   const NavAgentId id = crowd_->add_agent(agent.object().position(), agent.params());
   if (!id) {
-    agent.world().log("NavAgent " + agent.object().path() +
-                      (crowd_->agent_count() >= crowd_->capacity() ? ": too many agents" : ": not close to the navmesh"));
+    agent.world().log(
+        "NavAgent " + agent.object().path() +
+        (crowd_->agent_count() >= crowd_->capacity() ? ": too many agents" : ": not close to the navmesh"));
   }
   agent.attach_to_crowd(crowd_.get(), id);
 }

@@ -2,8 +2,8 @@
 
 #include "engine/behaviour/registry.h"
 #include "engine/nav/nav_agent.h"
-#include "engine/nav/nav_mesh_box.h"
 #include "engine/nav/nav_area.h"
+#include "engine/nav/nav_mesh_box.h"
 
 namespace engine {
 

@@ -1,7 +1,8 @@
 #pragma once
 // Colliders give an object a collision shape. A collider whose object (or an ancestor) carries an enabled
-// RigidBody belongs to that body: solid colliders become part of its shape, trigger and mesh colliders follow it
-// as bodies of their own. Any other collider is static; once its object moves it is moved along as kinematic.
+// RigidBody belongs to that body: solid colliders become part of its shape, trigger and mesh colliders follow
+// it as bodies of their own. Any other collider is static; once its object moves it is moved along as
+// kinematic.
 //
 // Trigger and contact events go to every enabled component of the collider's object and, when the collider
 // belongs to a RigidBody on another object, of that object too; `other` is the other collider's object.

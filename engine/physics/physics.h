@@ -30,12 +30,12 @@ class Physics {
   virtual ~Physics() = default;
   // The closest collision shape along the ray within max_distance.
   virtual std::optional<ObjectHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
-                                            const PhysicsQueryOptions& options = {}) = 0;
+                                           const PhysicsQueryOptions& options = {}) = 0;
   // The acceleration every body with gravity falls at.
   virtual glm::vec3 gravity() const = 0;
   // Colliders overlapping the sphere, each once.
   virtual std::vector<CollisionShape*> overlap_sphere(glm::vec3 center, float radius,
-                                                const PhysicsQueryOptions& options = {}) = 0;
+                                                      const PhysicsQueryOptions& options = {}) = 0;
 };
 
 }  // namespace engine

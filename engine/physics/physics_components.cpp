@@ -25,15 +25,24 @@ struct FieldCodec<FrozenAxes> {
       }
       const std::string name = j[i].get<std::string>();
       bool known = true;
-      if (name == "position_x") out.position.x = true;
-      else if (name == "position_y") out.position.y = true;
-      else if (name == "position_z") out.position.z = true;
-      else if (name == "rotation_x") out.rotation.x = true;
-      else if (name == "rotation_y") out.rotation.y = true;
-      else if (name == "rotation_z") out.rotation.z = true;
-      else if (name == "position") out.position = glm::bvec3(true);
-      else if (name == "rotation") out.rotation = glm::bvec3(true);
-      else if (name == "all") out.position = out.rotation = glm::bvec3(true);
+      if (name == "position_x")
+        out.position.x = true;
+      else if (name == "position_y")
+        out.position.y = true;
+      else if (name == "position_z")
+        out.position.z = true;
+      else if (name == "rotation_x")
+        out.rotation.x = true;
+      else if (name == "rotation_y")
+        out.rotation.y = true;
+      else if (name == "rotation_z")
+        out.rotation.z = true;
+      else if (name == "position")
+        out.position = glm::bvec3(true);
+      else if (name == "rotation")
+        out.rotation = glm::bvec3(true);
+      else if (name == "all")
+        out.position = out.rotation = glm::bvec3(true);
       else known = false;
       if (!known)
         ctx.error(at, "unknown axis \"" + name +

@@ -18,8 +18,12 @@ constexpr float kMinBodyMass = 1e-4f;
 // Component hooks can enable more components while pending ones are built; this bounds the rounds.
 constexpr int kMaxFlushRounds = 8;
 
-std::uint64_t user_of(CollisionShape& c) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&c)); }
-CollisionShape* collider_of(std::uint64_t user) { return reinterpret_cast<CollisionShape*>(static_cast<std::uintptr_t>(user)); }
+std::uint64_t user_of(CollisionShape& c) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&c));
+}
+CollisionShape* collider_of(std::uint64_t user) {
+  return reinterpret_cast<CollisionShape*>(static_cast<std::uintptr_t>(user));
+}
 
 // The product of the local scales up the tree: exact for axis-aligned scaling, and it does not wobble while
 // the object turns (a matrix-derived scale would, and would look like a change every step).
@@ -50,9 +54,15 @@ void notify(SceneObject& target, PhysicsEventKind kind, SceneObject& other) {
     Component* c = components[i].get();
     if (!c->alive() || !c->active_and_enabled()) continue;
     switch (kind) {
-      case PhysicsEventKind::trigger_enter: c->on_sensor_enter(other); break;
-      case PhysicsEventKind::trigger_stay: c->on_sensor_stay(other); break;
-      case PhysicsEventKind::trigger_exit: c->on_sensor_exit(other); break;
+      case PhysicsEventKind::trigger_enter:
+        c->on_sensor_enter(other);
+        break;
+      case PhysicsEventKind::trigger_stay:
+        c->on_sensor_stay(other);
+        break;
+      case PhysicsEventKind::trigger_exit:
+        c->on_sensor_exit(other);
+        break;
       case PhysicsEventKind::contact_enter: c->on_contact_enter(other); break;
     }
   }
@@ -392,7 +402,7 @@ PhysicsQuery PhysicsSystem::begin_query(const PhysicsQueryOptions& options) {
 }
 
 std::optional<ObjectHit> PhysicsSystem::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
-                                                 const PhysicsQueryOptions& options) {
+                                                const PhysicsQueryOptions& options) {
   const PhysicsQuery query = begin_query(options);
   auto hit = sim_.raycast(origin, direction, max_distance, query);
   if (!hit) return std::nullopt;
@@ -401,7 +411,7 @@ std::optional<ObjectHit> PhysicsSystem::raycast(glm::vec3 origin, glm::vec3 dire
 }
 
 std::vector<CollisionShape*> PhysicsSystem::overlap_sphere(glm::vec3 center, float radius,
-                                                     const PhysicsQueryOptions& options) {
+                                                           const PhysicsQueryOptions& options) {
   const PhysicsQuery query = begin_query(options);
   std::vector<CollisionShape*> out;
   for (ShapeId s : sim_.overlap_sphere(center, radius, query)) out.push_back(collider_of(sim_.user_data(s)));

@@ -1,13 +1,14 @@
 #pragma once
-// PhysicsSystem: runs the PhysicsWorld for the scene's RigidBody and CollisionShape components. On every fixed step,
-// after the components' on_physics_step:
+// PhysicsSystem: runs the PhysicsWorld for the scene's RigidBody and CollisionShape components. On every
+// fixed step, after the components' on_physics_step:
 //   1. bodies for components enabled since the last step are built;
-//   2. poses go from the objects to the simulation (static and kinematic bodies follow their objects; a dynamic
+//   2. poses go from the objects to the simulation (static and kinematic bodies follow their objects; a
+//   dynamic
 //      body whose object was moved by code is teleported);
 //   3. the simulation takes one step and dynamic poses are written back to their objects;
 //   4. trigger enter / stay / exit and contact enter go to the components of the objects involved.
-// Nothing steps while the time scale is 0, so no trigger or contact event arrives then either; a collider that
-// is disabled still exits its overlaps at once. While a scene unloads, those exits are not delivered.
+// Nothing steps while the time scale is 0, so no trigger or contact event arrives then either; a collider
+// that is disabled still exits its overlaps at once. While a scene unloads, those exits are not delivered.
 //
 // install_physics(world) adds the system and registers it as the World's PhysicsSystem and Physics services;
 // colliders and bodies in a World without it take no part in any simulation.
@@ -41,9 +42,9 @@ class PhysicsSystem : public WorldSystem, public Physics {
   void scene_loaded(World& world) override;
 
   std::optional<ObjectHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
-                                    const PhysicsQueryOptions& options = {}) override;
+                                   const PhysicsQueryOptions& options = {}) override;
   std::vector<CollisionShape*> overlap_sphere(glm::vec3 center, float radius,
-                                        const PhysicsQueryOptions& options = {}) override;
+                                              const PhysicsQueryOptions& options = {}) override;
   glm::vec3 gravity() const override { return sim_.gravity(); }
 
   // Called by the components' hooks.
@@ -73,7 +74,7 @@ class PhysicsSystem : public WorldSystem, public Physics {
   std::vector<Ref<RigidBody>> pending_bodies_;
   std::vector<Ref<CollisionShape>> pending_colliders_;
   std::vector<RigidBody*> bodies_;         // RigidBody components with a body, in creation order
-  std::vector<CollisionShape*> own_bodies_;      // colliders that are a body of their own
+  std::vector<CollisionShape*> own_bodies_;  // colliders that are a body of their own
   bool unloading_ = false;
 };
 

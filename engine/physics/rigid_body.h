@@ -30,7 +30,7 @@ class RigidBody : public Component {
   MALLCART_COMPONENT(RigidBody)
  public:
   float mass = 1.0f;          // kg [> 0]
-  float damping = 0.0f;         // fraction of velocity lost per second [0, 1]
+  float damping = 0.0f;       // fraction of velocity lost per second [0, 1]
   float angular_damping = 0.05f;  // likewise for turning
   bool gravity = true;
   bool kinematic = false;

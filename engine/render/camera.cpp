@@ -3,8 +3,7 @@
 namespace engine {
 
 CameraView Camera::view(float aspect) const {
-  return CameraView::from_pose(object().position(), object().rotation(), fov_degrees, aspect, near,
-                               far);
+  return CameraView::from_pose(object().position(), object().rotation(), fov_degrees, aspect, near, far);
 }
 
 }  // namespace engine

@@ -13,10 +13,10 @@ class Camera : public Component {
   MALLCART_COMPONENT(Camera)
 
  public:
-  float fov_degrees = 60.0f;    // vertical, degrees [Limit: 1..179]
-  float near = 0.3f;   // metres
-  float far = 500.0f;  // metres
-  int priority = 0;  // of the active, enabled cameras the highest draws
+  float fov_degrees = 60.0f;  // vertical, degrees [Limit: 1..179]
+  float near = 0.3f;          // metres
+  float far = 500.0f;         // metres
+  int priority = 0;           // of the active, enabled cameras the highest draws
   glm::vec3 background{0.62f, 0.70f, 0.78f};
   bool fog = false;
   glm::vec3 fog_colour{0.62f, 0.70f, 0.78f};

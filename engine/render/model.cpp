@@ -1,8 +1,8 @@
 #include "engine/render/model.h"
 
-#include "engine/scene/world.h"
-
 #include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/scene/world.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include "engine/behaviour/component.h"
 #include "engine/render/bounds.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/shape_def.h"
-
-#include <glm/glm.hpp>
 
 namespace engine {
 

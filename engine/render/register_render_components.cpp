@@ -1,10 +1,9 @@
 #include "engine/render/register_render_components.h"
 
 #include "engine/render/camera.h"
-#include "engine/render/sunlight.h"
-#include "engine/render/model.h"
 #include "engine/render/model.h"
 #include "engine/render/render_fields.h"
+#include "engine/render/sunlight.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/render/render_gather.h"
 
 #include "engine/render/camera.h"
-#include "engine/render/sunlight.h"
 #include "engine/render/model.h"
+#include "engine/render/sunlight.h"
 #include "engine/scene/world.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/behaviour/component.h"
-
 #include <glm/glm.hpp>
+
+#include "engine/behaviour/component.h"
 
 namespace engine {
 

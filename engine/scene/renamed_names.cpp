@@ -18,8 +18,10 @@ const RenamedNames& RenamedNames::for_assets(const std::string& asset_root) {
   auto& slot = tables[asset_root];
   if (!slot) {
     std::string error;
-    auto doc = read_json_file((std::filesystem::path(asset_root) / "config" / "renamed_names.json").string(), error);
-    slot = std::make_unique<RenamedNames>(doc && doc->is_object() ? std::move(*doc) : nlohmann::json::object());
+    auto doc =
+        read_json_file((std::filesystem::path(asset_root) / "config" / "renamed_names.json").string(), error);
+    slot =
+        std::make_unique<RenamedNames>(doc && doc->is_object() ? std::move(*doc) : nlohmann::json::object());
   }
   return *slot;
 }

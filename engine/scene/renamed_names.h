@@ -3,11 +3,10 @@
 // that replaced it. Loading never accepts an old name; it only tells the author what to write instead (and
 // that tools/rename_vocabulary.py converts whole files). The table is <assets>/config/renamed_names.json,
 // read once per asset root; a missing or unreadable table gives no hints and breaks nothing.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -21,7 +20,8 @@ class RenamedNames {
   // The current name of a former field of a component of `type` (its current name).
   std::optional<std::string> field(std::string_view type, std::string_view old_field) const;
   // The current spelling of a former value of `field` (current names of both).
-  std::optional<std::string> value(std::string_view type, std::string_view field, std::string_view old_value) const;
+  std::optional<std::string> value(std::string_view type, std::string_view field,
+                                   std::string_view old_value) const;
 
  private:
   std::optional<std::string> lookup(std::initializer_list<std::string_view> path) const;

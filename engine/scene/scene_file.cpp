@@ -5,9 +5,9 @@
 #include <set>
 
 #include "engine/behaviour/registry.h"
-#include "engine/scene/scene_object.h"
 #include "engine/scene/json_file.h"
 #include "engine/scene/renamed_names.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -234,7 +234,8 @@ class Builder {
   const RenamedNames& names() const { return RenamedNames::for_assets(world_.settings().asset_root); }
 
   // A value (or list of values) spelled the former way: one error for each, naming its replacement.
-  bool former_value(const std::string& type, const std::string& field, const json& value, const std::string& pointer) {
+  bool former_value(const std::string& type, const std::string& field, const json& value,
+                    const std::string& pointer) {
     bool found = false;
     auto check = [&](const json& v, const std::string& at) {
       if (!v.is_string()) return;
@@ -316,7 +317,7 @@ std::optional<SceneData> read_scene_file(const std::string& path, const std::str
 }
 
 std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, const SceneData& data,
-                                                             std::vector<std::string>& errors) {
+                                                              std::vector<std::string>& errors) {
   FieldContext ctx(data.file);
   std::vector<std::unique_ptr<SceneObject>> roots;
   Builder builder(world, ctx);

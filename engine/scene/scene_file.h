@@ -46,7 +46,7 @@ std::optional<SceneData> read_scene_file(const std::string& path, const std::str
 // Creates the scene's objects detached from the World's scene (no hook runs). On any error nothing is kept
 // and the errors are returned.
 std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, const SceneData& data,
-                                                             std::vector<std::string>& errors);
+                                                              std::vector<std::string>& errors);
 
 // Reads, expands and builds a file in a scratch World without running anything. Returns the errors. A prefab
 // file ({"object": {...}}) is checked as a scene holding only its object, so a broken prefab is caught on its

@@ -1,7 +1,7 @@
 #include "engine/scene/scene_object.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/behaviour/component.h"
 #include "engine/scene/world.h"
@@ -29,9 +29,7 @@ void SceneObject::set_tag(std::string tag) {
   tag_ = std::move(tag);
 }
 
-std::string SceneObject::path() const {
-  return parent_ ? parent_->path() + "/" + name_ : name_;
-}
+std::string SceneObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
 
 bool SceneObject::is_persistent() const {
   const SceneObject* root = this;

@@ -98,7 +98,8 @@ namespace {
 
 // Position of an object in scene order: its list (0 scene roots, 1 persistent roots), then the index at every
 // level from its root down. Empty when the object hangs in neither list.
-std::vector<std::size_t> scene_order_key(const SceneObject& object, const std::vector<std::unique_ptr<SceneObject>>& roots,
+std::vector<std::size_t> scene_order_key(const SceneObject& object,
+                                         const std::vector<std::unique_ptr<SceneObject>>& roots,
                                          const std::vector<std::unique_ptr<SceneObject>>& persistent) {
   std::vector<std::size_t> key;
   const SceneObject* o = &object;

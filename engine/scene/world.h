@@ -14,19 +14,19 @@
 //   8. a pending scene change is carried out
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
-#include <future>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/scene_object.h"
 #include "engine/scene/input.h"
 #include "engine/scene/scene_list.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/world_system.h"
 #include "engine/time/clock.h"
 #include "engine/time/delayed_calls.h"

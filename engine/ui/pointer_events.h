@@ -19,7 +19,7 @@ class PointerEvents : public Component {
   MALLCART_COMPONENT(PointerEvents)
 
  public:
-  std::vector<UiCall> press_calls;  // "on_press" in scene files
+  std::vector<UiCall> press_calls;    // "on_press" in scene files
   std::vector<UiCall> release_calls;  // "on_release" in scene files
 
   void on_press() override;

@@ -3,22 +3,20 @@
 #include "engine/behaviour/registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/pointer_events.h"
 #include "engine/ui/clip_rect.h"
-#include "engine/ui/ui_rect.h"
+#include "engine/ui/pointer_events.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_rect.h"
 
 namespace engine {
 
 void register_ui_components(ComponentRegistry& r) {
   r.add<Canvas>("Canvas")
       .enum_field("space", &Canvas::space,
-                  {{"screen", UiSpace::screen},
-                   {"camera", UiSpace::camera},
-                   {"world", UiSpace::world}})
+                  {{"screen", UiSpace::screen}, {"camera", UiSpace::camera}, {"world", UiSpace::world}})
       .field("design_size", &Canvas::design_size)
       .field("layer", &Canvas::layer);
   r.add<UiRect>("UiRect")

@@ -6,8 +6,8 @@
 
 #include "engine/behaviour/component.h"
 #include "engine/ui/register.h"
-#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_call.h"
+#include "engine/ui/ui_rect.h"
 
 namespace engine {
 

@@ -10,9 +10,15 @@
 namespace engine {
 
 enum class TextAlign {
-  top_left, top, top_right,
-  left, center, right,
-  bottom_left, bottom, bottom_right,
+  top_left,
+  top,
+  top_right,
+  left,
+  center,
+  right,
+  bottom_left,
+  bottom,
+  bottom_right,
 };
 
 class Text : public Component {

@@ -14,7 +14,9 @@ struct UiBox {
   glm::vec2 max() const { return min + size; }
   glm::vec2 center() const { return min + size * 0.5f; }
   // Edges included, so a tap on a button's border still hits it.
-  bool contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max().x && p.y <= max().y; }
+  bool contains(glm::vec2 p) const {
+    return p.x >= min.x && p.y >= min.y && p.x <= max().x && p.y <= max().y;
+  }
   UiBox intersect(const UiBox& other) const;
   bool operator==(const UiBox&) const = default;
 };

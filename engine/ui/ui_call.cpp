@@ -16,7 +16,8 @@ Component* find_component(const SceneObject& object, std::string_view type) {
 }
 
 // Empty when `object` can take the call, else why not.
-std::string check_binding(const SceneObject& object, const std::string& component, const std::string& operation) {
+std::string check_binding(const SceneObject& object, const std::string& component,
+                          const std::string& operation) {
   if (component == kObjectPseudoComponent)
     return operation == kSetActive ? std::string()
                                    : "object has no operation \"" + operation + "\" (only set_active)";

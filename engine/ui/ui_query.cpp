@@ -7,8 +7,8 @@
 #include "engine/scene/components_of.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
-#include "engine/ui/pointer_events.h"
 #include "engine/ui/clip_rect.h"
+#include "engine/ui/pointer_events.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -51,7 +51,8 @@ std::vector<ScreenCanvas> screen_canvases(const World& world) {
     bool shown = true;
     for (const SceneObject* p = &o; p && shown; p = p->parent()) shown = p->active_flag();
     // A canvas below another one belongs to it.
-    for (const SceneObject* p = o.parent(); p && shown; p = p->parent()) shown = p->find_component<Canvas>() == nullptr;
+    for (const SceneObject* p = o.parent(); p && shown; p = p->parent())
+      shown = p->find_component<Canvas>() == nullptr;
     if (shown) holders.push_back(&o);
   }
   world.sort_in_scene_order(holders);
@@ -144,7 +145,9 @@ std::vector<UiDrawItem> ui_draw_list(const World& world) {
   return items;
 }
 
-SceneObject* ui_hit_test(const World& world, glm::vec2 position) { return hit_in(ui_draw_list(world), position); }
+SceneObject* ui_hit_test(const World& world, glm::vec2 position) {
+  return hit_in(ui_draw_list(world), position);
+}
 
 SceneObject* pointer_receiver(SceneObject& hit) {
   for (SceneObject* o = &hit; o; o = o->parent()) {

@@ -29,8 +29,8 @@ struct UiDrawItem {
   // Exactly one of image and text is set.
   const UiImage* image = nullptr;
   const Text* text = nullptr;
-  UiBox rect;               // interface units
-  bool clipped = false;      // when set, draw only inside clip (a ClipRect above)
+  UiBox rect;            // interface units
+  bool clipped = false;  // when set, draw only inside clip (a ClipRect above)
   UiBox clip;
   UiSpace render_mode = UiSpace::screen;
   // Component colour, dimmed when the object carries a Button, Toggle or Slider that is not interactive.

@@ -23,8 +23,8 @@ class UiRect : public Component {
  public:
   glm::vec2 anchor_min{0.5f, 0.5f};  // 0..1 of the parent rectangle
   glm::vec2 anchor_max{0.5f, 0.5f};  // 0..1 of the parent rectangle
-  glm::vec2 pivot{0.5f, 0.5f};      // 0..1 of this rectangle
-  glm::vec2 offset{0.0f};  // interface units (of the canvas), from the anchor box to the pivot
+  glm::vec2 pivot{0.5f, 0.5f};       // 0..1 of this rectangle
+  glm::vec2 offset{0.0f};            // interface units (of the canvas), from the anchor box to the pivot
   glm::vec2 size{100.0f, 100.0f};
 
   // This object's rectangle on the interface screen.

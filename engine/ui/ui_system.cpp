@@ -2,10 +2,10 @@
 
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
-#include "engine/ui/ui_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_query.h"
+#include "engine/ui/ui_rect.h"
 
 namespace engine {
 

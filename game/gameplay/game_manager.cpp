@@ -64,7 +64,8 @@ void GameManager::SetLevelData() {
   levelObj = levelStats->objectives;
   activate_objective(objectiveCount);
 
-  if (engine::SceneObject* vehicle = numbered_child(world(), ConfiguredVehicles.get(), VehicleNumber, "vehicle")) {
+  if (engine::SceneObject* vehicle =
+          numbered_child(world(), ConfiguredVehicles.get(), VehicleNumber, "vehicle")) {
     vehicle->set_active(true);
     VehicleToDrive = vehicle;
     if (auto spawn = level_entry(world(), levelStats->spawnPoints, 0, "spawnPoints")) {
@@ -80,7 +81,8 @@ void GameManager::SetLevelData() {
 
 engine::Sequence GameManager::LevelAnims() {
   LevelStats& stats = *levelStats;
-  engine::SceneObject* first_child = activeLevel && activeLevel->child_count() ? activeLevel->child(0) : nullptr;
+  engine::SceneObject* first_child =
+      activeLevel && activeLevel->child_count() ? activeLevel->child(0) : nullptr;
   if (!stats.animScene.empty()) {
     if (first_child) first_child->set_active(true);
     for (std::size_t i = 0; i < stats.animScene.size(); ++i) {
@@ -254,7 +256,8 @@ void GameManager::OnUpdateObjectiveCount() {
 }
 
 engine::SceneObject* GameManager::saved_vehicle() {
-  return numbered_child(world(), ConfiguredVehicles.get(), saved::get(world(), keys::kVehicleNumber), "vehicle");
+  return numbered_child(world(), ConfiguredVehicles.get(), saved::get(world(), keys::kVehicleNumber),
+                        "vehicle");
 }
 
 void GameManager::set_kinematic(engine::SceneObject* vehicle, bool kinematic) {

@@ -3,7 +3,7 @@
 namespace game {
 
 engine::SceneObject* numbered_child(engine::World& world, engine::SceneObject* container, int number,
-                                   std::string_view what) {
+                                    std::string_view what) {
   if (!container || container->child_count() == 0) {
     world.log("no " + std::string(what) + " objects to choose " + std::string(what) + " " +
               std::to_string(number) + " from");

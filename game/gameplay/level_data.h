@@ -13,7 +13,7 @@ namespace game {
 // Child `number` - 1 of `container`; when `number` names no child, logs one line and returns the first child
 // (nullptr when the container is missing or empty). `what` is "level" or "vehicle".
 engine::SceneObject* numbered_child(engine::World& world, engine::SceneObject* container, int number,
-                                   std::string_view what);
+                                    std::string_view what);
 
 // Element `index` of a level list, or `fallback` with one log line naming the list when it is too short.
 template <class T>

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "engine/scene/scene_object.h"
 #include "engine/scene/scene_file.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "game/gameplay/level_stats.h"
 
@@ -18,14 +18,14 @@ std::vector<std::string> check_level_data(const std::string& path, const std::st
   engine::World scratch(settings);
   auto roots = engine::build_scene_objects(scratch, *data, scene_errors);
   std::vector<std::string> errors;
-  std::function<void(const engine::SceneObject&, const std::string&)> visit = [&](const engine::SceneObject& o,
-                                                                                  const std::string& at) {
-    const std::string here = at.empty() ? o.name() : at + "/" + o.name();
-    for (const LevelStats* stats : o.find_components<LevelStats>())
-      for (const std::string& problem : stats->data_problems())
-        errors.push_back(path + ": level " + here + ": LevelStats " + problem);
-    for (const auto& child : o.children()) visit(*child, here);
-  };
+  std::function<void(const engine::SceneObject&, const std::string&)> visit =
+      [&](const engine::SceneObject& o, const std::string& at) {
+        const std::string here = at.empty() ? o.name() : at + "/" + o.name();
+        for (const LevelStats* stats : o.find_components<LevelStats>())
+          for (const std::string& problem : stats->data_problems())
+            errors.push_back(path + ": level " + here + ": LevelStats " + problem);
+        for (const auto& child : o.children()) visit(*child, here);
+      };
   for (const auto& root : roots) visit(*root, "");
   scratch.discard_detached(roots);
   return errors;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/scene/world.h"
-#include "engine/ui/ui_rect.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_rect.h"
 #include "game/core/saved.h"
 #include "game/core/saved_keys.h"
 #include "game/core/scene_names.h"
@@ -97,9 +97,8 @@ void LevelSelectionControllerScript::OnRightArrowClick() {
   scroll(kScrollStep);
 }
 
-engine::Sequence LevelSelectionControllerScript::Move(engine::Ref<engine::UiRect> obj,
-                                                      glm::vec2 oldValue, glm::vec2 newValue,
-                                                      float duration) {
+engine::Sequence LevelSelectionControllerScript::Move(engine::Ref<engine::UiRect> obj, glm::vec2 oldValue,
+                                                      glm::vec2 newValue, float duration) {
   double t = 0.0;
   while (t < duration) {
     if (!obj) co_return;

@@ -2,10 +2,10 @@
 
 #include "engine/audio/sound_emitter.h"
 #include "engine/behaviour/registry.h"
-#include "engine/ui/ui_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_rect.h"
 #include "game/gameplay/timer.h"
 #include "game/menus/audio_manager.h"
 #include "game/menus/auto_typer.h"

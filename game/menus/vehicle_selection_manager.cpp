@@ -64,8 +64,7 @@ void VehicleSelectionManager::OnVehicleSelect() {
 
 void VehicleSelectionManager::draw_canvas_over_vehicles() {
   if (!Canvas) return;
-  if (auto* canvas = Canvas->find_component<engine::Canvas>())
-    canvas->space = engine::UiSpace::screen;
+  if (auto* canvas = Canvas->find_component<engine::Canvas>()) canvas->space = engine::UiSpace::screen;
 }
 
 void VehicleSelectionManager::OnBuyButton() { set_active(BuyConfirmationDg, true); }

@@ -17,8 +17,8 @@ void apply_pose(engine::SceneObject& o, bool rotate, glm::vec3 value) {
 }  // namespace
 
 bool BarrierBase::qualifies(const engine::SceneObject& other) {
-  return other.has_tag("ThirdPersonPlayer") || other.has_tag("Player") ||
-         other.has_tag("VehiclePlayer") || parent_has_tag(other, "TrafficVehicle");
+  return other.has_tag("ThirdPersonPlayer") || other.has_tag("Player") || other.has_tag("VehiclePlayer") ||
+         parent_has_tag(other, "TrafficVehicle");
 }
 
 void BarrierBase::on_sensor_enter(engine::SceneObject& other) {

@@ -5,7 +5,6 @@
 
 #include "engine/render/mesh_combine.h"
 #include "engine/render/model.h"
-#include "engine/render/model.h"
 #include "engine/scene/world.h"
 
 namespace game {

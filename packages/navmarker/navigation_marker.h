@@ -25,7 +25,7 @@ class NavigationMarker : public engine::Component {
   std::string label;
   glm::vec4 color{1.0f, 0.8f, 0.1f, 1.0f};
   std::string icon = "icon:arrow";  // a generated sprite name
-  bool show_distance = true;         // the front-end writes the distance in metres under the label
+  bool show_distance = true;        // the front-end writes the distance in metres under the label
   glm::vec3 offset{0.0f, 2.0f, 0.0f};  // world metres from the object's position (above the point)
 
   // Where the marker points: the object's world position plus offset.

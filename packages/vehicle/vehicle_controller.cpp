@@ -59,10 +59,10 @@ VehicleController::Drive VehicleController::gather_input() const {
   const engine::Input& in = world().input();
   auto held = [](bool b) { return b ? 1.0f : 0.0f; };
   Drive d;
-  d.throttle = std::clamp(in.axis("throttle") + script_throttle_ + held(throttle_pressed_) - held(reverse_pressed_),
-                          -1.0f, 1.0f);
-  d.steer = std::clamp(in.axis("steer") + script_steer_ + held(right_pressed_) - held(left_pressed_), -1.0f,
-                       1.0f);
+  d.throttle = std::clamp(
+      in.axis("throttle") + script_throttle_ + held(throttle_pressed_) - held(reverse_pressed_), -1.0f, 1.0f);
+  d.steer =
+      std::clamp(in.axis("steer") + script_steer_ + held(right_pressed_) - held(left_pressed_), -1.0f, 1.0f);
   d.brake = std::clamp(std::max(in.axis("brake"), 0.0f) + script_brake_ + held(brake_pressed_), 0.0f, 1.0f);
   d.handbrake = handbrake_ || in.key(engine::Key::Space);
   return d;
@@ -87,8 +87,8 @@ void VehicleController::stand_upright(engine::RigidBody& b) {
     b.set_angular_velocity({0.0f, spin.y, 0.0f});
   }
   if (object().up().y > 0.9999f) return;
-  // Tilted before the frozen axes held (spawned on a slope, or knocked over first): keep the heading, lose the
-  // tilt. A cart standing on its nose has its roof toward where it was heading, on its tail away from it.
+  // Tilted before the frozen axes held (spawned on a slope, or knocked over first): keep the heading, lose
+  // the tilt. A cart standing on its nose has its roof toward where it was heading, on its tail away from it.
   glm::vec3 heading = object().forward();
   if (std::abs(heading.y) > 0.999f) heading = object().up() * (heading.y < 0.0f ? 1.0f : -1.0f);
   heading.y = 0.0f;
@@ -102,10 +102,12 @@ void VehicleController::on_physics_step() {
   if (keep_upright) stand_upright(*b);
 
   const Drive in = gather_input();
-  // The wheel follows the input at steer_speed, so a tapped key or a flicked stick turns the cart smoothly instead
-  // of snapping it to full lock.
+  // The wheel follows the input at steer_speed, so a tapped key or a flicked stick turns the cart smoothly
+  // instead of snapping it to full lock.
   const float lock = std::clamp(steer_angle, 0.0f, 80.0f);
-  const float step = steer_speed > 0.0f ? steer_speed * lock * static_cast<float>(world().clock().physics_step_seconds()) : 2 * lock;
+  const float step = steer_speed > 0.0f
+                         ? steer_speed * lock * static_cast<float>(world().clock().physics_step_seconds())
+                         : 2 * lock;
   wheel_angle_ = approach(std::clamp(wheel_angle_, -lock, lock), in.steer * lock, step);
   const std::optional<float> clearance = probe_ground(*b);
   grounded_ = clearance.has_value();
@@ -148,15 +150,16 @@ void VehicleController::on_physics_step() {
 
   auto* physics = world().service<engine::Physics>();
   const float weight = b->gravity && physics ? std::max(-physics->gravity().y, 0.0f) : 0.0f;
-  const float lift = std::clamp(
-      weight + kSpringRate * (std::max(ride_height, 0.0f) - *clearance) - kSpringDamping * v.y, 0.0f, kMaxLift);
+  const float lift =
+      std::clamp(weight + kSpringRate * (std::max(ride_height, 0.0f) - *clearance) - kSpringDamping * v.y,
+                 0.0f, kMaxLift);
   b->add_acceleration((forward * (next - along) + right * (next_side - side)) / dt + glm::vec3(0, lift, 0));
 
   // Bicycle model: the yaw rate follows from speed and wheel angle, so a standing cart does not turn and the
   // turning circle stays the same at any speed until the turn rate caps it.
   const float max_yaw = glm::radians(std::max(turn_rate, 0.0f));
-  const float yaw = std::clamp(along * std::tan(glm::radians(wheel_angle_)) / std::max(wheel_base, 0.1f), -max_yaw,
-                               max_yaw);
+  const float yaw = std::clamp(along * std::tan(glm::radians(wheel_angle_)) / std::max(wheel_base, 0.1f),
+                               -max_yaw, max_yaw);
   glm::vec3 spin = b->angular_velocity();
   spin.y = yaw;
   b->set_angular_velocity(spin);

@@ -1,14 +1,14 @@
 #pragma once
-// VehicleController: an arcade cart driven on its object's RigidBody. Every physics step it reads the driver's
-// inputs, probes the ground under the body with a ray and, while the ground is near, holds the body up on a
-// stiff, damped suspension and changes its velocity toward what the inputs ask: throttle up to the top speed,
-// braking, reverse, grip that takes out sideways slip, and a yaw rate that grows with speed. In the air it leaves
-// the body to gravity.
+// VehicleController: an arcade cart driven on its object's RigidBody. Every physics step it reads the
+// driver's inputs, probes the ground under the body with a ray and, while the ground is near, holds the body
+// up on a stiff, damped suspension and changes its velocity toward what the inputs ask: throttle up to the
+// top speed, braking, reverse, grip that takes out sideways slip, and a yaw rate that grows with speed. In
+// the air it leaves the body to gravity.
 //
-// The suspension keeps the object's origin `ride_height` above the ground (it carries the cart's weight, so it
-// does not sag), and the body's colliders (which should not reach below the origin) ride clear of the floor: no
-// sliding friction fights the drive or twists the cart, and grip is the controller's alone. Walls, kerbs and
-// other bodies still collide as usual. Wheel visuals reach `ride_height` below the origin.
+// The suspension keeps the object's origin `ride_height` above the ground (it carries the cart's weight, so
+// it does not sag), and the body's colliders (which should not reach below the origin) ride clear of the
+// floor: no sliding friction fights the drive or twists the cart, and grip is the controller's alone. Walls,
+// kerbs and other bodies still collide as usual. Wheel visuals reach `ride_height` below the origin.
 //
 // Inputs add up from three sources, each clamped to its range:
 //   - the World's input axes "throttle" (throttle, -1 reverse .. 1), "steer" (steer, -1 left .. 1 right)
@@ -38,20 +38,20 @@ namespace pkg {
 class VehicleController : public engine::Component {
   MALLCART_COMPONENT(VehicleController)
  public:
-  float max_speed = 60.0f;          // [km/h] top speed forward [Limit: > 0]
-  float reverse_speed = 20.0f;      // [km/h] top speed backward [Limit: >= 0]
+  float max_speed = 60.0f;         // [km/h] top speed forward [Limit: > 0]
+  float reverse_speed = 20.0f;     // [km/h] top speed backward [Limit: >= 0]
   float acceleration = 8.0f;       // [m/s^2] at full throttle [Limit: > 0]
-  float brake_force = 16.0f;        // [m/s^2] deceleration at full brake [Limit: > 0]
+  float brake_force = 16.0f;       // [m/s^2] deceleration at full brake [Limit: > 0]
   float coast_deceleration = 4.0f;  // [m/s^2] rolling resistance with no throttle [Limit: >= 0]
   float steer_angle = 30.0f;        // [deg] front wheel angle at full steer [Limit: 0..80]
-  float steer_speed = 6.0f;         // [1/s] full locks per second the wheel turns toward the input; 0: at once
-  float turn_rate = 120.0f;         // [deg/s] the fastest the cart turns, whatever its speed [Limit: > 0]
-  float wheel_base = 2.0f;          // [m] axle distance; with steer_angle it sets the turning circle [Limit: > 0]
+  float steer_speed = 6.0f;  // [1/s] full locks per second the wheel turns toward the input; 0: at once
+  float turn_rate = 120.0f;  // [deg/s] the fastest the cart turns, whatever its speed [Limit: > 0]
+  float wheel_base = 2.0f;   // [m] axle distance; with steer_angle it sets the turning circle [Limit: > 0]
   float grip = 12.0f;              // [1/s] rate at which sideways slip dies out [Limit: >= 0]
-  float handbrake_grip = 1.5f;      // [1/s] the same while the handbrake is on (the cart slides)
-  float ride_height = 0.15f;        // [m] the suspension holds the origin this far above the ground [Limit: >= 0]
-  float ground_probe = 0.5f;        // [m] height above the object's origin where the ground ray starts
-  float ground_distance = 0.3f;     // [m] ground further than ride_height + this below the origin is air
+  float handbrake_grip = 1.5f;     // [1/s] the same while the handbrake is on (the cart slides)
+  float ride_height = 0.15f;  // [m] the suspension holds the origin this far above the ground [Limit: >= 0]
+  float ground_probe = 0.5f;  // [m] height above the object's origin where the ground ray starts
+  float ground_distance = 0.3f;  // [m] ground further than ride_height + this below the origin is air
   bool controls_enabled = true;
   bool keep_upright = true;
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/scene/world.h"
 
 namespace pkg {

@@ -1,10 +1,10 @@
 #pragma once
 // AgentMover: walks its object's NavAgent from point to point of a WaypointPath. On its first frame it sets
-// the agent's speed to `move_speed` (later changes to the agent's speed by others stand) and heads for the first
-// point, or with `start_at_closest` for the point nearest to where it stands. When a point is reached it waits
-// `wait_at_points` seconds of game time there, then heads for the next. After the last point it goes on with the
-// first when `loop` is set or the path is closed; an open path without loop ends at its last point, a closed
-// path without loop back at the first.
+// the agent's speed to `move_speed` (later changes to the agent's speed by others stand) and heads for the
+// first point, or with `start_at_closest` for the point nearest to where it stands. When a point is reached
+// it waits `wait_at_points` seconds of game time there, then heads for the next. After the last point it goes
+// on with the first when `loop` is set or the path is closed; an open path without loop ends at its last
+// point, a closed path without loop back at the first.
 //
 // A point the navmesh cannot reach is walked toward as far as the mesh goes and then counts as reached, with
 // one log line per point naming it.
@@ -28,11 +28,11 @@ class AgentMover : public engine::Component {
   MALLCART_COMPONENT(AgentMover)
  public:
   engine::Ref<WaypointPath> path;
-  float move_speed = 1.5f;     // [m/s] given to the agent on the first frame; 0 or less keeps the agent's own
+  float move_speed = 1.5f;  // [m/s] given to the agent on the first frame; 0 or less keeps the agent's own
   bool loop = true;
   bool start_at_closest = false;
   float wait_at_points = 0.0f;  // [s] of game time at each point [Limit: >= 0]
-  float reach_distance = 0.5f; // [m] a point counts as reached this close (along the agent's path)
+  float reach_distance = 0.5f;  // [m] a point counts as reached this close (along the agent's path)
 
   void stop();
   void resume();

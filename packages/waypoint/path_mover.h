@@ -1,19 +1,21 @@
 #pragma once
-// PathMover: drives its object along a WaypointPath at a steady speed in game time, turning it to face a point a
-// little further along the path. Traffic cars carry one; their obstacle sensor pauses it and resumes it after a
-// delay. A RigidBody on the object should be kinematic: the mover sets the object's pose, which a kinematic body
-// follows (pushing what it meets with the implied velocity).
+// PathMover: drives its object along a WaypointPath at a steady speed in game time, turning it to face a
+// point a little further along the path. Traffic cars carry one; their obstacle sensor pauses it and resumes
+// it after a delay. A RigidBody on the object should be kinematic: the mover sets the object's pose, which a
+// kinematic body follows (pushing what it meets with the implied velocity).
 //
 // On its first move the object is put on the path, at the path position closest to where it stands. It then
-// travels toward the path's end: with `loop` (or on a closed path) it goes on round and round; otherwise it stops
-// at the end, which on a closed path is one lap back at the first point.
+// travels toward the path's end: with `loop` (or on a closed path) it goes on round and round; otherwise it
+// stops at the end, which on a closed path is one lap back at the first point.
 //
 // Pause and resume, all in game time:
 //   pause()                  halts at once and cancels a delayed resume that is still waiting;
-//   resume(delay_seconds)    resumes after the delay (0: now); a later resume restarts the wait, a pause drops it.
-// The delayed resume takes effect at the exact moment it falls due: the frame that crosses it moves the object
-// only for the part of the frame after that moment. It waits through time scale 0 and through the mover being
-// disabled or its object deactivated, so a halted car never stays halted because its resume was lost.
+//   resume(delay_seconds)    resumes after the delay (0: now); a later resume restarts the wait, a pause
+//   drops it.
+// The delayed resume takes effect at the exact moment it falls due: the frame that crosses it moves the
+// object only for the part of the frame after that moment. It waits through time scale 0 and through the
+// mover being disabled or its object deactivated, so a halted car never stays halted because its resume was
+// lost.
 #include <cstddef>
 #include <glm/glm.hpp>
 
@@ -30,7 +32,7 @@ class PathMover : public engine::Component {
   float speed = 5.0f;        // [m/s] along the path, game time [Limit: >= 0]
   float turn_speed = 180.0f;  // [deg/s] fastest turn toward the look-ahead point; 0 or less turns at once
   bool loop = true;          // go round again after the end of the path
-  float look_ahead = 1.5f;    // [m] how far along the path the object looks [Limit: >= 0]
+  float look_ahead = 1.5f;   // [m] how far along the path the object looks [Limit: >= 0]
 
   void pause();
   void resume(float delay_seconds);

@@ -21,13 +21,14 @@ using nlohmann::json;
 json small_mall() {
   auto point = [](const char* name, float x, float z) { return json{{"name", name}, {"position", {x, 0, z}}}; };
   auto walker = [](const char* name, float x, float z) {
-    return json{{"name", name},
-                {"position", {x, 0, z}},
-                {"components",
-                 {{{"type", "NavAgent"}},
-                  {{"type", "Animator"}},
-                  {{"type", "AgentMover"}, {"path", "Paths/Loop"}},
-                  {{"type", "CivilianCollisionDetector"}, {"CivilianAnimator", std::string("Crowd/") + name}}}}};
+    return json{
+        {"name", name},
+        {"position", {x, 0, z}},
+        {"components",
+         {{{"type", "NavAgent"}},
+          {{"type", "Animator"}},
+          {{"type", "AgentMover"}, {"path", "Paths/Loop"}},
+          {{"type", "CivilianCollisionDetector"}, {"CivilianAnimator", std::string("Crowd/") + name}}}}};
   };
   return json::array({
       {{"name", "Paths"},
@@ -35,8 +36,7 @@ json small_mall() {
         {{{"name", "Loop"},
           {"components", {{{"type", "WaypointPath"}, {"loop", true}}}},
           {"children", {point("A", 0, 0), point("B", 10, 0), point("C", 10, 10), point("D", 0, 10)}}},
-         {{"name", "Patrol"},
-          {"children", {point("T1", 20, 0), point("T2", 24, 0), point("T3", 24, 4)}}}}}},
+         {{"name", "Patrol"}, {"children", {point("T1", 20, 0), point("T2", 24, 0), point("T3", 24, 4)}}}}}},
       {{"name", "Crowd"}, {"children", {walker("First", 0, 0), walker("Second", 10, 0)}}},
       {{"name", "Atrium"},
        {"position", {100, 0, 0}},

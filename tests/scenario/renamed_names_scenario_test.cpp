@@ -53,7 +53,8 @@ TEST(RenamedNames, ValidateNamesTheReplacementOfEachFormerName) {
     const std::string file = write_scene(s, c.components);
     auto r = s.args({"validate", file}).run();
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.stderr_text.find(file + ": /objects/0/children/0" + c.pointer), std::string::npos) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find(file + ": /objects/0/children/0" + c.pointer), std::string::npos)
+        << r.stderr_text;
     EXPECT_NE(r.stderr_text.find(c.message), std::string::npos) << r.stderr_text;
   }
 }
@@ -80,8 +81,9 @@ TEST(RenamedNames, TheConverterTurnsAFileOfFormerNamesIntoOneThatValidates) {
   const auto doc = nlohmann::json::parse(in);
   const auto& components = doc["objects"][0]["children"][0]["components"];
   ASSERT_EQ(components.size(), 6u) << "the mesh and its material are one Model";
-  EXPECT_EQ(components[1], nlohmann::json::parse(
-                               R"({"type": "Model", "mesh": {"shape": "Box"}, "material": {"colour": [1, 0, 0]}})"));
+  EXPECT_EQ(components[1],
+            nlohmann::json::parse(
+                R"({"type": "Model", "mesh": {"shape": "Box"}, "material": {"colour": [1, 0, 0]}})"));
   EXPECT_EQ(components[3]["on_click"][0]["component"], "object");
   EXPECT_EQ(components[3]["on_click"][0]["operation"], "set_active");
 }

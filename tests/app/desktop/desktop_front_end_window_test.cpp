@@ -1,20 +1,18 @@
-#include "app/desktop/desktop_front_end.h"
+#include <SDL.h>
+#include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "app/desktop/desktop_front_end.h"
 #include "engine/render/camera.h"
-#include "engine/render/model.h"
 #include "engine/render/model.h"
 #include "engine/scene/input.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/ui_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
-
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <filesystem>
+#include "engine/ui/ui_rect.h"
 
 namespace app {
 namespace {
@@ -163,8 +161,8 @@ TEST_F(DesktopWindow, DrawsTheWorldFromItsCameraAndTheViewFollowsTheCamera) {
 }
 
 // An interface element at (x, y) with size (w, h) in interface units (the window is half as many pixels).
-engine::SceneObject& ui_element(engine::World& world, engine::SceneObject& parent, const char* name, glm::vec2 at,
-                               glm::vec2 size) {
+engine::SceneObject& ui_element(engine::World& world, engine::SceneObject& parent, const char* name,
+                                glm::vec2 at, glm::vec2 size) {
   engine::SceneObject& o = world.create_object(name);
   o.set_parent(&parent);
   auto& rect = o.add_component<engine::UiRect>();

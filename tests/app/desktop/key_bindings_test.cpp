@@ -25,15 +25,20 @@ std::string box(int x, int y, int w, int h) {
 // dialog that covers the screen while active, and a locked button.
 std::string scene(bool paused) {
   return R"([{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-    {"name": "ParkingBtn", "components": [)" + box(1000, 500, 200, 200) + R"(, {"type": "Image"}, {"type": "Probe"},
+    {"name": "ParkingBtn", "components": [)" +
+         box(1000, 500, 200, 200) + R"(, {"type": "Image"}, {"type": "Probe"},
        {"type": "PointerEvents"}]},
-    {"name": "PauseBtn", "components": [)" + box(20, 20, 80, 80) + R"(, {"type": "Image"}, {"type": "Probe"},
+    {"name": "PauseBtn", "components": [)" +
+         box(20, 20, 80, 80) + R"(, {"type": "Image"}, {"type": "Probe"},
        {"type": "Toggle", "on": false}]},
-    {"name": "LockedBtn", "components": [)" + box(200, 20, 80, 80) + R"(, {"type": "Image"},
+    {"name": "LockedBtn", "components": [)" +
+         box(200, 20, 80, 80) + R"(, {"type": "Image"},
        {"type": "Button", "interactive": false}]},
-    {"name": "PauseDg", "active": )" + std::string(paused ? "true" : "false") + R"(, "components": [
+    {"name": "PauseDg", "active": )" +
+         std::string(paused ? "true" : "false") + R"(, "components": [
        {"type": "Image"}], "children": [
-       {"name": "ResumeBtn", "components": [)" + box(540, 300, 200, 80) + R"(, {"type": "Image"}, {"type": "Probe"},
+       {"name": "ResumeBtn", "components": [)" +
+         box(540, 300, 200, 80) + R"(, {"type": "Image"}, {"type": "Probe"},
           {"type": "Toggle", "on": false}]}]}]}])";
 }
 

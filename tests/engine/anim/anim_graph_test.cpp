@@ -54,7 +54,8 @@ TEST(AnimGraph, FaultsAreReportedWithFileAndJsonPointer) {
       {"keys out of order", "/clips/Stand/rotations/Head", json::parse("[[0.5,0,0,0],[0.2,0,0,0]]"),
        "/clips/Stand/rotations/Head/1/0: key times must increase"},
       {"key outside 0..1", "/clips/Stand/rotations/Head", json::parse("[[1.5,0,0,0]]"), "outside 0..1"},
-      {"malformed key", "/clips/Stand/rotations/Head", json::parse("[[0,1,2]]"), "expected [t, x, y, z] numbers"},
+      {"malformed key", "/clips/Stand/rotations/Head", json::parse("[[0,1,2]]"),
+       "expected [t, x, y, z] numbers"},
       {"zero duration", "/clips/Stand/duration", 0, "/clips/Stand/duration: must be greater than 0"},
       {"bad parameter type", "/parameters/Speed/type", "int", "unknown parameter type \"int\""},
       {"unknown default", "/defaultState", "Z", "/defaultState: unknown state \"Z\""},
@@ -73,7 +74,8 @@ TEST(AnimGraph, FaultsAreReportedWithFileAndJsonPointer) {
 }
 
 TEST(AnimGraph, UnreadableAndInvalidFilesNameTheFile) {
-  const auto dir = std::filesystem::temp_directory_path() / ("mallcart_controller_test_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("mallcart_controller_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string bad = (dir / "bad.json").string();
   std::ofstream(bad) << "{\"states\": [";
@@ -93,8 +95,8 @@ TEST(AnimGraph, CivilianControllerHasTheStatesAndTriggersCiviliansUse) {
   ASSERT_TRUE(load.errors.empty()) << load.errors[0];
   const AnimGraph& c = *load.graph;
   EXPECT_GE(c.find_state("CrossPunch"), 0);
-  for (const char* trigger :
-       {"AnyStateToDeath", "DeathToWalk", "WalkToPunch", "PunchToRun", "RunToWalk", "IdleToWalk", "WalkToIdle"}) {
+  for (const char* trigger : {"AnyStateToDeath", "DeathToWalk", "WalkToPunch", "PunchToRun", "RunToWalk",
+                              "IdleToWalk", "WalkToIdle"}) {
     const int p = c.find_parameter(trigger);
     ASSERT_GE(p, 0) << trigger;
     EXPECT_EQ(c.parameters[static_cast<std::size_t>(p)].type, AnimatorParameterType::Trigger) << trigger;

@@ -31,7 +31,8 @@ std::shared_ptr<const AnimGraph> fixture() {
         {"from": "Idle", "to": "Walk", "conditions": [{"parameter": "Speed", "greater": 0.1}], "duration": 0.5},
         {"from": "Walk", "to": "Idle", "conditions": [{"parameter": "Speed", "less": 0.05}], "duration": 0}
       ]
-    })"), "fixture");
+    })"),
+                                     "fixture");
     EXPECT_TRUE(load.errors.empty()) << (load.errors.empty() ? "" : load.errors[0]);
     return load.graph;
   }();

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio/sound_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/register_audio_components.h"
 #include "engine/audio/silent_audio_backend.h"
+#include "engine/audio/sound_listener.h"
 #include "engine/behaviour/registry.h"
 #include "engine/scene/world.h"
 

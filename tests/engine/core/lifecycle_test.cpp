@@ -5,8 +5,8 @@
 namespace {
 
 using engine::Clock;
-using engine::SceneObject;
 using engine::Ref;
+using engine::SceneObject;
 using engine::World;
 using test::journal;
 using test::Recorder;

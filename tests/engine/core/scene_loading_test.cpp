@@ -132,17 +132,18 @@ TEST_F(SceneLoading, AFailedSceneChangeIsRecordedWithItsFileAndPlace) {
   };
   const std::string root = root_.string() + "/";
   const std::vector<Case> cases = {
-      {"broken file by name", [](engine::World& w) { w.load_scene("Broken"); }, "Broken", root + "Broken.json",
-       root + "Broken.json: /objects/0/components/0/type: "},
+      {"broken file by name", [](engine::World& w) { w.load_scene("Broken"); }, "Broken",
+       root + "Broken.json", root + "Broken.json: /objects/0/components/0/type: "},
       {"missing file by index", [](engine::World& w) { w.load_scene(5); }, "Absent", root + "Absent.json",
        root + "Absent.json: cannot open the file"},
-      {"broken JSON in the background", [](engine::World& w) { w.load_scene_in_background("NotJson"); }, "NotJson",
-       root + "NotJson.json", root + "NotJson.json: not valid JSON at byte "},
-      {"broken file in the background", [](engine::World& w) { w.load_scene_in_background("Broken"); }, "Broken",
-       root + "Broken.json", root + "Broken.json: /objects/0/components/0/type: "},
+      {"broken JSON in the background", [](engine::World& w) { w.load_scene_in_background("NotJson"); },
+       "NotJson", root + "NotJson.json", root + "NotJson.json: not valid JSON at byte "},
+      {"broken file in the background", [](engine::World& w) { w.load_scene_in_background("Broken"); },
+       "Broken", root + "Broken.json", root + "Broken.json: /objects/0/components/0/type: "},
       {"name not in the list", [](engine::World& w) { w.load_scene("Nowhere"); }, "Nowhere", "",
        "no scene named \"Nowhere\""},
-      {"index past the list", [](engine::World& w) { w.load_scene(42); }, "#42", "", "no scene at build index 42"},
+      {"index past the list", [](engine::World& w) { w.load_scene(42); }, "#42", "",
+       "no scene at build index 42"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

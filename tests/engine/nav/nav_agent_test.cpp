@@ -1,17 +1,17 @@
 #include "engine/nav/nav_agent.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
-#include <unistd.h>
 #include <glm/geometric.hpp>
 
 #include "engine/behaviour/registry.h"
-#include "engine/nav/nav_mesh_box.h"
 #include "engine/nav/nav_area.h"
+#include "engine/nav/nav_mesh_box.h"
 #include "engine/nav/nav_system.h"
 #include "engine/nav/register_nav_components.h"
 #include "engine/scene/scene_file.h"
@@ -129,7 +129,8 @@ TEST_F(NavAgentTest, DisabledOrInactiveWalkerStandsAndForgetsItsWay) {
     void (*on)(NavAgent&);
   };
   const Case cases[] = {
-      {"component disabled", [](NavAgent& a) { a.set_enabled(false); }, [](NavAgent& a) { a.set_enabled(true); }},
+      {"component disabled", [](NavAgent& a) { a.set_enabled(false); },
+       [](NavAgent& a) { a.set_enabled(true); }},
       {"object inactive", [](NavAgent& a) { a.object().set_active(false); },
        [](NavAgent& a) { a.object().set_active(true); }},
   };

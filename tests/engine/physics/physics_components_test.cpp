@@ -1,3 +1,5 @@
+#include "engine/physics/physics_components.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,7 +8,6 @@
 
 #include "engine/behaviour/registry.h"
 #include "engine/physics/collision_shape.h"
-#include "engine/physics/physics_components.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_file.h"
@@ -15,8 +16,8 @@
 namespace {
 
 using engine::BoxShape;
-using engine::SceneObject;
 using engine::RigidBody;
+using engine::SceneObject;
 using engine::SphereShape;
 using engine::World;
 
@@ -267,7 +268,8 @@ TEST_F(PhysicsScene, QueriesFindCollidersAndCanSkipTheAskingBody) {
   ASSERT_TRUE(hit) << "colliders added this frame are already queryable";
   EXPECT_EQ(hit->object, &cart);
   EXPECT_EQ(hit->body, cart.find_component<RigidBody>());
-  hit = physics->raycast({0, 0, -5}, {0, 0, 1}, 50.0f, {.include_sensors = false, .ignore = cart.find_component<RigidBody>()});
+  hit = physics->raycast({0, 0, -5}, {0, 0, 1}, 50.0f,
+                         {.include_sensors = false, .ignore = cart.find_component<RigidBody>()});
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object->name(), "Wall") << "the trigger is skipped unless asked for";
   EXPECT_NEAR(hit->distance, 14.5f, 1e-3f);
@@ -382,7 +384,8 @@ TEST_F(PhysicsScene, SceneFilesBuildBodiesAndRejectBadPhysicsFieldsWithTheirPlac
        "/objects/0/components/0/mesh/triangles/2", "below 1"},
       {R"({"type": "MeshShape", "mesh": {"vertices": [[0, 0]], "triangles": [0, 0, 0]}})",
        "/objects/0/components/0/mesh/vertices/0", "3 numbers"},
-      {R"({"type": "CapsuleShape", "direction": "W"})", "/objects/0/components/0/direction", "one of: x, y, z"},
+      {R"({"type": "CapsuleShape", "direction": "W"})", "/objects/0/components/0/direction",
+       "one of: x, y, z"},
   };
   for (const Case& c : cases) {
     engine::SceneData bad{"bad.json", "Bad",

@@ -10,10 +10,10 @@ namespace {
 using engine::BodyDef;
 using engine::BodyId;
 using engine::BodyMotion;
+using engine::CollisionShapeDef;
 using engine::PhysicsEvent;
 using engine::PhysicsEventKind;
 using engine::PhysicsWorld;
-using engine::CollisionShapeDef;
 using engine::ShapeId;
 
 constexpr double kStep = 0.02;
@@ -308,7 +308,8 @@ TEST(PhysicsWorld, RaycastFindsTheNearestSolidShapeAndSkipsTriggersUnlessAsked) 
 
 TEST(PhysicsWorld, BodiesRestOnAStaticTriangleMesh) {
   PhysicsWorld world;
-  CollisionShapeDef floor = CollisionShapeDef::mesh({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, 2, 1, 0, 3, 2});
+  CollisionShapeDef floor =
+      CollisionShapeDef::mesh({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, 2, 1, 0, 3, 2});
   BodyDef def;
   def.shapes = {floor};
   ASSERT_TRUE(world.create_body(def));
@@ -331,7 +332,8 @@ TEST(PhysicsWorld, BadDefinitionsAreRefusedWithAReasonAndLeaveNothingBehind) {
   BodyDef ragged;
   ragged.shapes = {CollisionShapeDef::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1})};
   BodyDef mesh_and_box;
-  mesh_and_box.shapes = {CollisionShapeDef::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2}), CollisionShapeDef::box({1, 1, 1})};
+  mesh_and_box.shapes = {CollisionShapeDef::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2}),
+                         CollisionShapeDef::box({1, 1, 1})};
   BodyDef not_finite = box_body({0, NAN, 0}, {1, 1, 1});
   BodyDef bad_axis;
   bad_axis.shapes = {CollisionShapeDef::capsule(0.5f, 2.0f, 7)};

@@ -1,19 +1,18 @@
-#include "engine/render/camera.h"
-#include "engine/render/sunlight.h"
-#include "engine/render/mesh_shapes.h"
-#include "engine/render/model.h"
-#include "engine/render/model.h"
-#include "engine/render/register_render_components.h"
-#include "engine/render/render_gather.h"
-#include "engine/behaviour/registry.h"
-#include "engine/scene/scene_file.h"
-#include "engine/scene/world.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+
+#include "engine/behaviour/registry.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_shapes.h"
+#include "engine/render/model.h"
+#include "engine/render/register_render_components.h"
+#include "engine/render/render_gather.h"
+#include "engine/render/sunlight.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 namespace {
@@ -68,7 +67,9 @@ TEST_F(RenderScene, SceneFileComponentsBecomeCameraLightAndItems) {
     {"name": "Shop", "position": [0, 1.5, 25], "components": [
       {"type": "Model", "mesh": {"shape": "Extrusion", "outline": [[-4, 0], [4, 0], [4, 2], [-4, 2]],
                                       "height": 3}, "material": {"texture": "sign:SHOES", "offset": [0.5, 0]}}]}
-  ])", errors)) << errors.front();
+  ])",
+                   errors))
+      << errors.front();
 
   ASSERT_TRUE(gather_render_list(world_, 16.0f / 9.0f, list_));
   EXPECT_EQ(list_.camera.position, glm::vec3(0, 5, -10));

@@ -111,7 +111,8 @@ TEST(ButtonBinding, BrokenBindingsAreSceneErrorsWithTheirPlace) {
   for (const Case& c : cases) {
     engine::World world;
     auto errors = uitest::load(world, std::string(R"([{"name": "T", "components": [{"type": "Probe"}]},
-        {"name": "B", "components": [{"type": "Button", "on_click": [)") + c.call + "]}]}]");
+        {"name": "B", "components": [{"type": "Button", "on_click": [)") +
+                                          c.call + "]}]}]");
     ASSERT_EQ(errors.size(), 1u) << c.call;
     EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
     EXPECT_EQ(world.find("B"), nullptr) << "a broken scene creates nothing";
@@ -130,9 +131,10 @@ TEST(ButtonBinding, ValidatingAFileNamesTheFileAndPointer) {
   auto errors = engine::validate_scene_file(file.string(), dir.string());
   fs::remove_all(dir);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], file.string() +
-                           ": /objects/0/children/0/components/0/on_click/0/target: reference to \"Canvas/Missing\": "
-                           "no such object");
+  EXPECT_EQ(errors[0],
+            file.string() +
+                ": /objects/0/children/0/components/0/on_click/0/target: reference to \"Canvas/Missing\": "
+                "no such object");
 }
 
 }  // namespace

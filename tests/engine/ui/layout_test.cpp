@@ -10,16 +10,18 @@ using engine::UiBox;
 struct LayoutCase {
   const char* name;
   const char* rect;  // fields of the child's UiRect, JSON members
-  UiBox expected;   // in a 400 x 200 parent at (100, 50)
+  UiBox expected;    // in a 400 x 200 parent at (100, 50)
 };
 
 // One parent rectangle, many ways of placing a child in it.
 TEST(Layout, AnchorsPivotAndOffsetsPlaceTheRectangleInItsParent) {
   const LayoutCase cases[] = {
       {"centred fixed size (defaults)", "", {{250, 100}, {100, 100}}},
-      {"stretched over the parent", R"("anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0])",
+      {"stretched over the parent",
+       R"("anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0])",
        {{100, 50}, {400, 200}}},
-      {"stretched with a 10 unit margin", R"("anchor_min": [0, 0], "anchor_max": [1, 1], "size": [-20, -20])",
+      {"stretched with a 10 unit margin",
+       R"("anchor_min": [0, 0], "anchor_max": [1, 1], "size": [-20, -20])",
        {{110, 60}, {380, 180}}},
       {"top-left corner, pivot top-left",
        R"("anchor_min": [0, 0], "anchor_max": [0, 0], "pivot": [0, 0], "offset": [5, 7], "size": [30, 20])",
@@ -28,8 +30,10 @@ TEST(Layout, AnchorsPivotAndOffsetsPlaceTheRectangleInItsParent) {
        R"("anchor_min": [1, 1], "anchor_max": [1, 1], "pivot": [1, 1], "offset": [-5, -5], "size": [30, 20])",
        {{465, 225}, {30, 20}}},
       {"top strip, stretched sideways",
-       R"("anchor_min": [0, 0], "anchor_max": [1, 0], "pivot": [0.5, 0], "size": [0, 40])", {{100, 50}, {400, 40}}},
-      {"pivot moves with offset", R"("pivot": [0, 1], "offset": [750, 0], "size": [10, 10])",
+       R"("anchor_min": [0, 0], "anchor_max": [1, 0], "pivot": [0.5, 0], "size": [0, 40])",
+       {{100, 50}, {400, 40}}},
+      {"pivot moves with offset",
+       R"("pivot": [0, 1], "offset": [750, 0], "size": [10, 10])",
        {{1050, 140}, {10, 10}}},
   };
   for (const LayoutCase& c : cases) {

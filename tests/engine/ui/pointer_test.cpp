@@ -26,29 +26,42 @@ std::string scene() {
   {"name": "Target", "components": [{"type": "Probe"}]},
   {"name": "Main", "components": [{"type": "Canvas"}], "children": [
     {"name": "Back", "components": [{"type": "Image"}, {"type": "Probe"}]},
-    {"name": "Btn", "components": [)" + box(100, 100, 200, 100) + R"(, {"type": "Image"}, {"type": "Probe"},
-       {"type": "Button", "on_click": )" + ping + R"(}],
+    {"name": "Btn", "components": [)" +
+         box(100, 100, 200, 100) + R"(, {"type": "Image"}, {"type": "Probe"},
+       {"type": "Button", "on_click": )" +
+         ping + R"(}],
      "children": [{"name": "Label", "components": [{"type": "Text"}, {"type": "Probe"}]}]},
-    {"name": "Ghost", "components": [)" + box(100, 100, 50, 50) + R"(, {"type": "Image", "receives_pointer": false},
+    {"name": "Ghost", "components": [)" +
+         box(100, 100, 50, 50) + R"(, {"type": "Image", "receives_pointer": false},
        {"type": "Probe"}]},
-    {"name": "Locked", "components": [)" + box(100, 250, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"},
-       {"type": "Button", "interactive": false, "on_click": )" + ping + R"(}]},
-    {"name": "Hold", "components": [)" + box(400, 100, 100, 100) + R"(, {"type": "Image"},
+    {"name": "Locked", "components": [)" +
+         box(100, 250, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"},
+       {"type": "Button", "interactive": false, "on_click": )" +
+         ping + R"(}]},
+    {"name": "Hold", "components": [)" +
+         box(400, 100, 100, 100) + R"(, {"type": "Image"},
        {"type": "PointerEvents",
         "on_press": [{"target": "Target", "component": "Probe", "operation": "Say", "argument": "gas on"}],
         "on_release": [{"target": "Target", "component": "Probe", "operation": "Say", "argument": "gas off"}]},
        {"type": "Probe"}]},
-    {"name": "Over", "components": [)" + box(450, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]},
-    {"name": "Scroll", "components": [)" + box(0, 400, 200, 100) + R"(, {"type": "ClipRect"}], "children": [
-      {"name": "Item", "components": [)" + box(150, 0, 200, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
-    {"name": "Volume", "components": [)" + box(100, 600, 200, 20) + R"(, {"type": "Image"}, {"type": "Slider"}]},
+    {"name": "Over", "components": [)" +
+         box(450, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]},
+    {"name": "Scroll", "components": [)" +
+         box(0, 400, 200, 100) + R"(, {"type": "ClipRect"}], "children": [
+      {"name": "Item", "components": [)" +
+         box(150, 0, 200, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
+    {"name": "Volume", "components": [)" +
+         box(100, 600, 200, 20) + R"(, {"type": "Image"}, {"type": "Slider"}]},
     {"name": "Inactive", "active": false, "components": [{"type": "Image"}]}]},
   {"name": "Behind", "components": [{"type": "Canvas", "space": "camera", "layer": 10}],
-   "children": [{"name": "Under", "components": [)" + box(700, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
+   "children": [{"name": "Under", "components": [)" +
+         box(700, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
   {"name": "Popups", "components": [{"type": "Canvas", "layer": 5}], "children": [
-    {"name": "Top", "components": [)" + box(700, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
+    {"name": "Top", "components": [)" +
+         box(700, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
   {"name": "Low", "components": [{"type": "Canvas", "layer": -1}], "children": [
-    {"name": "Bottom", "components": [)" + box(700, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
+    {"name": "Bottom", "components": [)" +
+         box(700, 100, 100, 100) + R"(, {"type": "Image"}, {"type": "Probe"}]}]},
   {"name": "Sign", "components": [{"type": "Canvas", "space": "world", "layer": 99}], "children": [
     {"name": "Board", "components": [{"type": "Image"}, {"type": "Probe"}]}]}
 ])";
@@ -181,8 +194,8 @@ TEST_F(Pointer, TheDrawListFollowsCanvasOrderAndTreeOrder) {
       EXPECT_TRUE(item.clipped);
       EXPECT_EQ(item.clip, (engine::UiBox{{0, 400}, {200, 100}}));
     }
-    EXPECT_EQ(item.render_mode, item.object->path().starts_with("Behind") ? engine::UiSpace::camera
-                                                                           : engine::UiSpace::screen);
+    EXPECT_EQ(item.render_mode,
+              item.object->path().starts_with("Behind") ? engine::UiSpace::camera : engine::UiSpace::screen);
   }
   // Switching a canvas to world space takes it off the screen: what lies below is hit, here the main canvas
   // (order 0) over the low one (order -1).

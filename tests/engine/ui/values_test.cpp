@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/ui/ui_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_rect.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -38,7 +38,8 @@ TEST(ImageFill, HundredthStepsFirstReachOneExactlyOnTheHundredAndFirst) {
 
 TEST(ImageFill, SceneFileValuesOutsideTheRangeReadClamped) {
   engine::World world;
-  uitest::load_ok(world, R"([{"name": "Bar", "components": [{"type": "Image", "fill": 3, "draw": "filled"}]}])");
+  uitest::load_ok(world,
+                  R"([{"name": "Bar", "components": [{"type": "Image", "fill": 3, "draw": "filled"}]}])");
   EXPECT_EQ(world.find("Bar")->find_component<engine::UiImage>()->fill(), 1.0f);
 }
 

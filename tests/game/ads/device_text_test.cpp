@@ -64,9 +64,9 @@ TEST(DeviceText, AdsManagerQueriesReadTheDevice) {
   EXPECT_TRUE(manager.IsAndroid11());
   EXPECT_TRUE(manager.IsValidSDK());
   EXPECT_EQ(manager.GetapiLevel(), 30);
-  for (auto [reach, available] : {std::pair{engine::Reachability::offline, false},
-                                  std::pair{engine::Reachability::mobile_data, true},
-                                  std::pair{engine::Reachability::local_network, true}}) {
+  for (auto [reach, available] :
+       {std::pair{engine::Reachability::offline, false}, std::pair{engine::Reachability::mobile_data, true},
+        std::pair{engine::Reachability::local_network, true}}) {
     w.device.set_reachability(reach);
     EXPECT_EQ(manager.IsInternetAvailable(), available);
   }

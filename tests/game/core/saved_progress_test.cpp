@@ -42,7 +42,8 @@ TEST_F(SavedProgress, AFreshInstallationReadsZeroEverywhere) {
     EXPECT_EQ(saved::get(*world_, key), 0) << key;
   for (auto key : keys::kVehicleUnlockKeys) EXPECT_EQ(saved::get(*world_, key), 0) << key;
   EXPECT_EQ(saved::get(*world_, keys::kIsFirstTime, 0), 0);
-  EXPECT_EQ(saved::get(*world_, keys::kIsFirstTime, 7), 7) << "an explicit default is honoured for a missing key";
+  EXPECT_EQ(saved::get(*world_, keys::kIsFirstTime, 7), 7)
+      << "an explicit default is honoured for a missing key";
 }
 
 TEST_F(SavedProgress, WritesSurviveARestart) {

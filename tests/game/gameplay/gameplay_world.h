@@ -10,12 +10,12 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/register_audio_components.h"
+#include "engine/audio/silent_audio_backend.h"
 #include "engine/behaviour/registry.h"
 #include "engine/device/device.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/register_render_components.h"
-#include "engine/audio/silent_audio_backend.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scene_list.h"
 #include "engine/scene/world.h"

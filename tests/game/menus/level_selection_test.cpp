@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "engine/ui/ui_rect.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_rect.h"
 #include "game/menus/level_loader.h"
 #include "game/menus/level_selection_controller_script.h"
 #include "tests/game/menus/menu_world.h"

@@ -90,8 +90,7 @@ TEST(VehicleSelection, ChoosingAnOpenCartSavesItAndLoadsLevelSelectionALockedOne
   EXPECT_EQ(w.key("VehicleNumber"), 3);
   EXPECT_TRUE(w.logged("VehicleSelected = 3"));
   EXPECT_TRUE(w.active("Canvas/LoadingScreen"));
-  EXPECT_EQ(w.find("Canvas")->find_component<engine::Canvas>()->space,
-            engine::UiSpace::screen)
+  EXPECT_EQ(w.find("Canvas")->find_component<engine::Canvas>()->space, engine::UiSpace::screen)
       << "the loading screen is drawn over the carts";
   w.frames(10);
   EXPECT_EQ(w.world->scene_name(), "LevelSelection");

@@ -16,8 +16,7 @@ using test::TemplateWorld;
 json click_source() { return {{"type", "SoundEmitter"}, {"clip", "button_click"}, {"autoplay", false}}; }
 
 json loading_dialog(bool with_bar) {
-  json bar = {{"name", "Fill"},
-              {"components", {{{"type", "Image"}, {"draw", "filled"}, {"fill", 0}}}}};
+  json bar = {{"name", "Fill"}, {"components", {{{"type", "Image"}, {"draw", "filled"}, {"fill", 0}}}}};
   return {{"name", "Canvas"},
           {"children",
            {{{"name", "Loading"}, {"active", false}, {"children", with_bar ? json::array({bar}) : json::array()}}}}};

@@ -30,14 +30,12 @@ json zone_scene(float hold, bool repeat) {
   json bar = {{"name", "Bar"},
               {"active", false},
               {"children",
-               {{{"name", "Fill"},
-                 {"components", {{{"type", "Image"}, {"draw", "filled"}, {"fill", 0}}}}}}}};
-  json cart = {
-      {"name", "Cart"},
-      {"tag", "VehiclePlayer"},
-      {"position", {0, 0.5, -20}},
-      {"components",
-       {{{"type", "RigidBody"}, {"kinematic", true}}, {{"type", "BoxShape"}, {"size", {1, 1, 2}}}}}};
+               {{{"name", "Fill"}, {"components", {{{"type", "Image"}, {"draw", "filled"}, {"fill", 0}}}}}}}};
+  json cart = {{"name", "Cart"},
+               {"tag", "VehiclePlayer"},
+               {"position", {0, 0.5, -20}},
+               {"components",
+                {{{"type", "RigidBody"}, {"kinematic", true}}, {{"type", "BoxShape"}, {"size", {1, 1, 2}}}}}};
   json stranger = {
       {"name", "Stranger"},
       {"position", {0, 0.5, 20}},

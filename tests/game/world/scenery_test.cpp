@@ -4,7 +4,6 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/sound_emitter.h"
 #include "engine/render/model.h"
-#include "engine/render/model.h"
 #include "game/world/ambience_manager_script.h"
 #include "game/world/ik_script.h"
 #include "game/world/mesh_combiner.h"
@@ -97,7 +96,7 @@ TEST_F(SceneryTest, AmbienceSwitchesOnTheEntranceAndExitForThePlayersVehicleOnly
 }
 
 engine::SceneObject& add_box(engine::SceneObject& parent, const std::string& name, glm::vec3 at,
-                            glm::vec3 size) {
+                             glm::vec3 size) {
   engine::SceneObject& o = parent.add_child(name);
   o.set_local_position(at);
   auto& model = o.add_component<engine::Model>();

@@ -228,7 +228,7 @@ TEST_F(DoorTest, ReenteringDuringTheDelayReopensAndTheScheduledCloseStillRuns) {
   f.run(1.1);
   door.on_sensor_exit(cart);
   f.run(1.0);
-  door.on_sensor_enter(cart);  // open already: skipped
+  door.on_sensor_enter(cart);   // open already: skipped
   f.run(0.8);                   // the close from the first leave has started
   EXPECT_NE(left.local_position(), door.ToLeftDoorPositions);
   f.run(1.0);

@@ -34,8 +34,10 @@ TEST(VehicleController, FullThrottleForThreeSecondsDrivesForwardFromEveryInputSo
     EXPECT_GT(moved.z, 15.0f) << c.name;
     EXPECT_LT(moved.z, 40.0f) << c.name << ": no faster than the top speed allows";
     EXPECT_NEAR(moved.x, 0.0f, 0.05f) << c.name << ": straight ahead";
-    EXPECT_NEAR(w.position().y, w.controller->ride_height, 0.01f) << c.name << ": rides level above the floor";
-    EXPECT_NEAR(w.controller->speed_kmh(), w.controller->max_speed, 2.0f) << c.name << ": reached the top speed";
+    EXPECT_NEAR(w.position().y, w.controller->ride_height, 0.01f)
+        << c.name << ": rides level above the floor";
+    EXPECT_NEAR(w.controller->speed_kmh(), w.controller->max_speed, 2.0f)
+        << c.name << ": reached the top speed";
     EXPECT_GT(w.controller->forward_speed(), 0.0f) << c.name;
   }
 }
@@ -211,11 +213,14 @@ TEST(VehicleController, KeepsTheCartUprightWhenTiltedOrShoved) {
     std::function<void(CartWorld&)> upset;
   };
   const std::vector<Case> cases = {
-      {"spawned tilted", [](CartWorld& w) {
-         w.cart->set_rotation(glm::angleAxis(glm::radians(40.0f), glm::vec3(0, 0, 1)));
+      {"spawned tilted",
+       [](CartWorld& w) { w.cart->set_rotation(glm::angleAxis(glm::radians(40.0f), glm::vec3(0, 0, 1))); }},
+      {"spun about its long axis",
+       [](CartWorld& w) {
+         w.body->set_angular_velocity({0, 0, 8});
        }},
-      {"spun about its long axis", [](CartWorld& w) { w.body->set_angular_velocity({0, 0, 8}); }},
-      {"rammed from the side", [](CartWorld& w) {
+      {"rammed from the side",
+       [](CartWorld& w) {
          engine::SceneObject& ram = w.world.create_object("Ram");
          ram.set_position({-4, 1.2f, 0});
          auto& rb = ram.add_component<engine::RigidBody>();
