@@ -149,7 +149,7 @@ void read_clips(Reader& r, const json& doc, AnimGraph& c) {
         track.joint = jt.key();
         track.keys = r.keys<RotationKey>(*jt, at + "/rotations/" + escape_pointer_token(jt.key()),
                                          [](float t, glm::vec3 v) {
-                                           return RotationKey{t, rotation_from_euler_degrees(v)};
+                                           return RotationKey{t, quat_from_euler_degrees(v)};
                                          });
         if (!track.keys.empty()) clip.tracks.push_back(std::move(track));
       }

@@ -64,10 +64,4 @@ Skeleton Skeleton::humanoid() {
   return s;
 }
 
-glm::quat rotation_from_euler_degrees(glm::vec3 degrees) {
-  const glm::vec3 r = glm::radians(degrees);
-  return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
-         glm::angleAxis(r.z, glm::vec3(0, 0, 1));
-}
-
 }  // namespace engine

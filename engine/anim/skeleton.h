@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/euler.h"
+
 namespace engine {
 
 struct Joint {
@@ -61,8 +63,5 @@ inline constexpr std::string_view kLeftLowerLeg = "LeftLowerLeg";
 inline constexpr std::string_view kRightUpperLeg = "RightUpperLeg";
 inline constexpr std::string_view kRightLowerLeg = "RightLowerLeg";
 }  // namespace humanoid
-
-// Euler angles in degrees applied Z, then X, then Y: the order scene files use.
-glm::quat rotation_from_euler_degrees(glm::vec3 degrees);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/behaviour/registry.h"
 
+#include "engine/scene/euler.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -41,9 +42,7 @@ std::string FieldCodec<glm::quat>::read(const nlohmann::json& j, glm::quat& out,
   glm::vec3 deg;
   std::string err = read_floats(j, &deg[0], 3);
   if (!err.empty()) return err + " (Euler angles in degrees)";
-  glm::vec3 r = glm::radians(deg);
-  out = glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
-        glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+  out = quat_from_euler_degrees(deg);
   return {};
 }
 

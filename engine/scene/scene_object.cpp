@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/behaviour/component.h"
+#include "engine/scene/euler.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -152,18 +153,18 @@ void SceneObject::set_rotation(glm::quat r) {
   touch_transform();
 }
 
-namespace {
-// Z, then X, then Y (yaw last), the order a level designer reads "pitch, yaw, roll" in.
 glm::quat quat_from_euler_degrees(glm::vec3 deg) {
   glm::vec3 r = glm::radians(deg);
   return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
          glm::angleAxis(r.z, glm::vec3(0, 0, 1));
 }
 
+namespace {
 float wrap_degrees(float d) {
   d = std::fmod(d, 360.0f);
   return d < 0 ? d + 360.0f : d;
 }
+}  // namespace
 
 glm::vec3 euler_degrees_from_quat(glm::quat q) {
   // Inverse of Y * X * Z.
@@ -182,7 +183,6 @@ glm::vec3 euler_degrees_from_quat(glm::quat q) {
   glm::vec3 deg = glm::degrees(glm::vec3(x, y, z));
   return {wrap_degrees(deg.x), wrap_degrees(deg.y), wrap_degrees(deg.z)};
 }
-}  // namespace
 
 glm::vec3 SceneObject::local_euler_angles() const { return euler_degrees_from_quat(local_rotation_); }
 void SceneObject::set_local_euler_angles(glm::vec3 d) {

@@ -160,4 +160,10 @@ class SceneObject : public Lifetime {
   glm::vec3 local_scale_{1.0f};
 };
 
+// Shows or hides the object a reference holds, and does nothing once it holds none: behaviours keep references
+// to dialogs and markers that a scene may leave out or that may be gone.
+inline void set_active(const Ref<SceneObject>& object, bool active) {
+  if (object) object->set_active(active);
+}
+
 }  // namespace engine

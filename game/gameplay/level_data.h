@@ -25,9 +25,4 @@ T level_entry(engine::World& world, const std::vector<T>& list, int index, std::
   return fallback;
 }
 
-// Activates/deactivates an object reference when it is set.
-inline void set_active(const engine::Ref<engine::SceneObject>& object, bool active) {
-  if (object) object->set_active(active);
-}
-
 }  // namespace game

@@ -58,8 +58,4 @@ void set_child_active(const engine::Ref<engine::SceneObject>& parent, std::strin
   if (engine::SceneObject* child = parent->find_child(name)) child->set_active(active);
 }
 
-void set_active(const engine::Ref<engine::SceneObject>& object, bool active) {
-  if (object) object->set_active(active);
-}
-
 }  // namespace game

@@ -32,6 +32,5 @@ void show_number(const engine::Ref<engine::Text>& text, int value);
 
 // Sets the active state of the child named `name` of `parent`; nothing when either is missing.
 void set_child_active(const engine::Ref<engine::SceneObject>& parent, std::string_view name, bool active);
-void set_active(const engine::Ref<engine::SceneObject>& object, bool active);
 
 }  // namespace game

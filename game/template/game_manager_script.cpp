@@ -14,12 +14,6 @@
 
 namespace game {
 
-namespace {
-void set_active(const engine::Ref<engine::SceneObject>& object, bool active) {
-  if (object) object->set_active(active);
-}
-}  // namespace
-
 void GameManagerScript::on_create() { instance = engine::Ref<GameManagerScript>(this); }
 
 void GameManagerScript::on_first_frame() {

@@ -12,12 +12,6 @@
 
 namespace game {
 
-namespace {
-void set_active(const engine::Ref<engine::SceneObject>& object, bool active) {
-  if (object) object->set_active(active);
-}
-}  // namespace
-
 void UIManagerScript::on_create() {
   world().set_time_scale(1.0);
   instance = engine::Ref<UIManagerScript>(this);

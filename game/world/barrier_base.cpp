@@ -1,5 +1,6 @@
 #include "game/world/barrier_base.h"
 
+#include "engine/scene/euler.h"
 #include "engine/scene/world.h"
 #include "game/world/world_parts.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 void apply_pose(engine::SceneObject& o, bool rotate, glm::vec3 value) {
   if (rotate)
-    o.set_local_rotation(quat_from_euler(value));
+    o.set_local_rotation(engine::quat_from_euler_degrees(value));
   else
     o.set_local_position(value);
 }

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/nav/nav_agent.h"
+#include "engine/scene/euler.h"
 #include "engine/scene/world.h"
 
 namespace game {
@@ -50,7 +51,7 @@ void CiviliansPointScript::MoveTowardsDestin() {
 
   const glm::quat own = object().rotation();
   const glm::quat theirs = point->rotation();
-  object().set_local_rotation(object().local_rotation() * quat_from_euler({own.x, theirs.y, own.x}));
+  object().set_local_rotation(object().local_rotation() * engine::quat_from_euler_degrees({own.x, theirs.y, own.x}));
 
   dist = glm::length(point->position() - object().position());
   if (dist < 1.0f) ++destinCount;

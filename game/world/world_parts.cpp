@@ -26,12 +26,6 @@ bool is_within(const engine::SceneObject& object, const engine::SceneObject& anc
   return false;
 }
 
-glm::quat quat_from_euler(glm::vec3 degrees) {
-  const glm::vec3 r = glm::radians(degrees);
-  return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
-         glm::angleAxis(r.z, glm::vec3(0, 0, 1));
-}
-
 bool WarnOnce::operator()(engine::Component& behaviour, const std::string& key, const std::string& line) {
   if (!seen_.insert(key).second) return false;
   behaviour.world().log(line);

@@ -1,8 +1,6 @@
 #pragma once
 // Small look-ups the mall-world behaviours share: the civilian root, the physics body behind a collider's
-// object, the tags that open gates and halt cars, and the engine's Euler-angle order.
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
+// object, the tags that open gates and halt cars.
 #include <set>
 #include <string>
 
@@ -25,9 +23,6 @@ bool parent_has_tag(const engine::SceneObject& object, const char* tag);
 
 // True when `object` is `ancestor` or lies below it.
 bool is_within(const engine::SceneObject& object, const engine::SceneObject& ancestor);
-
-// Degrees applied Z, then X, then Y: the order the engine uses for Euler angles.
-glm::quat quat_from_euler(glm::vec3 degrees);
 
 // Remembers which warnings an object already wrote, so a broken part is reported once and not every frame.
 class WarnOnce {

@@ -139,7 +139,7 @@ TEST(AnimatorStateMachine, SampledPoseFollowsTheClipAndFadesFromThePreviousPose)
   m.run(2.5);  // Fall held at its end
   m.sm.sample(pose);
   const int hips = m.skeleton.find("Hips");
-  const glm::quat lying = rotation_from_euler_degrees({-90, 0, 0});
+  const glm::quat lying = quat_from_euler_degrees({-90, 0, 0});
   EXPECT_NEAR(std::abs(glm::dot(pose.rotations[static_cast<std::size_t>(hips)], lying)), 1.0f, 1e-5f);
   EXPECT_NEAR(pose.root_offset.y, -0.8f, 1e-5f);
 

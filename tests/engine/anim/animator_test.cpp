@@ -93,7 +93,7 @@ TEST_F(AnimatorTest, CivilianFallsOnItsTriggerLiesAndGetsUpWalking) {
   EXPECT_EQ(animator->current_state(), "Death");
   run(1.5);
   EXPECT_LT(hips->local_position().y, standing - 0.7f) << "lying on the floor";
-  EXPECT_NEAR(std::abs(glm::dot(hips->local_rotation(), rotation_from_euler_degrees({-90, 0, 8}))), 1.0f, 1e-4f);
+  EXPECT_NEAR(std::abs(glm::dot(hips->local_rotation(), quat_from_euler_degrees({-90, 0, 8}))), 1.0f, 1e-4f);
 
   animator->fire("DeathToWalk");
   world.tick(0.02);

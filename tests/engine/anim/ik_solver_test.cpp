@@ -14,8 +14,8 @@ struct Arm {
 
   Arm() {
     // Bend the elbow a little, as an animation would, and turn the spine so nothing is axis-aligned.
-    pose.rotations[static_cast<std::size_t>(chain.lower)] = rotation_from_euler_degrees({-20, 0, 0});
-    pose.rotations[static_cast<std::size_t>(skeleton.find("Spine"))] = rotation_from_euler_degrees({5, 15, 3});
+    pose.rotations[static_cast<std::size_t>(chain.lower)] = quat_from_euler_degrees({-20, 0, 0});
+    pose.rotations[static_cast<std::size_t>(skeleton.find("Spine"))] = quat_from_euler_degrees({5, 15, 3});
   }
   glm::vec3 position(int joint) const {
     return skeleton.to_model_space(pose).positions[static_cast<std::size_t>(joint)];
@@ -32,7 +32,7 @@ TEST(TwoBoneIk, WeightZeroLeavesThePoseExactlyAlone) {
   const Pose before = arm.pose;
   IkGoal goal;
   goal.position = {0.5f, 1.0f, 0.5f};
-  goal.rotation = rotation_from_euler_degrees({0, 90, 0});
+  goal.rotation = quat_from_euler_degrees({0, 90, 0});
   solve_two_bone_ik(arm.skeleton, arm.pose, arm.chain, goal, {0, 0, -1});
   LookAtGoal look;
   look.position = {3, 2, 3};
@@ -97,7 +97,7 @@ TEST(TwoBoneIk, RotationGoalTurnsTheHandAndStraightArmUsesThePole) {
   IkGoal goal;
   goal.position = arm.position(arm.chain.upper) + glm::vec3(0, -0.4f, 0.1f);
   goal.position_weight = 1.0f;
-  goal.rotation = rotation_from_euler_degrees({30, 60, 0});
+  goal.rotation = quat_from_euler_degrees({30, 60, 0});
   goal.rotation_weight = 1.0f;
   solve_two_bone_ik(arm.skeleton, arm.pose, arm.chain, goal, {0, 0, -1});
   const ModelSpacePose model = arm.skeleton.to_model_space(arm.pose);
