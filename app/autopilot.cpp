@@ -109,16 +109,21 @@ void Autopilot::track_template_level(engine::World& world) {
   }
   if (gm != playing_template_.get() || levels_.empty() || !levels_.back().result.empty()) return;
   PlayedLevel& l = levels_.back();
-  if (game::Timer* timer = gm->timerRef.get()) {
-    if (!timer->stop && world.clock().frame != counted_frame_) l.time_used += static_cast<float>(world.clock().delta);
-    counted_frame_ = world.clock().frame;
-    l.time_left = timer->timeLeft;
-  }
+  count_timer(world, gm->timerRef.get(), l);
   l.objectives_done = std::min(gm->objectiveCount, l.objectives_total);
   game::UIManagerScript* ui = game::UIManagerScript::instance.get();
   if (!ui || !ui->result_shown()) return;
   l.result = shown(ui->WinDialouge) ? "complete" : "lost";
   log_result(world, l);
+}
+
+// A level's countdown may be started afresh during the level (the mission box's button does so), so the time
+// spent is summed frame by frame while the timer runs rather than read off it. Once a frame at most.
+void Autopilot::count_timer(const engine::World& world, const game::Timer* timer, PlayedLevel& l) {
+  if (!timer) return;
+  if (!timer->stop && world.clock().frame != counted_frame_) l.time_used += static_cast<float>(world.clock().delta);
+  counted_frame_ = world.clock().frame;
+  l.time_left = timer->timeLeft;
 }
 
 void Autopilot::log_result(engine::World& world, const PlayedLevel& l) {
@@ -148,13 +153,7 @@ void Autopilot::track_level(engine::World& world) {
   }
   if (!gm || gm != playing_.get() || levels_.empty() || !levels_.back().result.empty()) return;
   PlayedLevel& l = levels_.back();
-  if (game::Timer* timer = gm->timerRef.get()) {
-    // The mission box's button starts the countdown afresh each time it is pressed, so the time spent is
-    // summed here rather than read off the timer.
-    if (!timer->stop && world.clock().frame != counted_frame_) l.time_used += static_cast<float>(world.clock().delta);
-    counted_frame_ = world.clock().frame;
-    l.time_left = timer->timeLeft;
-  }
+  count_timer(world, gm->timerRef.get(), l);
   l.civilian_hits = gm->civilianDeathCount;
   l.objectives_done = gm->objectiveCount;
   l.coins_at_end = coins(world);

@@ -22,6 +22,7 @@ class World;
 namespace game {
 class GameManager;
 class GameManagerScript;
+class Timer;
 }
 
 namespace app {
@@ -75,6 +76,7 @@ class Autopilot {
  private:
   void track_level(engine::World& world);
   void track_template_level(engine::World& world);
+  void count_timer(const engine::World& world, const game::Timer* timer, PlayedLevel& l);
   void log_result(engine::World& world, const PlayedLevel& l);
   bool press_menu_button(engine::World& world);
   void drive(engine::World& world);
