@@ -8,6 +8,7 @@
 
 #include "engine/audio/synth.h"
 #include "engine/audio/wav.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
@@ -20,8 +21,10 @@ TEST(SdlAudioBackend, PlaysStopsAndReportsClipsOnTheDummyDevice) {
   ASSERT_EQ(backend->backend_name(), "sdl_mixer") << (log.empty() ? "" : log[0]);
   EXPECT_TRUE(log.empty());
 
-  const std::string dir = ::testing::TempDir();
-  const std::string path = dir + "/sdl_hum_" + std::to_string(::getpid()) + ".wav";
+  const testsupport::ScratchDir scratch("sdl-audio");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string dir = scratch.path().string();
+  const std::string path = dir + "/sdl_hum.wav";
   ASSERT_EQ(write_wav_file(path, synthesize("engine_hum")), "");
   ASSERT_EQ(backend->load_clip("engine_hum", path), "");
   EXPECT_NEAR(backend->clip_duration("engine_hum"), 2.0, 0.01);
