@@ -1,5 +1,5 @@
-// The game finds its data beside itself wherever it is put, as an installed copy does (prefix/bin/mallcart
-// with prefix/share/mallcart), and says in one line what to do when there is none.
+// How the mallcart binary starts: it finds its data beside itself wherever it is put, as an installed copy
+// does (prefix/bin/mallcart with prefix/share/mallcart), and a start that cannot go on says why in one line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -22,7 +22,9 @@ struct Finished {
   std::string stderr_text;
 };
 
-Finished run_game(const fs::path& exe, const std::vector<std::string>& args, const fs::path& stderr_file) {
+// Runs `exe` with `args`; `unset` names environment variables the child starts without.
+Finished run_game(const fs::path& exe, const std::vector<std::string>& args, const fs::path& stderr_file,
+                  const std::vector<const char*>& unset = {}) {
   std::vector<std::string> text = {exe.string()};
   text.insert(text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -33,6 +35,7 @@ Finished run_game(const fs::path& exe, const std::vector<std::string>& args, con
     const int err = ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int null = ::open("/dev/null", O_WRONLY);
     if (err < 0 || null < 0) _exit(126);
+    for (const char* name : unset) unsetenv(name);
     dup2(null, 1);
     dup2(err, 2);
     execv(argv[0], argv.data());
@@ -48,7 +51,7 @@ Finished run_game(const fs::path& exe, const std::vector<std::string>& args, con
   return r;
 }
 
-TEST(DataLocation, AMovedGameFindsTheDataBesideItAndNamesTheWayOutWithoutIt) {
+TEST(GameStart, AMovedGameFindsTheDataBesideItAndNamesTheWayOutWithoutIt) {
   const testsupport::ScratchDir scratch("data-location");
   ASSERT_FALSE(scratch.path().empty());
   // A prefix with a space and a plus in its name, as a checkout or a home folder may have.
@@ -77,6 +80,23 @@ TEST(DataLocation, AMovedGameFindsTheDataBesideItAndNamesTheWayOutWithoutIt) {
   r = run_game(exe, with_assets, scratch / "stderr.txt");
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_EQ(r.stderr_text, "");
+}
+
+// With no display the window's error is the first and only line: nothing is opened before it, not the
+// store, not the sound device (whose library would print lines of its own).
+TEST(GameStart, WithNoDisplayTheWindowsLineComesAloneAndNothingIsWritten) {
+#ifndef MALLCART_HAS_WINDOW
+  GTEST_SKIP() << "this build has no window";
+#endif
+  const testsupport::ScratchDir scratch("no-display");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path saves = scratch / "saves";
+  const Finished r = run_game(MALLCART_BINARY, {"--data-dir", saves.string(), "--frames", "3"},
+                              scratch / "stderr.txt", {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.stderr_text.rfind("mallcart: cannot open a window: no display", 0), 0u) << r.stderr_text;
+  EXPECT_EQ(r.stderr_text.find('\n'), r.stderr_text.size() - 1) << "one line: " << r.stderr_text;
+  EXPECT_FALSE(fs::exists(saves)) << "the data folder was made before the window opened";
 }
 
 }  // namespace
