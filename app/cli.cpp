@@ -8,6 +8,7 @@
 #include <iostream>
 #include <vector>
 
+#include "app/asset_dir.h"
 #include "game/core/saved_keys.h"
 
 namespace app {
@@ -154,7 +155,11 @@ CommandLine parse_command_line(int argc, char** argv) {
     o.set_keys.push_back(kv);
   }
   // Checked after parsing: the flow's file lives under --assets, which may come later on the line.
-  const std::string assets = o.asset_dir.empty() ? MALLCART_ASSET_DIR : o.asset_dir;
+  const std::string assets = resolve_asset_dir(o.asset_dir);
+  if (assets.empty())
+    return usage_error(result, "cannot find the game's data (" MALLCART_DATA_FROM_BIN
+                               " from the executable's folder); name it with --assets DIR");
+  o.asset_dir = assets;
   if (std::string error = validate->parsed() ? "" : flow_error(o.flow, assets); !error.empty()) {
     return usage_error(result, error);
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/asset_dir.h"
 #include "app/interface_actions.h"
 #include "app/process_memory.h"
 #include "app/register_components.h"
@@ -80,7 +81,7 @@ bool GameRuntime::start(std::string& error) {
   use_one_allocator_arena();
   register_all_components();
   engine::WorldSettings settings;
-  settings.asset_root = options_.asset_dir.empty() ? std::string(MALLCART_ASSET_DIR) : options_.asset_dir;
+  settings.asset_root = resolve_asset_dir(options_.asset_dir);
   world_ = std::make_unique<engine::World>(settings);
   engine::World* world = world_.get();
   services_ = std::make_unique<Services>([world](std::string line) { world->log(std::move(line)); });
@@ -116,7 +117,7 @@ bool GameRuntime::start(std::string& error) {
   auto audio_log = [world](const std::string& line) { world->log(line); };
   auto& audio = engine::AudioSystem::install(
       *world_, options_.headless ? std::make_unique<engine::SilentAudioBackend>() : make_device_audio_backend(audio_log));
-  for (auto& problem : engine::load_sound_directory(audio.backend(), MALLCART_SOUND_DIR)) world_->log(problem);
+  for (auto& problem : engine::load_sound_directory(audio.backend(), sound_dir(settings.asset_root))) world_->log(problem);
   if (!start_ads(options_, settings.asset_root, *services_, *world_, error)) return false;
 
   std::string list_path = (fs::path(settings.asset_root) / "flows" / (options_.flow + ".json")).string();

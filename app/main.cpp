@@ -1,6 +1,7 @@
 // mallcart: play in a window, run headless for tests and tools, or validate scene files.
 #include <iostream>
 
+#include "app/asset_dir.h"
 #include "app/autopilot.h"
 #include "app/cli.h"
 #include "app/game_runtime.h"
@@ -17,15 +18,14 @@ namespace {
 // before the store is opened or a key is written.
 bool inputs_readable(const app::RunOptions& o, std::string& error) {
   if (!o.script_file.empty() && !app::InputScript::load(o.script_file, error)) return false;
-  const std::string root = o.asset_dir.empty() ? MALLCART_ASSET_DIR : o.asset_dir;
-  return !o.autoplay || app::Autopilot::from_options(o, root, error).has_value();
+  return !o.autoplay || app::Autopilot::from_options(o, app::resolve_asset_dir(o.asset_dir), error).has_value();
 }
 
 int validate(const std::vector<std::string>& files, const std::string& asset_dir) {
   app::register_all_components();
   int broken = 0;
   for (const auto& file : files) {
-    const std::string root = asset_dir.empty() ? MALLCART_ASSET_DIR : asset_dir;
+    const std::string root = app::resolve_asset_dir(asset_dir);
     auto errors = engine::validate_scene_file(file, root);
     if (errors.empty()) errors = game::check_level_data(file, root);
     if (errors.empty()) {
@@ -53,9 +53,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   app::GameRuntime runtime(cmd.options);
+  if (!cmd.options.headless) return app::run_window(runtime);
   if (!runtime.start(error)) {
     std::cerr << "mallcart: " << error << "\n";
     return 1;
   }
-  return cmd.options.headless ? app::run_headless(runtime) : app::run_window(runtime);
+  return app::run_headless(runtime);
 }

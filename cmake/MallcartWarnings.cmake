@@ -1,6 +1,11 @@
-# Our own targets treat warnings as errors; third-party headers come in as SYSTEM includes.
+# Our own targets are built with every common warning; third-party headers come in as SYSTEM includes.
+# Warnings become errors only with MALLCART_WERROR (CI and scripts/test turn it on), so a packager's or a
+# user's own compiler and flags still build, and any warning they bring is shown, not fatal.
 add_library(mallcart_warnings INTERFACE)
-target_compile_options(mallcart_warnings INTERFACE -Wall -Wextra -Werror)
+target_compile_options(mallcart_warnings INTERFACE -Wall -Wextra)
+if(MALLCART_WERROR)
+  target_compile_options(mallcart_warnings INTERFACE -Werror)
+endif()
 # GCC 12 and later, once optimising, inline std::string's `"text" + std::string(...)` and then report a memcpy
 # overlap that cannot happen (-Wrestrict, GCC bug 105329); it fires in any file that builds a name that way.
 # Unoptimised builds keep the warning, so a real overlap is still caught there.

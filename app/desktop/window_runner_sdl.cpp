@@ -41,8 +41,19 @@ std::string screenshot_path(const RunOptions& o) {
 
 int run_window(GameRuntime& runtime) {
   const RunOptions& o = runtime.options();
-  std::optional<InputScript> script;
   std::string error;
+  DesktopSettings settings;
+  settings.vsync = !o.bench_frames;  // a benchmark measures the work of a frame, not the display's rate
+  DesktopFrontEnd window;
+  if (!window.open(o.width, o.height, "Mallcart", error, settings)) {
+    std::cerr << "mallcart: " << error << "\n";
+    return 1;
+  }
+  if (!runtime.start(error)) {
+    std::cerr << "mallcart: " << error << "\n";
+    return 1;
+  }
+  std::optional<InputScript> script;
   if (!o.script_file.empty()) {
     script = InputScript::load(o.script_file, error);
     if (!script) {
@@ -62,14 +73,6 @@ int run_window(GameRuntime& runtime) {
   const fs::path keys_file = fs::path(world.settings().asset_root) / "config" / "keys.json";
   std::optional<KeyBindings> keys = KeyBindings::load(keys_file.string(), error);
   if (!keys) {
-    std::cerr << "mallcart: " << error << "\n";
-    return 1;
-  }
-
-  DesktopSettings settings;
-  settings.vsync = !o.bench_frames;  // a benchmark measures the work of a frame, not the display's rate
-  DesktopFrontEnd window;
-  if (!window.open(o.width, o.height, "Mallcart", error, settings)) {
     std::cerr << "mallcart: " << error << "\n";
     return 1;
   }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <map>
@@ -14,6 +15,26 @@ namespace engine {
 namespace {
 
 constexpr int kChannels = 32;  // simultaneous voices
+
+// libasound prints its own configuration errors on stderr (eight lines on a machine without a sound card)
+// before SDL gives up on it; SDL's reason then reaches our log in one line, so the library's lines are
+// dropped. SDL opens libasound with dlopen, which hands out the library already loaded here, so the handler
+// set here is the one SDL's calls see. The library stays loaded for the rest of the run.
+void drop_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa_errors() {
+  static const bool done = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return false;  // no ALSA: nothing prints
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set_handler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (!set_handler) return false;
+    set_handler(drop_alsa_error);
+    return true;
+  }();
+  (void)done;
+}
 
 // Quits the audio subsystem, and SDL itself when nothing else (a window, a pad) still uses it, so SDL's
 // global state (its per-thread error buffers) is freed too.
@@ -115,6 +136,7 @@ class SdlMixerBackend final : public AudioBackend {
 }  // namespace
 
 std::unique_ptr<AudioBackend> make_sdl_audio_backend(const std::function<void(const std::string&)>& log) {
+  silence_alsa_errors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (log) log(std::string("audio: no sound device (") + SDL_GetError() + "), playing silently");
     release_sdl_audio();

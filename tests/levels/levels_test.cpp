@@ -3,6 +3,7 @@
 // mission and then does nothing runs out of time.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
@@ -19,9 +20,8 @@ const std::string kFps = "30";
 
 // The level's time limit as its data file states it.
 double time_limit(int level) {
-  char name[64];
-  std::snprintf(name, sizeof name, "%s/assets/levels/main/level_%02d.json", MALLCART_SOURCE_DIR, level);
-  std::ifstream in(name);
+  const std::string number = (level < 10 ? "0" : "") + std::to_string(level);
+  std::ifstream in(std::filesystem::path(MALLCART_SOURCE_DIR) / "assets/levels/main" / ("level_" + number + ".json"));
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
   if (doc.is_discarded()) return -1.0;
   for (const auto& c : doc["object"]["components"])

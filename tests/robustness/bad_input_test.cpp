@@ -161,22 +161,37 @@ TEST(BadInput, ADataDirectoryThatIsAFileIsNamedAndLeftAsItWas) {
 }
 
 TEST(BadInput, AnUnwritableDataDirectoryIsNamedAndKeepsItsProgress) {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "running as root: every directory is writable, so this case cannot be made";
-  const fs::path dir = robustness::fresh_dir("read-only");
-  const fs::path inner = dir / "store";
-  fs::create_directories(inner);
-  seed_store(inner);
-  fs::permissions(inner, fs::perms::owner_read | fs::perms::owner_exec);
-  const auto r = robustness::run_mallcart({"--headless", "--data-dir", inner.string(), "--frames", "5"},
-                                          dir / "stderr.txt");
-  EXPECT_NE(r.exit_code, 0);
-  const auto lines = lines_of(r.stderr_text);
-  ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
-  EXPECT_NE(lines[0].find(inner.string()), std::string::npos) << lines[0];
-  fs::permissions(inner, fs::perms::owner_all);
-  EXPECT_EQ(read_store(inner), kSeeded);
-  fs::remove_all(dir);
+  // Two ways a data folder cannot be written: its permissions, which root passes through, and a path that
+  // runs through a file (here the player's own settings file), which stops root too, so CI sees the case.
+  struct Way {
+    const char* name;
+    bool needs_non_root;
+  };
+  for (const Way way : {Way{"a read-only folder", true}, Way{"a folder path through the settings file", false}}) {
+    SCOPED_TRACE(way.name);
+    if (way.needs_non_root && geteuid() == 0) continue;  // root writes into any folder
+    const fs::path dir = robustness::fresh_dir("unwritable");
+    const fs::path store = dir / "store";
+    fs::create_directories(store);
+    seed_store(store);
+    const std::string saved = robustness::read_file(store / "settings.db");
+    fs::path data_dir = store;
+    if (way.needs_non_root) {
+      fs::permissions(store, fs::perms::owner_read | fs::perms::owner_exec);
+    } else {
+      data_dir = store / "settings.db" / "mallcart";
+    }
+    const auto r = robustness::run_mallcart({"--headless", "--data-dir", data_dir.string(), "--frames", "5"},
+                                            dir / "stderr.txt");
+    EXPECT_NE(r.exit_code, 0);
+    const auto lines = lines_of(r.stderr_text);
+    ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
+    EXPECT_NE(lines[0].find(data_dir.string()), std::string::npos) << lines[0];
+    fs::permissions(store, fs::perms::owner_all);
+    EXPECT_EQ(robustness::read_file(store / "settings.db"), saved) << "the settings file is byte for byte as it was";
+    EXPECT_EQ(read_store(store), kSeeded);
+    fs::remove_all(dir);
+  }
 }
 
 // The one bad input that does not stop the game: a damaged store is kept aside untouched and play goes on.

@@ -279,12 +279,16 @@ std::vector<std::string> check_after_kill(const fs::path& dir, const RunOutcome&
   for (const auto& key : keys) {
     const auto allowed = allowed_values(key, run.lines, saved);
     auto it = now.find(key);
-    const std::optional<std::int32_t> got =
-        it == now.end() ? std::nullopt : std::optional<std::int32_t>(it->second);
-    if (std::find(allowed.begin(), allowed.end(), got) == allowed.end()) {
+    const bool present = it != now.end();
+    // Compared by hand rather than as two optionals: GCC 12 at -O3 reports the value of an empty optional
+    // built from the map lookup as maybe-uninitialised, though it is never read.
+    const auto reads = [&](const std::optional<std::int32_t>& a) {
+      return present ? a.has_value() && *a == it->second : !a.has_value();
+    };
+    if (std::none_of(allowed.begin(), allowed.end(), reads)) {
       std::string list;
       for (const auto& a : allowed) list += " " + show(a);
-      problems.push_back("\"" + key + "\" reads " + show(got) +
+      problems.push_back("\"" + key + "\" reads " + (present ? std::to_string(it->second) : std::string("missing")) +
                          " after the kill; finished writes allow:" + list);
     }
   }

@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
+#include "tests/support/scratch_dir.h"
 
 namespace app {
 namespace {
@@ -133,7 +134,8 @@ TEST_F(DesktopWindow, DrawsTheWorldFromItsCameraAndTheViewFollowsTheCamera) {
   camera.add_component<engine::Camera>();
   world_.tick(1.0 / 60);
 
-  const auto dir = std::filesystem::path(::testing::TempDir());
+  const testsupport::ScratchDir dir("desktop-shots");
+  ASSERT_FALSE(dir.path().empty());
   std::string error;
   auto shot = [&](const char* name) {
     window_.render(world_);
@@ -252,8 +254,11 @@ TEST_F(DesktopWindow, WithoutACameraOnlyTheBackgroundShows) {
 TEST(DesktopFrontEndClosed, ScreenshotWithoutAWindowIsAnError) {
   DesktopFrontEnd closed;
   std::string error;
-  EXPECT_FALSE(closed.screenshot("/tmp/never.png", error));
-  EXPECT_NE(error.find("/tmp/never.png"), std::string::npos);
+  const testsupport::ScratchDir dir("desktop-closed");
+  const std::string never = (dir / "never.png").string();
+  EXPECT_FALSE(closed.screenshot(never, error));
+  EXPECT_NE(error.find(never), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(never));
   engine::Input input;
   EXPECT_FALSE(closed.poll_events(input));
 }

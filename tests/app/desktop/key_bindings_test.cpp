@@ -8,6 +8,7 @@
 
 #include "engine/ui/toggle.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace app {
 namespace {
@@ -142,8 +143,8 @@ TEST(KeyBindingsFile, BadDocumentsNameTheFileAndThePlace) {
     EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.doc << " gave: " << error;
   }
   std::string error;
-  const auto dir = std::filesystem::path(::testing::TempDir()) / ("keys_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testsupport::ScratchDir dir("keys");
+  ASSERT_FALSE(dir.path().empty());
   std::ofstream(dir / "broken.json") << "{\"press\": [";
   EXPECT_FALSE(KeyBindings::load((dir / "broken.json").string(), error));
   EXPECT_NE(error.find("broken.json: not valid JSON"), std::string::npos) << error;

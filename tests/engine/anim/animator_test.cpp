@@ -11,6 +11,7 @@
 #include "engine/render/register_render_components.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
@@ -39,6 +40,8 @@ const std::string kAssets = std::string(MALLCART_SOURCE_DIR) + "/assets";
 
 class AnimatorTest : public ::testing::Test {
  protected:
+  const testsupport::ScratchDir scratch_{"animator"};
+
   AnimatorTest() : world(settings()) {
     register_anim_components(ComponentRegistry::global());
     register_render_components(ComponentRegistry::global());  // the figure's visuals
@@ -52,7 +55,7 @@ class AnimatorTest : public ::testing::Test {
   }
   // A scene with one civilian-like figure built from the humanoid prefab.
   void load_figure(const std::string& extra_components = "") {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / ("animator_test_" + std::to_string(::getpid()));
+    const auto dir = scratch_.path();
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "figure.json").string();
     std::ofstream(path) << R"({"name": "Figure", "objects": [
@@ -121,7 +124,7 @@ TEST_F(AnimatorTest, PunchPlayedDirectlyThenTriggersRunAndWalkWithoutPunchingAga
 }
 
 TEST_F(AnimatorTest, EventsCallOperationsOnTheObjectsComponentsOnGameTime) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / ("animator_events_" + std::to_string(::getpid()));
+  const auto dir = scratch_.path();
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "stepper.json").string();
   std::ofstream(file) << R"({"clips": {"Walk": {"duration": 1, "loop": true,
@@ -180,7 +183,7 @@ TEST_F(AnimatorTest, LookAtTurnsTheHeadTowardTheTarget) {
 }
 
 TEST_F(AnimatorTest, BrokenControllerIsLoggedWithFileAndPlaceAndTheAnimatorStaysInert) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / ("animator_broken_" + std::to_string(::getpid()));
+  const auto dir = scratch_.path();
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "broken.json").string();
   std::ofstream(file) << R"({"clips": {}, "states": [{"name": "A", "clip": "Missing"}]})";

@@ -6,6 +6,7 @@
 
 #include "engine/scene/scene_file.h"
 #include "recorder.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -36,8 +37,9 @@ void register_target() {
 }
 
 std::string write_temp(const std::string& name, const std::string& text) {
-  // One folder per process: ctest runs the cases of this file in parallel processes.
-  fs::path dir = fs::temp_directory_path() / ("mallcart_scene_file_test_" + std::to_string(::getpid()));
+  // One folder per process (ctest runs the cases of this file in parallel processes), removed at its exit.
+  static const testsupport::ScratchDir scratch("scene-file");
+  const fs::path& dir = scratch.path();
   fs::create_directories(dir / "prefabs");
   fs::path path = dir / name;
   std::ofstream(path) << text;

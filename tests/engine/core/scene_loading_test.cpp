@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "recorder.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ class SceneLoading : public ::testing::Test {
     test::register_test_components();
     if (!engine::ComponentRegistry::global().find("SelfKeeper"))
       engine::ComponentRegistry::global().add<SelfKeeper>("SelfKeeper");
-    root_ = fs::temp_directory_path() / ("mallcart_scene_loading_test_" + std::to_string(::getpid()));
-    fs::create_directories(root_);
+    root_ = scratch_.path();
+    ASSERT_FALSE(root_.empty());
     for (const char* name : {"First", "Second", "Third"})
       std::ofstream(root_ / (std::string(name) + ".json"))
           << R"({"objects": [{"name": ")" << name << R"(", "components": [{"type": "Recorder", "label": ")"
@@ -46,6 +47,7 @@ class SceneLoading : public ::testing::Test {
     world_->load_scene(0);
     world_->tick(0.016);
   }
+  const testsupport::ScratchDir scratch_{"scene-loading"};
   fs::path root_;
   std::unique_ptr<engine::World> world_;
 };

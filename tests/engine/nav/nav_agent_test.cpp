@@ -16,6 +16,7 @@
 #include "engine/nav/register_nav_components.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
@@ -213,8 +214,9 @@ TEST(NavScene, SceneFileDescribesTheWalkableGroundAndTheWalkers) {
   register_nav_components(ComponentRegistry::global());
   World world;
   NavSystem& nav = NavSystem::install(world);
-  const auto dir = std::filesystem::path(::testing::TempDir()) / ("nav_scene_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testsupport::ScratchDir scratch("nav-scene");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::filesystem::path& dir = scratch.path();
   const std::string path = (dir / "mall.json").string();
   std::ofstream(path) << R"({"name": "Mall", "objects": [
     {"name": "Navigation", "components": [{"type": "NavArea", "voxel_size": 0.2, "agent_radius": 0.4}]},

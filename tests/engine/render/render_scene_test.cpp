@@ -13,6 +13,7 @@
 #include "engine/render/sunlight.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
@@ -20,9 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string write_scene(const std::string& name, const std::string& objects_json) {
-  // One folder per process: ctest runs the cases of this file in parallel processes.
-  const fs::path dir = fs::temp_directory_path() / ("mallcart_render_scene_test_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  // One folder per process (ctest runs the cases of this file in parallel processes), removed at its exit.
+  static const testsupport::ScratchDir dir("render-scene");
   const fs::path path = dir / name;
   std::ofstream(path) << R"({"name": "RenderTest", "objects": )" << objects_json << "}";
   return path.string();

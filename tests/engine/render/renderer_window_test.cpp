@@ -2,6 +2,7 @@
 
 #include "engine/render/mesh_shapes.h"
 #include "engine/render/renderer.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -104,7 +105,9 @@ TEST_F(RendererWindow, DrawsLitColouredShapesWhereTheCameraSeesThemAndSavesAPng)
     colours.insert(std::uint32_t(img.rgba[i]) << 16 | std::uint32_t(img.rgba[i + 1]) << 8 | img.rgba[i + 2]);
   EXPECT_GT(colours.size(), 100u) << "shading and tiles give a varied picture";
 
-  const std::string path = (std::filesystem::path(::testing::TempDir()) / "render_shapes.png").string();
+  const testsupport::ScratchDir dir("render-shapes");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string path = (dir / "render_shapes.png").string();
   std::string error;
   renderer_->draw(list_, kSize);
   ASSERT_TRUE(renderer_->screenshot(path, kSize, error)) << error;

@@ -1,5 +1,6 @@
 #include "engine/render/image.h"
 #include "engine/render/texture_generator.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -113,8 +114,8 @@ TEST(TextureGenerator, MissingFontIsAnErrorNamingTheFile) {
 }
 
 TEST(Png, RoundTripsAndReportsUnwritablePaths) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / ("render_png_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testsupport::ScratchDir dir("png");
+  ASSERT_FALSE(dir.path().empty());
   Image img(7, 3, {10, 20, 30, 255});
   img.set(6, 2, {200, 100, 50, 255});
   std::string error;
