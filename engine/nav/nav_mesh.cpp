@@ -26,13 +26,32 @@ constexpr std::uint32_t kImageVersion = 1;
 
 constexpr int align4(std::size_t n) { return static_cast<int>((n + 3) & ~std::size_t{3}); }
 
+bool finite_floats(const unsigned char* p, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    float f;
+    std::memcpy(&f, p + sizeof(float) * i, sizeof f);
+    if (!std::isfinite(f)) return false;
+  }
+  return true;
+}
+
 // Checks a tile image before Detour sees it: Detour trusts tile data completely, so a wrong count or index
-// in a damaged image would read or write out of bounds. Returns an empty string when the tile is sound.
-std::string check_tile(const unsigned char* data, std::size_t size) {
+// in a damaged image would read or write out of bounds, and an empty detail mesh leaves its nearest-point
+// query without a triangle to start from. The checksum only tells an accident from a sound tile; a tile
+// crafted with a fresh checksum must still pass every check here. `max_polys` is the mesh's per-tile limit
+// (its polygon ids have no room for more). Returns an empty string when the tile is sound.
+std::string check_tile(const unsigned char* data, std::size_t size, int max_polys) {
   if (size < sizeof(dtMeshHeader)) return "tile shorter than its header";
   dtMeshHeader h;
   std::memcpy(&h, data, sizeof h);
   if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return "tile header has a wrong magic or version";
+  if (h.polyCount > max_polys) return "tile has more polygons than the mesh gives a tile";
+  if (!finite_floats(reinterpret_cast<const unsigned char*>(h.bmin), 3) ||
+      !finite_floats(reinterpret_cast<const unsigned char*>(h.bmax), 3) || !std::isfinite(h.bvQuantFactor) ||
+      !std::isfinite(h.walkableHeight) || !std::isfinite(h.walkableRadius) ||
+      !std::isfinite(h.walkableClimb) || (h.bvNodeCount > 0 && !(h.bvQuantFactor > 0.0f))) {
+    return "tile header has a number that is not finite";
+  }
   if (h.vertCount < 3 || h.polyCount < 1 || h.maxLinkCount < 1 || h.detailMeshCount != h.polyCount ||
       h.detailVertCount < 0 || h.detailTriCount < 0 || h.bvNodeCount < 0 || h.offMeshConCount != 0 ||
       h.vertCount > 0xffff || h.polyCount > 0xffff || h.maxLinkCount > (1 << 24) || h.detailVertCount > (1 << 24) ||
@@ -50,6 +69,11 @@ std::string check_tile(const unsigned char* data, std::size_t size) {
   const std::size_t expected = static_cast<std::size_t>(header) + verts + polys + links + dmeshes + dverts + dtris + bv;
   if (expected != size) return "tile size does not match its header";
 
+  if (!finite_floats(data + header, 3 * static_cast<std::size_t>(h.vertCount)) ||
+      !finite_floats(data + header + verts + polys + links + dmeshes,
+                     3 * static_cast<std::size_t>(h.detailVertCount))) {
+    return "tile has a vertex that is not finite";
+  }
   const unsigned char* p = data + header + verts;
   for (int i = 0; i < h.polyCount; ++i) {
     dtPoly poly;
@@ -76,6 +100,7 @@ std::string check_tile(const unsigned char* data, std::size_t size) {
         static_cast<std::uint64_t>(d.triBase) + d.triCount > static_cast<std::uint64_t>(h.detailTriCount)) {
       return "detail mesh " + std::to_string(i) + " runs past the detail data";
     }
+    if (d.triCount < 1) return "detail mesh " + std::to_string(i) + " has no triangles";
     for (unsigned t = 0; t < d.triCount; ++t) {
       const unsigned char* tri = tris + 4 * (static_cast<std::size_t>(d.triBase) + t);
       for (int k = 0; k < 3; ++k) {
@@ -358,7 +383,7 @@ NavMeshLoad NavMesh::deserialize(std::span<const std::uint8_t> bytes, std::strin
     nav_detail::Fnv1a h;
     h.bytes(data, size);
     if (h.digest() != digest) return fail("tile " + std::to_string(t) + " is damaged (checksum)", at);
-    if (const std::string why = check_tile(data, size); !why.empty()) {
+    if (const std::string why = check_tile(data, size, params.maxPolys); !why.empty()) {
       return fail("tile " + std::to_string(t) + ": " + why, at);
     }
     auto* copy = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
