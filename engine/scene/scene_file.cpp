@@ -60,6 +60,26 @@ struct Expander {
     return ec ? std::filesystem::path(path).lexically_normal().string() : p.string();
   }
 
+  // A prefab reference checked and resolved once: a scene names the same few files thousands of times, and
+  // each check asks the file system about every folder on the way.
+  struct Resolved {
+    std::string error;  // why the path may not be used
+    std::string path;   // below the asset root
+    std::string id;     // identity() of the path
+  };
+  std::map<std::string, Resolved> resolved_refs;
+
+  const Resolved& resolve(const std::string& relative) {
+    if (auto it = resolved_refs.find(relative); it != resolved_refs.end()) return it->second;
+    Resolved r;
+    r.error = asset_path_error(relative, asset_root);
+    if (r.error.empty()) {
+      r.path = (std::filesystem::path(asset_root) / relative).lexically_normal().string();
+      r.id = identity(r.path);
+    }
+    return resolved_refs.emplace(relative, std::move(r)).first->second;
+  }
+
   std::string place(const std::string& file, const std::string& pointer) const {
     return file == scene_file ? pointer : FieldContext::located(file, pointer);
   }
@@ -157,13 +177,13 @@ struct Expander {
       errors.push_back(file + ": " + pointer + "/prefab: expected a file path");
       return json::object();
     }
-    const std::string relative = ref.get<std::string>();
-    if (std::string why = asset_path_error(relative, asset_root); !why.empty()) {
-      errors.push_back(file + ": " + pointer + "/prefab: " + why);
+    const Resolved& resolved = resolve(ref.get<std::string>());
+    if (!resolved.error.empty()) {
+      errors.push_back(file + ": " + pointer + "/prefab: " + resolved.error);
       return json::object();
     }
-    std::string prefab_path = (std::filesystem::path(asset_root) / relative).lexically_normal().string();
-    const std::string id = identity(prefab_path);
+    const std::string& prefab_path = resolved.path;
+    const std::string& id = resolved.id;
     if (auto loop = std::find(including.begin(), including.end(), id); loop != including.end()) {
       // Once per prefab: each copy of a self-including prefab would otherwise say it again.
       if (cycles_reported.insert(id).second) {
