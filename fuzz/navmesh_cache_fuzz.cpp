@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const glm::vec3 points[] = {lo, hi, mid, {lo.x, mid.y, hi.z}, {hi.x, mid.y, lo.z}, lo - glm::vec3(5.0f)};
   for (const glm::vec3& a : points) {
     (void)mesh.nearest_point(a);
-    (void)mesh.nearest_point(a, {50.0f, 50.0f, 50.0f});
+    (void)mesh.nearest_point(a, {10.0f, 10.0f, 10.0f});
     for (const glm::vec3& b : points) {
       (void)mesh.find_path(a, b);
       (void)mesh.raycast(a, b);

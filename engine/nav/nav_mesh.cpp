@@ -365,11 +365,24 @@ NavMeshLoad NavMesh::deserialize(std::span<const std::uint8_t> bytes, std::strin
   if (expected_key && key != *expected_key) return fail("image was built from other geometry", 8);
   const std::size_t params_at = r.offset();
   if (!r.read(params) || !r.read(tiles)) return fail("truncated header", r.offset());
-  if (!std::isfinite(params.orig[0]) || !std::isfinite(params.orig[1]) || !std::isfinite(params.orig[2]) ||
-      !(params.tileWidth > 0.0f) || !(params.tileHeight > 0.0f) || params.maxTiles < 1 || params.maxPolys < 1 ||
+  // Tiles narrower than a tenth of a metre (16 cells of 6 mm) no build of ours makes, and a query box spans
+  // (box / tile width)^2 tile slots that Detour visits one by one: a crafted width of 1e-30 turns one
+  // nearest-point query into a hang. Coordinates past a thousand kilometres are no mall.
+  constexpr float kMinTileSide = 0.1f, kMaxTileSide = 1e5f, kMaxCoordinate = 1e6f;
+  if (!(std::fabs(params.orig[0]) <= kMaxCoordinate) || !(std::fabs(params.orig[1]) <= kMaxCoordinate) ||
+      !(std::fabs(params.orig[2]) <= kMaxCoordinate) || !(params.tileWidth >= kMinTileSide) ||
+      !(params.tileHeight >= kMinTileSide) || !(params.tileWidth <= kMaxTileSide) ||
+      !(params.tileHeight <= kMaxTileSide) || params.maxTiles < 1 || params.maxPolys < 1 ||
       params.maxTiles > (1 << 20) || tiles > static_cast<std::uint32_t>(params.maxTiles)) {
     return fail("bad mesh parameters", params_at);
   }
+  // A polygon id holds the tile index, the polygon index and at least ten bits of salt in 32 bits. Detour
+  // works out the salt's share in unsigned arithmetic, so parameters that leave none wrap around and are
+  // accepted, and then ids of different polygons collide.
+  const auto bits = [](std::uint32_t n) { return static_cast<int>(std::bit_width(std::bit_ceil(n)) - 1); };
+  if (bits(static_cast<std::uint32_t>(params.maxTiles)) + bits(static_cast<std::uint32_t>(params.maxPolys)) >
+      22)
+    return fail("bad mesh parameters (too many tiles and polygons for a polygon id)", params_at);
   std::unique_ptr<dtNavMesh, Impl::FreeMesh> mesh(dtAllocNavMesh());
   if (!mesh || dtStatusFailed(mesh->init(&params))) return fail("mesh parameters rejected", params_at);
 

@@ -179,6 +179,7 @@ std::string asset_path_error(const std::string& relative, const std::string& ass
   const fs::path normal = p.lexically_normal();
   if (!normal.empty() && *normal.begin() == "..")
     return "\"" + relative + "\" leads out of the assets folder";
+  if (asset_root.empty()) return {};
   // A link inside the tree may still point out of it.
   std::error_code ec;
   const fs::path root = fs::weakly_canonical(asset_root, ec);

@@ -39,7 +39,8 @@ bool read_data_file(const std::string& path, std::string& text, std::string& err
 
 // Why a path named inside an asset (a prefab, a flow's scene file) may not be used, or empty when it is a
 // relative path that stays inside `asset_root`: no absolute paths, no ".." that leads out, and no link
-// inside the tree that points out of it.
+// inside the tree that points out of it. With an empty `asset_root` only the spelling is checked (for a
+// field read before the scene knows its root).
 std::string asset_path_error(const std::string& relative, const std::string& asset_root);
 
 // Reads and parses the file; on failure `error` also covers the refusals of read_data_file. The parse

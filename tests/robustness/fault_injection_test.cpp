@@ -376,6 +376,15 @@ TEST_F(ContentTest, PathsOutOfTheAssetsTreeAreRefusedNamingTheEntry) {
     expect_one_line(r, 1, {"scenes/out.json", "/objects/0/prefab", c.why});
     EXPECT_EQ(r.stderr_text.find("root:"), std::string::npos) << "quotes the file it must not read";
   }
+  // A file named by a component field: the animator's controller.
+  for (const char* graph : {"../outside/x.json", "/dev/zero"}) {
+    SCOPED_TRACE(graph);
+    write_file(assets_ / "scenes/out.json",
+               scene_with(std::string(R"({"name": "A", "components": [{"type": "Animator", "graph": ")") +
+                          graph + R"("}]})"));
+    expect_one_line(validate("scenes/out.json"), 1,
+                    {"scenes/out.json", "/objects/0/components/0/graph", graph});
+  }
   // A flow that names a scene file outside the assets.
   write_file(assets_ / "flows/outside.json",
              R"({"scenes": [{"name": "Out", "file": ")" + (outside / "scene.json").string() + R"("}]})");

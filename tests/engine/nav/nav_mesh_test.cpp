@@ -220,6 +220,15 @@ TEST(NavMeshImage, DamagedImagesAreRefusedWithSourceAndOffset) {
     std::memcpy(&no_triangles[kFirstTile + 4], &d, 8);
   }
 
+  // Mesh parameters whose polygon ids would leave no bits for the salt (Detour wraps that around and accepts
+  // it), and tiles a thousand times narrower than any build makes (a query would visit each slot).
+  std::vector<std::uint8_t> huge_max_polys = good;
+  const std::int32_t max_polys = 318701568;
+  std::memcpy(&huge_max_polys[4 + 4 + 8 + 24], &max_polys, 4);
+  std::vector<std::uint8_t> tiny_tiles = good;
+  const float tile_width = 1e-30f;
+  std::memcpy(&tiny_tiles[4 + 4 + 8 + 12], &tile_width, 4);
+
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -227,6 +236,8 @@ TEST(NavMeshImage, DamagedImagesAreRefusedWithSourceAndOffset) {
   };
   const Case cases[] = {
       {"empty detail mesh", no_triangles, "detail mesh 0 has no triangles"},
+      {"polygon ids overflow", huge_max_polys, "too many tiles and polygons"},
+      {"tiny tiles", tiny_tiles, "bad mesh parameters"},
       {"empty", {}, "byte 0: not a navmesh image"},
       {"bad magic", bad_magic, "byte 0: not a navmesh image"},
       {"header cut", {good.begin(), good.begin() + 20}, "truncated header"},
