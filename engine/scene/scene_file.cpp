@@ -549,9 +549,11 @@ bool check_in_including_scenes(const std::string& path, const std::string& asset
     std::string spelling;
     for (const auto& [file, _] : expander.prefab_documents)
       if (Expander::identity(file) == id) spelling = file;
-    if (spelling.empty()) continue;
+    // A scene that does not expand cleanly cannot judge the prefab; without one that does, the prefab is
+    // checked on its own.
+    if (spelling.empty() || !scene_errors.empty()) continue;
     included = true;
-    if (scene_errors.empty()) check_built(data, asset_root, scene_errors);
+    check_built(data, asset_root, scene_errors);
     const std::string prefix = spelling + ": ";
     for (const auto& e : scene_errors)
       if (e.rfind(prefix, 0) == 0) found.insert(one_line(path + ": " + e.substr(prefix.size())));
