@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -29,15 +32,47 @@ CommandLine usage_error(CommandLine result, const std::string& message) {
   return result;
 }
 
-// A count or a duration above zero. CLI11's own positive-number check prints the whole range of a double.
-CLI::Validator above_zero() {
+// Longest run a flag may ask for: about 16 weeks of game time, or as many frames at 1000 fps. Beyond it a
+// run cannot end in any useful time, and the frame count derived from the seconds would overflow.
+constexpr double kMaxRunSeconds = 1e7;
+constexpr long long kMaxRunFrames = static_cast<long long>(kMaxRunSeconds) * 1000;
+
+std::string show_number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// A finite number in [min, max] (CLI11's own checks let NaN through and print the whole range of a double).
+CLI::Validator finite_between(double min, double max, bool min_open) {
+  return CLI::Validator(
+      [=](std::string& text) {
+        char* end = nullptr;
+        errno = 0;
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0') return "expected a number, got " + text;
+        if (!std::isfinite(v) || errno == ERANGE) return "expected a finite number, got " + text;
+        if (min_open ? !(v > min) : !(v >= min))
+          return (min_open ? "must be above " : "must be at least ") + show_number(min) + ", got " + text;
+        if (!(v <= max)) return "must be at most " + show_number(max) + ", got " + text;
+        return std::string();
+      },
+      "");
+}
+
+// A whole count of frames from 1 to kMaxRunFrames.
+CLI::Validator frame_count() {
   return CLI::Validator(
       [](std::string& text) {
-        double v = 0;
-        if (!CLI::detail::lexical_cast(text, v)) return "expected a number, got " + text;
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0') return "expected a whole number, got " + text;
+        if (errno == ERANGE || v > kMaxRunFrames)
+          return "must be at most " + std::to_string(kMaxRunFrames) + ", got " + text;
         return v > 0 ? std::string() : "must be above 0, got " + text;
       },
-      "> 0");
+      "");
 }
 
 // "KEY=VALUE" with an integer value.
@@ -98,13 +133,15 @@ CommandLine parse_command_line(int argc, char** argv) {
 
   cli.add_option("--flow", o.flow, "Which flow to play: the name of a scene list in <assets>/flows");
   cli.add_flag("--headless", o.headless, "Run without a window");
-  cli.add_option("--data-dir", o.data_dir, "Settings store, analytics and advert logs");
+  auto* data_dir_opt = cli.add_option("--data-dir", o.data_dir, "Settings store, analytics and advert logs");
   cli.add_option("--assets", o.asset_dir, "Asset directory (scenes, levels, config)")->check(CLI::ExistingDirectory);
-  auto* frames_opt = cli.add_option("--frames", frames, "Frames to run")->check(above_zero());
-  auto* seconds_opt = cli.add_option("--seconds", seconds, "Game seconds to run")->check(above_zero());
+  auto* frames_opt = cli.add_option("--frames", frames, "Frames to run")->check(frame_count());
+  auto* seconds_opt = cli.add_option("--seconds", seconds, "Game seconds to run")
+                          ->check(finite_between(0, kMaxRunSeconds, true));
   frames_opt->excludes(seconds_opt);
   auto* scene_opt = cli.add_option("--scene", o.start_scene, "Start in this scene of the flow (e.g. AdsDemo)");
-  cli.add_option("--fps", o.fps, "Frames per second of a headless run")->check(CLI::Range(1.0, 1000.0));
+  cli.add_option("--fps", o.fps, "Frames per second of a headless run")
+      ->check(finite_between(1, 1000, false));
   cli.add_option("--script", o.script_file, "Timed input script (JSON)")->check(CLI::ExistingFile);
   auto* autoplay_opt = cli.add_flag("--autoplay", o.autoplay, "Let the autopilot play what is on screen");
   auto* level_opt = cli.add_option("--level", level, "Start in the gameplay scene at this level")->check(CLI::Range(1, 15));
@@ -125,7 +162,8 @@ CommandLine parse_command_line(int argc, char** argv) {
   cli.add_option("--report", o.report_file, "Write a JSON report of the run");
   cli.add_option("--trace-writes", o.trace_writes_file, "Append a line for every settings-store write to FILE");
   cli.add_option("--screenshot", o.screenshot_file, "Save a PNG of the last frame (window mode)");
-  auto* bench_opt = cli.add_option("--bench-frames", bench_frames, "Measure frame times over N frames")->check(above_zero());
+  auto* bench_opt = cli.add_option("--bench-frames", bench_frames, "Measure frame times over N frames")
+                        ->check(frame_count());
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
 
@@ -146,6 +184,9 @@ CommandLine parse_command_line(int argc, char** argv) {
     return usage_error(result, e.what());
   }
 
+  // An empty name would fall back to the player's own save folder without a word.
+  if (*data_dir_opt && o.data_dir.empty())
+    return usage_error(result, "--data-dir: expected a directory, got an empty name");
   for (const auto& text : set_keys) {
     std::pair<std::string, int> kv;
     std::string error;

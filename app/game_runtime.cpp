@@ -41,7 +41,8 @@ struct Services {
   std::unique_ptr<pkg::Analytics> analytics;
   std::unique_ptr<pkg::AdNetwork> ads;
   int trace_fd = -1;  // --trace-writes; lent to the store
-  explicit Services(std::function<void(std::string)> log) : store(log), device(log) {}
+  Services(std::function<void(std::string)> store_log, std::function<void(std::string)> log)
+      : store(std::move(store_log)), device(std::move(log)) {}
   ~Services() {
     store.trace_writes(-1);
     if (trace_fd >= 0) ::close(trace_fd);
@@ -84,7 +85,15 @@ bool GameRuntime::start(std::string& error) {
   settings.asset_root = resolve_asset_dir(options_.asset_dir);
   world_ = std::make_unique<engine::World>(settings);
   engine::World* world = world_.get();
-  services_ = std::make_unique<Services>([world](std::string line) { world->log(std::move(line)); });
+  // What happens to the saved progress (a damaged store moved aside, a write that failed) is told on stderr
+  // in a headless run too, not only in its report: nobody may read the report.
+  const bool headless = options_.headless;
+  services_ = std::make_unique<Services>(
+      [world, headless](std::string line) {
+        if (headless) fprintf(stderr, "mallcart: %s\n", line.c_str());
+        world->log(std::move(line));
+      },
+      [world](std::string line) { world->log(std::move(line)); });
   if (!options_.headless) world_->set_log_sink([](const std::string& line) { fprintf(stderr, "%s\n", line.c_str()); });
 
   std::error_code ec;

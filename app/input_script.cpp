@@ -46,12 +46,12 @@ std::string check_action(const nlohmann::json& step) {
 }  // namespace
 
 std::optional<InputScript> InputScript::load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the script";
+  // A FIFO, a device or a huge file given as the script is refused before anything is read from it.
+  std::string text;
+  if (!engine::read_data_file(path, text, error)) {
+    error = engine::one_line(error);
     return std::nullopt;
   }
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
   auto doc = engine::parse_json_text(text, path, error);
   auto script = doc ? parse(*doc, path, error) : std::nullopt;
   error = engine::one_line(error);

@@ -1,5 +1,6 @@
-// Any bytes in the settings file must open as a working store, and bytes that are not a usable store
-// must survive unchanged in the moved-aside copy.
+// Any bytes in the settings file must either open as a working store, or be refused (a database of another
+// program, a condition SQLite reports that is not damage) with one line and the file left byte for byte;
+// bytes that are a damaged store must survive unchanged in the moved-aside copy.
 #include <unistd.h>
 
 #include <cstddef>
@@ -51,7 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int moved = 0;
   {
     engine::SettingsStore store([&moved](std::string) { ++moved; });
-    if (!store.open(db)) __builtin_trap();
+    if (auto opened = store.open(db); !opened) {
+      if (moved != 0 || opened.error.find('\n') != std::string::npos || read_file(db) != input)
+        __builtin_trap();
+      for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().starts_with("settings.corrupt-")) __builtin_trap();
+      return 0;
+    }
     (void)store.all();
     if (!store.write_int("GameEconomy", 1234) || store.read_int("GameEconomy") != 1234) __builtin_trap();
   }

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/json_file.h"
+
 namespace engine {
 namespace {
 
@@ -335,11 +337,13 @@ AnimGraphLoad AnimGraph::from_json(const nlohmann::json& doc, const std::string&
 }
 
 AnimGraphLoad AnimGraph::load_file(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return {nullptr, {path + ": cannot open animator controller"}};
+  // Only a regular file under the data-file limit: a FIFO or a device named as a controller is refused.
+  std::string text;
+  std::string error;
+  if (!read_data_file(path, text, error)) return {nullptr, {error + " (animator controller)"}};
   json doc;
   try {
-    doc = json::parse(in);
+    doc = json::parse(text);
   } catch (const json::parse_error& e) {
     return {nullptr, {path + ": invalid JSON at byte " + std::to_string(e.byte) + ": " + e.what()}};
   }

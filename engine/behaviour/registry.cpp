@@ -1,12 +1,32 @@
 #include "engine/behaviour/registry.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "engine/scene/euler.h"
 #include "engine/scene/world.h"
 
 namespace engine {
 
+namespace {
+constexpr char kFileMark = '\x1f';  // never in a path we read, and escaped by one_line if it were
+}  // namespace
+
+std::string FieldContext::located(const std::string& file, const std::string& pointer) {
+  return kFileMark + file + kFileMark + pointer;
+}
+
 void FieldContext::error(const std::string& pointer, const std::string& message) {
-  errors_.push_back(file_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
+  std::string file = file_;
+  std::string at = pointer;
+  if (!pointer.empty() && pointer[0] == kFileMark) {
+    if (const auto end = pointer.find(kFileMark, 1); end != std::string::npos) {
+      file = pointer.substr(1, end - 1);
+      at = pointer.substr(end + 1);
+    }
+  }
+  errors_.push_back(file + ": " + (at.empty() ? "/" : at) + ": " + message);
 }
 
 void FieldContext::defer(std::string pointer, std::string path,
@@ -27,11 +47,33 @@ void FieldContext::resolve(const Resolver& resolver) {
   deferred_.clear();
 }
 
+std::string FieldCodec<int>::read(const nlohmann::json& j, int& out, FieldContext&, const std::string&) {
+  if (!j.is_number_integer()) return std::string("expected an integer, got ") + j.type_name();
+  const bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <=
+                                                 static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                                           : j.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                                 j.get<std::int64_t>() <= std::numeric_limits<int>::max();
+  if (!fits) return "the integer " + j.dump() + " is out of range (-2147483648 to 2147483647)";
+  out = j.get<int>();
+  return {};
+}
+
+std::string FieldCodec<float>::read(const nlohmann::json& j, float& out, FieldContext&, const std::string&) {
+  if (!j.is_number()) return std::string("expected a number, got ") + j.type_name();
+  const double v = j.get<double>();
+  if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
+    return "the number " + j.dump() + " is out of range";
+  out = static_cast<float>(v);
+  return {};
+}
+
 std::string read_floats(const nlohmann::json& j, float* out, int count) {
   if (!j.is_array() || static_cast<int>(j.size()) != count)
     return "expected an array of " + std::to_string(count) + " numbers";
   for (int i = 0; i < count; ++i) {
     if (!j[i].is_number()) return "element " + std::to_string(i) + " is not a number";
+    if (!(std::fabs(j[i].get<double>()) <= std::numeric_limits<float>::max()))
+      return "element " + std::to_string(i) + " is out of range";
     out[i] = j[i].get<float>();
   }
   return {};

@@ -33,7 +33,12 @@ class FieldContext {
   using Resolver = std::function<SceneObject*(std::string_view path)>;
   FieldContext(std::string file) : file_(std::move(file)) {}
 
+  // `pointer` may be located(): the error then names that file instead of the context's own.
   void error(const std::string& pointer, const std::string& message);
+  // A pointer into another file than the context's (an object that a prefab brought into a scene), so that
+  // an error inside the prefab names the prefab and the place inside it. Field readers append to it as to
+  // any pointer.
+  static std::string located(const std::string& file, const std::string& pointer);
   const std::vector<std::string>& errors() const { return errors_; }
   // Binds a reference once every object of the file exists. bind returns an error text or empty.
   void defer(std::string pointer, std::string path, std::function<std::string(SceneObject*)> bind);
@@ -66,11 +71,22 @@ struct FieldCodec;
     }                                                                                               \
   };
 MALLCART_SIMPLE_CODEC(bool, j.is_boolean(), "a boolean")
-MALLCART_SIMPLE_CODEC(int, j.is_number_integer(), "an integer")
-MALLCART_SIMPLE_CODEC(float, j.is_number(), "a number")
 MALLCART_SIMPLE_CODEC(double, j.is_number(), "a number")
 MALLCART_SIMPLE_CODEC(std::string, j.is_string(), "a string")
 #undef MALLCART_SIMPLE_CODEC
+
+// A number that does not fit is refused rather than wrapped: 4294967298 read as an int would be 2, a valid
+// scene index, and a float of 1e300 would be infinity.
+template <>
+struct FieldCodec<int> {
+  static constexpr const char* kind = "an integer";
+  static std::string read(const nlohmann::json& j, int& out, FieldContext&, const std::string&);
+};
+template <>
+struct FieldCodec<float> {
+  static constexpr const char* kind = "a number";
+  static std::string read(const nlohmann::json& j, float& out, FieldContext&, const std::string&);
+};
 
 std::string read_floats(const nlohmann::json& j, float* out, int count);
 
@@ -160,6 +176,21 @@ class TypeBuilder {
     info_.fields.push_back({std::move(name), [member](Component& c, const nlohmann::json& j, FieldContext& ctx,
                                                       const std::string& pointer) {
                               return FieldCodec<F>::read(j, static_cast<T&>(c).*member, ctx, pointer);
+                            }});
+    return *this;
+  }
+
+  // A field whose value must also pass `check` (returns why it is refused, or empty), so a bad value is
+  // caught by validate and at load instead of only when the game uses it.
+  template <class F>
+  TypeBuilder& checked_field(std::string name, F T::*member, std::string (*check)(const F&)) {
+    info_.fields.push_back({std::move(name), [member, check](Component& c, const nlohmann::json& j,
+                                                             FieldContext& ctx, const std::string& pointer) {
+                              F value{};
+                              std::string err = FieldCodec<F>::read(j, value, ctx, pointer);
+                              if (err.empty()) err = check(value);
+                              if (err.empty()) static_cast<T&>(c).*member = std::move(value);
+                              return err;
                             }});
     return *this;
   }

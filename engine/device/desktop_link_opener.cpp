@@ -27,7 +27,9 @@ bool iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Unreserved, reserved and '%' of RFC 3986; everything else must arrive percent-encoded.
+// Unreserved, reserved and '%' of RFC 3986; everything else must arrive percent-encoded. The single quote
+// and the shell's other sub-delimiters ($ & ; * ...) are URL characters and stay: the link reaches the
+// opener as one argument, never through a shell.
 bool is_url_char(char c) {
   return is_alpha(c) || is_digit(c) || std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr;
 }
@@ -77,6 +79,8 @@ std::optional<std::string> host_refusal(std::string_view authority) {
 
 std::optional<std::string> link_refusal(std::string_view url) {
   if (url.empty()) return "it is empty";
+  if (url.size() > kMaxLinkLength)
+    return "it is longer than " + std::to_string(kMaxLinkLength) + " characters";
   for (char c : url) {
     const auto b = static_cast<unsigned char>(c);
     if (b <= 0x20 || b >= 0x7f) return "it contains whitespace, control or non-ASCII characters";

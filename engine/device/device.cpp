@@ -154,7 +154,10 @@ bool Device::keep_screen_awake() const { return keep_screen_awake_; }
 
 bool Device::open_link(std::string_view url) {
   if (const auto why = link_refusal(url)) {
-    log("device: refused to open link \"" + printable(url) + "\": " + *why);
+    // A refused link may be long; the line shows its start.
+    const bool long_link = url.size() > 200;
+    log("device: refused to open link \"" + printable(url.substr(0, 200)) + (long_link ? "..." : "") +
+        "\": " + *why);
     return false;
   }
   links_opened_.emplace_back(url);

@@ -26,13 +26,32 @@ constexpr std::uint32_t kImageVersion = 1;
 
 constexpr int align4(std::size_t n) { return static_cast<int>((n + 3) & ~std::size_t{3}); }
 
+bool finite_floats(const unsigned char* p, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    float f;
+    std::memcpy(&f, p + sizeof(float) * i, sizeof f);
+    if (!std::isfinite(f)) return false;
+  }
+  return true;
+}
+
 // Checks a tile image before Detour sees it: Detour trusts tile data completely, so a wrong count or index
-// in a damaged image would read or write out of bounds. Returns an empty string when the tile is sound.
-std::string check_tile(const unsigned char* data, std::size_t size) {
+// in a damaged image would read or write out of bounds, and an empty detail mesh leaves its nearest-point
+// query without a triangle to start from. The checksum only tells an accident from a sound tile; a tile
+// crafted with a fresh checksum must still pass every check here. `max_polys` is the mesh's per-tile limit
+// (its polygon ids have no room for more). Returns an empty string when the tile is sound.
+std::string check_tile(const unsigned char* data, std::size_t size, int max_polys) {
   if (size < sizeof(dtMeshHeader)) return "tile shorter than its header";
   dtMeshHeader h;
   std::memcpy(&h, data, sizeof h);
   if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return "tile header has a wrong magic or version";
+  if (h.polyCount > max_polys) return "tile has more polygons than the mesh gives a tile";
+  if (!finite_floats(reinterpret_cast<const unsigned char*>(h.bmin), 3) ||
+      !finite_floats(reinterpret_cast<const unsigned char*>(h.bmax), 3) || !std::isfinite(h.bvQuantFactor) ||
+      !std::isfinite(h.walkableHeight) || !std::isfinite(h.walkableRadius) ||
+      !std::isfinite(h.walkableClimb) || (h.bvNodeCount > 0 && !(h.bvQuantFactor > 0.0f))) {
+    return "tile header has a number that is not finite";
+  }
   if (h.vertCount < 3 || h.polyCount < 1 || h.maxLinkCount < 1 || h.detailMeshCount != h.polyCount ||
       h.detailVertCount < 0 || h.detailTriCount < 0 || h.bvNodeCount < 0 || h.offMeshConCount != 0 ||
       h.vertCount > 0xffff || h.polyCount > 0xffff || h.maxLinkCount > (1 << 24) || h.detailVertCount > (1 << 24) ||
@@ -50,6 +69,11 @@ std::string check_tile(const unsigned char* data, std::size_t size) {
   const std::size_t expected = static_cast<std::size_t>(header) + verts + polys + links + dmeshes + dverts + dtris + bv;
   if (expected != size) return "tile size does not match its header";
 
+  if (!finite_floats(data + header, 3 * static_cast<std::size_t>(h.vertCount)) ||
+      !finite_floats(data + header + verts + polys + links + dmeshes,
+                     3 * static_cast<std::size_t>(h.detailVertCount))) {
+    return "tile has a vertex that is not finite";
+  }
   const unsigned char* p = data + header + verts;
   for (int i = 0; i < h.polyCount; ++i) {
     dtPoly poly;
@@ -76,6 +100,7 @@ std::string check_tile(const unsigned char* data, std::size_t size) {
         static_cast<std::uint64_t>(d.triBase) + d.triCount > static_cast<std::uint64_t>(h.detailTriCount)) {
       return "detail mesh " + std::to_string(i) + " runs past the detail data";
     }
+    if (d.triCount < 1) return "detail mesh " + std::to_string(i) + " has no triangles";
     for (unsigned t = 0; t < d.triCount; ++t) {
       const unsigned char* tri = tris + 4 * (static_cast<std::size_t>(d.triBase) + t);
       for (int k = 0; k < 3; ++k) {
@@ -340,11 +365,24 @@ NavMeshLoad NavMesh::deserialize(std::span<const std::uint8_t> bytes, std::strin
   if (expected_key && key != *expected_key) return fail("image was built from other geometry", 8);
   const std::size_t params_at = r.offset();
   if (!r.read(params) || !r.read(tiles)) return fail("truncated header", r.offset());
-  if (!std::isfinite(params.orig[0]) || !std::isfinite(params.orig[1]) || !std::isfinite(params.orig[2]) ||
-      !(params.tileWidth > 0.0f) || !(params.tileHeight > 0.0f) || params.maxTiles < 1 || params.maxPolys < 1 ||
+  // Tiles narrower than a tenth of a metre (16 cells of 6 mm) no build of ours makes, and a query box spans
+  // (box / tile width)^2 tile slots that Detour visits one by one: a crafted width of 1e-30 turns one
+  // nearest-point query into a hang. Coordinates past a thousand kilometres are no mall.
+  constexpr float kMinTileSide = 0.1f, kMaxTileSide = 1e5f, kMaxCoordinate = 1e6f;
+  if (!(std::fabs(params.orig[0]) <= kMaxCoordinate) || !(std::fabs(params.orig[1]) <= kMaxCoordinate) ||
+      !(std::fabs(params.orig[2]) <= kMaxCoordinate) || !(params.tileWidth >= kMinTileSide) ||
+      !(params.tileHeight >= kMinTileSide) || !(params.tileWidth <= kMaxTileSide) ||
+      !(params.tileHeight <= kMaxTileSide) || params.maxTiles < 1 || params.maxPolys < 1 ||
       params.maxTiles > (1 << 20) || tiles > static_cast<std::uint32_t>(params.maxTiles)) {
     return fail("bad mesh parameters", params_at);
   }
+  // A polygon id holds the tile index, the polygon index and at least ten bits of salt in 32 bits. Detour
+  // works out the salt's share in unsigned arithmetic, so parameters that leave none wrap around and are
+  // accepted, and then ids of different polygons collide.
+  const auto bits = [](std::uint32_t n) { return static_cast<int>(std::bit_width(std::bit_ceil(n)) - 1); };
+  if (bits(static_cast<std::uint32_t>(params.maxTiles)) + bits(static_cast<std::uint32_t>(params.maxPolys)) >
+      22)
+    return fail("bad mesh parameters (too many tiles and polygons for a polygon id)", params_at);
   std::unique_ptr<dtNavMesh, Impl::FreeMesh> mesh(dtAllocNavMesh());
   if (!mesh || dtStatusFailed(mesh->init(&params))) return fail("mesh parameters rejected", params_at);
 
@@ -358,7 +396,7 @@ NavMeshLoad NavMesh::deserialize(std::span<const std::uint8_t> bytes, std::strin
     nav_detail::Fnv1a h;
     h.bytes(data, size);
     if (h.digest() != digest) return fail("tile " + std::to_string(t) + " is damaged (checksum)", at);
-    if (const std::string why = check_tile(data, size); !why.empty()) {
+    if (const std::string why = check_tile(data, size, params.maxPolys); !why.empty()) {
       return fail("tile " + std::to_string(t) + ": " + why, at);
     }
     auto* copy = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));

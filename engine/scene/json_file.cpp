@@ -1,7 +1,15 @@
 #include "engine/scene/json_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <vector>
 
 namespace engine {
 
@@ -52,8 +60,59 @@ std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::
             std::to_string(at);
     return std::nullopt;
   }
+  // Each open object's keys so far and where it stands, so a repeated key can be named by its pointer.
+  struct Level {
+    bool object = false;
+    std::set<std::string> keys;
+    std::string key;        // the member being read (objects)
+    std::size_t index = 0;  // the element being read (arrays)
+  };
+  std::vector<Level> levels;
+  std::string duplicate;  // the pointer of the first repeated key
+  auto escape = [](const std::string& key) {
+    std::string out;
+    for (char c : key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    return out;
+  };
+  auto element_done = [&levels] {
+    if (!levels.empty() && !levels.back().object) ++levels.back().index;
+  };
+  const nlohmann::json::parser_callback_t watch = [&](int, nlohmann::json::parse_event_t event,
+                                                      nlohmann::json& parsed) {
+    using E = nlohmann::json::parse_event_t;
+    switch (event) {
+      case E::object_start:
+      case E::array_start:
+        levels.push_back({event == E::object_start, {}, {}, 0});
+        break;
+      case E::key: {
+        Level& level = levels.back();
+        level.key = parsed.get<std::string>();
+        if (!level.keys.insert(level.key).second && duplicate.empty()) {
+          for (const Level& l : levels)
+            duplicate += "/" + (l.object ? escape(l.key) : std::to_string(l.index));
+          duplicate += ": duplicate key \"" + level.key + "\" in one object (only one value may be given)";
+        }
+        break;
+      }
+      case E::object_end:
+      case E::array_end:
+        levels.pop_back();
+        element_done();
+        break;
+      case E::value:
+        element_done();
+        break;
+    }
+    return true;
+  };
   try {
-    return nlohmann::json::parse(text);
+    nlohmann::json doc = nlohmann::json::parse(text, watch);
+    if (!duplicate.empty()) {
+      error = path + ": " + duplicate;
+      return std::nullopt;
+    }
+    return doc;
   } catch (const nlohmann::json::parse_error& e) {
     // The parser's byte offset is the most precise place we have for a syntax error.
     error = path + ": not valid JSON at byte " + std::to_string(e.byte) + ": " + e.what();
@@ -65,15 +124,78 @@ std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::
   }
 }
 
-std::optional<nlohmann::json> read_json_file(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the file";
-    return std::nullopt;
+bool read_data_file(const std::string& path, std::string& text, std::string& error) {
+  // Non-blocking, so that opening a FIFO returns at once; its type is then refused before any read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = path + ": cannot open the file (" + std::strerror(errno) + ")";
+    return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse_json_text(text.view(), path, error);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const char* what = S_ISDIR(st.st_mode)                          ? "a directory"
+                       : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                    : "not a file";
+    ::close(fd);
+    error = path + ": not a regular file (" + what + ")";
+    return false;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxDataFileBytes) {
+    ::close(fd);
+    error = path + ": larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB (" +
+            std::to_string(st.st_size) + " bytes)";
+    return false;
+  }
+  text.clear();
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = path + ": cannot read the file (" + std::strerror(errno) + ")";
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    // A file that grows while it is read is held to the same limit.
+    if (text.size() > kMaxDataFileBytes) {
+      ::close(fd);
+      error = path + ": larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB";
+      return false;
+    }
+  }
+  ::close(fd);
+  return true;
+}
+
+std::string asset_path_error(const std::string& relative, const std::string& asset_root) {
+  namespace fs = std::filesystem;
+  if (relative.empty()) return "an empty path";
+  const fs::path p(relative);
+  if (p.is_absolute() || p.has_root_name() || p.has_root_directory())
+    return "\"" + relative + "\" is an absolute path; paths in assets are relative to the assets folder";
+  const fs::path normal = p.lexically_normal();
+  if (!normal.empty() && *normal.begin() == "..")
+    return "\"" + relative + "\" leads out of the assets folder";
+  if (asset_root.empty()) return {};
+  // A link inside the tree may still point out of it.
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(asset_root, ec);
+  const fs::path full = fs::weakly_canonical(fs::path(asset_root) / normal, ec);
+  if (!ec) {
+    const fs::path inside = full.lexically_relative(root);
+    if (inside.empty() || *inside.begin() == "..")
+      return "\"" + relative + "\" leads out of the assets folder";
+  }
+  return {};
+}
+
+std::optional<nlohmann::json> read_json_file(const std::string& path, std::string& error) {
+  std::string text;
+  if (!read_data_file(path, text, error)) return std::nullopt;
+  return parse_json_text(text, path, error);
 }
 
 }  // namespace engine

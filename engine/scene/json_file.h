@@ -20,7 +20,7 @@ std::size_t json_nesting_exceeded_at(std::string_view text);
 
 // Parses `text` (read from `path`, which only names it in messages). On failure `error` is
 // "<path>: not valid JSON at byte N: ...", "<path>: not valid JSON: ..." (a number out of range, quoted) or
-// "<path>: nested deeper than 256 levels at byte N".
+// "<path>: nested deeper than 256 levels at byte N", or "<path>: <pointer>: duplicate key \"k\" ...".
 std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::string& path,
                                               std::string& error);
 
@@ -28,7 +28,24 @@ std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::
 // control characters; this writes those as \xNN so that one error stays one line.
 std::string one_line(std::string_view text);
 
-// Reads and parses the file; on failure `error` also covers "<path>: cannot open the file".
+// Largest data file we read. Our biggest scene is a few hundred kilobytes; the limit stops "/dev/zero" or a
+// runaway file from being read into memory whole.
+constexpr std::size_t kMaxDataFileBytes = 16u << 20;
+
+// Reads a data file whole into `text`. Only a regular file of at most kMaxDataFileBytes is read: a FIFO
+// (which would block), a device or a directory is refused without reading from it. On failure `error` is
+// "<path>: cannot open the file (...)", "<path>: not a regular file (...)" or "<path>: larger than ...".
+bool read_data_file(const std::string& path, std::string& text, std::string& error);
+
+// Why a path named inside an asset (a prefab, a flow's scene file) may not be used, or empty when it is a
+// relative path that stays inside `asset_root`: no absolute paths, no ".." that leads out, and no link
+// inside the tree that points out of it. With an empty `asset_root` only the spelling is checked (for a
+// field read before the scene knows its root).
+std::string asset_path_error(const std::string& relative, const std::string& asset_root);
+
+// Reads and parses the file; on failure `error` also covers the refusals of read_data_file. The parse
+// refuses an object that has the same key twice ("<path>: <pointer>: duplicate key ..."): the parser would
+// keep only the last, and the first would be silently lost.
 std::optional<nlohmann::json> read_json_file(const std::string& path, std::string& error);
 
 }  // namespace engine

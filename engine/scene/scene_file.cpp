@@ -1,5 +1,6 @@
 #include "engine/scene/scene_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -18,6 +19,17 @@ using nlohmann::json;
 
 constexpr int kMaxPrefabDepth = 8;
 
+// Most objects a scene may expand to, prefabs included. The mall's largest scene has a few thousand; a
+// prefab that lists itself, or a tree of prefabs with a wide fan-out, would otherwise grow until memory
+// runs out.
+constexpr std::size_t kMaxSceneObjects = 100000;
+
+// Keys the expansion adds to each object: where it was written (a JSON pointer, or a located pointer into a
+// prefab file) and, for the fields an including entry set, where that entry is.
+constexpr const char* kOriginKey = "$origin";
+constexpr const char* kEntryKey = "$entry";
+constexpr const char* kEntryKeysKey = "$entry_keys";
+
 std::optional<json> parse_file(const std::string& path, std::vector<std::string>& errors) {
   std::string error;
   auto doc = read_json_file(path, error);
@@ -26,11 +38,51 @@ std::optional<json> parse_file(const std::string& path, std::vector<std::string>
 }
 
 struct Expander {
+  Expander(const std::string& root, std::vector<std::string>& errors_out, std::string file)
+      : asset_root(root), errors(errors_out), scene_file(std::move(file)) {}
+
   const std::string& asset_root;
   std::vector<std::string>& errors;
+  std::string scene_file;  // the file being read; places in other files are located pointers
   // Prefab files read so far: a scene places the same prefab dozens of times. Files that failed are not kept,
   // so every object that asks for one gets its own error line.
   std::map<std::string, json> prefab_documents;
+  std::vector<std::string> including;  // prefab files being expanded, outermost first
+  std::set<std::string> cycles_reported;
+  std::size_t objects = 0;
+  bool over_budget = false;
+  bool too_deep_reported = false;
+
+  // One spelling per file, whatever path led to it.
+  static std::string identity(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    return ec ? std::filesystem::path(path).lexically_normal().string() : p.string();
+  }
+
+  // A prefab reference checked and resolved once: a scene names the same few files thousands of times, and
+  // each check asks the file system about every folder on the way.
+  struct Resolved {
+    std::string error;  // why the path may not be used
+    std::string path;   // below the asset root
+    std::string id;     // identity() of the path
+  };
+  std::map<std::string, Resolved> resolved_refs;
+
+  const Resolved& resolve(const std::string& relative) {
+    if (auto it = resolved_refs.find(relative); it != resolved_refs.end()) return it->second;
+    Resolved r;
+    r.error = asset_path_error(relative, asset_root);
+    if (r.error.empty()) {
+      r.path = (std::filesystem::path(asset_root) / relative).lexically_normal().string();
+      r.id = identity(r.path);
+    }
+    return resolved_refs.emplace(relative, std::move(r)).first->second;
+  }
+
+  std::string place(const std::string& file, const std::string& pointer) const {
+    return file == scene_file ? pointer : FieldContext::located(file, pointer);
+  }
 
   const json* prefab_document(const std::string& path) {
     if (auto it = prefab_documents.find(path); it != prefab_documents.end()) return &it->second;
@@ -46,66 +98,156 @@ struct Expander {
     }
     if (!base.contains("components")) base["components"] = json::array();
     std::set<std::size_t> patched;
-    for (const auto& c : overrides) {
+    for (std::size_t o = 0; o < overrides.size(); ++o) {
+      const json& c = overrides[o];
+      const std::string at = place(file, pointer + "/" + std::to_string(o));
       bool merged = false;
       if (c.is_object() && c.contains("type"))
         for (std::size_t i = 0; i < base["components"].size() && !merged; ++i) {
           json& target = base["components"][i];
           if (!patched.count(i) && target.is_object() && target.value("type", json()) == c["type"]) {
-            for (auto& [key, value] : c.items()) target[key] = value;
+            json keys = json::array();
+            for (auto& [key, value] : c.items()) {
+              target[key] = value;
+              keys.push_back(key);
+            }
+            target[kEntryKey] = at;
+            target[kEntryKeysKey] = std::move(keys);
             patched.insert(i);
             merged = true;
           }
         }
-      if (!merged) base["components"].push_back(c);
+      if (!merged) {
+        base["components"].push_back(c);
+        if (c.is_object()) base["components"].back()[kOriginKey] = at;
+      }
     }
   }
 
-  // Returns the object with every prefab in it and below it replaced by its content.
-  // Takes the object by value: each level hands its children down without copying them again.
+  // Marks the prefab's own components with their place in the prefab file.
+  void mark_components(json& object, const std::string& file, const std::string& pointer) {
+    if (!object.contains("components") || !object["components"].is_array()) return;
+    json& components = object["components"];
+    for (std::size_t i = 0; i < components.size(); ++i)
+      if (components[i].is_object() && !components[i].contains(kOriginKey))
+        components[i][kOriginKey] = place(file, pointer + "/components/" + std::to_string(i));
+  }
+
+  // Keys of our own bookkeeping may not come from a file.
+  bool stray_keys(const json& object, const std::string& file, const std::string& pointer) {
+    bool found = false;
+    for (auto& [key, _] : object.items())
+      if (!key.empty() && key[0] == '$') {
+        errors.push_back(file + ": " + pointer + "/" + key + ": unknown key \"" + key + "\" of an object");
+        found = true;
+      }
+    return found;
+  }
+
+  // Returns the object with every prefab in it and below it replaced by its content, each object marked with
+  // the file and pointer it came from. Takes the object by value: each level hands its children down
+  // without copying them again.
   json expand(json object, const std::string& file, const std::string& pointer, int depth) {
+    if (over_budget) return json::object();
+    if (++objects > kMaxSceneObjects) {
+      over_budget = true;
+      errors.push_back(file + ": " + pointer + ": the scene expands to more than " +
+                       std::to_string(kMaxSceneObjects) +
+                       " objects (a prefab placed inside itself, or too many copies)");
+      return json::object();
+    }
     if (!object.is_object()) return object;  // reported when building
+    if (stray_keys(object, file, pointer)) return json::object();
     json result;
+    json entry_children = json::array();
     if (!object.contains("prefab")) {
       result = std::move(object);
-    } else {
-      const json& ref = object["prefab"];
-      if (!ref.is_string()) {
-        errors.push_back(file + ": " + pointer + "/prefab: expected a file path");
-        return json::object();
+      result[kOriginKey] = place(file, pointer);
+      mark_components(result, file, pointer);
+      if (result.contains("children") && result["children"].is_array()) {
+        json& children = result["children"];
+        for (std::size_t i = 0; i < children.size(); ++i)
+          children[i] =
+              expand(std::move(children[i]), file, pointer + "/children/" + std::to_string(i), depth);
       }
-      if (depth >= kMaxPrefabDepth) {
-        errors.push_back(file + ": " + pointer + "/prefab: prefabs nest too deeply (a prefab includes itself?)");
-        return json::object();
-      }
-      std::string prefab_path = (std::filesystem::path(asset_root) / ref.get<std::string>()).string();
-      const json* doc = prefab_document(prefab_path);
-      if (!doc) {
-        // The prefab's own line names it; say which entry of which file asked for it.
-        errors.back() += " (the prefab of " + file + ": " + pointer + ")";
-        return json::object();
-      }
-      if (!doc->is_object() || !doc->contains("object") || !doc->at("object").is_object()) {
-        errors.push_back(prefab_path + ": /object: expected the prefab's object");
-        return json::object();
-      }
-      result = expand(doc->at("object"), prefab_path, "/object", depth + 1);
-      for (const char* key : {"name", "tag", "active", "position", "rotation", "scale"})
-        if (object.contains(key)) result[key] = object[key];
-      if (object.contains("components"))
-        patch_components(result, object["components"], file, pointer + "/components");
-      if (object.contains("children")) {
-        if (!result.contains("children")) result["children"] = json::array();
-        if (object["children"].is_array())
-          for (const auto& c : object["children"]) result["children"].push_back(c);
-      }
-      if (object.contains("comment")) result["comment"] = object["comment"];
+      return result;
     }
-    if (result.contains("children") && result["children"].is_array()) {
-      json& children = result["children"];
-      for (std::size_t i = 0; i < children.size(); ++i)
-        children[i] = expand(std::move(children[i]), file, pointer + "/children/" + std::to_string(i), depth);
+    const json& ref = object["prefab"];
+    if (!ref.is_string()) {
+      errors.push_back(file + ": " + pointer + "/prefab: expected a file path");
+      return json::object();
     }
+    const Resolved& resolved = resolve(ref.get<std::string>());
+    if (!resolved.error.empty()) {
+      errors.push_back(file + ": " + pointer + "/prefab: " + resolved.error);
+      return json::object();
+    }
+    const std::string& prefab_path = resolved.path;
+    const std::string& id = resolved.id;
+    if (auto loop = std::find(including.begin(), including.end(), id); loop != including.end()) {
+      // Once per prefab: each copy of a self-including prefab would otherwise say it again.
+      if (cycles_reported.insert(id).second) {
+        std::string chain;
+        for (auto it = loop; it != including.end(); ++it) chain += *it + " -> ";
+        errors.push_back(file + ": " + pointer + "/prefab: " + prefab_path + " includes itself (" + chain +
+                         id + ")");
+      }
+      return json::object();
+    }
+    if (depth >= kMaxPrefabDepth) {
+      if (!too_deep_reported) {
+        too_deep_reported = true;
+        errors.push_back(file + ": " + pointer + "/prefab: prefabs nest more than " +
+                         std::to_string(kMaxPrefabDepth) + " deep");
+      }
+      return json::object();
+    }
+    const json* doc = prefab_document(prefab_path);
+    if (!doc) {
+      // The prefab's own line names it; say which entry of which file asked for it.
+      errors.back() += " (the prefab of " + file + ": " + pointer + ")";
+      return json::object();
+    }
+    if (!doc->is_object() || !doc->contains("object") || !doc->at("object").is_object()) {
+      errors.push_back(prefab_path + ": /object: expected the prefab's object (the prefab of " + file + ": " +
+                       pointer + ")");
+      return json::object();
+    }
+    for (auto& [key, _] : object.items()) {
+      static const std::set<std::string> kEntryKeys = {"prefab",   "name",     "tag",   "active",
+                                                       "position", "rotation", "scale", "components",
+                                                       "children", "comment"};
+      if (!kEntryKeys.count(key))
+        errors.push_back(file + ": " + pointer + "/" + key + ": unknown key \"" + key +
+                         "\" of a prefab entry");
+    }
+    including.push_back(id);
+    --objects;  // the entry and the prefab's object are one object
+    result = expand(doc->at("object"), prefab_path, "/object", depth + 1);
+    including.pop_back();
+    if (over_budget) return json::object();
+    json keys = json::array();
+    for (const char* key : {"name", "tag", "active", "position", "rotation", "scale"})
+      if (object.contains(key)) {
+        result[key] = object[key];
+        keys.push_back(key);
+      }
+    result[kEntryKey] = place(file, pointer);
+    result[kEntryKeysKey] = std::move(keys);
+    if (object.contains("components"))
+      patch_components(result, object["components"], file, pointer + "/components");
+    if (object.contains("children")) {
+      if (!result.contains("children")) result["children"] = json::array();
+      if (object["children"].is_array()) {
+        json& children = object["children"];
+        for (std::size_t i = 0; i < children.size(); ++i)
+          result["children"].push_back(
+              expand(std::move(children[i]), file, pointer + "/children/" + std::to_string(i), depth));
+      } else {
+        errors.push_back(file + ": " + pointer + "/children: expected an array");
+      }
+    }
+    if (object.contains("comment")) result["comment"] = object["comment"];
     return result;
   }
 };
@@ -114,23 +256,25 @@ class Builder {
  public:
   Builder(World& world, FieldContext& ctx) : world_(world), ctx_(ctx) {}
 
-  void build(const json& j, const std::string& pointer, SceneObject* parent,
+  void build(const json& j, const std::string& written_at, SceneObject* parent,
              std::vector<std::unique_ptr<SceneObject>>& roots) {
     if (!j.is_object()) {
-      ctx_.error(pointer, std::string("expected an object, got ") + j.type_name());
+      ctx_.error(written_at, std::string("expected an object, got ") + j.type_name());
       return;
     }
-    static const std::set<std::string> kKeys = {"name",  "tag",        "active",   "position", "rotation",
-                                                "scale", "components", "children", "comment"};
+    const Places at(j, written_at);
+    static const std::set<std::string> kKeys = {"name",     "tag",      "active",     "position",
+                                                "rotation", "scale",    "components", "children",
+                                                "comment",  kOriginKey, kEntryKey,    kEntryKeysKey};
     for (auto& [key, _] : j.items())
-      if (!kKeys.count(key)) ctx_.error(pointer + "/" + key, "unknown key \"" + key + "\" of an object");
+      if (!kKeys.count(key)) ctx_.error(at.of(key), "unknown key \"" + key + "\" of an object");
 
     std::string name = "Object";
     if (j.contains("name")) {
       if (j["name"].is_string())
         name = j["name"].get<std::string>();
       else
-        ctx_.error(pointer + "/name", "expected a string");
+        ctx_.error(at.of("name"), "expected a string");
     }
     SceneObject* object = nullptr;
     if (parent) {
@@ -143,59 +287,80 @@ class Builder {
       if (j["tag"].is_string())
         object->set_tag(j["tag"].get<std::string>());
       else
-        ctx_.error(pointer + "/tag", "expected a string");
+        ctx_.error(at.of("tag"), "expected a string");
     }
     if (j.contains("active")) {
       if (j["active"].is_boolean())
         object->set_active(j["active"].get<bool>());
       else
-        ctx_.error(pointer + "/active", "expected a boolean");
+        ctx_.error(at.of("active"), "expected a boolean");
     }
-    read_transform(j, pointer, *object);
+    read_transform(j, at, *object);
     if (j.contains("components")) {
       if (!j["components"].is_array())
-        ctx_.error(pointer + "/components", "expected an array");
+        ctx_.error(at.of("components"), "expected an array");
       else
         for (std::size_t i = 0; i < j["components"].size(); ++i)
-          build_component(j["components"][i], pointer + "/components/" + std::to_string(i), *object);
+          build_component(j["components"][i], at.of("components") + "/" + std::to_string(i), *object);
     }
     if (j.contains("children")) {
       if (!j["children"].is_array())
-        ctx_.error(pointer + "/children", "expected an array");
+        ctx_.error(at.of("children"), "expected an array");
       else
         for (std::size_t i = 0; i < j["children"].size(); ++i)
-          build(j["children"][i], pointer + "/children/" + std::to_string(i), object, roots);
+          build(j["children"][i], at.of("children") + "/" + std::to_string(i), object, roots);
     }
   }
 
  private:
-  void read_transform(const json& j, const std::string& pointer, SceneObject& object) {
+  // Where each key of an expanded object or component was written: in its own file, or (for what an
+  // including prefab entry set) in that entry.
+  struct Places {
+    std::string origin;
+    std::string entry;
+    std::set<std::string> entry_keys;
+    Places(const json& j, const std::string& fallback) : origin(fallback) {
+      if (auto it = j.find(kOriginKey); it != j.end() && it->is_string()) origin = it->get<std::string>();
+      if (auto it = j.find(kEntryKey); it != j.end() && it->is_string()) entry = it->get<std::string>();
+      if (auto it = j.find(kEntryKeysKey); it != j.end() && it->is_array())
+        for (const auto& k : *it)
+          if (k.is_string()) entry_keys.insert(k.get<std::string>());
+    }
+    std::string of(const std::string& key) const {
+      return (entry_keys.count(key) ? entry : origin) + "/" + key;
+    }
+  };
+
+  void read_transform(const json& j, const Places& at, SceneObject& object) {
     glm::vec3 v;
     if (j.contains("position")) {
       if (auto err = read_floats(j["position"], &v[0], 3); err.empty())
         object.set_local_position(v);
       else
-        ctx_.error(pointer + "/position", err);
+        ctx_.error(at.of("position"), err);
     }
     if (j.contains("rotation")) {
       if (auto err = read_floats(j["rotation"], &v[0], 3); err.empty())
         object.set_local_euler_angles(v);
       else
-        ctx_.error(pointer + "/rotation", err + " (Euler angles in degrees)");
+        ctx_.error(at.of("rotation"), err + " (Euler angles in degrees)");
     }
     if (j.contains("scale")) {
       if (auto err = read_floats(j["scale"], &v[0], 3); err.empty())
         object.set_local_scale(v);
       else
-        ctx_.error(pointer + "/scale", err);
+        ctx_.error(at.of("scale"), err);
     }
   }
 
-  void build_component(const json& j, const std::string& pointer, SceneObject& object) {
+  void build_component(const json& j, const std::string& written_at, SceneObject& object) {
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
-      ctx_.error(pointer, "expected {\"type\": \"ComponentName\", ...fields}");
+      ctx_.error(j.is_object() ? Places(j, written_at).origin : written_at,
+                 "expected {\"type\": \"ComponentName\", ...fields}");
       return;
     }
+    const Places at(j, written_at);
+    const std::string pointer = at.origin;
     std::string type = j["type"].get<std::string>();
     const TypeInfo* info = world_.registry().find(type);
     if (!info) {
@@ -207,8 +372,9 @@ class Builder {
     }
     std::unique_ptr<Component> component = info->create();
     for (auto& [key, value] : j.items()) {
-      if (key == "type" || key == "comment") continue;
-      std::string field_pointer = pointer + "/" + key;
+      if (key == "type" || key == "comment" || key == kOriginKey || key == kEntryKey || key == kEntryKeysKey)
+        continue;
+      std::string field_pointer = at.of(key);
       if (key == "enabled") {
         if (value.is_boolean())
           component->set_enabled(value.get<bool>());
@@ -272,7 +438,7 @@ std::optional<SceneData> scene_from_document(const json& doc, const std::string&
   data.file = path;
   data.name = doc.contains("name") && doc["name"].is_string() ? doc["name"].get<std::string>()
                                                               : std::filesystem::path(path).stem().string();
-  Expander expander{asset_root, errors, {}};
+  Expander expander{asset_root, errors, path};
   data.objects = json::array();
   const json& objects = doc["objects"];
   for (std::size_t i = 0; i < objects.size(); ++i)
@@ -295,8 +461,9 @@ std::optional<SceneData> prefab_from_document(const json& doc, const std::string
   data.file = path;
   data.name = std::filesystem::path(path).stem().string();
   data.prefab = true;
-  Expander expander{asset_root, errors, {}};
-  // Depth 1, as when a scene entry includes this file, so self-inclusion is caught at the same depth.
+  Expander expander{asset_root, errors, path};
+  // Depth 1, as when a scene entry includes this file.
+  expander.including.push_back(Expander::identity(path));
   data.objects = json::array({expander.expand(doc["object"], path, "/object", 1)});
   if (!errors.empty()) return std::nullopt;
   return data;
@@ -340,19 +507,78 @@ std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, cons
   return roots;
 }
 
+namespace {
+
+// Builds `data` in a scratch World and adds what that finds to `errors`.
+void check_built(const SceneData& data, const std::string& asset_root, std::vector<std::string>& errors) {
+  WorldSettings settings;
+  settings.asset_root = asset_root;
+  World scratch(settings);
+  auto roots = build_scene_objects(scratch, data, errors);
+  scratch.discard_detached(roots);
+}
+
+// A prefab such as a level refers to objects of the scene it is placed in, so it can only be judged there.
+// Checks the prefab inside every scene under <asset_root>/scenes that includes it (at any depth) and keeps
+// the errors that lie in the prefab file, named as the caller spelled it. Returns false when no scene
+// includes it.
+bool check_in_including_scenes(const std::string& path, const std::string& asset_root,
+                               std::vector<std::string>& errors) {
+  const std::string id = Expander::identity(path);
+  std::set<std::string> found;
+  bool included = false;
+  std::error_code ec;
+  std::vector<std::filesystem::path> scenes;
+  for (auto it =
+           std::filesystem::recursive_directory_iterator(std::filesystem::path(asset_root) / "scenes", ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".json") scenes.push_back(it->path());
+  std::sort(scenes.begin(), scenes.end());
+  for (const auto& scene : scenes) {
+    std::vector<std::string> scene_errors;
+    auto doc = parse_file(scene.string(), scene_errors);
+    if (!doc || !doc->is_object() || !doc->contains("objects")) continue;
+    SceneData data;
+    data.file = scene.string();
+    Expander expander{asset_root, scene_errors, data.file};
+    data.objects = json::array();
+    const json& objects = (*doc)["objects"];
+    if (!objects.is_array()) continue;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      data.objects.push_back(expander.expand(objects[i], data.file, "/objects/" + std::to_string(i), 0));
+    std::string spelling;
+    for (const auto& [file, _] : expander.prefab_documents)
+      if (Expander::identity(file) == id) spelling = file;
+    // A scene that does not expand cleanly cannot judge the prefab; without one that does, the prefab is
+    // checked on its own.
+    if (spelling.empty() || !scene_errors.empty()) continue;
+    included = true;
+    check_built(data, asset_root, scene_errors);
+    const std::string prefix = spelling + ": ";
+    for (const auto& e : scene_errors)
+      if (e.rfind(prefix, 0) == 0) found.insert(one_line(path + ": " + e.substr(prefix.size())));
+  }
+  errors.insert(errors.end(), found.begin(), found.end());
+  return included;
+}
+
+}  // namespace
+
 std::vector<std::string> validate_scene_file(const std::string& path, const std::string& asset_root) {
   std::vector<std::string> errors;
   auto doc = parse_file(path, errors);
   if (!doc) return errors;
-  auto data = is_prefab_document(*doc) ? prefab_from_document(*doc, path, asset_root, errors)
-                                       : scene_from_document(*doc, path, asset_root, errors);
+  const bool prefab = is_prefab_document(*doc);
+  auto data = prefab ? prefab_from_document(*doc, path, asset_root, errors)
+                     : scene_from_document(*doc, path, asset_root, errors);
   for (auto& e : errors) e = one_line(e);
   if (!data) return errors;
-  WorldSettings settings;
-  settings.asset_root = asset_root;
-  World scratch(settings);
-  auto roots = build_scene_objects(scratch, *data, errors);
-  scratch.discard_detached(roots);
+  if (prefab) {
+    // What the prefab says about itself stands; its references are judged where it is placed.
+    std::vector<std::string> in_context;
+    if (check_in_including_scenes(path, asset_root, in_context)) return in_context;
+  }
+  check_built(*data, asset_root, errors);
   return errors;
 }
 

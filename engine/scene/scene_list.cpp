@@ -1,7 +1,9 @@
 #include "engine/scene/scene_list.h"
 
-#include <fstream>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+
+#include "engine/scene/json_file.h"
 
 namespace engine {
 
@@ -12,16 +14,11 @@ std::optional<int> SceneList::index_of(std::string_view name) const {
 }
 
 std::optional<SceneList> SceneList::load(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot open the scene list";
-    return std::nullopt;
-  }
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded()) {
-    error = path + ": not valid JSON";
-    return std::nullopt;
-  }
+  auto read = read_json_file(path, error);
+  if (!read) return std::nullopt;
+  const nlohmann::json& doc = *read;
+  // Scene files are named relative to the assets folder, which holds flows/ and this list.
+  const std::string asset_root = std::filesystem::path(path).parent_path().parent_path().string();
   if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
     error = path + ": /scenes: expected an array of scenes";
     return std::nullopt;
@@ -33,6 +30,10 @@ std::optional<SceneList> SceneList::load(const std::string& path, std::string& e
     if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
         !s["file"].is_string()) {
       error = where + ": expected {\"name\": string, \"file\": string}";
+      return std::nullopt;
+    }
+    if (std::string why = asset_path_error(s["file"].get<std::string>(), asset_root); !why.empty()) {
+      error = one_line(where + "/file: " + why);
       return std::nullopt;
     }
     list.scenes.push_back({s["name"].get<std::string>(), s["file"].get<std::string>()});

@@ -43,7 +43,7 @@ std::string one_line(std::string text) {
   return text;
 }
 
-enum class Outcome { ok, in_use, damaged, failed };
+enum class Outcome { ok, in_use, damaged, foreign, failed };
 
 struct Attempt {
   Outcome outcome = Outcome::ok;
@@ -51,30 +51,43 @@ struct Attempt {
   int code = SQLITE_OK;  // the SQLite result behind a failure
 };
 
-// Reading a damaged file can ask SQLite for an absurd allocation (a record that claims gigabytes), which
-// comes back as out of memory. While we read the file's own contents, that is damage, not a shortage of
-// memory: our store is a few kilobytes.
+// While SQLite reads the file's own contents with our fixed statements, an error that is not about the
+// disk, the descriptors or the lock can only come from what the file holds: a record that claims gigabytes
+// (out of memory), a schema SQLite cannot parse (SQL error), a value too big or of the wrong kind. That is
+// positive evidence of damage. Our store is a few kilobytes, so running out of memory on it is not a real
+// shortage either.
 Attempt reading_contents(Attempt a) {
-  if (a.outcome == Outcome::failed && (a.code & 0xff) == SQLITE_NOMEM) a.outcome = Outcome::damaged;
+  if (a.outcome != Outcome::failed) return a;
+  switch (a.code & 0xff) {
+    case SQLITE_NOMEM:
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA:
+    case SQLITE_TOOBIG:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_FORMAT:
+    case SQLITE_RANGE:
+      a.outcome = Outcome::damaged;
+      break;
+    default:
+      break;
+  }
   return a;
 }
 
-// Which SQLite failures mean "this file is not a store we can read" (move it aside) versus a condition
-// that a fresh file would not cure or that must not cost the player their data (report it).
+// Only SQLite's own verdict that the file is damaged moves it aside. Everything else (an I/O error, a full
+// disk, too few descriptors, no permission, a read-only file) is a passing condition of the machine, not of
+// the file: moving a healthy store aside for it would hide the player's progress behind a fresh one.
 Outcome classify(int rc) {
   switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return Outcome::in_use;
-    case SQLITE_NOMEM:
-    case SQLITE_READONLY:
-    case SQLITE_FULL:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-    case SQLITE_INTERRUPT:
-      return Outcome::failed;
-    default:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
       return Outcome::damaged;
+    default:
+      return Outcome::failed;
   }
 }
 
@@ -195,6 +208,10 @@ struct SettingsStore::Impl {
   // Checks the file before SQLite opens it: SQLite deletes the journal beside a file it cannot read,
   // and that journal may hold the newest values, so a foreign file must be moved away untouched.
   Attempt check_header() const {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(path, ec);
+    if (st.type() == fs::file_type::not_found) return {};
+    if (st.type() != fs::file_type::regular) return {Outcome::failed, "it is not a regular file"};
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};  // missing (created below) or unopenable (SQLite reports it)
     unsigned char header[20] = {};
@@ -216,7 +233,8 @@ struct SettingsStore::Impl {
   // store is moved aside exactly as it was found.
   Attempt load() {
     if (Attempt a = check_header(); a.outcome != Outcome::ok) return a;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
       Attempt a = sqlite_failure(rc, "open");
       // Cannot even create a missing file: a directory problem, not a damaged store.
@@ -224,6 +242,9 @@ struct SettingsStore::Impl {
       return a;
     }
     sqlite3_extended_result_codes(db, 1);
+    // Until the file is known to be ours, closing must not fold its journal into it: a file that is moved
+    // aside or left alone keeps exactly the bytes it had.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (sqlite3_db_readonly(db, "main") == 1) return {Outcome::failed, "the file is read-only"};
 
     Attempt a = reading_contents(run("PRAGMA quick_check", [](sqlite3_stmt* s) {
@@ -248,6 +269,18 @@ struct SettingsStore::Impl {
                                return Attempt{Outcome::damaged, "its settings table has another layout"};
                              }));
     if (a.outcome != Outcome::ok) return a;
+    if (!has_table) {
+      // Without our table, a database that holds anything at all belongs to some other program.
+      std::string names;
+      a = reading_contents(run("SELECT name FROM sqlite_schema ORDER BY name", [&names](sqlite3_stmt* s) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        names += (names.empty() ? "" : ", ") + std::string(name ? name : "?");
+        return Attempt{};
+      }));
+      if (a.outcome != Outcome::ok) return a;
+      if (!names.empty())
+        return {Outcome::foreign, "it is an SQLite database of another program (it holds " + names + ")"};
+    }
 
     values.clear();
     if (has_table) {
@@ -282,14 +315,35 @@ struct SettingsStore::Impl {
                             " ON CONFLICT (key) DO UPDATE SET value = excluded.value",
                             -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
     if (rc != SQLITE_OK) return sqlite_failure(rc, "prepare write");
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return {};
   }
 
   // Moves the damaged file and its journal files to "<stem>.corrupt-<stamp>[-n]" and returns that path,
   // or an empty path (with `error` set) when it could not be moved.
+  //
+  // The journal may hold the only copy of the newest values, and SQLite deletes a journal that has no
+  // database beside it. So the whole set is first linked under the new name and only then unlinked from the
+  // old one, journals first: a kill at any step leaves every file whole under one name or both.
   fs::path move_aside(std::string& error) const {
     const std::string stamp = utc_stamp(now ? now() : std::chrono::system_clock::now());
     const fs::path base = path.parent_path() / (path.stem().string() + ".corrupt-" + stamp);
+    // An empty journal holds nothing, and the -shm file is only SQLite's index of a journal: they go with
+    // the database only beside a journal that holds something, and are otherwise dropped.
+    std::vector<std::pair<fs::path, std::string>> files = {{path, ""}};
+    std::error_code ec;
+    const fs::path wal = with_suffix(path, "-wal");
+    const bool journal =
+        exists_no_throw(wal) && !(fs::is_regular_file(wal, ec) && fs::file_size(wal, ec) == 0 && !ec);
+    for (const char* s : kSidecars) {
+      const fs::path p = with_suffix(path, s);
+      if (!exists_no_throw(p)) continue;
+      if (journal) {
+        files.emplace_back(p, s);
+      } else {
+        ::unlink(p.c_str());
+      }
+    }
     for (int n = 1; n < 1000; ++n) {
       fs::path target = base;
       if (n > 1) {
@@ -299,26 +353,58 @@ struct SettingsStore::Impl {
       bool taken = exists_no_throw(target);
       for (const char* s : kSidecars) taken = taken || exists_no_throw(with_suffix(target, s));
       if (taken) continue;
-      const int err = rename_no_replace(path, target);
-      if (err == EEXIST) continue;
-      if (err != 0) {
-        error = "could not move it aside to " + target.string() + ": " + std::strerror(err);
-        return {};
-      }
-      // A journal left beside a fresh file would be replayed into it, so it moves with its database.
-      for (const char* s : kSidecars) {
-        const fs::path from = with_suffix(path, s);
-        if (!exists_no_throw(from)) continue;
-        if (const int e = rename_no_replace(from, with_suffix(target, s)); e != 0) {
-          error = "moved it to " + target.string() + " but could not move " + from.string() + ": " +
-                  std::strerror(e);
-          return {};
-        }
-      }
-      return target;
+      if (link_set(files, target, error)) return target;
+      if (!error.empty()) return {};
     }
     error = "could not find a free name beside it to move it to";
     return {};
+  }
+
+  // Links every file of `files` to `target` + its suffix, then removes the originals. False with `error`
+  // empty when the name was taken meanwhile (try the next one).
+  static bool link_set(const std::vector<std::pair<fs::path, std::string>>& files, const fs::path& target,
+                       std::string& error) {
+    std::vector<fs::path> made;
+    auto undo = [&made] {
+      for (const auto& m : made) ::unlink(m.c_str());
+    };
+    for (const auto& [from, suffix] : files) {
+      const fs::path to = with_suffix(target, suffix);
+      if (::link(from.c_str(), to.c_str()) == 0) {
+        made.push_back(to);
+        continue;
+      }
+      const int err = errno;
+      undo();
+      if (err == EEXIST) return false;
+      if (err == EPERM || err == EOPNOTSUPP || err == EXDEV || err == EMLINK)
+        return rename_set(files, target, error);
+      error = "could not move it aside to " + target.string() + ": " + std::strerror(err);
+      return false;
+    }
+    // Every file now has a second name; dropping the old names in any order loses nothing.
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+      if (::unlink(it->first.c_str()) != 0) {
+        error = "copied it to " + target.string() + " but could not remove " + it->first.string() + ": " +
+                std::strerror(errno);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // For a file system without hard links: journals first, so a database never sits beside a journal that
+  // is not its own.
+  static bool rename_set(const std::vector<std::pair<fs::path, std::string>>& files, const fs::path& target,
+                         std::string& error) {
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+      const fs::path to = with_suffix(target, it->second);
+      if (const int e = rename_no_replace(it->first, to); e != 0) {
+        error = "could not move " + it->first.string() + " aside to " + to.string() + ": " + std::strerror(e);
+        return false;
+      }
+    }
+    return true;
   }
 };
 
@@ -339,6 +425,12 @@ StoreOpenResult SettingsStore::open(const fs::path& path) {
     s.release_lock();
     return StoreOpenResult{false, one_line(s.name() + ": " + why)};
   };
+  // A condition of the machine, not of the file: the player must hear that nothing was lost.
+  auto fail_kept = [&](std::string why) {
+    const bool had_file = exists_no_throw(s.path);
+    return fail(why + (had_file ? "; the saved progress in it is safe: the file was left as it is"
+                                : "; nothing was changed"));
+  };
   auto in_use = [&] {
     s.close_db();
     s.release_lock();
@@ -351,11 +443,24 @@ StoreOpenResult SettingsStore::open(const fs::path& path) {
 
   const fs::path lock_path = with_suffix(path, ".lock");
   // Close-on-exec: a spawned link opener (or anything it starts) must not inherit and hold the lock.
-  s.lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (s.lock_fd < 0) return fail("cannot open lock file " + lock_path.string() + ": " + std::strerror(errno));
+  // No following of links: a link planted in the data dir must not make us create or write a file elsewhere.
+  s.lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (s.lock_fd < 0) {
+    const int err = errno;
+    if (err == ELOOP)
+      return fail_kept(lock_path.string() + " is a symbolic link, and the store is never opened through one");
+    return fail_kept("cannot open lock file " + lock_path.string() + ": " + std::strerror(err));
+  }
   if (flock(s.lock_fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return in_use();
-    return fail("cannot lock " + lock_path.string() + ": " + std::strerror(errno));
+    return fail_kept("cannot lock " + lock_path.string() + ": " + std::strerror(errno));
+  }
+  // A link as the database or a journal would have SQLite read and write a file outside the data dir, or
+  // (for a journal) see the store as damaged. Checked under the lock, so no other copy of the game races it.
+  for (const std::string suffix : {"", "-wal", "-shm"}) {
+    const fs::path p = with_suffix(path, suffix);
+    if (fs::symlink_status(p, ec).type() == fs::file_type::symlink)
+      return fail_kept(p.string() + " is a symbolic link, and the store is never opened through one");
   }
 
   Attempt a = s.load();
@@ -373,11 +478,15 @@ StoreOpenResult SettingsStore::open(const fs::path& path) {
       return {true, {}};
     case Outcome::in_use:
       return in_use();
+    case Outcome::foreign:
+      return fail(a.reason +
+                  "; it was left as it is and no store was started over it: move it away or use "
+                  "another data directory");
     case Outcome::damaged:
     case Outcome::failed:
       break;
   }
-  return fail(a.reason);
+  return fail_kept(a.reason);
 }
 
 void SettingsStore::close() {

@@ -32,8 +32,13 @@ struct StoreOpenResult {
 // Exclusivity: open() takes a non-blocking exclusive flock on "<file>.lock"; the kernel drops it when the
 // process dies, so a crashed game never leaves the store locked. A store held by another process is
 // reported as in use and left untouched.
-// Damage: a file that SQLite cannot read as our store is renamed to "<stem>.corrupt-<UTC time>" next to
-// it (never deleted, never overwritten), one log line names both files, and a fresh store is created.
+// Damage: only positive evidence (a header that is not SQLite's, an integrity check that fails, SQLite
+// reporting the file corrupt or not a database, a table of another layout) counts. Such a file and its
+// journals are moved to "<stem>.corrupt-<UTC time>" next to it (never deleted, never overwritten), one log
+// line names both files, and a fresh store is created.
+// Everything else is not the file's fault and leaves it exactly as it was: an I/O error, a full disk, too
+// few descriptors, a permission or lock problem, a link in place of the file or a journal (never followed),
+// or an SQLite database of another program. open() then fails with one line that says so.
 //
 // No exception leaves this class; SQLite failures come back as results, `false` and log lines.
 // Main thread only.

@@ -2,6 +2,7 @@
 
 #include "engine/audio/sound_emitter.h"
 #include "engine/behaviour/registry.h"
+#include "engine/device/desktop_link_opener.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
@@ -23,6 +24,14 @@ namespace game {
 
 namespace {
 
+// A link field left empty takes the build's configured address; anything else must be a link the device
+// would open, so a scene with a bad one fails validate rather than the player's click.
+std::string link_address(const std::string& url) {
+  if (url.empty()) return {};
+  const auto why = engine::link_refusal(url);
+  return why ? "not a link that is opened: " + *why : std::string();
+}
+
 // The screens of the main flow and their scene helpers.
 void register_menu_screens(engine::ComponentRegistry& r) {
   using MM = MainMenuControllerScript;
@@ -30,8 +39,8 @@ void register_menu_screens(engine::ComponentRegistry& r) {
       .field("Canvas", &MM::Canvas)
       .field("GameEconomyText", &MM::GameEconomyText)
       .field("gameEconomy", &MM::gameEconomy)
-      .field("MoreGamesLink", &MM::MoreGamesLink)
-      .field("RateUsLink", &MM::RateUsLink)
+      .checked_field("MoreGamesLink", &MM::MoreGamesLink, link_address)
+      .checked_field("RateUsLink", &MM::RateUsLink, link_address)
       .op("OnPlay", &MM::OnPlay)
       .op("onMoreGames", &MM::onMoreGames)
       .op("onRateUs", &MM::onRateUs)
@@ -100,10 +109,10 @@ void register_menu_screens(engine::ComponentRegistry& r) {
                    {"Tessaly", Publisher::Tessaly},
                    {"Oxbrae", Publisher::Oxbrae},
                    {"Quillon", Publisher::Quillon}})
-      .field("PrivacyPolicyLinkss", &ConsentScript::PrivacyPolicyLinkss)
-      .field("TermsConditionsLinkss", &ConsentScript::TermsConditionsLinkss)
-      .field("PrivacyPolicyLink", &ConsentScript::PrivacyPolicyLink)
-      .field("TermConditionsLink", &ConsentScript::TermConditionsLink)
+      .checked_field("PrivacyPolicyLinkss", &ConsentScript::PrivacyPolicyLinkss, link_address)
+      .checked_field("TermsConditionsLinkss", &ConsentScript::TermsConditionsLinkss, link_address)
+      .checked_field("PrivacyPolicyLink", &ConsentScript::PrivacyPolicyLink, link_address)
+      .checked_field("TermConditionsLink", &ConsentScript::TermConditionsLink, link_address)
       .op("Yes", &ConsentScript::Yes)
       .op("No", &ConsentScript::No)
       .op("openPrivacyPolicy", &ConsentScript::openPrivacyPolicy)

@@ -16,7 +16,12 @@ namespace pkg {
 //
 // A session runs for hours, so nothing grows with it: the lines this run wrote are read back from the file
 // when the report asks for them, and of a long run only the first kFirstKept and the latest kLatestKept are
-// handed out (the file keeps all), with the number left out in between.
+// handed out, with the number left out in between. Nor does the file grow across sessions: once it would
+// pass kMaxFileBytes it becomes "<file>.1" (replacing the one before) and a new file starts, so the newest
+// lines are kept and the two files together stay under 2 * kMaxFileBytes.
+//
+// The file is opened without following a link and only if it is a regular file: a link planted in the data
+// dir must not make the game append to a file elsewhere, and a FIFO must not stall it.
 class JsonlLog {
  public:
   using LogFn = std::function<void(const std::string&)>;
@@ -30,6 +35,7 @@ class JsonlLog {
 
   static constexpr std::size_t kFirstKept = 250;
   static constexpr std::size_t kLatestKept = 250;
+  static constexpr long kMaxFileBytes = 1024 * 1024;
 
   void append(nlohmann::json line);
   // This run's lines in the order they came: the first ones, then the latest.
@@ -45,7 +51,10 @@ class JsonlLog {
     std::vector<std::string> first;
     std::deque<std::string> latest;
     void add(std::string text);
+    void add(const Kept& later);
   };
+  bool open_file();
+  void rotate();
   void fail(const std::string& what);
   Kept read_back() const;
 
@@ -56,6 +65,7 @@ class JsonlLog {
   long start_ = 0;          // where this run's lines begin in the file
   std::size_t count_ = 0;   // lines appended by this run
   Kept memory_;             // lines that found no file
+  Kept rotated_;            // this run's lines in files rotated away since it started
 };
 
 }  // namespace pkg

@@ -194,7 +194,8 @@ TEST(BadInput, AnUnwritableDataDirectoryIsNamedAndKeepsItsProgress) {
   }
 }
 
-// The one bad input that does not stop the game: a damaged store is kept aside untouched and play goes on.
+// The one bad input that does not stop the game: a damaged store is kept aside untouched, the player is told
+// in one line, and play goes on.
 TEST(BadInput, ACorruptSettingsFileIsMovedAsideUntouchedAndTheRunGoesOn) {
   const fs::path dir = robustness::fresh_dir("corrupt-store");
   const std::string garbage = "these bytes were never an SQLite database\n";
@@ -204,13 +205,16 @@ TEST(BadInput, ACorruptSettingsFileIsMovedAsideUntouchedAndTheRunGoesOn) {
       {"--headless", "--data-dir", dir.string(), "--frames", "5", "--report", report.string()},
       dir / "stderr.txt");
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
-  EXPECT_EQ(r.stderr_text, "");
 
   std::vector<fs::path> moved;
   for (const auto& e : fs::directory_iterator(dir))
     if (e.path().filename().string().rfind("settings.corrupt-", 0) == 0) moved.push_back(e.path());
   ASSERT_EQ(moved.size(), 1u);
   EXPECT_EQ(robustness::read_file(moved[0]), garbage);
+  // Said on stderr too: a headless run's report may never be read.
+  const auto lines = lines_of(r.stderr_text);
+  ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
+  EXPECT_NE(lines[0].find(moved[0].string()), std::string::npos) << lines[0];
   const std::string text = robustness::read_file(report);
   const std::string name = moved[0].filename().string();
   std::size_t mentions = 0;

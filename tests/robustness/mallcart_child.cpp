@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,46 @@ Finished run_mallcart(const std::vector<std::string>& args, const fs::path& stde
   if (pid < 0) {
     f.stderr_text = std::string("cannot start ") + MALLCART_BINARY;
     return f;
+  }
+  f.exit_code = wait_for(pid);
+  f.stderr_text = read_file(stderr_file);
+  return f;
+}
+
+Finished run_mallcart_with(const std::vector<std::string>& args, const fs::path& stderr_file,
+                           const ChildSetup& setup) {
+  std::vector<std::string> text = {MALLCART_BINARY};
+  text.insert(text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
+  env_text.insert(env_text.end(), setup.environment.begin(), setup.environment.end());
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  Finished f;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    f.stderr_text = "cannot fork";
+    return f;
+  }
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to exec.
+    const int err = ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = ::open("/dev/null", O_WRONLY);
+    if (err < 0 || out < 0 || dup2(err, STDERR_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+    ::close(err);
+    ::close(out);
+    if (setup.max_open_files >= 0) {
+      const rlimit limit{static_cast<rlim_t>(setup.max_open_files),
+                         static_cast<rlim_t>(setup.max_open_files)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
   }
   f.exit_code = wait_for(pid);
   f.stderr_text = read_file(stderr_file);

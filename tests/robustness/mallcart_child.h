@@ -25,6 +25,16 @@ struct Finished {
 // Runs mallcart to its end.
 Finished run_mallcart(const std::vector<std::string>& args, const std::filesystem::path& stderr_file);
 
+// What run_mallcart_with changes in the child before it starts mallcart.
+struct ChildSetup {
+  long max_open_files = -1;              // RLIMIT_NOFILE, soft and hard; -1 leaves it
+  std::vector<std::string> environment;  // extra "NAME=VALUE" entries
+};
+
+// Runs mallcart to its end under `setup`.
+Finished run_mallcart_with(const std::vector<std::string>& args, const std::filesystem::path& stderr_file,
+                           const ChildSetup& setup);
+
 std::string read_file(const std::filesystem::path& path);
 
 // A fresh directory under the temp folder, unique to this process and `name`.

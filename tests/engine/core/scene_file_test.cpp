@@ -236,9 +236,11 @@ TEST(SceneFile, APrefabFileIsValidatedAsThePrefabItIs) {
        "/object/components/0/pings: expected an integer, got string"},
       {"prefabs/bad_child.json", R"({"object": {"children": [{"components": [{"type": "Nope"}]}]}})",
        "/object/children/0/components/0/type: unknown component \"Nope\""},
-      {"prefabs/dangling.json", R"({"object": {"name": "P", "components": [{"type": "Target", "other": "P/Gone"}]}})",
+      {"prefabs/dangling.json",
+       R"({"object": {"name": "P", "components": [{"type": "Target", "other": "P/Gone"}]}})",
        "/object/components/0/other: reference to \"P/Gone\": no such object"},
-      {"prefabs/self.json", R"({"object": {"children": [{"prefab": "prefabs/self.json"}]}})", "nest too deeply"},
+      {"prefabs/self.json", R"({"object": {"children": [{"prefab": "prefabs/self.json"}]}})",
+       "includes itself"},
   };
   for (const Case& c : cases) {
     const std::string path = write_temp(c.name, c.text);

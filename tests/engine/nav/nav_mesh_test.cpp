@@ -202,12 +202,42 @@ TEST(NavMeshImage, DamagedImagesAreRefusedWithSourceAndOffset) {
   const std::uint64_t digest = fnv(tile, tile_size);
   std::memcpy(&forged[kFirstTile + 4], &digest, 8);
 
+  // A tile whose checksum matches but whose first detail mesh has no triangles: Detour's nearest-point
+  // query would then read through a null triangle.
+  std::vector<std::uint8_t> no_triangles = good;
+  {
+    std::uint8_t* t = &no_triangles[kFirstTile + 12];
+    std::int32_t polys = 0, verts = 0, links = 0;
+    std::memcpy(&polys, t + 6 * 4, 4);
+    std::memcpy(&verts, t + 7 * 4, 4);
+    std::memcpy(&links, t + 8 * 4, 4);
+    // Header 100 bytes, vertices 12 each, polygons 32, links 12; in a detail mesh the triangle count is
+    // byte 9.
+    const std::size_t detail = 100 + 12 * static_cast<std::size_t>(verts) +
+                               32 * static_cast<std::size_t>(polys) + 12 * static_cast<std::size_t>(links);
+    t[detail + 9] = 0;
+    const std::uint64_t d = fnv(t, tile_size);
+    std::memcpy(&no_triangles[kFirstTile + 4], &d, 8);
+  }
+
+  // Mesh parameters whose polygon ids would leave no bits for the salt (Detour wraps that around and accepts
+  // it), and tiles a thousand times narrower than any build makes (a query would visit each slot).
+  std::vector<std::uint8_t> huge_max_polys = good;
+  const std::int32_t max_polys = 318701568;
+  std::memcpy(&huge_max_polys[4 + 4 + 8 + 24], &max_polys, 4);
+  std::vector<std::uint8_t> tiny_tiles = good;
+  const float tile_width = 1e-30f;
+  std::memcpy(&tiny_tiles[4 + 4 + 8 + 12], &tile_width, 4);
+
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
     const char* expected;
   };
   const Case cases[] = {
+      {"empty detail mesh", no_triangles, "detail mesh 0 has no triangles"},
+      {"polygon ids overflow", huge_max_polys, "too many tiles and polygons"},
+      {"tiny tiles", tiny_tiles, "bad mesh parameters"},
       {"empty", {}, "byte 0: not a navmesh image"},
       {"bad magic", bad_magic, "byte 0: not a navmesh image"},
       {"header cut", {good.begin(), good.begin() + 20}, "truncated header"},

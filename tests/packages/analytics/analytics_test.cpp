@@ -97,4 +97,34 @@ TEST_F(AnalyticsTest, LongLogsKeepTheirFirstAndLatestLinesInMemoryAndAllInTheFil
   EXPECT_EQ(read_lines(dir_ / "long.jsonl").size(), total);
 }
 
+// A long session rotates its file more than once: each file stays under the cap, the newest lines stay on
+// disk, and this run's report still starts with its first lines and ends with its latest.
+TEST_F(AnalyticsTest, AFullLogRotatesKeepingTheNewestLinesAndTheRunsReport) {
+  const std::string padding(2000, 'x');
+  const std::size_t total = 2 * pkg::JsonlLog::kMaxFileBytes / 2000 + 300;  // past two rotations
+  const auto file = dir_ / "ads.jsonl";
+  {
+    pkg::JsonlLog log(
+        file, [this](const std::string& l) { log_.push_back(l); }, false);
+    for (std::size_t i = 0; i < total; ++i) log.append({{"n", i}, {"pad", padding}});
+    const auto kept = log.lines();
+    ASSERT_EQ(kept.size(), pkg::JsonlLog::kFirstKept + pkg::JsonlLog::kLatestKept);
+    EXPECT_EQ(kept.front()["n"], 0);
+    EXPECT_EQ(kept.back()["n"], total - 1);
+    EXPECT_EQ(log.omitted(), total - kept.size());
+  }
+  EXPECT_TRUE(log_.empty()) << log_.front();
+  auto older = file;
+  older += ".1";
+  ASSERT_TRUE(std::filesystem::exists(older));
+  EXPECT_LE(std::filesystem::file_size(file), static_cast<std::uintmax_t>(pkg::JsonlLog::kMaxFileBytes));
+  EXPECT_LE(std::filesystem::file_size(older), static_cast<std::uintmax_t>(pkg::JsonlLog::kMaxFileBytes));
+  const auto newest = read_lines(file);
+  const auto before = read_lines(older);
+  ASSERT_FALSE(newest.empty());
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(newest.back()["n"], total - 1);
+  EXPECT_EQ(before.back()["n"].get<std::size_t>() + 1, newest.front()["n"].get<std::size_t>());
+}
+
 }  // namespace
