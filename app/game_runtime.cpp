@@ -81,6 +81,8 @@ bool GameRuntime::start(std::string& error) {
   register_all_components();
   engine::WorldSettings settings;
   settings.asset_root = options_.asset_dir.empty() ? std::string(MALLCART_ASSET_DIR) : options_.asset_dir;
+  // Headless frames are simulated, not timed: loads take the same frames on every machine.
+  settings.background_loads_in_lockstep = options_.headless;
   world_ = std::make_unique<engine::World>(settings);
   engine::World* world = world_.get();
   services_ = std::make_unique<Services>([world](std::string line) { world->log(std::move(line)); });
