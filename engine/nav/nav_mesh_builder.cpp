@@ -255,7 +255,10 @@ std::string write_file(const std::filesystem::path& path, const std::vector<std:
   std::filesystem::create_directories(path.parent_path(), ec);
   if (ec) return "cannot create " + path.parent_path().string() + ": " + ec.message();
   std::filesystem::path tmp = path;
-  tmp += ".tmp" + std::to_string(static_cast<long>(::getpid()));
+  // Builds run on loading threads too, and a superseded load's may still be writing the same image: each
+  // write gets a file of its own.
+  static std::atomic<unsigned> writes{0};
+  tmp += ".tmp" + std::to_string(static_cast<long>(::getpid())) + "." + std::to_string(++writes);
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -152,6 +152,8 @@ class World {
   void load_scene(int index);
   void load_scene(std::string_view name);
   std::shared_ptr<BackgroundLoad> load_scene_in_background(std::string_view name);
+  // The background load in progress, or empty.
+  const std::shared_ptr<BackgroundLoad>& background_load() const { return async_load_; }
   // Every request above that ended without its scene in place (unknown scene, missing or broken file).
   const SceneLoadFailures& scene_load_failures() const { return load_failures_; }
   // Replaces the current scene now with the objects of already validated scene data (tools, tests). Asked for

@@ -107,4 +107,11 @@ std::size_t SequenceScheduler::running() const {
                                                 [](const Entry& e) { return !e.stopped; }));
 }
 
+std::size_t SequenceScheduler::running_on_persistent_objects() const {
+  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
+    const Component* owner = e.owner.get();
+    return !e.stopped && owner && owner->object().is_persistent();
+  }));
+}
+
 }  // namespace engine

@@ -28,6 +28,8 @@ class SequenceScheduler {
   void stop(const Component& owner, std::uint64_t id);
   void stop_all(const Component& owner);
   std::size_t running() const;
+  // Of those, the ones whose behaviour sits on an object that survives scene loads.
+  std::size_t running_on_persistent_objects() const;
   // Frees every coroutine frame now (World teardown).
   void clear();
 
