@@ -18,10 +18,11 @@ struct Clock {
   static constexpr std::int64_t kPhysicsStepTicks = kTicksPerSecond / 50;
   static constexpr std::int64_t kMaxFrameDeltaTicks = kTicksPerSecond / 3;
 
-  // Nearest tick; negative and non-finite spans read 0, spans beyond a century are capped.
+  // Nearest tick; negative and NaN spans read 0, spans beyond a year (and infinity) read a year, which keeps
+  // every sum of them far inside the 64-bit range (about 31 years of ticks).
   static std::int64_t to_ticks(double seconds) {
     if (!(seconds > 0.0)) return 0;
-    constexpr double kMaxSeconds = 100.0 * 365 * 24 * 3600;
+    constexpr double kMaxSeconds = 365.0 * 24 * 3600;
     return std::llround(std::fmin(seconds, kMaxSeconds) * static_cast<double>(kTicksPerSecond));
   }
   static double to_seconds(std::int64_t ticks) {

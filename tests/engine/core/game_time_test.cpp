@@ -145,6 +145,8 @@ TEST(GameTime, SecondsRoundTripThroughTicks) {
     EXPECT_EQ(Clock::to_seconds(Clock::to_ticks(s)), s);
   EXPECT_EQ(Clock::to_ticks(-1.0), 0);
   EXPECT_EQ(Clock::to_ticks(std::nan("")), 0);
+  EXPECT_EQ(Clock::to_ticks(1e300), Clock::to_ticks(365.0 * 24 * 3600));
+  EXPECT_EQ(Clock::to_ticks(HUGE_VAL), Clock::to_ticks(365.0 * 24 * 3600));
 }
 
 }  // namespace

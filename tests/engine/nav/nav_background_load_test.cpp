@@ -77,6 +77,31 @@ TEST(NavBackgroundLoad, TheNavmeshIsBuiltOffTheMainThreadWhileFramesGoOnAndProgr
     EXPECT_TRUE(nav.last_build().in_background);
     EXPECT_GT(nav.last_build().polygons, 0);
   }
+  // A later request while the mesh is being built wins; the superseded build is left to finish, and a World
+  // that goes while one runs waits for it rather than leave it writing into freed memory.
+  for (bool destroy_during_build : {false, true}) {
+    SCOPED_TRACE(destroy_during_build ? "World destroyed during the build" : "superseded during the build");
+    World world(settings);
+    NavSystem& nav = NavSystem::install(world);
+    world.set_scene_list(SceneList{{{"Menu", "Menu.json"}, {"Mall", "Mall.json"}}});
+    auto mall = world.load_scene_in_background("Mall");
+    for (int i = 0; i < 10000 && mall->progress < 0.45f; ++i) {
+      world.tick(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_GE(mall->progress, 0.45f);
+    if (destroy_during_build) continue;
+    auto menu = world.load_scene_in_background("Menu");
+    EXPECT_TRUE(mall->superseded);
+    for (int i = 0; i < 10000 && !menu->done; ++i) {
+      world.tick(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_TRUE(menu->done);
+    EXPECT_FALSE(mall->done);
+    EXPECT_EQ(world.scene_name(), "Menu");
+    EXPECT_FALSE(nav.last_build().built) << "the menu has no walkable ground";
+  }
   fs::remove_all(root);
 }
 
