@@ -39,7 +39,9 @@ struct PendingSceneRead {
     std::atomic<bool> finished{false};  // the thread has nothing left to do; joining it does not wait
   };
 
-  enum class Stage { reading, preparing, ready };
+  // reading: the thread reads and parses; read: parsed, the objects are built next frame; preparing: the
+  // systems' jobs run on the thread; ready: all done, the scene switches at the end of the next frame.
+  enum class Stage { reading, read, preparing, ready };
 
   explicit PendingSceneRead(std::string path, std::string asset_root);
   ~PendingSceneRead();  // asks the thread to stop once it has no job running, and joins it

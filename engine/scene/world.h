@@ -13,8 +13,9 @@
 //   7. systems' frame_end; destroyed objects and components are removed
 //   8. a pending scene change is carried out
 // A background load is looked at once a frame, before step 2: it reads and parses on a loading thread, builds
-// the scene's objects on the main thread once to hand the systems' slow work (the navmesh) to that thread,
-// and when all of it is done shows progress 0.9 for one frame and switches at the end of the next.
+// the scene's objects on the main thread once (in the frame after the read) to hand the systems' slow work
+// (the navmesh) to that thread, and when all of it is done shows progress 0.9 for one frame and switches at
+// the end of the next.
 #include <cstdint>
 #include <functional>
 #include <future>

@@ -9,7 +9,6 @@
 
 namespace engine {
 
-
 namespace {
 // Counts the hooks that may be running in this call, so that a scene swap asked for from one waits.
 struct HooksRunning {
@@ -128,7 +127,7 @@ std::shared_ptr<BackgroundLoad> World::load_scene_in_background(std::string_view
 namespace {
 // Shares of the whole load [0, 0.9] that each part of the work brings the progress to.
 constexpr float kProgressRead = 0.3f;   // the scene file and its prefabs read and parsed
-constexpr float kProgressBuilt = 0.45f; // its objects built once, to hand the systems their work
+constexpr float kProgressBuilt = 0.45f;  // its objects built once (the next frame), to hand the systems their work
 constexpr float kProgressDone = 0.9f;   // the systems' work done: the scene switches a frame later
 }  // namespace
 
@@ -155,14 +154,19 @@ void World::advance_async_load() {
     }
     for (auto& e : errors) log(e);
     async_load_->progress = kProgressRead;
+    read.stage = PendingSceneRead::Stage::read;
+    return;
+  }
+  if (read.stage == PendingSceneRead::Stage::read) {
     // The objects are built here once, outside the World, only for the systems to collect what their slow
     // work needs as plain data; they are freed before any hook runs and built again when the scene switches.
+    std::vector<std::string> errors;
     auto roots = build_scene_objects(*this, *read.data, errors);
     if (!errors.empty()) {
       auto load = std::exchange(async_load_, nullptr);
       async_read_.reset();
       load->failed = true;
-      scene_load_failed(load->scene_name, file, errors);
+      scene_load_failed(load->scene_name, scene_path(settings_, scene_list_.scenes[async_scene_]), errors);
       return;
     }
     std::vector<SceneLoadJob> jobs;
