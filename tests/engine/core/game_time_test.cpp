@@ -18,20 +18,16 @@ class Waiter : public engine::Component {
   MALLCART_COMPONENT(Waiter)
  public:
   std::vector<double> woke;  // clock time (game or real) of each resumption
+  static engine::WaitAwaiter wait(double t, bool real) { return real ? engine::real_seconds(t) : engine::seconds(t); }
+  double now(bool real) const { return real ? world().clock().real_time : world().clock().time; }
   Sequence Once(double t, bool real) {
-    if (real)
-      co_await engine::real_seconds(t);
-    else
-      co_await engine::seconds(t);
-    woke.push_back(real ? world().clock().real_time : world().clock().time);
+    co_await wait(t, real);
+    woke.push_back(now(real));
   }
   Sequence Chain(double t, int count, bool real) {
     for (int i = 0; i < count; ++i) {
-      if (real)
-        co_await engine::real_seconds(t);
-      else
-        co_await engine::seconds(t);
-      woke.push_back(real ? world().clock().real_time : world().clock().time);
+      co_await wait(t, real);
+      woke.push_back(now(real));
     }
   }
   int pings = 0;
