@@ -11,7 +11,8 @@
 //   5. delayed calls that are due, then timed sequences whose wait is over
 //   6. on_after_frame (cameras that follow)
 //   7. systems' frame_end; destroyed objects and components are removed
-//   8. a pending scene change is carried out
+//   8. a pending scene change is carried out (load_scene, a finished background load, or load_scene_now asked
+//      for from a hook)
 // A background load is looked at once a frame, before step 2: it reads and parses on a loading thread, builds
 // the scene's objects on the main thread once (in the frame after the read) to hand the systems' slow work
 // (the navmesh) to that thread, and when all of it is done shows progress 0.9 for one frame and switches at
