@@ -162,6 +162,8 @@ CommandLine parse_command_line(int argc, char** argv) {
   cli.add_option("--report", o.report_file, "Write a JSON report of the run");
   cli.add_option("--trace-writes", o.trace_writes_file, "Append a line for every settings-store write to FILE");
   cli.add_option("--screenshot", o.screenshot_file, "Save a PNG of the last frame (window mode)");
+  cli.add_option("--screenshot-loading", o.loading_screenshots_dir,
+                 "Save a PNG of every frame of each background scene load into DIR (window mode)");
   auto* bench_opt = cli.add_option("--bench-frames", bench_frames, "Measure frame times over N frames")
                         ->check(frame_count());
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));

@@ -83,6 +83,8 @@ bool GameRuntime::start(std::string& error) {
   register_all_components();
   engine::WorldSettings settings;
   settings.asset_root = resolve_asset_dir(options_.asset_dir);
+  // Headless frames are simulated, not timed: loads take the same frames on every machine.
+  settings.background_loads_in_lockstep = options_.headless;
   world_ = std::make_unique<engine::World>(settings);
   engine::World* world = world_.get();
   // What happens to the saved progress (a damaged store moved aside, a write that failed) is told on stderr

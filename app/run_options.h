@@ -31,6 +31,9 @@ struct RunOptions {
   std::string report_file;
   std::string trace_writes_file;  // every settings-store write as a line (crash tests); "/dev/fd/N" for a pipe
   std::string screenshot_file;
+  // Window mode: a PNG of every frame drawn while a scene loads in the background, and of the first frame of
+  // the scene that replaced it, into this folder (loading_0001.png, ...): what the loading screen showed.
+  std::string loading_screenshots_dir;
   std::optional<long> bench_frames;
   int width = 1280;
   int height = 720;

@@ -15,6 +15,7 @@ nlohmann::json SceneLoadRecord::to_json() const {
           {"objects", objects},
           {"components", components},
           {"sequences", sequences},
+          {"persistent_sequences", persistent_sequences},
           {"delayed_calls", delayed_calls},
           {"physics_bodies", physics_bodies},
           {"nav_agents", nav_agents},
@@ -31,7 +32,8 @@ SceneLoadRecord take_scene_load_record(const engine::World& world, int level) {
   r.game_seconds = world.clock().time;
   r.objects = world.object_count();
   r.components = world.component_count();
-  r.sequences = world.sequences().running();
+  r.persistent_sequences = world.sequences().running_on_persistent_objects();
+  r.sequences = world.sequences().running() - r.persistent_sequences;
   r.delayed_calls = world.delayed_calls().pending_count();
   if (auto* physics = world.service<engine::PhysicsSystem>()) r.physics_bodies = physics->simulation().body_count();
   if (auto* nav = world.service<engine::NavSystem>(); nav && nav->crowd())

@@ -28,7 +28,10 @@ struct SceneLoadRecord {
   double game_seconds = 0.0;
   std::size_t objects = 0;
   std::size_t components = 0;
+  // Timed sequences of the scene's own behaviours, and of those on objects that survive loads (the ad
+  // manager's, whose waits follow the adverts and so differ from one load of a scene to the next).
   std::size_t sequences = 0;
+  std::size_t persistent_sequences = 0;
   std::size_t delayed_calls = 0;
   std::size_t physics_bodies = 0;
   std::size_t nav_agents = 0;

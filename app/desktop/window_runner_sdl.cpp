@@ -1,6 +1,7 @@
 // Plays the game in a desktop window: real time paces the frames unless a frame count is given, in which
 // case every frame advances exactly 1/fps so a scripted window run matches the headless one.
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -84,6 +85,8 @@ int run_window(GameRuntime& runtime) {
   FrameTimes times, game_times;  // whole frames, and the game's share of them (input, behaviours, physics)
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
+  int loading_shots = 0;
+  bool loading_seen = false;
   for (long frame = 0; !frame_limit || frame < *frame_limit; ++frame) {
     if (o.seconds && world.clock().time >= *o.seconds) break;
     const Clock::time_point start = Clock::now();
@@ -112,6 +115,18 @@ int run_window(GameRuntime& runtime) {
       } else {
         world.log(error);
       }
+    }
+    if (!o.loading_screenshots_dir.empty()) {
+      // One frame past the load as well: the first frame of the new scene shows that the switch followed.
+      const bool loading = world.background_load() != nullptr;
+      if (loading || loading_seen) {
+        char name[32];
+        std::snprintf(name, sizeof name, "loading_%04d.png", ++loading_shots);
+        std::error_code ec;
+        fs::create_directories(o.loading_screenshots_dir, ec);
+        if (!window.screenshot((fs::path(o.loading_screenshots_dir) / name).string(), error)) world.log(error);
+      }
+      loading_seen = loading;
     }
     window.present();
     times.add(std::chrono::duration<double>(Clock::now() - start).count());

@@ -31,11 +31,11 @@ void Component::stop_sequence(std::uint64_t id) { world().sequences().stop(*this
 void Component::stop_all_sequences() { world().sequences().stop_all(*this); }
 
 void Component::call_later(std::string_view operation, double delay_seconds) {
-  world().delayed_calls().add(*this, operation, world().clock().time + delay_seconds, -1.0);
+  world().delayed_calls().add(*this, operation, world().clock().ticks + Clock::to_ticks(delay_seconds), -1.0);
 }
 
 void Component::call_repeating(std::string_view operation, double delay_seconds, double interval_seconds) {
-  world().delayed_calls().add(*this, operation, world().clock().time + delay_seconds,
+  world().delayed_calls().add(*this, operation, world().clock().ticks + Clock::to_ticks(delay_seconds),
                               interval_seconds < 0 ? 0.0 : interval_seconds);
 }
 

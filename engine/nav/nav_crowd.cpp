@@ -1,7 +1,7 @@
 #include "engine/nav/nav_crowd.h"
 
 #include <algorithm>
-#include <cassert>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -201,11 +201,17 @@ struct NavCrowd::Impl {
 
 NavCrowd::NavCrowd(NavMesh& mesh, int capacity, float max_agent_radius)
     : impl_(std::make_unique<Impl>(mesh.impl())) {
-  assert(capacity > 0 && max_agent_radius > 0.0f && "crowd needs room for agents");
+  if (capacity <= 0 || !(max_agent_radius > 0.0f)) {
+    error_ = "a crowd needs room for at least one agent and an agent radius above 0 (capacity " +
+             std::to_string(capacity) + ", radius " + std::to_string(max_agent_radius) + ")";
+    return;
+  }
   impl_->crowd.reset(dtAllocCrowd());
-  const bool ok = impl_->crowd && impl_->crowd->init(capacity, max_agent_radius, impl_->mesh.mesh.get());
-  assert(ok && "crowd initialisation failed");
-  (void)ok;
+  if (!impl_->crowd || !impl_->crowd->init(capacity, max_agent_radius, impl_->mesh.mesh.get())) {
+    impl_->crowd.reset();
+    error_ = "the crowd could not be set up for " + std::to_string(capacity) + " agents (out of memory?)";
+    return;
+  }
   impl_->capacity = capacity;
   // Presets from coarse to fine sampling of candidate velocities; agents use kAvoidanceQuality.
   static constexpr unsigned char kPresets[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
@@ -219,10 +225,19 @@ NavCrowd::NavCrowd(NavMesh& mesh, int capacity, float max_agent_radius)
   }
 }
 
+std::unique_ptr<NavCrowd> NavCrowd::create(NavMesh& mesh, int capacity, float max_agent_radius,
+                                           std::string& error) {
+  auto crowd = std::make_unique<NavCrowd>(mesh, capacity, max_agent_radius);
+  if (crowd->ok()) return crowd;
+  error = crowd->error();
+  return nullptr;
+}
+
 NavCrowd::~NavCrowd() = default;
 
 NavAgentId NavCrowd::add_agent(glm::vec3 position, const NavAgentParams& params) {
   Impl& m = *impl_;
+  if (!m.crowd) return {};
   const bool reuse = !m.free_slots.empty();
   const std::uint32_t slot = reuse ? m.free_slots.back() : static_cast<std::uint32_t>(m.agents.size());
   Impl::Agent a;
@@ -408,7 +423,7 @@ NavPathStatus NavCrowd::path_status(NavAgentId id) const {
 }
 
 void NavCrowd::update(float dt) {
-  if (!(dt > 0.0f)) return;
+  if (!(dt > 0.0f) || !impl_->crowd) return;
   Impl& m = *impl_;
   const int steps = std::max(1, static_cast<int>(std::ceil(dt / kMaxStep)));
   const float h = dt / static_cast<float>(steps);

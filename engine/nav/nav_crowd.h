@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <glm/vec3.hpp>
 
@@ -36,8 +37,14 @@ struct NavAgentId {
 // nothing and read as zero / false.
 class NavCrowd {
  public:
-  // `capacity`: agents that can exist at once. `max_agent_radius` [m] sizes the neighbour search grid.
+  // `capacity`: agents that can exist at once [Limit: > 0]. `max_agent_radius` [m] sizes the neighbour search
+  // grid [Limit: > 0]. A crowd that cannot be set up reads !ok() with the reason in error(); it holds no agent
+  // (add_agent gives an empty id) and update() does nothing. create() hands such a crowd back as the error.
   explicit NavCrowd(NavMesh& mesh, int capacity = 512, float max_agent_radius = 1.0f);
+  static std::unique_ptr<NavCrowd> create(NavMesh& mesh, int capacity, float max_agent_radius,
+                                          std::string& error);
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
   ~NavCrowd();
   NavCrowd(const NavCrowd&) = delete;
   NavCrowd& operator=(const NavCrowd&) = delete;
@@ -87,6 +94,7 @@ class NavCrowd {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  std::string error_;
 };
 
 }  // namespace engine

@@ -255,7 +255,10 @@ std::string write_file(const std::filesystem::path& path, const std::vector<std:
   std::filesystem::create_directories(path.parent_path(), ec);
   if (ec) return "cannot create " + path.parent_path().string() + ": " + ec.message();
   std::filesystem::path tmp = path;
-  tmp += ".tmp" + std::to_string(static_cast<long>(::getpid()));
+  // Builds run on loading threads too, and a superseded load's may still be writing the same image: each
+  // write gets a file of its own.
+  static std::atomic<unsigned> writes{0};
+  tmp += ".tmp" + std::to_string(static_cast<long>(::getpid())) + "." + std::to_string(++writes);
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -272,7 +275,8 @@ std::string write_file(const std::filesystem::path& path, const std::vector<std:
   return {};
 }
 
-NavBuildResult build_mesh(const NavGeometry& geometry, const NavMeshSettings& settings) {
+NavBuildResult build_mesh(const NavGeometry& geometry, const NavMeshSettings& settings,
+                          std::atomic<float>* progress) {
   NavBuildResult result;
   const Prepared prepared = prepare(geometry, settings);
   const rcConfig cfg = base_config(settings, prepared);
@@ -292,9 +296,12 @@ NavBuildResult build_mesh(const NavGeometry& geometry, const NavMeshSettings& se
 
   std::vector<TileResult> built(static_cast<std::size_t>(tiles));
   std::atomic<int> next{0};
+  std::atomic<int> tiles_done{0};
   const auto worker = [&] {
     for (int i = next++; i < tiles; i = next++) {
       built[static_cast<std::size_t>(i)] = build_tile(prepared, settings, cfg, i % tw, i / tw);
+      const int done = ++tiles_done;
+      if (progress) progress->store(static_cast<float>(done) / static_cast<float>(tiles));
     }
   };
   int threads = settings.build_threads > 0 ? settings.build_threads
@@ -427,12 +434,13 @@ NavBuildResult NavMeshBuilder::build(const NavGeometry& geometry, const NavMeshS
         result.mesh = std::move(load.mesh);
         result.from_cache = true;
         result.key = key.digest();
+        if (options.progress) options.progress->store(1.0f);
         return finish(std::move(result));
       }
       note = "cached navmesh ignored, rebuilding: " + load.error;
     }
   }
-  result = build_mesh(geometry, settings);
+  result = build_mesh(geometry, settings, options.progress);
   result.key = key.digest();
   result.note = note;
   if (result.mesh && !file.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -30,6 +31,8 @@ struct NavMeshSettings {
 struct NavBuildOptions {
   // When set, built meshes are stored here and reused while geometry and settings stay the same.
   std::filesystem::path cache_dir;
+  // When set, the share of tiles built so far [0, 1] is stored here as they finish (from the build threads).
+  std::atomic<float>* progress = nullptr;
 };
 
 struct NavBuildResult {

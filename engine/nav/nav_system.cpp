@@ -1,6 +1,7 @@
 #include "engine/nav/nav_system.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_area.h"
@@ -9,6 +10,44 @@
 #include "engine/scene/world.h"
 
 namespace engine {
+
+struct NavSystem::Prepared {
+  std::uint64_t geometry_hash = 0;
+  std::uint64_t settings_hash = 0;
+  NavBuildResult result;        // written by the job before `done`
+  std::atomic<bool> done{false};
+};
+
+namespace {
+
+// The walkable geometry and the first NavArea's settings, as rebuild() gathers them from live components.
+struct Walkable {
+  NavGeometry geometry;
+  const NavArea* surface = nullptr;
+  NavMeshSettings settings() const { return surface ? surface->settings() : NavMeshSettings{}; }
+};
+
+// Objects built for a background load are not in the World yet: they count as active when their own flag
+// and every parent's are set, as they will be once installed.
+bool would_be_active(const SceneObject& object) {
+  for (const SceneObject* o = &object; o; o = o->parent())
+    if (!o->active_flag()) return false;
+  return true;
+}
+
+void gather_detached(const SceneObject& object, Walkable& out) {
+  if (!would_be_active(object)) return;
+  for (const auto& c : object.components()) {
+    if (!c->enabled()) continue;
+    if (c->type_name() == NavMeshBox::kTypeName)
+      static_cast<const NavMeshBox*>(c.get())->add_to(out.geometry);
+    else if (!out.surface && c->type_name() == NavArea::kTypeName)
+      out.surface = static_cast<const NavArea*>(c.get());
+  }
+  for (std::size_t i = 0; i < object.child_count(); ++i) gather_detached(*object.child(i), out);
+}
+
+}  // namespace
 
 NavSystem::NavSystem() = default;
 
@@ -20,6 +59,26 @@ NavSystem& NavSystem::install(World& world) {
   NavSystem& system = world.add_system(std::make_unique<NavSystem>());
   world.set_service<NavSystem>(&system);
   return system;
+}
+
+SceneLoadJob NavSystem::prepare_scene(World&, const std::vector<std::unique_ptr<SceneObject>>& roots) {
+  Walkable walkable;
+  for (const auto& root : roots) gather_detached(*root, walkable);
+  prepared_.reset();
+  if (walkable.geometry.empty()) return {};
+  auto prepared = std::make_shared<Prepared>();
+  prepared->geometry_hash = walkable.geometry.hash();
+  const NavMeshSettings settings = walkable.settings();
+  prepared->settings_hash = settings.hash();
+  prepared_ = prepared;
+  return [prepared, geometry = std::move(walkable.geometry), settings,
+          cache = cache_dir_](std::atomic<float>& progress) {
+    NavBuildOptions options;
+    options.cache_dir = cache;
+    options.progress = &progress;
+    prepared->result = NavMeshBuilder::build(geometry, settings, options);
+    prepared->done.store(true, std::memory_order_release);
+  };
 }
 
 void NavSystem::frame_begin(World& world) {
@@ -50,21 +109,31 @@ void NavSystem::drop_mesh() {
 void NavSystem::rebuild(World& world) {
   dirty_ = false;
   drop_mesh();
-  NavGeometry geometry;
-  const NavArea* surface = nullptr;
+  Walkable walkable;
   for (const Component* c : world.components()) {
     if (!c->active_and_enabled()) continue;
     if (c->type_name() == NavMeshBox::kTypeName) {
-      static_cast<const NavMeshBox*>(c)->add_to(geometry);
-    } else if (!surface && c->type_name() == NavArea::kTypeName) {
-      surface = static_cast<const NavArea*>(c);
+      static_cast<const NavMeshBox*>(c)->add_to(walkable.geometry);
+    } else if (!walkable.surface && c->type_name() == NavArea::kTypeName) {
+      walkable.surface = static_cast<const NavArea*>(c);
     }
   }
+  const NavGeometry& geometry = walkable.geometry;
+  const NavArea* surface = walkable.surface;
+  std::shared_ptr<Prepared> prepared = std::exchange(prepared_, nullptr);
   if (geometry.empty()) return;  // a scene without walkable ground (menus): nothing to build, nothing to say
 
-  NavBuildOptions options;
-  options.cache_dir = cache_dir_;
-  NavBuildResult result = NavMeshBuilder::build(geometry, surface ? surface->settings() : NavMeshSettings{}, options);
+  const NavMeshSettings settings = walkable.settings();
+  NavBuildResult result;
+  if (prepared && prepared->done.load(std::memory_order_acquire) && prepared->geometry_hash == geometry.hash() &&
+      prepared->settings_hash == settings.hash()) {
+    result = std::move(prepared->result);
+    report_.in_background = true;
+  } else {
+    NavBuildOptions options;
+    options.cache_dir = cache_dir_;
+    result = NavMeshBuilder::build(geometry, settings, options);
+  }
   report_.milliseconds = result.milliseconds;
   report_.from_cache = result.from_cache;
   if (!result.note.empty()) world.log("navmesh: " + result.note);
@@ -75,8 +144,15 @@ void NavSystem::rebuild(World& world) {
   }
   report_.built = true;
   report_.polygons = result.mesh->polygon_count();
+  std::string crowd_error;
+  crowd_ = NavCrowd::create(*result.mesh, kCrowdCapacity, 1.0f, crowd_error);
+  if (!crowd_) {
+    report_.built = false;
+    report_.error = crowd_error;
+    world.log("navmesh" + (surface ? " of " + surface->object().path() : std::string()) + ": " + crowd_error);
+    return;
+  }
   mesh_ = std::move(result.mesh);
-  crowd_ = std::make_unique<NavCrowd>(*mesh_, kCrowdCapacity);
   for (NavAgent* a : agents_) place(*a);
 }
 

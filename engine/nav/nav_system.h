@@ -20,6 +20,7 @@ class World;
 struct NavBuildReport {
   bool built = false;       // a mesh is in place
   bool from_cache = false;
+  bool in_background = false;  // read or built on the loading thread while the scene loaded
   double milliseconds = 0;  // of the last build or cache load
   int polygons = 0;
   std::string error;        // of the last failed build
@@ -45,6 +46,9 @@ class NavSystem final : public WorldSystem {
   // Rebuilds at the start of the next frame (boxes moved or added in code).
   void mark_geometry_changed() { dirty_ = true; }
 
+  // Reads or builds the navmesh of a scene loading in the background on the loading thread; scene_loaded
+  // takes it if the scene came up with the same walkable geometry, and otherwise builds as usual.
+  SceneLoadJob prepare_scene(World& world, const std::vector<std::unique_ptr<SceneObject>>& roots) override;
   void frame_begin(World& world) override;
   void frame_update(World& world, double dt) override;
   void scene_loaded(World& world) override;
@@ -55,6 +59,7 @@ class NavSystem final : public WorldSystem {
   void agent_disabled(NavAgent& agent);
 
  private:
+  struct Prepared;
   void rebuild(World& world);
   void drop_mesh();
   void place(NavAgent& agent);
@@ -64,6 +69,7 @@ class NavSystem final : public WorldSystem {
   std::unique_ptr<NavCrowd> crowd_;
   std::vector<NavAgent*> agents_;  // enabled agents; each removes itself when disabled or destroyed
   NavBuildReport report_;
+  std::shared_ptr<Prepared> prepared_;  // shared with the loading thread's job
   bool dirty_ = false;
 };
 

@@ -12,8 +12,11 @@ namespace engine {
 
 World::World(WorldSettings settings) : settings_(std::move(settings)) {}
 
+
 World::~World() {
   teardown_ = true;
+  async_read_.reset();
+  retired_reads_.clear();
   sequences_.clear();
   delayed_calls_.clear();
   for (auto* list : {&roots_, &persistent_})
@@ -277,6 +280,15 @@ void World::component_attached(Component& component) {
   }
 }
 
+namespace {
+std::vector<Ref<SceneObject>> children_snapshot(SceneObject& object) {
+  std::vector<Ref<SceneObject>> children;
+  children.reserve(object.child_count());
+  for (std::size_t i = 0; i < object.child_count(); ++i) children.emplace_back(object.child(i));
+  return children;
+}
+}  // namespace
+
 void World::activate_components(SceneObject& object) {
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     if (!object.active_in_tree()) return;  // a hook deactivated it again
@@ -292,9 +304,12 @@ void World::activate_components(SceneObject& object) {
       c->on_enable();
     }
   }
-  for (std::size_t i = 0; i < object.children_.size(); ++i) {
-    SceneObject* child = object.children_[i].get();
-    if (child->alive() && child->active_flag_ && object.active_in_tree()) activate_components(*child);
+  // A hook may move a child (its own object or a sibling) to another parent or make it a root, which shifts
+  // the children after it: walk the children as they were. A child that has moved is started if it is active
+  // where it went; one the walk already started is not started twice.
+  for (const Ref<SceneObject>& child : children_snapshot(object)) {
+    if (!object.active_in_tree()) return;
+    if (child && child->active_in_tree()) activate_components(*child);
   }
 }
 
@@ -306,9 +321,11 @@ void World::deactivate_components(SceneObject& object) {
       c->on_disable();
     }
   }
-  for (std::size_t i = 0; i < object.children_.size(); ++i) {
-    SceneObject* child = object.children_[i].get();
-    if (child->active_flag_) deactivate_components(*child);
+  // As when activating: a child that left during an on_disable is stopped only if it is now inactive where
+  // it went; one that stayed is stopped whatever the reason for the walk (destroyed objects are still active).
+  for (const Ref<SceneObject>& child : children_snapshot(object)) {
+    if (!child || !child->active_flag_) continue;
+    if (child->parent() == &object || !child->active_in_tree()) deactivate_components(*child);
   }
 }
 
@@ -382,21 +399,28 @@ void World::run_first_frames() {
 }
 
 void World::tick(double real_delta) {
-  real_delta = std::max(0.0, real_delta);
+  ++hooks_running_;
   ++clock_.frame;
-  clock_.real_delta = real_delta;
-  clock_.real_time += real_delta;
-  clock_.delta = std::min(real_delta, Clock::kMaxFrameDelta) * clock_.time_scale;
-  clock_.time += clock_.delta;
+  clock_.real_delta_ticks = Clock::to_ticks(real_delta);
+  clock_.real_ticks += clock_.real_delta_ticks;
+  const std::int64_t capped = std::min(clock_.real_delta_ticks, Clock::kMaxFrameDeltaTicks);
+  clock_.delta_ticks = clock_.time_scale == 1.0 ? capped
+                                                : std::llround(static_cast<double>(capped) * clock_.time_scale);
+  clock_.ticks += clock_.delta_ticks;
+  clock_.real_delta = Clock::to_seconds(clock_.real_delta_ticks);
+  clock_.real_time = Clock::to_seconds(clock_.real_ticks);
+  clock_.delta = Clock::to_seconds(clock_.delta_ticks);
+  clock_.time = Clock::to_seconds(clock_.ticks);
 
   for (auto& s : systems_) s->frame_begin(*this);
+  advance_async_load();
   run_first_frames();
 
-  fixed_accumulator_ += clock_.delta;
-  // The tolerance keeps 0.02 s frames at exactly one step despite rounding.
-  while (fixed_accumulator_ + 1e-9 >= Clock::kPhysicsStep) {
-    fixed_accumulator_ -= Clock::kPhysicsStep;
-    clock_.physics_time += Clock::kPhysicsStep;
+  fixed_accumulator_ += clock_.delta_ticks;
+  while (fixed_accumulator_ >= Clock::kPhysicsStepTicks) {
+    fixed_accumulator_ -= Clock::kPhysicsStepTicks;
+    clock_.physics_ticks += Clock::kPhysicsStepTicks;
+    clock_.physics_time = Clock::to_seconds(clock_.physics_ticks);
     clock_.in_physics_step = true;
     for_each_running(detail::kHookPhysicsStep, [](Component& c) { c.on_physics_step(); });
     for (auto& s : systems_) s->physics_step(*this, Clock::kPhysicsStep);
@@ -411,9 +435,11 @@ void World::tick(double real_delta) {
   for (auto& s : systems_) s->frame_end(*this);
 
   finish_destroys();
-  advance_async_load();
+  finish_async_load();
   apply_pending_scene_change();
+  free_retired_reads();
   input_.end_frame();
+  --hooks_running_;
 }
 
 std::map<std::string, int> World::live_component_counts() const {

@@ -11,7 +11,12 @@
 //   5. delayed calls that are due, then timed sequences whose wait is over
 //   6. on_after_frame (cameras that follow)
 //   7. systems' frame_end; destroyed objects and components are removed
-//   8. a pending scene change is carried out
+//   8. a pending scene change is carried out (load_scene, a finished background load, or load_scene_now asked
+//      for from a hook)
+// A background load is looked at once a frame, before step 2: it reads and parses on a loading thread, builds
+// the scene's objects on the main thread once (in the frame after the read) to hand the systems' slow work
+// (the navmesh) to that thread, and when all of it is done shows progress 0.9 for one frame and switches at
+// the end of the next.
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -41,8 +46,9 @@ struct PendingSceneRead;
 class Component;
 class ComponentRegistry;
 
-// Progress of a scene loaded by name in the background. progress runs 0..0.9 while loading; done turns true
-// once the scene is active. A later load request supersedes this one (superseded, never done).
+// Progress of a scene loaded by name in the background. progress runs 0..0.9 with the work done (file read,
+// objects built, the navmesh's tiles) and stays at 0.9 for the frame before the switch; done turns true once
+// the scene is active. A later load request supersedes this one (superseded, never done).
 struct BackgroundLoad {
   std::string scene_name;
   float progress = 0.0f;
@@ -62,8 +68,11 @@ struct SceneLoadFailures {
 };
 
 struct WorldSettings {
-  // Frames a background load takes before the scene switches (deterministic stand-in for I/O time).
-  int async_load_frames = 6;
+  // A background load takes as many frames as its work takes time, which depends on the machine. Headless runs
+  // and tests step frames far faster than real time and want the same frames every run: in lockstep each
+  // frame of a load waits for the loading thread's current part (reading, then the systems' work), so a load
+  // takes the same frames on any machine. The work still runs on the loading thread.
+  bool background_loads_in_lockstep = false;
   // Where scene files of the scene list are looked up (relative paths of the list are below it).
   std::string asset_root = ".";
 };
@@ -145,9 +154,13 @@ class World {
   void load_scene(int index);
   void load_scene(std::string_view name);
   std::shared_ptr<BackgroundLoad> load_scene_in_background(std::string_view name);
+  // The background load in progress, or empty.
+  const std::shared_ptr<BackgroundLoad>& background_load() const { return async_load_; }
   // Every request above that ended without its scene in place (unknown scene, missing or broken file).
   const SceneLoadFailures& scene_load_failures() const { return load_failures_; }
-  // Replaces the current scene now with the objects of already validated scene data (tools, tests).
+  // Replaces the current scene now with the objects of already validated scene data (tools, tests). Asked for
+  // while a frame runs (from a hook), it waits for the end of that frame like load_scene: freeing the scene
+  // then would free the lists the running pass walks.
   void load_scene_now(const SceneData& data, std::string name, int index);
   const ComponentRegistry& registry() const;
   const WorldSettings& settings() const { return settings_; }
@@ -184,14 +197,17 @@ class World {
   void finish_destroys();
   void unload_current_scene();
   void apply_pending_scene_change();
+  void supersede_scene_requests();
   void advance_async_load();
+  void finish_async_load();
+  void free_retired_reads();
   bool switch_to_scene(int index);
   bool install_scene(const SceneData& data, std::string name, int index);
   void scene_load_failed(const std::string& scene, const std::string& file, const std::vector<std::string>& errors);
 
   WorldSettings settings_;
   Clock clock_;
-  double fixed_accumulator_ = 0.0;
+  std::int64_t fixed_accumulator_ = 0;  // game ticks not yet stepped
   Input input_;
   std::vector<std::string> log_lines_;
   std::size_t log_omitted_ = 0;
@@ -227,9 +243,13 @@ class World {
   int pending_scene_ = -1;
   std::shared_ptr<BackgroundLoad> async_load_;
   int async_scene_ = -1;
-  std::unique_ptr<PendingSceneRead> async_read_;  // the background parse of the scene being loaded
-  int async_frames_ = 0;
+  std::unique_ptr<PendingSceneRead> async_read_;  // the loading thread's work for the scene being loaded
+  std::vector<std::unique_ptr<PendingSceneRead>> retired_reads_;  // superseded, freed once their thread is done
   SceneLoadFailures load_failures_;
+  // load_scene_now asked for while hooks ran: carried out at the end of the frame.
+  struct DeferredSwap;
+  std::unique_ptr<DeferredSwap> deferred_swap_;
+  int hooks_running_ = 0;  // tick() and scene installs in progress
   bool teardown_ = false;
 };
 

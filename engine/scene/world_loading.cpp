@@ -1,4 +1,6 @@
 // Scene changes of the World: by index or name at the end of the frame, or by name in the background.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/behaviour/component.h"
@@ -8,6 +10,13 @@
 namespace engine {
 
 namespace {
+// Counts the hooks that may be running in this call, so that a scene swap asked for from one waits.
+struct HooksRunning {
+  int& count;
+  explicit HooksRunning(int& c) : count(c) { ++count; }
+  ~HooksRunning() { --count; }
+};
+
 std::string scene_path(const WorldSettings& settings, const SceneListEntry& entry) {
   return (std::filesystem::path(settings.asset_root) / entry.file).string();
 }
@@ -18,9 +27,21 @@ void World::load_scene(int index) {
     scene_load_failed("#" + std::to_string(index), "", {"no scene at build index " + std::to_string(index)});
     return;
   }
+  supersede_scene_requests();
+  pending_scene_ = index;
+}
+
+// A later scene request wins over every earlier one that has not been carried out.
+void World::supersede_scene_requests() {
   if (async_load_) async_load_->superseded = true;
   async_load_.reset();
-  pending_scene_ = index;
+  // Its loading thread may be mid-way through a read or a navmesh: it is left to finish, not waited for.
+  if (async_read_) {
+    async_read_->thread.request_stop();
+    retired_reads_.push_back(std::move(async_read_));
+  }
+  pending_scene_ = -1;
+  deferred_swap_.reset();
 }
 
 void World::load_scene(std::string_view name) {
@@ -32,6 +53,60 @@ void World::load_scene(std::string_view name) {
   load_scene(*index);
 }
 
+PendingSceneRead::PendingSceneRead(std::string path, std::string asset_root) {
+  shared->path = std::move(path);
+  shared->asset_root = std::move(asset_root);
+  thread = std::jthread([s = shared](std::stop_token stop) {
+    std::vector<std::string> errors;
+    auto data = read_scene_file(s->path, s->asset_root, errors);
+    {
+      std::lock_guard lock(s->mutex);
+      s->data = std::move(data);
+      s->errors = std::move(errors);
+    }
+    s->read_done.store(true, std::memory_order_release);
+    s->read_done.notify_all();
+    std::vector<SceneLoadJob> jobs;
+    {
+      std::unique_lock lock(s->mutex);
+      if (!s->jobs_given.wait(lock, stop, [&] { return s->handed; })) {
+        s->finished.store(true);
+        s->jobs_done.notify_all();
+        return;
+      }
+      jobs = std::move(s->jobs);
+    }
+    for (std::size_t i = 0; i < jobs.size() && !stop.stop_requested(); ++i) {
+      jobs[i](s->job_progress[i]);
+      s->job_progress[i].store(1.0f);
+    }
+    s->jobs_done.store(true, std::memory_order_release);
+    s->jobs_done.notify_all();
+    s->finished.store(true);
+  });
+}
+
+PendingSceneRead::~PendingSceneRead() = default;
+
+void PendingSceneRead::hand_jobs(std::vector<SceneLoadJob> jobs) {
+  job_count = jobs.size();
+  {
+    std::lock_guard lock(shared->mutex);
+    shared->job_progress = std::make_unique<std::atomic<float>[]>(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) shared->job_progress[i].store(0.0f);
+    shared->jobs = std::move(jobs);
+    shared->handed = true;
+  }
+  shared->jobs_given.notify_all();
+}
+
+float PendingSceneRead::jobs_progress() const {
+  if (job_count == 0) return 1.0f;
+  float sum = 0.0f;
+  for (std::size_t i = 0; i < job_count; ++i) sum += std::clamp(shared->job_progress[i].load(), 0.0f, 1.0f);
+  return sum / static_cast<float>(job_count);
+}
+
 std::shared_ptr<BackgroundLoad> World::load_scene_in_background(std::string_view name) {
   auto load = std::make_shared<BackgroundLoad>();
   load->scene_name = std::string(name);
@@ -41,45 +116,109 @@ std::shared_ptr<BackgroundLoad> World::load_scene_in_background(std::string_view
     load->failed = true;
     return load;
   }
-  if (async_load_) async_load_->superseded = true;
-  pending_scene_ = -1;
+  supersede_scene_requests();
   async_load_ = load;
   async_scene_ = *index;
-  async_frames_ = 0;
-  // The file is read and parsed off the main thread; objects are built on it when the load completes.
-  std::string path = scene_path(settings_, scene_list_.scenes[*index]);
-  std::string root = settings_.asset_root;
-  async_read_ = std::make_unique<PendingSceneRead>();
-  async_read_->result = std::async(std::launch::async, [path, root] {
-    std::vector<std::string> errors;
-    auto data = read_scene_file(path, root, errors);
-    return std::make_pair(std::move(data), std::move(errors));
-  });
+  async_read_ = std::make_unique<PendingSceneRead>(scene_path(settings_, scene_list_.scenes[*index]),
+                                                   settings_.asset_root);
   return load;
 }
 
+namespace {
+// Shares of the whole load [0, 0.9] that each part of the work brings the progress to.
+constexpr float kProgressRead = 0.3f;   // the scene file and its prefabs read and parsed
+constexpr float kProgressBuilt = 0.45f;  // its objects built once (the next frame), to hand the systems their work
+constexpr float kProgressDone = 0.9f;   // the systems' work done: the scene switches a frame later
+}  // namespace
+
 void World::advance_async_load() {
   if (!async_load_) return;
-  ++async_frames_;
-  int frames = std::max(1, settings_.async_load_frames);
-  async_load_->progress = std::min(0.9f, 0.9f * static_cast<float>(async_frames_) / static_cast<float>(frames));
-  if (async_frames_ < frames) return;
-  auto [data, errors] = std::exchange(async_read_, nullptr)->result.get();
-  auto load = std::exchange(async_load_, nullptr);
-  if (!data) {
-    load->failed = true;
-    scene_load_failed(load->scene_name, scene_path(settings_, scene_list_.scenes[async_scene_]), errors);
+  PendingSceneRead& read = *async_read_;
+  const bool lockstep = settings_.background_loads_in_lockstep;
+  if (read.stage == PendingSceneRead::Stage::reading) {
+    if (lockstep) read.shared->read_done.wait(false, std::memory_order_acquire);
+    if (!read.shared->read_done.load(std::memory_order_acquire)) return;
+    std::vector<std::string> errors;
+    {
+      std::lock_guard lock(read.shared->mutex);
+      read.data = std::move(read.shared->data);
+      errors = std::move(read.shared->errors);
+    }
+    const std::string file = scene_path(settings_, scene_list_.scenes[async_scene_]);
+    if (!read.data) {
+      auto load = std::exchange(async_load_, nullptr);
+      async_read_.reset();
+      load->failed = true;
+      scene_load_failed(load->scene_name, file, errors);
+      return;
+    }
+    for (auto& e : errors) log(e);
+    async_load_->progress = kProgressRead;
+    read.stage = PendingSceneRead::Stage::read;
     return;
   }
-  for (auto& e : errors) log(e);
+  if (read.stage == PendingSceneRead::Stage::read) {
+    // The objects are built here once, outside the World, only for the systems to collect what their slow
+    // work needs as plain data; they are freed before any hook runs and built again when the scene switches.
+    std::vector<std::string> errors;
+    auto roots = build_scene_objects(*this, *read.data, errors);
+    if (!errors.empty()) {
+      auto load = std::exchange(async_load_, nullptr);
+      async_read_.reset();
+      load->failed = true;
+      scene_load_failed(load->scene_name, scene_path(settings_, scene_list_.scenes[async_scene_]), errors);
+      return;
+    }
+    std::vector<SceneLoadJob> jobs;
+    for (auto& s : systems_)
+      if (SceneLoadJob job = s->prepare_scene(*this, roots)) jobs.push_back(std::move(job));
+    discard_detached(roots);
+    const bool none = jobs.empty();
+    read.hand_jobs(std::move(jobs));
+    async_load_->progress = kProgressBuilt;
+    read.stage = PendingSceneRead::Stage::preparing;
+    if (!none) return;
+  }
+  if (read.stage == PendingSceneRead::Stage::preparing) {
+    if (lockstep && read.job_count > 0) read.shared->jobs_done.wait(false, std::memory_order_acquire);
+    if (read.job_count > 0 && !read.shared->jobs_done.load(std::memory_order_acquire)) {
+      const float share = kProgressBuilt + (kProgressDone - kProgressBuilt) * read.jobs_progress();
+      async_load_->progress = std::max(async_load_->progress, std::min(share, std::nextafter(kProgressDone, 0.0f)));
+      return;
+    }
+    read.stage = PendingSceneRead::Stage::ready;
+    read.ready_frame = clock_.frame;
+    async_load_->progress = kProgressDone;
+  }
+}
+
+// The frame that found the work done shows progress 0.9 (a full bar); the scene switches at the end of the
+// next one, so that full bar is on screen for at least one frame.
+void World::finish_async_load() {
+  if (!async_load_ || async_read_->stage != PendingSceneRead::Stage::ready || clock_.frame <= async_read_->ready_frame)
+    return;
+  auto read = std::exchange(async_read_, nullptr);
+  auto load = std::exchange(async_load_, nullptr);
   load->progress = 1.0f;
-  if (install_scene(*data, scene_list_.scenes[async_scene_].name, async_scene_))
+  if (install_scene(*read->data, scene_list_.scenes[async_scene_].name, async_scene_))
     load->done = true;
   else
     load->failed = true;
 }
 
+void World::free_retired_reads() {
+  // One still reading or running a job would hold this frame up in its destructor; one waiting for jobs that
+  // will never come stops at once.
+  std::erase_if(retired_reads_, [](const auto& r) {
+    return r->shared->finished.load() || (r->shared->read_done.load() && !r->shared->handed);
+  });
+}
+
 void World::apply_pending_scene_change() {
+  if (auto swap = std::move(deferred_swap_)) {
+    install_scene(swap->data, std::move(swap->name), swap->index);
+    return;
+  }
   if (pending_scene_ < 0) return;
   int index = std::exchange(pending_scene_, -1);
   switch_to_scene(index);
@@ -91,14 +230,18 @@ bool World::switch_to_scene(int index) {
   auto data = read_scene_file(scene_path(settings_, entry), settings_.asset_root, errors);
   if (data) {
     data->name = entry.name;
-    load_scene_now(*data, entry.name, index);
-    return true;
+    return install_scene(*data, entry.name, index);
   }
   scene_load_failed(entry.name, scene_path(settings_, entry), errors);
   return false;
 }
 
 void World::load_scene_now(const SceneData& data, std::string name, int index) {
+  if (hooks_running_ > 0) {
+    supersede_scene_requests();
+    deferred_swap_ = std::make_unique<DeferredSwap>(DeferredSwap{data, std::move(name), index});
+    return;
+  }
   install_scene(data, std::move(name), index);
 }
 
@@ -110,6 +253,7 @@ bool World::install_scene(const SceneData& data, std::string name, int index) {
     scene_load_failed(name, listed ? scene_path(settings_, scene_list_.scenes[index]) : "", errors);
     return false;
   }
+  HooksRunning hooks(hooks_running_);
   unload_current_scene();
   for (auto& root : roots) {
     root->in_world_ = true;

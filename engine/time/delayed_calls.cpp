@@ -6,8 +6,9 @@
 
 namespace engine {
 
-void DelayedCalls::add(Component& target, std::string_view operation, double due_time, double interval) {
-  calls_.push_back({Ref<Component>(&target), std::string(operation), due_time, interval, false});
+void DelayedCalls::add(Component& target, std::string_view operation, std::int64_t due_ticks, double interval) {
+  const std::int64_t every = interval < 0 ? -1 : std::max<std::int64_t>(Clock::to_ticks(interval), 1);
+  calls_.push_back({Ref<Component>(&target), std::string(operation), due_ticks, every, false});
 }
 
 void DelayedCalls::cancel(const Component& target, std::string_view operation) {
@@ -29,7 +30,7 @@ std::size_t DelayedCalls::pending_count() const {
 void DelayedCalls::run_due(const Clock& clock) {
   std::size_t count = calls_.size();  // calls added by a call run from the next frame on
   for (std::size_t i = 0; i < count; ++i) {
-    if (calls_[i].cancelled || clock.time < calls_[i].due) continue;
+    if (calls_[i].cancelled || clock.ticks < calls_[i].due) continue;
     Component* target = calls_[i].target.get();
     if (!target) {
       calls_[i].cancelled = true;
@@ -39,7 +40,7 @@ void DelayedCalls::run_due(const Clock& clock) {
     if (calls_[i].interval < 0)
       calls_[i].cancelled = true;
     else
-      calls_[i].due += std::max(calls_[i].interval, 1e-9);
+      calls_[i].due += calls_[i].interval;
     target->invoke(operation);
   }
   std::erase_if(calls_, [](const Call& c) { return c.cancelled || !c.target; });

@@ -1,5 +1,6 @@
 #pragma once
 // Delayed and repeating calls of a component's operation by name, on game time.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,9 @@ class Component;
 
 class DelayedCalls {
  public:
-  // interval < 0: call once.
-  void add(Component& target, std::string_view operation, double due_time, double interval);
+  // due: game time in clock ticks. interval < 0: call once; a repeating call is due again `interval` after it
+  // was due, not after the frame it ran in, so it keeps its rate.
+  void add(Component& target, std::string_view operation, std::int64_t due_ticks, double interval);
   void cancel(const Component& target, std::string_view operation);  // empty name: all of target's calls
   bool pending(const Component& target, std::string_view operation) const;
   // Calls still to run: neither cancelled nor aimed at a destroyed component.
@@ -27,8 +29,8 @@ class DelayedCalls {
   struct Call {
     Ref<Component> target;
     std::string operation;
-    double due;
-    double interval;
+    std::int64_t due;       // ticks
+    std::int64_t interval;  // ticks; < 0: once
     bool cancelled;
   };
   std::vector<Call> calls_;

@@ -14,19 +14,26 @@ void SequenceScheduler::clear() {
   entries_.clear();
 }
 
-void SequenceScheduler::schedule(Entry& entry, const Clock& clock) {
+void SequenceScheduler::schedule(Entry& entry, const Clock& clock, const WaitRequest* ended, std::int64_t ended_at) {
   entry.wait = entry.handle.promise().wait;
   entry.suspended_frame = clock.frame;
-  switch (entry.wait.kind) {
-    case WaitKind::NextFrame: entry.wake_at = 0.0; break;
-    case WaitKind::GameSeconds: entry.wake_at = clock.time + entry.wait.seconds; break;
-    case WaitKind::RealSeconds: entry.wake_at = clock.real_time + entry.wait.seconds; break;
+  if (entry.wait.kind == WaitKind::NextFrame) {
+    entry.wake_at = 0;
+    return;
   }
+  const std::int64_t now = entry.wait.kind == WaitKind::GameSeconds ? clock.ticks : clock.real_ticks;
+  const std::int64_t length = Clock::to_ticks(entry.wait.seconds);
+  std::int64_t from = now;
+  // The frame overshot the last wait by now - ended_at; the next wait gives that back. An overshoot as long as
+  // the new wait (a hitch, a wait shorter than a frame) is not made up, or the sequence would run every frame
+  // until it had caught up.
+  if (ended && ended->kind == entry.wait.kind && now - ended_at < length) from = ended_at;
+  entry.wake_at = from + length;
 }
 
 std::uint64_t SequenceScheduler::adopt(Component& owner, Sequence sequence, const Clock& clock) {
   if (sequence.done()) return 0;
-  Entry entry{next_id_++, Ref<Component>(&owner), sequence.release(), {}, 0.0, 0, false};
+  Entry entry{next_id_++, Ref<Component>(&owner), sequence.release(), {}, 0, 0, false};
   schedule(entry, clock);
   // A sequence started by an inactive component would never be resumed.
   if (!owner.object().active_in_tree()) entry.stopped = true;
@@ -49,18 +56,20 @@ void SequenceScheduler::resume_due(const Clock& clock) {
     bool due = false;
     switch (e.wait.kind) {
       case WaitKind::NextFrame: due = true; break;
-      case WaitKind::GameSeconds: due = clock.time >= e.wake_at; break;
-      case WaitKind::RealSeconds: due = clock.real_time >= e.wake_at; break;
+      case WaitKind::GameSeconds: due = clock.ticks >= e.wake_at; break;
+      case WaitKind::RealSeconds: due = clock.real_ticks >= e.wake_at; break;
     }
     if (!due) continue;
     Sequence::Handle h = e.handle;
+    const WaitRequest ended = e.wait;
+    const std::int64_t ended_at = e.wake_at;
     h.resume();
     // entries_ may have grown (and moved) while the sequence ran.
     Entry& after = entries_[i];
     if (h.done())
       after.stopped = true;
     else
-      schedule(after, clock);
+      schedule(after, clock, &ended, ended_at);
   }
   resuming_ = false;
   collect();
@@ -96,6 +105,13 @@ void SequenceScheduler::stop_all(const Component& owner) {
 std::size_t SequenceScheduler::running() const {
   return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
                                                 [](const Entry& e) { return !e.stopped; }));
+}
+
+std::size_t SequenceScheduler::running_on_persistent_objects() const {
+  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
+    const Component* owner = e.owner.get();
+    return !e.stopped && owner && owner->object().is_persistent();
+  }));
 }
 
 }  // namespace engine

@@ -4,7 +4,10 @@
 //   co_await next_frame();        the next frame
 //   co_await seconds(t);          t seconds of game time (scaled; stands still while the time scale is 0)
 //   co_await real_seconds(t);     t seconds of real time (unaffected by the time scale)
-// A sequence never resumes in the frame in which it suspended, so even seconds(0) waits one frame.
+// A sequence never resumes in the frame in which it suspended, so even seconds(0) waits one frame. A wait ends
+// on the first frame whose clock time is at or after it is due (time is counted in exact ticks, see Clock). A
+// wait that follows another of the same clock counts from when that one was due, so what the frame overshot
+// is given back and a chain of short waits keeps its rate; an overshoot as long as the new wait is not.
 #include <coroutine>
 #include <exception>
 #include <utility>

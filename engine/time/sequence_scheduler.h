@@ -28,6 +28,8 @@ class SequenceScheduler {
   void stop(const Component& owner, std::uint64_t id);
   void stop_all(const Component& owner);
   std::size_t running() const;
+  // Of those, the ones whose behaviour sits on an object that survives scene loads.
+  std::size_t running_on_persistent_objects() const;
   // Frees every coroutine frame now (World teardown).
   void clear();
 
@@ -37,11 +39,13 @@ class SequenceScheduler {
     Ref<Component> owner;
     Sequence::Handle handle;
     WaitRequest wait;
-    double wake_at;
+    std::int64_t wake_at;  // in ticks of the wait's clock (game or real)
     std::uint64_t suspended_frame;
     bool stopped;
   };
-  void schedule(Entry& entry, const Clock& clock);
+  // `ended`: the timed wait the sequence has just come out of, if any; a wait of the same clock that follows
+  // counts from where that one was due, not from this frame, so a chain of short waits keeps its rate.
+  void schedule(Entry& entry, const Clock& clock, const WaitRequest* ended = nullptr, std::int64_t ended_at = 0);
   void collect();
 
   std::vector<Entry> entries_;

@@ -20,14 +20,23 @@ void Timer::StartTimer(float from) {
   stop = false;
   timeLeft = from;
   totalTime = from;
+  counting_ = false;
   started_frame_ = world().clock().frame;
 }
 
 void Timer::on_frame() {
   if (stop || world().clock().frame == started_frame_) return;
-  timeLeft -= static_cast<float>(world().clock().delta);
-  minutes = std::floor(timeLeft / 60.0f);
-  seconds = std::min(std::floor(std::fmod(timeLeft, 60.0f)), 59.0f);
+  if (!counting_ || timeLeft != last_shown_left_) {
+    counting_ = true;
+    counted_from_ = timeLeft;
+    ticks_run_ = 0;
+  }
+  ticks_run_ += world().clock().delta_ticks;
+  const double left = counted_from_ - engine::Clock::to_seconds(ticks_run_);
+  timeLeft = static_cast<float>(left);
+  last_shown_left_ = timeLeft;
+  minutes = static_cast<float>(std::floor(left / 60.0));
+  seconds = std::min(static_cast<float>(std::floor(std::fmod(left, 60.0))), 59.0f);
   if (minutes < 0.0f) {
     minutes = 0.0f;
     seconds = 0.0f;

@@ -36,6 +36,12 @@ class Timer : public engine::Component {
   bool callOnce = true;
   // A start from a button press inside a frame counts from the next frame, not with this frame's delta.
   std::uint64_t started_frame_ = 0;
+  // timeLeft is a float and a float sum of frame times drifts, so the countdown is kept as the time it last
+  // took up (`counted_from_`) less the game ticks run since; a timeLeft set from outside is taken up anew.
+  double counted_from_ = 0.0;
+  std::int64_t ticks_run_ = 0;
+  float last_shown_left_ = 0.0f;
+  bool counting_ = false;
 };
 
 // Whole number with a leading "0" below 10 ("04", "12").

@@ -3,6 +3,7 @@
 // components, timed sequences, delayed calls, bodies and agents as before, and memory must not creep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -62,6 +63,15 @@ TEST(Soak, LoopedLevelsComeBackToTheSameCountsAndMemory) {
       EXPECT_NEAR(load[memory].get<double>(), was, was * tolerance) << memory << " of " << where;
     }
   }
+  // The ad manager survives every load and its waits follow the adverts, so its sequences are not compared
+  // load by load; a leak among them would pile up over the run instead.
+  std::size_t most_early = 0;
+  std::size_t most_late = 0;
+  for (std::size_t i = 0; i < loads.size(); ++i) {
+    std::size_t& most = i < loads.size() / 2 ? most_early : most_late;
+    most = std::max(most, loads[i]["persistent_sequences"].get<std::size_t>());
+  }
+  EXPECT_LE(most_late, most_early + 1) << "sequences of objects kept across loads pile up";
   EXPECT_GE(first_seen.count({"GamePlay", 1}), 1u);
   EXPECT_GE(first_seen.count({"MainMenu", 0}), 1u);
   EXPECT_GE(repeats, 8) << "scenes came back too seldom to tell a leak";

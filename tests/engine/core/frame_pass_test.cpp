@@ -11,9 +11,11 @@ using test::Recorder;
 
 std::vector<std::string> take() { return std::exchange(journal().lines, {}); }
 
-// Works only in its physics step; its frame hooks are the empty ones of the base class.
-struct Stepper : engine::Component {
-  MALLCART_COMPONENT(Stepper)
+// Works only in its physics step; its frame hooks are the empty ones of the base class. Named apart from the
+// sequence tests' Stepper: this ABI may take two classes of one name in unnamed namespaces of different files
+// for one type, and so one class slot.
+struct PhysicsOnlyStepper : engine::Component {
+  MALLCART_COMPONENT(PhysicsOnlyStepper)
  public:
   void on_physics_step() override { journal().add("stepper", "physics"); }
 };
@@ -87,7 +89,7 @@ TEST_F(FramePass, AComponentSwitchedOnEarlierInThePassGetsItsFrameThatFrame) {
 
 TEST_F(FramePass, ClassesWithoutFrameWorkKeepTheirOtherHooks) {
   SceneObject& o = world.create_object("o");
-  auto& stepper = o.add_component<Stepper>();
+  auto& stepper = o.add_component<PhysicsOnlyStepper>();
   for (int i = 0; i < 3; ++i) world.tick(0.02);
   EXPECT_EQ(journal().count("stepper.physics"), 3);
   stepper.set_enabled(false);
@@ -95,7 +97,7 @@ TEST_F(FramePass, ClassesWithoutFrameWorkKeepTheirOtherHooks) {
   stepper.set_enabled(true);
   world.tick(0.02);
   SceneObject& other = world.create_object("other");
-  other.add_component<Stepper>();
+  other.add_component<PhysicsOnlyStepper>();
   world.tick(0.02);
   EXPECT_EQ(journal().count("stepper.physics"), 3 + 1 + 2);
 }

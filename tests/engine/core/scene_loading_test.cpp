@@ -5,6 +5,9 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "recorder.h"
 #include "tests/support/scratch_dir.h"
 
@@ -38,7 +41,6 @@ class SceneLoading : public ::testing::Test {
     std::ofstream(root_ / "NotJson.json") << R"({"objects": [)";
     engine::WorldSettings settings;
     settings.asset_root = root_.string();
-    settings.async_load_frames = 4;
     world_ = std::make_unique<engine::World>(settings);
     engine::SceneList list;
     for (const char* name : {"First", "Second", "Third", "Broken", "KeeperFirst", "Absent", "NotJson"})
@@ -46,6 +48,16 @@ class SceneLoading : public ::testing::Test {
     world_->set_scene_list(list);
     world_->load_scene(0);
     world_->tick(0.016);
+  }
+  // Background loads read on a thread of their own: frames go on (a millisecond apart, so a busy machine is
+  // given time) until `done` holds, for ten seconds at most. Returns the frames ticked.
+  int tick_until(const std::function<bool()>& done) {
+    int frames = 0;
+    for (; frames < 10000 && !done(); ++frames) {
+      world_->tick(0.016);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return frames;
   }
   const testsupport::ScratchDir scratch_{"scene-loading"};
   fs::path root_;
@@ -66,24 +78,27 @@ TEST_F(SceneLoading, LoadByIndexHappensAtTheEndOfTheFrame) {
 TEST_F(SceneLoading, AsyncLoadReportsProgressUpToNineTenthsThenDone) {
   auto load = world_->load_scene_in_background("Second");
   std::vector<float> progress;
-  while (!load->done && progress.size() < 20) {
-    world_->tick(0.016);
+  tick_until([&] {
     progress.push_back(load->progress);
-  }
+    return load->done;
+  });
   ASSERT_TRUE(load->done);
   EXPECT_EQ(world_->scene_name(), "Second");
-  for (std::size_t i = 0; i + 1 < progress.size(); ++i) {
+  ASSERT_GE(progress.size(), 3u);
+  for (std::size_t i = 0; i + 2 < progress.size(); ++i) {
     EXPECT_LE(progress[i], 0.9f);
     EXPECT_LE(progress[i], progress[i + 1]);
   }
-  EXPECT_EQ(progress.size(), 4u);
+  // The last frame before the switch shows the load complete, so a bar drawn from it is full.
+  EXPECT_FLOAT_EQ(progress[progress.size() - 2], 0.9f);
+  EXPECT_EQ(progress.back(), 1.0f);
 }
 
 TEST_F(SceneLoading, ALaterRequestSupersedesAnEarlierOne) {
   auto first = world_->load_scene_in_background("Second");
   world_->tick(0.016);
   auto second = world_->load_scene_in_background("Third");
-  for (int i = 0; i < 10; ++i) world_->tick(0.016);
+  tick_until([&] { return second->done; });
   EXPECT_TRUE(first->superseded);
   EXPECT_FALSE(first->done);
   EXPECT_TRUE(second->done);
@@ -152,7 +167,8 @@ TEST_F(SceneLoading, AFailedSceneChangeIsRecordedWithItsFileAndPlace) {
     SetUp();
     EXPECT_EQ(world_->scene_load_failures().count, 0u);
     c.request(*world_);
-    for (int i = 0; i < 6; ++i) world_->tick(0.016);
+    tick_until([&] { return world_->scene_load_failures().count > 0; });
+    world_->tick(0.016);
     EXPECT_EQ(world_->scene_name(), "First");
     EXPECT_NE(world_->find("First"), nullptr);
     const engine::SceneLoadFailures& failed = world_->scene_load_failures();

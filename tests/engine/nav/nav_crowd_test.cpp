@@ -232,3 +232,37 @@ TEST_F(Crowd, FullCrowdRefusesMoreAgents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bad set-up values are reported to the caller in every build, not only by a debug assertion; the crowd that
+// could not be set up holds nothing and its calls do nothing.
+TEST_F(Crowd, ACrowdThatCannotBeSetUpSaysWhyAndStaysEmpty) {
+  struct Case {
+    const char* what;
+    int capacity;
+    float radius;
+  };
+  for (const Case& c : {Case{"no room", 0, 1.0f}, Case{"negative room", -3, 1.0f}, Case{"no radius", 8, 0.0f},
+                        Case{"radius not a number", 8, std::nanf("")}}) {
+    SCOPED_TRACE(c.what);
+    NavCrowd crowd(*mesh_, c.capacity, c.radius);
+    EXPECT_FALSE(crowd.ok());
+    EXPECT_NE(crowd.error().find("crowd"), std::string::npos) << crowd.error();
+    const NavAgentId id = crowd.add_agent({-10, 0, 12}, {});
+    EXPECT_FALSE(id);
+    EXPECT_FALSE(crowd.set_destination(id, {10, 0, 12}));
+    crowd.update(kFrame);
+    EXPECT_EQ(crowd.agent_count(), 0);
+    std::string error;
+    EXPECT_EQ(NavCrowd::create(*mesh_, c.capacity, c.radius, error), nullptr);
+    EXPECT_EQ(error, crowd.error());
+  }
+  std::string error;
+  auto good = NavCrowd::create(*mesh_, 4, 1.0f, error);
+  ASSERT_NE(good, nullptr);
+  EXPECT_TRUE(good->ok());
+  EXPECT_TRUE(error.empty());
+}
+
+}  // namespace

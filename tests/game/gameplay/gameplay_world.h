@@ -68,6 +68,7 @@ class GameplayWorld {
     store.open(dir_ / "settings.db");
     engine::WorldSettings settings;
     settings.asset_root = asset_root();
+    settings.background_loads_in_lockstep = true;  // loads take the same frames every run
     world = std::make_unique<engine::World>(settings);
     world->set_service(&store);
     world->set_service(&device);

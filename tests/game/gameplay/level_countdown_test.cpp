@@ -133,3 +133,38 @@ TEST(LevelCountdown, AStartInsideAFrameCountsFromTheNextFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A minute at 30 and 60 frames a second: 60 s is all gone after exactly 60 * fps frames, which still show
+// 00:00 with nothing below zero; time-up comes on the next.
+TEST(LevelCountdown, AMinuteRunsOutOnTheFirstFrameAfterSixtySecondsAtThirtyAndSixtyFramesASecond) {
+  for (int fps : {30, 60}) {
+    SCOPED_TRACE(std::to_string(fps) + " fps");
+    CountdownWorld cw;
+    cw.timer->StartTimer(60.0f);
+    for (int i = 0; i < 60 * fps; ++i) cw.frame(1.0 / fps);
+    EXPECT_FALSE(cw.times_up->active_flag());
+    EXPECT_EQ(cw.timer->timeLeft, 0.0f);
+    EXPECT_EQ(cw.text->text(), "00:00");
+    cw.frame(1.0 / fps);
+    EXPECT_TRUE(cw.times_up->active_flag());
+  }
+}
+
+// A timer halted half way and resumed, or given more time from outside, counts on from what it shows.
+TEST(LevelCountdown, TimeSetFromOutsideIsCountedFrom) {
+  CountdownWorld cw;
+  cw.timer->StartTimer(10.0f);
+  for (int i = 0; i < 60; ++i) cw.frame(1.0 / 60);
+  EXPECT_EQ(cw.timer->timeLeft, 9.0f);
+  cw.timer->stop = true;
+  cw.frame(1.0 / 60);
+  cw.timer->timeLeft += 5.0f;
+  cw.timer->stop = false;
+  for (int i = 0; i < 120; ++i) cw.frame(1.0 / 60);
+  EXPECT_EQ(cw.timer->timeLeft, 12.0f);
+  EXPECT_EQ(cw.text->text(), "00:12");
+}
+
+}  // namespace

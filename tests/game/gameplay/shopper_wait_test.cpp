@@ -302,6 +302,25 @@ TEST(TimeCounter, FromOneMinuteTimesUpSixtySecondsLater) {
   EXPECT_EQ(text.text(), "0:00");
 }
 
+// One-second steps that keep what each frame overshot: a minute times up sixty seconds after the counter was
+// enabled, to the frame, at 30 and 60 frames a second alike.
+TEST(TimeCounter, AMinuteTimesUpOnTheFrameSixtySecondsLaterAtThirtyAndSixtyFramesASecond) {
+  for (int fps : {30, 60}) {
+    SCOPED_TRACE(std::to_string(fps) + " fps");
+    WaitWorld ww;
+    engine::World& world = *ww.w.world;
+    for (int i = 0; i < 7; ++i) world.tick(1.0 / fps);
+    auto& counter = ww.add<TimeCounter>("Counter");
+    counter.Minutes = 1;
+    counter.Seconds = 0;
+    counter.object().set_active(true);
+    const double enabled_at = world.clock().time;
+    for (int i = 0; i < 61 * fps && !ww.times_up->active_flag(); ++i) world.tick(1.0 / fps);
+    ASSERT_TRUE(ww.times_up->active_flag());
+    EXPECT_NEAR(world.clock().time - enabled_at, 60.0, 1e-9);
+  }
+}
+
 TEST(TimeCounter, NeverSetsTheTimeScaleSoPauseHolds) {
   WaitWorld ww;
   auto& counter = ww.add<TimeCounter>("Counter");

@@ -49,7 +49,7 @@ TEST(LevelSelection, SavedUnlocksDecideWhichLevelsStart) {
     if (row.open > 0) {
       ASSERT_TRUE(w.press(level_path(row.open)));
       EXPECT_EQ(w.key("LevelNumber"), 0) << "the start waits 0.1 s";
-      w.seconds(0.15);
+      for (int i = 0; i < 30 && w.key("LevelNumber") != row.open; ++i) w.frames(1);
       EXPECT_EQ(w.key("LevelNumber"), row.open);
       EXPECT_TRUE(w.active("Canvas/LoadingScreen")) << "GamePlay loads through the loader";
     }

@@ -41,6 +41,7 @@ class MenuWorld {
     EXPECT_TRUE(store.open(dir_ / "settings.db"));
     engine::WorldSettings settings;
     settings.asset_root = asset_root();
+    settings.background_loads_in_lockstep = true;  // loads take the same frames every run
     world = std::make_unique<engine::World>(settings);
     world->set_service(&store);
     world->set_service(&device);

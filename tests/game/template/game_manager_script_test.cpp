@@ -99,10 +99,10 @@ TEST(GameManagerScript, MissionIsTypedOneCharacterPer40MsWithTheTypingSoundEachT
   ASSERT_TRUE(w.load(test::gameplay_scene({test::level(60.0f, 1, {}, mission)})));
   engine::Text& text = w.get<engine::Text>("Canvas/MissionBox/MissionText");
   text.set_text(">");  // typing appends to what is shown
-  w.frames(1);
-  w.run(1.0);  // 25 of the 26 waits
-  EXPECT_LT(text.text().size(), mission.size() + 1);
-  w.run(0.1);
+  w.frames(1);                      // typing starts: a character every 0.04 s from here
+  w.run(1.0 - test::kFrame);        // 24 waits
+  EXPECT_EQ(text.text().size(), mission.size()) << "one character still to come";
+  w.frames(1);                      // the 25th wait ends on time, 1.0 s after typing began
   EXPECT_EQ(text.text(), ">" + mission);
   EXPECT_EQ(w.get<engine::SoundEmitter>("Canvas/MissionBox/MissionText").play_count(), 25);
 }

@@ -92,14 +92,21 @@ TEST(LevelSelection, ALevelButtonStoresItsIndexAndLoadsGamePlayBehindTheClampedB
   ASSERT_TRUE(screen.asyncLevelLoad);
   EXPECT_EQ(screen.asyncLevelLoad->scene_name, "GamePlay");
   auto& fill = w.get<engine::UiImage>("Canvas/Loading/Fill");
-  // The bar takes the progress at each physics step, which comes before the frame's load advance.
-  for (int i = 0; i < 3; ++i) {
-    const float progress = screen.asyncLevelLoad->progress;
+  // Each frame moves the load on before its physics step hands the progress to the bar; the scene changes at
+  // the end of the frame after the one that found the work done.
+  const std::shared_ptr<engine::BackgroundLoad> load = screen.asyncLevelLoad;
+  int frames = 0;
+  for (; frames < 20 && w.world->scene_name() == "LevelSelection"; ++frames) {
+    const float before = load->progress;
     w.frames(1);
-    EXPECT_FLOAT_EQ(fill.fill(), progress);
+    if (w.world->scene_name() != "LevelSelection") break;
+    EXPECT_GT(fill.fill(), 0.0f);
+    EXPECT_GE(load->progress, before);
+    EXPECT_FLOAT_EQ(fill.fill(), load->progress);
   }
-  EXPECT_GT(fill.fill(), 0.0f);
-  w.frames(20);
+  EXPECT_GE(frames, 1) << "the bar is shown at least one frame";
+  EXPECT_FLOAT_EQ(load->progress, 1.0f);
+  w.frames(1);
   EXPECT_EQ(w.world->scene_name(), "GamePlay");
 }
 
@@ -109,8 +116,8 @@ TEST(LevelSelection, BackGoesToTheMenuAndAMissingBarIsLoggedEveryStepWhileLoadin
   ASSERT_TRUE(w.load(level_selection_scene(12, false), "LevelSelection"));
   w.frames(1);
   w.get<game::LevelSelection>("LevelSelection").BackToMenu();
-  w.frames(3);
-  EXPECT_EQ(w.log_count("Async not loaded!"), 3);
+  w.frames(1);
+  EXPECT_EQ(w.log_count("Async not loaded!"), 1) << "one physics step while loading";
   w.frames(20);
   EXPECT_EQ(w.world->scene_name(), "MainMenu");
   const int logged = w.log_count("Async not loaded!");
@@ -142,10 +149,12 @@ TEST(MainMenu, PlayRemovesTheBannerOnPhonesOnlyAndLoadsLevelSelection) {
     EXPECT_EQ(w.get<engine::SoundEmitter>("MainMenu").play_count(), 1);
     const bool phone = platform != engine::Platform::Desktop;
     EXPECT_EQ(game::AdsManager::Instance->banner() == nullptr, phone);
-    w.frames(2);
-    const float progress = menu.asyncLevelLoad->progress;
+    // Each frame moves the load on before its physics step hands the progress to the bar.
+    const std::shared_ptr<engine::BackgroundLoad> load = menu.asyncLevelLoad;
     w.frames(1);
-    EXPECT_FLOAT_EQ(w.get<engine::UiImage>("Canvas/Loading/Fill").fill(), progress);
+    ASSERT_EQ(w.world->scene_name(), "MainMenu");
+    EXPECT_GT(load->progress, 0.0f);
+    EXPECT_FLOAT_EQ(w.get<engine::UiImage>("Canvas/Loading/Fill").fill(), load->progress);
     w.frames(20);
     EXPECT_EQ(w.world->scene_name(), "LevelSelection");
   }

@@ -69,6 +69,7 @@ class TemplateWorld {
     device.set_platform(platform);
     engine::WorldSettings settings;
     settings.asset_root = dir.string();
+    settings.background_loads_in_lockstep = true;  // loads take the same frames every run
     world = std::make_unique<engine::World>(settings);
     world->set_service(&store);
     world->set_service(&device);

@@ -15,6 +15,7 @@ inline const std::string kAssets = std::string(MALLCART_SOURCE_DIR) + "/assets";
 inline engine::WorldSettings fixture_settings() {
   engine::WorldSettings s;
   s.asset_root = kAssets;
+  s.background_loads_in_lockstep = true;  // loads take the same frames every run
   return s;
 }
 
