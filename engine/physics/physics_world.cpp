@@ -246,15 +246,38 @@ struct PhysicsWorld::Impl {
     b.bounds_stale = true;
     stale_bounds.push_back(static_cast<std::uint32_t>(&b - bodies.data()));
   }
-  // Brings the bounds of moved bodies up to date: `all` for a query, else only those the step would not.
-  void refresh_bounds(bool all) {
+  // Brings the bounds of moved bodies up to date where the step would not work them out itself.
+  void refresh_bounds_for_step() {
     for (std::uint32_t i : stale_bounds) {
       BodySlot& b = bodies[i];
       if (!b.used || !b.bounds_stale) continue;
       b.bounds_stale = false;
-      if (b.in_world && (all || !b.rb->isActive())) world.updateSingleAabb(b.rb.get());
+      if (b.in_world && !b.rb->isActive()) world.updateSingleAabb(b.rb.get());
     }
     stale_bounds.clear();
+  }
+  // A query only needs right bounds where it looks: stale bounds elsewhere at worst add a candidate that the
+  // exact test then drops, but stale bounds of a body that moved into the query's box would hide it. So only
+  // bodies the query can report whose new bounds reach into its box are brought up to date now.
+  void refresh_bounds_within(const btVector3& lo, const btVector3& hi, bool include_sensors) {
+    std::size_t kept = 0;
+    for (std::uint32_t i : stale_bounds) {
+      BodySlot& b = bodies[i];
+      if (!b.used || !b.bounds_stale) continue;
+      bool refresh = b.in_world && (include_sensors || !b.trigger);
+      if (refresh) {
+        btVector3 mn, mx;
+        b.rb->getCollisionShape()->getAabb(b.rb->getWorldTransform(), mn, mx);
+        refresh = TestAabbAgainstAabb2(mn, mx, lo, hi);
+      }
+      if (refresh) {
+        b.bounds_stale = false;
+        world.updateSingleAabb(b.rb.get());
+      } else {
+        stale_bounds[kept++] = i;
+      }
+    }
+    stale_bounds.resize(kept);
   }
 
   void add_to_world(BodySlot& b) {
@@ -716,7 +739,7 @@ void PhysicsWorld::step(double dt) {
     b.force = glm::vec3(0.0f);
   }
   // The step works out the bounds of everything it simulates; bodies it leaves alone are done here.
-  impl_->refresh_bounds(false);
+  impl_->refresh_bounds_for_step();
   // No sub-stepping: one step of exactly dt.
   impl_->world.stepSimulation(static_cast<btScalar>(dt), 0);
   // Dynamic bodies moved after the step worked out their bounds: a query before the next step refreshes them.
@@ -749,7 +772,12 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
     return std::nullopt;
   glm::vec3 dir = direction / length;
   btVector3 from = bt(origin), to = bt(origin + dir * max_distance);
-  impl_->refresh_bounds(true);
+  {
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    impl_->refresh_bounds_within(lo, hi, query.include_sensors);
+  }
 
   struct Callback : btCollisionWorld::RayResultCallback {
     const Impl* impl;
@@ -787,7 +815,7 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
 
 std::vector<ShapeId> PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, const PhysicsQuery& query) const {
   if (!finite(center) || !(radius > 0.0f) || !std::isfinite(radius)) return {};
-  impl_->refresh_bounds(true);
+  impl_->refresh_bounds_within(bt(center - glm::vec3(radius)), bt(center + glm::vec3(radius)), query.include_sensors);
   btSphereShape sphere(radius);
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
