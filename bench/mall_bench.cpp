@@ -12,6 +12,8 @@
 
 #include "bench/mall/mall_run.h"
 #include "bench/mall/raw_mall.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/scene/world.h"
 
@@ -126,6 +128,15 @@ void run_mall(benchmark::State& state, const Population& p) {
   state.counters["triggers"] = population.count(engine::BodyMotion::static_body, true) +
                                population.count(engine::BodyMotion::kinematic, true);
   state.counters["raw_walkers"] = raw.walkers();
+  // Walkers far from the player, walking with the crowd's light work at the end of the run.
+  if (auto* nav = run->world().service<engine::NavSystem>(); nav && nav->crowd()) {
+    int far = 0;
+    for (engine::Component* c : run->world().components())
+      if (c->type_name() == engine::NavAgent::kTypeName && c->active_and_enabled())
+        far += nav->crowd()->far(static_cast<engine::NavAgent*>(c)->crowd_id());
+    state.counters["far_walkers"] = far;
+    state.counters["focus_set"] = nav->focus().has_value();
+  }
   // The bare world must do the game's collision work: as many candidate pairs, overlapping trigger pairs and
   // touching solid pairs per step, within 1 %.
   const double n_frames = std::max<double>(1.0, static_cast<double>(frames));

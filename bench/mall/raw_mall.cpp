@@ -60,7 +60,11 @@ void relative(const engine::SceneObject& leader, const engine::SceneObject& o, g
 RawPopulation capture(const engine::World& world,
                       const std::map<const engine::NavAgent*, std::vector<glm::vec3>>& targets) {
   RawPopulation pop;
-  if (auto* nav = world.service<engine::NavSystem>(); nav && nav->mesh()) pop.navmesh = nav->mesh()->impl().mesh.get();
+  if (auto* nav = world.service<engine::NavSystem>(); nav && nav->mesh()) {
+    pop.navmesh = nav->mesh()->impl().mesh.get();
+    pop.focus = nav->focus();
+    pop.near_distance = nav->near_distance();
+  }
 
   std::map<const engine::NavAgent*, int> walker_of;
   for (engine::NavAgent* a : active<engine::NavAgent>(world)) {
@@ -224,6 +228,9 @@ struct RawMall::Impl {
   std::vector<std::size_t> heading;  // target index per walker
   std::vector<float> travel;
   std::vector<glm::vec3> last;
+  std::vector<char> far;  // per walker: walking with the light work
+  std::optional<glm::vec3> focus;
+  float near_distance = 0.0f;
 
   double accumulator = 0.0;
   long seen = 0;
@@ -313,6 +320,9 @@ struct RawMall::Impl {
     heading.assign(walkers.size(), 0);
     travel.assign(walkers.size(), 0.0f);
     last.assign(walkers.size(), glm::vec3(0.0f));
+    far.assign(walkers.size(), 0);
+    focus = pop.focus;
+    near_distance = pop.near_distance;
     if (!pop.navmesh || walkers.empty()) return;
     crowd.reset(dtAllocCrowd());
     // The game's crowd: room for engine::NavSystem::kCrowdCapacity agents, a neighbour grid sized for agents up
@@ -329,17 +339,7 @@ struct RawMall::Impl {
     }
     for (std::size_t i = 0; i < walkers.size(); ++i) {
       const auto& w = walkers[i];
-      dtCrowdAgentParams p{};
-      p.radius = w.radius;
-      p.height = w.height;
-      p.maxAcceleration = w.acceleration;
-      p.maxSpeed = w.speed;
-      p.collisionQueryRange = w.radius * 12.0f;
-      p.pathOptimizationRange = w.radius * 30.0f;
-      p.separationWeight = w.avoidance ? 2.0f : 0.0f;
-      p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-      if (w.avoidance) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-      p.obstacleAvoidanceType = kAvoidancePreset;
+      const dtCrowdAgentParams p = params(i);
       float at[3];
       dtPolyRef ref = 0;
       crowd->getNavMeshQuery()->findNearestPoly(&w.position.x, kSearchExtents, crowd->getFilter(0), &ref, at);
@@ -347,6 +347,40 @@ struct RawMall::Impl {
       agent[i] = crowd->addAgent(at, &p);
       last[i] = glm::vec3(at[0], at[1], at[2]);
       if (agent[i] >= 0 && !w.targets.empty()) head_for(i);
+    }
+  }
+
+  // The game's agent parameters; far walkers sample no avoidance and take no visibility shortcuts.
+  dtCrowdAgentParams params(std::size_t i) const {
+    const auto& w = walkers[i];
+    dtCrowdAgentParams p{};
+    p.radius = w.radius;
+    p.height = w.height;
+    p.maxAcceleration = w.acceleration;
+    p.maxSpeed = w.speed;
+    p.collisionQueryRange = w.radius * 12.0f;
+    p.pathOptimizationRange = w.radius * 30.0f;
+    p.separationWeight = w.avoidance ? 2.0f : 0.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    if (!far[i]) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+    if (w.avoidance) p.updateFlags |= DT_CROWD_SEPARATION;
+    if (w.avoidance && !far[i]) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.obstacleAvoidanceType = kAvoidancePreset;
+    return p;
+  }
+
+  // The game's rule for who is far from the focus, with its slack.
+  void judge_distance() {
+    if (!focus) return;
+    for (std::size_t i = 0; i < walkers.size(); ++i) {
+      if (agent[i] < 0) continue;
+      const float* at = crowd->getAgent(agent[i])->npos;
+      const float d = glm::distance(glm::vec2(at[0], at[2]), glm::vec2(focus->x, focus->z));
+      const bool now = far[i] ? d > near_distance : d > near_distance + engine::NavCrowd::kFarSlack;
+      if (now == static_cast<bool>(far[i])) continue;
+      far[i] = now;
+      const dtCrowdAgentParams p = params(i);
+      crowd->updateAgentParameters(agent[i], &p);
     }
   }
 
@@ -418,6 +452,7 @@ struct RawMall::Impl {
 
   void walk(float dt) {
     if (!crowd) return;
+    judge_distance();
     crowd->update(dt, nullptr);
     for (std::size_t i = 0; i < walkers.size(); ++i) {
       if (agent[i] < 0) continue;

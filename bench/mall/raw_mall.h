@@ -11,6 +11,7 @@
 // user must.
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -61,6 +62,9 @@ struct RawPopulation {
   std::vector<Walker> walkers;
   std::vector<Route> routes;
   void* navmesh = nullptr;  // the World's built mesh (read only); must outlive the RawMall
+  // The crowd's focus where the player stood: walkers far from it get the light work, as in the game.
+  std::optional<glm::vec3> focus;
+  float near_distance = 0.0f;
 
   int count(engine::BodyMotion motion, bool trigger) const;
 };
