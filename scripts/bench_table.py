@@ -92,16 +92,15 @@ def main(directory):
         t.add("whole frame / bare libraries, " + label,
               None if ratio is None else "%.2f (bare %.3f ms)" % (ratio, raw), "<= 1.15" if target else "(report)",
               None if ratio is None or not target else ratio <= 1.15)
+    # The proof of a fair baseline: a snapshot of the game built on the bare libraries, both stepped once from
+    # the same poses (mall_bench.cpp). Over the whole run the two drift apart, so those means are only shown.
     for label, row, _ in populations:
-        pairs = [counter(mall, row, k) for k in ("bounds_pairs", "raw_bounds_pairs", "trigger_pairs",
-                                                 "raw_trigger_pairs", "contact_pairs", "raw_contact_pairs")]
+        pairs = [counter(mall, row, k) for k in ("check_bounds_pairs", "check_raw_bounds_pairs",
+                                                 "check_touching_pairs", "check_raw_touching_pairs", "pairs_agree")]
         known = None not in pairs
-        t.add("pairs per step, game / bare, " + label,
-              "%.1f / %.1f bounds, %.1f / %.1f touching" % (pairs[0], pairs[1], pairs[2] + pairs[4],
-                                                           pairs[3] + pairs[5]) if known else None,
-              "equal within 1%", (abs(pairs[0] - pairs[1]) <= 0.01 * max(pairs[0], pairs[1]) and
-                                  abs(pairs[2] + pairs[4] - pairs[3] - pairs[5]) <=
-                                  0.01 * max(pairs[2] + pairs[4], pairs[3] + pairs[5])) if known else None)
+        t.add("pairs in one step from the same poses, game / bare, " + label,
+              "%d / %d bounds, %d / %d touching" % tuple(pairs[:4]) if known else None,
+              "equal within 1%", bool(pairs[4]) if known else None)
     for label, row, _ in populations[:2]:
         ap = counter(mall, row, "autopilot_ms")
         t.add("autopilot per frame (not game), " + label, None if ap is None else "%.3f ms" % ap, "(report)", None)

@@ -11,8 +11,8 @@
 // Collision layers keep colliders that have nothing to say to each other out of the pair search: a collider is
 // on one `layer` [0, 31] and ignores the layers in `ignored_layers`; with `ignore_static` it
 // never meets a static collider. Two colliders pair only when neither ignores the other. Colliders of one
-// object never sense each other, nor does a trigger sense the body it belongs to. Solid colliders that make
-// up a RigidBody's shape put the body on all their layers.
+// object never meet, nor does a collider that is a body of its own (a trigger, a mesh) meet the RigidBody it
+// belongs to. Solid colliders that make up a RigidBody's shape put the body on all their layers.
 //
 // The shape and layer fields are read when the collider is enabled; refresh() re-reads them later.
 #include <cstdint>
