@@ -358,7 +358,7 @@ struct RawMall::Impl {
     p.height = w.height;
     p.maxAcceleration = w.acceleration;
     p.maxSpeed = w.speed;
-    p.collisionQueryRange = w.radius * 12.0f;
+    p.collisionQueryRange = w.radius * (far[i] ? 4.0f : 12.0f);
     p.pathOptimizationRange = w.radius * 30.0f;
     p.separationWeight = w.avoidance ? 2.0f : 0.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;

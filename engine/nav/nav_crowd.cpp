@@ -24,6 +24,7 @@ constexpr float kRetargetDistance = 1.0f;
 // [m] a request for the same point again is not a new request (callers may set it every frame).
 constexpr float kSameTarget = 1e-3f;
 constexpr int kMaxRemainingCorners = 256;
+constexpr float kFarQueryRadii = 4.0f;  // neighbour search of a far agent, in agent radii
 
 bool pending_state(unsigned char s) {
   return s == DT_CROWDAGENT_TARGET_REQUESTING || s == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
@@ -88,7 +89,8 @@ struct NavCrowd::Impl {
     p.height = a.params.height;
     p.maxAcceleration = a.params.max_acceleration;
     p.maxSpeed = speed;
-    p.collisionQueryRange = a.params.radius * 12.0f;
+    // Far agents look for neighbours only as far as keeping apart needs; near ones far enough to anticipate.
+    p.collisionQueryRange = a.params.radius * (a.far ? kFarQueryRadii : 12.0f);
     p.pathOptimizationRange = a.params.radius * 30.0f;
     p.separationWeight = a.params.avoidance ? 2.0f : 0.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
