@@ -114,8 +114,8 @@ def main(directory):
     world = median_rows(load(directory, "world_bench"))
     growth("per civilian, corridor 400 vs 50 civilians", world, "corridor/50_civilians/10_cars",
            "corridor/400_civilians/10_cars", "us_per_agent", target=1.5)
-    # Copies walk the level's own few routes, so the mall grows denser with the count; the issue holds the
-    # real mall to its target all the same, the corridor (constant density) is the second row.
+    # Copies walk the level's own few routes, so the mall grows denser with the count; the real mall is held
+    # to its target all the same, the corridor (constant density) is the second row.
     growth("per civilian, real mall 400 (25x) vs 48 (3x)", mall, "mall/level_15/3x_civilians",
            "mall/level_15/25x_civilians", "us_per_civilian", target=1.3)
     growth("per civilian, bare libraries, mall 400 vs 48, denser",
