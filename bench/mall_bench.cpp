@@ -5,11 +5,15 @@
 // alternating blocks of frames so load on the machine falls on both alike; `ratio` is game frame / bare frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "bench/mall/mall_run.h"
 #include "bench/mall/raw_mall.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/scene/world.h"
 
@@ -35,12 +39,31 @@ constexpr int kWarmUpFrames = 300;  // the intro under way, walkers and cars mov
 constexpr int kFrames = 600;        // 10 s of play measured per repetition
 constexpr int kBlock = 60;          // frames per alternation between the game and the bare libraries
 constexpr double kBudget = 1.0 / 60.0;
+constexpr double kPairsAgree = 0.01;  // share by which the bare world's pair counts may differ from the game's
 constexpr float kMoved = 2.0f;      // [m] a walker or car that went less than this over the run stood still
 
-double raw_block(bench::RawMall& raw, int frames) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) raw.frame(MallRun::kFrame);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// Pairs seen over the measured frames, summed frame by frame from the last step of each.
+struct PairCount {
+  double bounds = 0, triggers = 0, contacts = 0;
+  void add(const engine::PhysicsStats& s) {
+    bounds += static_cast<double>(s.bounds_pairs);
+    triggers += static_cast<double>(s.trigger_pairs);
+    contacts += static_cast<double>(s.contact_pairs);
+  }
+};
+
+// Whether two counts agree within `share` of the larger.
+bool agree(double a, double b, double share) { return std::abs(a - b) <= share * std::max(a, b); }
+
+double raw_block(bench::RawMall& raw, int frames, PairCount* pairs = nullptr) {
+  double seconds = 0.0;
+  for (int i = 0; i < frames; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    raw.frame(MallRun::kFrame);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (pairs) pairs->add(raw.stats());
+  }
+  return seconds;
 }
 
 void run_mall(benchmark::State& state, const Population& p) {
@@ -61,17 +84,19 @@ void run_mall(benchmark::State& state, const Population& p) {
   const double autopilot_before = run->autopilot_seconds();
 
   double game_seconds = 0.0, raw_seconds = 0.0;
+  PairCount game_pairs, raw_pairs;
   long frames = 0;
   for (auto _ : state) {
     const double s = run->frame();
     state.SetIterationTime(s);
     game_seconds += s;
+    if (physics) game_pairs.add(physics->simulation().stats());
     if (++frames % kBlock == 0) {
       movement.sample();
-      raw_seconds += raw_block(raw, kBlock);
+      raw_seconds += raw_block(raw, kBlock, &raw_pairs);
     }
   }
-  raw_seconds += raw_block(raw, static_cast<int>(frames % kBlock));
+  raw_seconds += raw_block(raw, static_cast<int>(frames % kBlock), &raw_pairs);
   movement.sample();
 
   // Figures of a level that was not being played, or of a crowd standing still, would say nothing.
@@ -103,6 +128,41 @@ void run_mall(benchmark::State& state, const Population& p) {
   state.counters["triggers"] = population.count(engine::BodyMotion::static_body, true) +
                                population.count(engine::BodyMotion::kinematic, true);
   state.counters["raw_walkers"] = raw.walkers();
+  // Walkers far from the player, walking with the crowd's light work at the end of the run.
+  if (auto* nav = run->world().service<engine::NavSystem>(); nav && nav->crowd()) {
+    int far = 0;
+    for (engine::Component* c : run->world().components())
+      if (c->type_name() == engine::NavAgent::kTypeName && c->active_and_enabled())
+        far += nav->crowd()->far(static_cast<engine::NavAgent*>(c)->crowd_id());
+    state.counters["far_walkers"] = far;
+    state.counters["focus_set"] = nav->focus().has_value();
+  }
+  // The bare world must do the game's collision work: as many candidate pairs, overlapping trigger pairs and
+  // touching solid pairs per step, within 1 %.
+  const double n_frames = std::max<double>(1.0, static_cast<double>(frames));
+  state.counters["bounds_pairs"] = game_pairs.bounds / n_frames;
+  state.counters["raw_bounds_pairs"] = raw_pairs.bounds / n_frames;
+  state.counters["trigger_pairs"] = game_pairs.triggers / n_frames;
+  state.counters["raw_trigger_pairs"] = raw_pairs.triggers / n_frames;
+  state.counters["contact_pairs"] = game_pairs.contacts / n_frames;
+  state.counters["raw_contact_pairs"] = raw_pairs.contacts / n_frames;
+  // Over the run the two crowds drift apart (the game's walkers slow and stop for the cart, its cars halt), so
+  // the proof is a snapshot: the bare world built from the game as it stands now, both stepped once from the
+  // same poses, must see the same pairs. A counter, not an error, so a mismatch still shows both figures.
+  if (physics) {
+    bench::RawMall snapshot(bench::capture(run->world(), run->walker_targets()));
+    snapshot.step_in_place();
+    run->world().service<engine::PhysicsSystem>()->physics_step(run->world(), bench::RawMall::kStep);
+    const engine::PhysicsStats g = physics->simulation().stats(), r = snapshot.stats();
+    state.counters["check_bounds_pairs"] = static_cast<double>(g.bounds_pairs);
+    state.counters["check_raw_bounds_pairs"] = static_cast<double>(r.bounds_pairs);
+    state.counters["check_touching_pairs"] = static_cast<double>(g.trigger_pairs + g.contact_pairs);
+    state.counters["check_raw_touching_pairs"] = static_cast<double>(r.trigger_pairs + r.contact_pairs);
+    state.counters["pairs_agree"] =
+        agree(static_cast<double>(g.bounds_pairs), static_cast<double>(r.bounds_pairs), kPairsAgree) &&
+        agree(static_cast<double>(g.trigger_pairs + g.contact_pairs),
+              static_cast<double>(r.trigger_pairs + r.contact_pairs), kPairsAgree);
+  }
   // The player's side of a headless run, not part of the game's frame: it bounds the headless speed too.
   state.counters["autopilot_ms"] = (run->autopilot_seconds() - autopilot_before) / n * 1e3;
 }

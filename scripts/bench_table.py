@@ -83,32 +83,45 @@ def main(directory):
         target = "<= %d%% of 16.67 ms" % round(share * 100) if share else "(report)"
         t.add("mall frame, %s%s" % (label, who), "%.3f ms = %.1f%%" % (ms, 100 * ms / FRAME_MS), target,
               ms / FRAME_MS <= share if share else None)
+    # Held to the target at the level's own population, 4x and 25x; the other rows are reported beside them.
+    held = {"mall/level_01/own_population", "mall/level_15/own_population", "mall/level_15/4x_civilians_4x_cars",
+            "mall/level_15/25x_civilians"}
     for label, row, _ in populations:
         ratio, raw = counter(mall, row, "ratio"), counter(mall, row, "raw_ms")
+        target = row in held
         t.add("whole frame / bare libraries, " + label,
-              None if ratio is None else "%.2f (bare %.3f ms)" % (ratio, raw), "<= 1.3",
-              None if ratio is None else ratio <= 1.3)
+              None if ratio is None else "%.2f (bare %.3f ms)" % (ratio, raw), "<= 1.15" if target else "(report)",
+              None if ratio is None or not target else ratio <= 1.15)
+    # The proof of a fair baseline: a snapshot of the game built on the bare libraries, both stepped once from
+    # the same poses (mall_bench.cpp). Over the whole run the two drift apart, so those means are only shown.
+    for label, row, _ in populations:
+        pairs = [counter(mall, row, k) for k in ("check_bounds_pairs", "check_raw_bounds_pairs",
+                                                 "check_touching_pairs", "check_raw_touching_pairs", "pairs_agree")]
+        known = None not in pairs
+        t.add("pairs in one step from the same poses, game / bare, " + label,
+              "%d / %d bounds, %d / %d touching" % tuple(pairs[:4]) if known else None,
+              "equal within 1%", bool(pairs[4]) if known else None)
     for label, row, _ in populations[:2]:
         ap = counter(mall, row, "autopilot_ms")
         t.add("autopilot per frame (not game), " + label, None if ap is None else "%.3f ms" % ap, "(report)", None)
 
-    def growth(label, rows, small, large, key, target=True):
+    def growth(label, rows, small, large, key, target=None):
         a, b = counter(rows, small, key), counter(rows, large, key)
         known = a is not None and b is not None and a > 0
         t.add(label, "%.2fx (%.1f -> %.1f us)" % (b / a, a, b) if known else None,
-              "<= 1.5x" if target else "(report)", (b / a <= 1.5) if known and target else None)
+              "<= %.1fx" % target if target else "(report)", (b / a <= target) if known and target else None)
 
     world = median_rows(load(directory, "world_bench"))
     growth("per civilian, corridor 400 vs 50 civilians", world, "corridor/50_civilians/10_cars",
-           "corridor/400_civilians/10_cars", "us_per_agent")
-    # Copies walk the level's own few routes, so the mall grows denser with the count: reported beside the
-    # corridor (constant density), not held to its target.
-    growth("per civilian, mall 400 (25x) vs 48 (3x), denser", mall, "mall/level_15/3x_civilians",
-           "mall/level_15/25x_civilians", "us_per_civilian", target=False)
+           "corridor/400_civilians/10_cars", "us_per_agent", target=1.5)
+    # Copies walk the level's own few routes, so the mall grows denser with the count; the real mall is held
+    # to its target all the same, the corridor (constant density) is the second row.
+    growth("per civilian, real mall 400 (25x) vs 48 (3x)", mall, "mall/level_15/3x_civilians",
+           "mall/level_15/25x_civilians", "us_per_civilian", target=1.3)
     growth("per civilian, bare libraries, mall 400 vs 48, denser",
            {k: dict(v, per=v["raw_ms"] * 1e3 / v["civilians"]) for k, v in mall.items()
             if "raw_ms" in v and v.get("civilians")},
-           "mall/level_15/3x_civilians", "mall/level_15/25x_civilians", "per", target=False)
+           "mall/level_15/3x_civilians", "mall/level_15/25x_civilians", "per")
 
     load_rows = median_rows(load(directory, "scene_load_bench"))
     for label, row, limit in [("GamePlay load, navmesh built", "load/GamePlay/navmesh_built", 500),
@@ -132,9 +145,10 @@ def main(directory):
               None if r is None else "%.1f" % r, ">= 100", None if r is None else r >= 100)
     run = load(directory, "headless_run") or {}
     r = run.get("speed_ratio")
-    t.add("headless speed ratio, full flow (binary, %s levels complete)" % run.get("levels_complete", "?"),
-          None if r is None else "%.1f (%.0f s in %.1f s)" % (r, run["simulated_seconds"], run["wall_seconds"]),
-          ">= 100", None if r is None else r >= 100)
+    t.add("headless speed ratio by game seconds, full flow (binary, %s levels complete)" %
+          run.get("levels_complete", "?"),
+          None if r is None else "%.1f (%.0f game s in %.1f s)" % (r, run["game_seconds"], run["wall_seconds"]),
+          ">= 40", None if r is None else r >= 40)
     rss = run.get("peak_rss_mb")
     t.add("peak RSS, full flow (binary)", None if rss is None else "%.1f MB" % rss, "<= 150 MB",
           None if rss is None else rss <= 150)

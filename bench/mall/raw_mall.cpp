@@ -13,6 +13,7 @@
 #include "engine/nav/nav_mesh_impl.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/collision_shape.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/world.h"
 #include "packages/waypoint/path_mover.h"
@@ -59,12 +60,17 @@ void relative(const engine::SceneObject& leader, const engine::SceneObject& o, g
 RawPopulation capture(const engine::World& world,
                       const std::map<const engine::NavAgent*, std::vector<glm::vec3>>& targets) {
   RawPopulation pop;
-  if (auto* nav = world.service<engine::NavSystem>(); nav && nav->mesh()) pop.navmesh = nav->mesh()->impl().mesh.get();
+  if (auto* nav = world.service<engine::NavSystem>(); nav && nav->mesh()) {
+    pop.navmesh = nav->mesh()->impl().mesh.get();
+    pop.focus = nav->focus();
+    pop.near_distance = nav->near_distance();
+  }
 
   std::map<const engine::NavAgent*, int> walker_of;
   for (engine::NavAgent* a : active<engine::NavAgent>(world)) {
     if (!a->on_mesh()) continue;
-    RawPopulation::Walker w{a->object().position(), {}, a->radius, a->height, a->speed, a->acceleration};
+    RawPopulation::Walker w{a->object().position(), {},         a->radius, a->height, a->speed, a->acceleration,
+                            a->params().avoidance};
     if (auto it = targets.find(a); it != targets.end() && it->second.size() > 1) {
       // Head for where the twin is heading, then round its earlier destinations.
       const auto& seen = it->second;
@@ -95,11 +101,16 @@ RawPopulation capture(const engine::World& world,
     if (b.leader != Leader::none) b.motion = BodyMotion::kinematic;
   };
 
+  const auto* physics = world.service<engine::PhysicsSystem>();
+  auto filter_of = [&](engine::BodyId id) {
+    return physics ? physics->simulation().filter(id) : engine::CollisionFilter{};
+  };
   std::map<const engine::RigidBody*, int> body_of;
   for (engine::RigidBody* r : active<engine::RigidBody>(world)) {
     if (!r->body_id()) continue;
     RawPopulation::Body b;
     b.motion = r->kinematic ? BodyMotion::kinematic : BodyMotion::dynamic;
+    b.filter = filter_of(r->body_id());
     b.mass = r->mass;
     b.position = r->object().position();
     b.rotation = r->object().rotation();
@@ -126,6 +137,10 @@ RawPopulation capture(const engine::World& world,
     RawPopulation::Body b;
     b.parts.push_back({shape});
     b.trigger = c->sensor;
+    b.filter = filter_of(c->own_body_id());
+    // A static collider that has been moved is kinematic in the game from then on.
+    if (physics && physics->simulation().motion(c->own_body_id()) == BodyMotion::kinematic)
+      b.motion = BodyMotion::kinematic;
     b.position = o.position();
     b.rotation = o.rotation();
     if (r && body_of.count(r)) {
@@ -148,23 +163,17 @@ btQuaternion bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 glm::quat to_glm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
 
-// Collision groups giving the pairs a game needs and no more: solids meet when one of them is dynamic;
-// triggers sense solids, never other triggers, and a resting trigger senses only what moves.
-enum Group : int { kStatic = 1, kKinematic = 2, kDynamic = 4, kTriggerStill = 8, kTriggerMoving = 16 };
-
-int group_of(const RawPopulation::Body& b) {
-  if (b.trigger) return b.motion == BodyMotion::static_body ? kTriggerStill : kTriggerMoving;
-  return b.motion == BodyMotion::static_body ? kStatic : b.motion == BodyMotion::kinematic ? kKinematic : kDynamic;
-}
-
-int mask_of(int group) {
-  switch (group) {
-    case kStatic: return kDynamic | kTriggerMoving;
-    case kKinematic: return kDynamic | kTriggerStill | kTriggerMoving;
-    case kDynamic: return kStatic | kKinematic | kDynamic | kTriggerStill | kTriggerMoving;
-    case kTriggerStill: return kKinematic | kDynamic;
-    default: return kStatic | kKinematic | kDynamic;
-  }
+// The pairs a game needs and no more, as the game's simulation decides them: triggers sense solids but not
+// other triggers, solids meet when one of them is dynamic, two static bodies never meet, and collision layers
+// keep apart what has nothing to say to each other.
+bool may_interact(const RawPopulation::Body& x, const RawPopulation::Body& y) {
+  if (x.trigger && y.trigger) return false;
+  if (!x.filter.meets(y.filter)) return false;
+  if ((x.filter.ignores_static && y.motion == BodyMotion::static_body) ||
+      (y.filter.ignores_static && x.motion == BodyMotion::static_body))
+    return false;
+  if (x.trigger || y.trigger) return !(x.motion == BodyMotion::static_body && y.motion == BodyMotion::static_body);
+  return x.motion == BodyMotion::dynamic || y.motion == BodyMotion::dynamic;
 }
 
 // A point `distance` metres along a route, and the way it faces there.
@@ -176,6 +185,9 @@ void route_pose(const pkg::PathShape& shape, float distance, glm::vec3& at, glm:
 
 constexpr float kSearchExtents[3] = {2.0f, 4.0f, 2.0f};  // [m] half box matched to the mesh
 constexpr float kReached = 0.5f;                       // [m] a patrol point counts as reached this close
+constexpr float kMaxAgentRadius = 1.0f;  // [m]
+constexpr unsigned char kAvoidancePreset = 2;
+constexpr float kContactSlop = 0.01f;  // [m] solids this close count as touching, as in the game's count
 
 }  // namespace
 
@@ -185,6 +197,14 @@ struct RawMall::Impl {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  struct Filter : btOverlapFilterCallback {
+    const Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+      const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+      return may_interact(impl->bodies[o0->getUserIndex()].def, impl->bodies[o1->getUserIndex()].def);
+    }
+  } filter;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btTriangleMesh>> meshes;
 
@@ -192,6 +212,7 @@ struct RawMall::Impl {
     RawPopulation::Body def;
     std::unique_ptr<btRigidBody> rb;  // none for a body without shapes (it still leads its followers)
     btTransform pose;
+    btTransform shift = btTransform::getIdentity();  // of the Bullet body in the body's frame
   };
   std::vector<Live> bodies;
   std::vector<RawPopulation::Route> routes;
@@ -207,9 +228,13 @@ struct RawMall::Impl {
   std::vector<std::size_t> heading;  // target index per walker
   std::vector<float> travel;
   std::vector<glm::vec3> last;
+  std::vector<char> far;  // per walker: walking with the light work
+  std::optional<glm::vec3> focus;
+  float near_distance = 0.0f;
 
   double accumulator = 0.0;
   long seen = 0;
+  engine::PhysicsStats last_step;
 
   ~Impl() {
     for (Live& b : bodies)
@@ -252,10 +277,14 @@ struct RawMall::Impl {
     if (!def.parts.empty()) {
       btCollisionShape* shape = nullptr;
       const engine::CollisionShapeDef& first = def.parts.front().shape;
-      if (def.parts.size() == 1 && first.offset == glm::vec3(0.0f) && first.rotation == glm::quat(1, 0, 0, 0)) {
+      const btTransform local(bt(first.rotation), bt(first.offset));
+      // One shape collides through itself: at the origin always, off the origin for kinematic bodies by
+      // taking its pose into the body's. Static and dynamic bodies keep a compound for an off-origin shape.
+      if (def.parts.size() == 1 && (local == btTransform::getIdentity() || def.motion == BodyMotion::kinematic)) {
         shape = make(first);
+        live.shift = local;
       } else {
-        auto compound = std::make_unique<btCompoundShape>();
+        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(def.parts.size()));
         for (const auto& p : def.parts)
           compound->addChildShape(btTransform(bt(p.shape.rotation), bt(p.shape.offset)), make(p.shape));
         shapes.push_back(std::move(compound));
@@ -266,19 +295,23 @@ struct RawMall::Impl {
       btVector3 inertia(0, 0, 0);
       if (dynamic) shape->calculateLocalInertia(mass, inertia);
       btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-      info.m_startWorldTransform = live.pose;
+      info.m_startWorldTransform = live.pose * live.shift;
       live.rb = std::make_unique<btRigidBody>(info);
+      live.rb->setUserIndex(static_cast<int>(bodies.size()));
       int flags = live.rb->getCollisionFlags();
-      if (def.motion == BodyMotion::kinematic) {
-        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-        live.rb->setActivationState(DISABLE_DEACTIVATION);
-      }
+      if (def.motion == BodyMotion::kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
       if (def.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
       live.rb->setCollisionFlags(flags);
-      const int group = group_of(def);
-      world.addRigidBody(live.rb.get(), group, mask_of(group));
+      // Nothing sleeps in the game: a body resting in a trigger keeps reporting.
+      live.rb->forceActivationState(DISABLE_DEACTIVATION);
     }
     bodies.push_back(std::move(live));
+  }
+
+  // Bodies join the world once all are listed: the pair filter reads them by index.
+  void add_to_world() {
+    for (Live& b : bodies)
+      if (b.rb) world.addRigidBody(b.rb.get());
   }
 
   void place_walkers(const RawPopulation& pop) {
@@ -287,31 +320,26 @@ struct RawMall::Impl {
     heading.assign(walkers.size(), 0);
     travel.assign(walkers.size(), 0.0f);
     last.assign(walkers.size(), glm::vec3(0.0f));
+    far.assign(walkers.size(), 0);
+    focus = pop.focus;
+    near_distance = pop.near_distance;
     if (!pop.navmesh || walkers.empty()) return;
-    float max_radius = 0.0f;
-    for (const auto& w : walkers) max_radius = std::max(max_radius, w.radius);
     crowd.reset(dtAllocCrowd());
-    crowd->init(static_cast<int>(walkers.size()), max_radius, static_cast<dtNavMesh*>(pop.navmesh));
-    // The avoidance sampling the walkers are tuned for.
-    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 7;
-    avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 3;
-    crowd->setObstacleAvoidanceParams(0, &avoid);
+    // The game's crowd: room for engine::NavSystem::kCrowdCapacity agents, a neighbour grid sized for agents up
+    // to 1 m, and its four avoidance presets, the walkers using the third.
+    crowd->init(engine::NavSystem::kCrowdCapacity, kMaxAgentRadius, static_cast<dtNavMesh*>(pop.navmesh));
+    static constexpr unsigned char kPresets[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+    for (int i = 0; i < 4; ++i) {
+      dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+      avoid.velBias = 0.5f;
+      avoid.adaptiveDivs = kPresets[i][0];
+      avoid.adaptiveRings = kPresets[i][1];
+      avoid.adaptiveDepth = kPresets[i][2];
+      crowd->setObstacleAvoidanceParams(i, &avoid);
+    }
     for (std::size_t i = 0; i < walkers.size(); ++i) {
       const auto& w = walkers[i];
-      dtCrowdAgentParams p{};
-      p.radius = w.radius;
-      p.height = w.height;
-      p.maxAcceleration = w.acceleration;
-      p.maxSpeed = w.speed;
-      p.collisionQueryRange = w.radius * 12.0f;
-      p.pathOptimizationRange = w.radius * 30.0f;
-      p.separationWeight = 2.0f;
-      p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-      p.obstacleAvoidanceType = 0;
+      const dtCrowdAgentParams p = params(i);
       float at[3];
       dtPolyRef ref = 0;
       crowd->getNavMeshQuery()->findNearestPoly(&w.position.x, kSearchExtents, crowd->getFilter(0), &ref, at);
@@ -319,6 +347,40 @@ struct RawMall::Impl {
       agent[i] = crowd->addAgent(at, &p);
       last[i] = glm::vec3(at[0], at[1], at[2]);
       if (agent[i] >= 0 && !w.targets.empty()) head_for(i);
+    }
+  }
+
+  // The game's agent parameters; far walkers sample no avoidance and take no visibility shortcuts.
+  dtCrowdAgentParams params(std::size_t i) const {
+    const auto& w = walkers[i];
+    dtCrowdAgentParams p{};
+    p.radius = w.radius;
+    p.height = w.height;
+    p.maxAcceleration = w.acceleration;
+    p.maxSpeed = w.speed;
+    p.collisionQueryRange = w.radius * (far[i] ? 4.0f : 12.0f);
+    p.pathOptimizationRange = w.radius * 30.0f;
+    p.separationWeight = w.avoidance ? 2.0f : 0.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    if (!far[i]) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+    if (w.avoidance) p.updateFlags |= DT_CROWD_SEPARATION;
+    if (w.avoidance && !far[i]) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.obstacleAvoidanceType = kAvoidancePreset;
+    return p;
+  }
+
+  // The game's rule for who is far from the focus, with its slack.
+  void judge_distance() {
+    if (!focus) return;
+    for (std::size_t i = 0; i < walkers.size(); ++i) {
+      if (agent[i] < 0) continue;
+      const float* at = crowd->getAgent(agent[i])->npos;
+      const float d = glm::distance(glm::vec2(at[0], at[2]), glm::vec2(focus->x, focus->z));
+      const bool now = far[i] ? d > near_distance : d > near_distance + engine::NavCrowd::kFarSlack;
+      if (now == static_cast<bool>(far[i])) continue;
+      far[i] = now;
+      const dtCrowdAgentParams p = params(i);
+      crowd->updateAgentParameters(agent[i], &p);
     }
   }
 
@@ -352,7 +414,7 @@ struct RawMall::Impl {
         }
         case Leader::body: {
           const Live& l = bodies[d.leader_index];
-          const btTransform& t = l.rb ? l.rb->getWorldTransform() : l.pose;
+          const btTransform t = l.rb ? l.rb->getWorldTransform() * l.shift.inverse() : l.pose;
           const glm::quat r = to_glm(t.getRotation());
           at = to_glm(t.getOrigin()) + r * d.offset;
           facing = r * d.turn;
@@ -360,7 +422,7 @@ struct RawMall::Impl {
         }
       }
       b.pose = btTransform(bt(facing), bt(at));
-      if (b.rb) b.rb->setWorldTransform(b.pose);
+      if (b.rb) b.rb->setWorldTransform(b.pose * b.shift);
     }
   }
 
@@ -368,11 +430,21 @@ struct RawMall::Impl {
     for (std::size_t i = 0; i < routes.size(); ++i) route_at[i] += routes[i].speed * static_cast<float>(kStep);
     follow();
     world.stepSimulation(static_cast<btScalar>(kStep), 0);
+    read_pairs();
+  }
+
+  // What any user of triggers and contacts reads after a step: the touching pairs.
+  void read_pairs() {
+    last_step = {};
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
       const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const bool trigger = (m->getBody0()->getCollisionFlags() | m->getBody1()->getCollisionFlags()) &
+                           btCollisionObject::CF_NO_CONTACT_RESPONSE;
       for (int k = 0; k < m->getNumContacts(); ++k)
-        if (m->getContactPoint(k).getDistance() < 0.0f) {
+        if (trigger ? m->getContactPoint(k).getDistance() < 0.0f
+                    : m->getContactPoint(k).getDistance() <= kContactSlop) {
           ++seen;
+          ++(trigger ? last_step.trigger_pairs : last_step.contact_pairs);
           break;
         }
     }
@@ -380,6 +452,7 @@ struct RawMall::Impl {
 
   void walk(float dt) {
     if (!crowd) return;
+    judge_distance();
     crowd->update(dt, nullptr);
     for (std::size_t i = 0; i < walkers.size(); ++i) {
       if (agent[i] < 0) continue;
@@ -404,8 +477,11 @@ RawMall::RawMall(const RawPopulation& population) : impl_(std::make_unique<Impl>
     impl_->route_shapes.emplace_back(r.points, r.closed);
     impl_->route_at.push_back(r.start);
   }
+  impl_->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&impl_->filter);
+  impl_->filter.impl = impl_.get();
   impl_->place_walkers(population);
   for (const auto& b : population.bodies) impl_->add_body(b);
+  impl_->add_to_world();
 }
 
 RawMall::~RawMall() = default;
@@ -428,5 +504,18 @@ int RawMall::walkers_moved(float metres) const {
 }
 
 long RawMall::overlaps_seen() const { return impl_->seen; }
+engine::PhysicsStats RawMall::stats() const {
+  engine::PhysicsStats s = impl_->last_step;
+  const btBroadphasePairArray& pairs = impl_->broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i)
+    s.bounds_pairs += TestAabbAgainstAabb2(pairs[i].m_pProxy0->m_aabbMin, pairs[i].m_pProxy0->m_aabbMax,
+                                           pairs[i].m_pProxy1->m_aabbMin, pairs[i].m_pProxy1->m_aabbMax);
+  return s;
+}
+
+void RawMall::step_in_place() {
+  impl_->world.stepSimulation(static_cast<btScalar>(kStep), 0);
+  impl_->read_pairs();
+}
 
 }  // namespace bench

@@ -2,17 +2,23 @@
 // The mall's population on the bare libraries, as a yardstick for the game's own frame: a Bullet dynamics
 // world with the same bodies, colliders and triggers (count, kind, shape and place taken from a loaded World),
 // stepped at the same fixed step, and a Detour crowd with the same walkers and agent parameters on the same
-// navmesh, each walker patrolling the destinations its game twin was sent to. Nothing of the engine runs:
-// no components, no behaviours, no transforms; moving bodies simply follow their walker, their traffic route
-// or their body, and the step reads the overlapping pairs the way any trigger user must.
+// navmesh, each walker patrolling the destinations its game twin was sent to. It is built as a careful user of
+// the libraries would build the game's world: the same Bullet shape for every body (a one-shape kinematic
+// body collides through its shape, not through a compound), the same pair filter (collision layers, triggers,
+// motions), nothing sleeping, and a crowd of the game's capacity, agent radius bound and avoidance presets.
+// Nothing of the engine runs: no components, no behaviours, no transforms; moving bodies simply follow their
+// walker, their traffic route or their body, and the step reads the overlapping pairs the way any trigger
+// user must.
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/physics/body_def.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 class NavAgent;
@@ -30,6 +36,7 @@ struct RawPopulation {
     std::vector<Part> parts;
     engine::BodyMotion motion = engine::BodyMotion::static_body;
     bool trigger = false;
+    engine::CollisionFilter filter;  // as the game's simulation holds it
     float mass = 0.0f;
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -43,6 +50,7 @@ struct RawPopulation {
     glm::vec3 position;
     std::vector<glm::vec3> targets;  // patrolled in order, round and round
     float radius, height, speed, acceleration;
+    bool avoidance;
   };
   struct Route {
     std::vector<glm::vec3> points;
@@ -54,6 +62,9 @@ struct RawPopulation {
   std::vector<Walker> walkers;
   std::vector<Route> routes;
   void* navmesh = nullptr;  // the World's built mesh (read only); must outlive the RawMall
+  // The crowd's focus where the player stood: walkers far from it get the light work, as in the game.
+  std::optional<glm::vec3> focus;
+  float near_distance = 0.0f;
 
   int count(engine::BodyMotion motion, bool trigger) const;
 };
@@ -78,6 +89,10 @@ class RawMall {
   // Walkers whose travel since construction exceeds `metres`.
   int walkers_moved(float metres) const;
   long overlaps_seen() const;  // trigger and contact points read, so the reads cannot be optimised away
+  // Pairs the last step saw, counted as the game's simulation counts them (engine::PhysicsStats).
+  engine::PhysicsStats stats() const;
+  // One physics step with every body where the population put it (nothing follows its leader first).
+  void step_in_place();
 
  private:
   struct Impl;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 
@@ -22,6 +24,7 @@ constexpr float kRetargetDistance = 1.0f;
 // [m] a request for the same point again is not a new request (callers may set it every frame).
 constexpr float kSameTarget = 1e-3f;
 constexpr int kMaxRemainingCorners = 256;
+constexpr float kFarQueryRadii = 4.0f;  // neighbour search of a far agent, in agent radii
 
 bool pending_state(unsigned char s) {
   return s == DT_CROWDAGENT_TARGET_REQUESTING || s == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
@@ -46,6 +49,7 @@ struct NavCrowd::Impl {
     glm::vec3 position{};  // kept for disabled agents
     bool has_target = false;
     bool other_island = false;  // the destination lies on a part of the mesh the agent cannot walk to
+    bool far = false;           // far from the focus: walks with the light work (see set_focus)
     glm::vec3 requested{};
     glm::vec3 target{};
     dtPolyRef target_ref = 0;
@@ -65,6 +69,8 @@ struct NavCrowd::Impl {
   std::vector<std::uint32_t> free_slots;
   int capacity = 0;
   int live = 0;
+  std::optional<glm::vec3> focus;
+  float near_distance = NavCrowd::kDefaultNearDistance;
 
   explicit Impl(NavMesh::Impl& m) : mesh(m) {}
 
@@ -83,11 +89,14 @@ struct NavCrowd::Impl {
     p.height = a.params.height;
     p.maxAcceleration = a.params.max_acceleration;
     p.maxSpeed = speed;
-    p.collisionQueryRange = a.params.radius * 12.0f;
+    // Far agents look for neighbours only as far as keeping apart needs; near ones far enough to anticipate.
+    p.collisionQueryRange = a.params.radius * (a.far ? kFarQueryRadii : 12.0f);
     p.pathOptimizationRange = a.params.radius * 30.0f;
     p.separationWeight = a.params.avoidance ? 2.0f : 0.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (a.params.avoidance) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    if (!a.far) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+    if (a.params.avoidance) p.updateFlags |= DT_CROWD_SEPARATION;
+    if (a.params.avoidance && !a.far) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = kAvoidanceQuality;
     p.queryFilterType = 0;
     return p;
@@ -422,9 +431,32 @@ NavPathStatus NavCrowd::path_status(NavAgentId id) const {
   return ag->partial || ag->corridor.getLastPoly() != ag->targetRef ? NavPathStatus::partial : NavPathStatus::complete;
 }
 
+void NavCrowd::set_focus(std::optional<glm::vec3> focus, float near_distance) {
+  impl_->focus = focus;
+  impl_->near_distance = near_distance;
+}
+
+bool NavCrowd::far(NavAgentId id) const {
+  const Impl::Agent* a = impl_->find(id);
+  return a && a->far;
+}
+
 void NavCrowd::update(float dt) {
   if (!(dt > 0.0f) || !impl_->crowd) return;
   Impl& m = *impl_;
+  for (Impl::Agent& a : m.agents) {
+    const dtCrowdAgent* ag = a.used ? m.crowd_agent(a) : nullptr;
+    if (!ag) continue;
+    bool far = false;
+    if (m.focus) {
+      const float d = glm::distance(glm::vec2(ag->npos[0], ag->npos[2]), glm::vec2(m.focus->x, m.focus->z));
+      far = a.far ? d > m.near_distance : d > m.near_distance + kFarSlack;
+    }
+    if (far != a.far) {
+      a.far = far;
+      a.applied_speed = -1.0f;  // apply_speed() below hands the crowd the new parameters
+    }
+  }
   const int steps = std::max(1, static_cast<int>(std::ceil(dt / kMaxStep)));
   const float h = dt / static_cast<float>(steps);
   for (int s = 0; s < steps; ++s) {

@@ -86,6 +86,16 @@ class NavCrowd {
   bool route_pending(NavAgentId id) const;
   NavPathStatus path_status(NavAgentId id) const;
 
+  // Where the player's attention is. Agents more than `near_distance` + kFarSlack [m] from it (on the ground
+  // plane) walk with the light work until they come back within `near_distance`: separation and collision
+  // keep them apart, but they sample no avoidance velocities and take no visibility shortcuts. Without a
+  // focus every agent gets the full work. The work an agent gets changes at the next update().
+  void set_focus(std::optional<glm::vec3> focus, float near_distance = kDefaultNearDistance);
+  static constexpr float kDefaultNearDistance = 30.0f;
+  static constexpr float kFarSlack = 5.0f;
+  // Whether the agent walks with the light work now.
+  bool far(NavAgentId id) const;
+
   // Advances every agent by `dt` seconds of game time. dt <= 0 leaves everything as it is; long frames are
   // split into steps of at most kMaxStep so avoidance stays stable after a hitch.
   void update(float dt);

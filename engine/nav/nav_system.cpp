@@ -95,8 +95,14 @@ void NavSystem::scene_unloading(World&) {
 void NavSystem::frame_update(World&, double dt) {
   if (!crowd_) return;
   for (NavAgent* a : agents_) a->push_to_crowd();
+  crowd_->set_focus(focus_, near_distance_);
   crowd_->update(static_cast<float>(dt));
   for (NavAgent* a : agents_) a->pull_from_crowd(static_cast<float>(dt));
+}
+
+void NavSystem::set_focus(std::optional<glm::vec3> focus, float near_distance) {
+  focus_ = focus;
+  near_distance_ = near_distance;
 }
 
 void NavSystem::drop_mesh() {

@@ -5,6 +5,7 @@
 // places the agents afresh where they stand; their destinations are forgotten.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ class NavSystem final : public WorldSystem {
   void scene_loaded(World& world) override;
   void scene_unloading(World& world) override;
 
+  // Where the player is (a NavFocus sets it every frame): far agents walk with lighter work, see
+  // NavCrowd::set_focus. Kept across navmesh rebuilds.
+  void set_focus(std::optional<glm::vec3> focus, float near_distance = NavCrowd::kDefaultNearDistance);
+  std::optional<glm::vec3> focus() const { return focus_; }
+  float near_distance() const { return near_distance_; }
+
   // Used by NavAgent.
   void agent_enabled(NavAgent& agent);
   void agent_disabled(NavAgent& agent);
@@ -71,6 +78,8 @@ class NavSystem final : public WorldSystem {
   NavBuildReport report_;
   std::shared_ptr<Prepared> prepared_;  // shared with the loading thread's job
   bool dirty_ = false;
+  std::optional<glm::vec3> focus_;
+  float near_distance_ = NavCrowd::kDefaultNearDistance;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/behaviour/registry.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_area.h"
+#include "engine/nav/nav_focus.h"
 #include "engine/nav/nav_mesh_box.h"
 
 namespace engine {
@@ -17,6 +18,7 @@ void register_nav_components(ComponentRegistry& r) {
       .field("height", &NavAgent::height)
       .field("stopped", &NavAgent::stopped)
       .op("clear_route", &NavAgent::clear_route);
+  r.add<NavFocus>("NavFocus").field("near_distance", &NavFocus::near_distance);
   r.add<NavArea>("NavArea")
       .field("voxel_size", &NavArea::voxel_size)
       .field("voxel_height", &NavArea::voxel_height)

@@ -67,6 +67,25 @@ struct CollisionShapeDef {
   }
 };
 
+// Which bodies a body may pair with, beyond the rules of motion and triggers. Two bodies pair only when
+// neither ignores a layer the other is on, neither ignores static bodies while the other is static, and they do
+// not share an owner. The default filter meets everything: layer 0, nothing ignored, no owner.
+struct CollisionFilter {
+  static constexpr int kLayers = 32;
+  std::uint32_t layer_bit = 1u;       // the layer the body is on, as a bit (layer i: 1 << i)
+  std::uint32_t ignored_layers = 0u;  // bit i: never pairs with a body on layer i
+  bool ignores_static = false;        // never pairs with a static body
+  // Parts of one thing (a sensor and the body it belongs to, two colliders of one object): they never sense
+  // or touch each other. 0: no owner.
+  std::uint64_t owner = 0;
+
+  bool meets(const CollisionFilter& o) const {
+    return (ignored_layers & o.layer_bit) == 0 && (o.ignored_layers & layer_bit) == 0 &&
+           (owner == 0 || owner != o.owner);
+  }
+  friend bool operator==(const CollisionFilter&, const CollisionFilter&) = default;
+};
+
 // How a body moves: static bodies stay where they are put; kinematic bodies go only where set_pose puts them
 // (never by gravity, velocity or acceleration); dynamic bodies are simulated.
 enum class BodyMotion { static_body, kinematic, dynamic };
@@ -90,6 +109,7 @@ struct BodyDef {
   // Frozen world axes: no linear motion along a locked position axis, no turning about a locked rotation axis.
   glm::bvec3 lock_position{false};
   glm::bvec3 lock_rotation{false};
+  CollisionFilter filter;
 
   BodyMotion motion() const {
     if (kinematic) return BodyMotion::kinematic;

@@ -8,7 +8,13 @@
 // belongs to a RigidBody on another object, of that object too; `other` is the other collider's object.
 // Disabling or destroying a collider ends its overlaps at once, with an exit to both sides.
 //
-// The shape fields are read when the collider is enabled; refresh() re-reads them later.
+// Collision layers keep colliders that have nothing to say to each other out of the pair search: a collider is
+// on one `layer` [0, 31] and ignores the layers in `ignored_layers`; with `ignore_static` it
+// never meets a static collider. Two colliders pair only when neither ignores the other. Colliders of one
+// object never meet, nor does a collider that is a body of its own (a trigger, a mesh) meet the RigidBody it
+// belongs to. Solid colliders that make up a RigidBody's shape put the body on all their layers.
+//
+// The shape and layer fields are read when the collider is enabled; refresh() re-reads them later.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -24,10 +30,21 @@ namespace engine {
 class PhysicsSystem;
 class RigidBody;
 
+struct CollisionLayer {
+  int index = 0;  // [0, 31]
+  std::uint32_t bit() const { return 1u << index; }
+};
+struct CollisionLayerSet {
+  std::uint32_t bits = 0;  // bit i: layer i
+};
+
 class CollisionShape : public Component {
  public:
   bool sensor = false;
   glm::vec3 center{0.0f};  // shape centre in the object's frame, before scale
+  CollisionLayer layer;
+  CollisionLayerSet ignored_layers;
+  bool ignore_static = false;
 
   // The shape in the object's frame with the object's world scale applied; false (with a reason) when the
   // collider cannot make one.
@@ -37,6 +54,8 @@ class CollisionShape : public Component {
   RigidBody* body() const { return attached_.get(); }
   // Whether the collider is in the simulation now (enabled colliders join at the next physics step or query).
   bool in_simulation() const { return static_cast<bool>(shape_); }
+  // The simulation body this collider is alone in (static, trigger or mesh colliders); invalid otherwise.
+  BodyId own_body_id() const { return own_body_; }
   void refresh();
 
   void on_enable() override;

@@ -84,13 +84,50 @@ struct FieldCodec<CollisionMesh> {
   }
 };
 
+// Collision layers are written as their numbers: "layer": 2, "ignored_layers": [1, 2].
+namespace {
+std::string read_layer(const nlohmann::json& j, int& out) {
+  if (!j.is_number_integer() || j.get<long long>() < 0 || j.get<long long>() >= CollisionFilter::kLayers)
+    return "expected a layer number from 0 to " + std::to_string(CollisionFilter::kLayers - 1) + ", got " + j.dump();
+  out = j.get<int>();
+  return {};
+}
+}  // namespace
+
+template <>
+struct FieldCodec<CollisionLayer> {
+  static std::string read(const nlohmann::json& j, CollisionLayer& out, FieldContext&, const std::string&) {
+    return read_layer(j, out.index);
+  }
+};
+
+template <>
+struct FieldCodec<CollisionLayerSet> {
+  static std::string read(const nlohmann::json& j, CollisionLayerSet& out, FieldContext& ctx,
+                          const std::string& pointer) {
+    if (!j.is_array()) return std::string("expected an array of layer numbers, got ") + j.type_name();
+    out = {};
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      int layer = 0;
+      if (std::string err = read_layer(j[i], layer); !err.empty())
+        ctx.error(pointer + "/" + std::to_string(i), err);
+      else
+        out.bits |= 1u << layer;
+    }
+    return {};
+  }
+};
+
 namespace {
 
 template <class T>
 TypeBuilder<T> add_collider(ComponentRegistry& r, std::string name) {
   auto builder = r.add<T>(std::move(name));
   builder.field("sensor", static_cast<bool T::*>(&CollisionShape::sensor))
-      .field("center", static_cast<glm::vec3 T::*>(&CollisionShape::center));
+      .field("center", static_cast<glm::vec3 T::*>(&CollisionShape::center))
+      .field("layer", static_cast<CollisionLayer T::*>(&CollisionShape::layer))
+      .field("ignored_layers", static_cast<CollisionLayerSet T::*>(&CollisionShape::ignored_layers))
+      .field("ignore_static", static_cast<bool T::*>(&CollisionShape::ignore_static));
   return builder;
 }
 

@@ -46,6 +46,35 @@ void relative_pose(const SceneObject& root, const SceneObject& o, glm::vec3& pos
   rotation = glm::normalize(turn);
 }
 
+std::uint64_t owner_key(const SceneObject& o) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&o));
+}
+
+// The filter of a collider that is a body of its own: colliders of one object, and a trigger and the body it
+// belongs to, share an owner.
+CollisionFilter filter_of(const CollisionShape& c, const RigidBody* body) {
+  CollisionFilter f;
+  f.layer_bit = c.layer.bit();
+  f.ignored_layers = c.ignored_layers.bits;
+  f.ignores_static = c.ignore_static;
+  f.owner = owner_key(body ? body->object() : c.object());
+  return f;
+}
+
+// A RigidBody is on the layers of the solid colliders making up its shape (layer 0 while it has none).
+CollisionFilter filter_of(const RigidBody& body, const std::vector<CollisionShape*>& members) {
+  CollisionFilter f;
+  f.owner = owner_key(body.object());
+  if (members.empty()) return f;
+  f.layer_bit = 0;
+  for (const CollisionShape* c : members) {
+    f.layer_bit |= c->layer.bit();
+    f.ignored_layers |= c->ignored_layers.bits;
+    f.ignores_static = f.ignores_static || c->ignore_static;
+  }
+  return f;
+}
+
 void notify(SceneObject& target, PhysicsEventKind kind, SceneObject& other) {
   if (!target.alive()) return;
   const auto& components = target.components();
@@ -197,6 +226,7 @@ void PhysicsSystem::create_body(RigidBody& body) {
   def.position = o.position();
   def.rotation = o.rotation();
   def.velocity = body.pending_velocity_;
+  def.filter = filter_of(body, {});
   std::string error;
   BodyId id = sim_.create_body(def, &error);
   if (!id) {
@@ -260,6 +290,7 @@ void PhysicsSystem::attach(CollisionShape& collider) {
     collider.synced_position_ = position;
     collider.synced_rotation_ = rotation;
     body->members_.push_back(&collider);
+    sim_.set_filter(body->body_, filter_of(*body, body->members_));
     return;
   }
 
@@ -268,6 +299,7 @@ void PhysicsSystem::attach(CollisionShape& collider) {
   def.shapes = {shape};
   def.is_sensor = collider.sensor;
   def.kinematic = body != nullptr;
+  def.filter = filter_of(collider, body);
   def.position = o.position();
   def.rotation = o.rotation();
   collider.own_body_ = sim_.create_body(def, &error);
@@ -290,8 +322,10 @@ void PhysicsSystem::detach(CollisionShape& collider) {
     sim_.remove(id);
   } else if (collider.shape_) {
     ShapeId id = std::exchange(collider.shape_, {});
-    if (RigidBody* body = collider.attached_.get()) std::erase(body->members_, &collider);
+    RigidBody* body = collider.attached_.get();
+    if (body) std::erase(body->members_, &collider);
     sim_.remove_shape(id);
+    if (body && body->body_) sim_.set_filter(body->body_, filter_of(*body, body->members_));
   }
   // attached_ still names the body, so its object hears the exits too.
   deliver_queued();
@@ -302,13 +336,16 @@ void PhysicsSystem::detach(CollisionShape& collider) {
 
 // Poses are only worked out again for objects whose transform chain changed since they were last compared:
 // queries call this too, several times a step, and most colliders of a scene never move.
-void PhysicsSystem::sync_in() {
+void PhysicsSystem::sync_in(bool for_query) {
   const std::uint64_t now = SceneObject::transform_clock();
+  // A query only needs poses, and none changed since the last look; settings wait for the step.
+  if (for_query && now == synced_clock_) return;
+  synced_clock_ = now;
   auto unchanged = [](const SceneObject& o, std::uint64_t& synced_at) {
     return synced_at != 0 && !o.transform_changed_since(synced_at);
   };
   for (RigidBody* body : bodies_) {
-    apply_settings(*body);
+    if (!for_query) apply_settings(*body);
     SceneObject& o = body->object();
     if (!unchanged(o, body->synced_at_)) {
       glm::vec3 p = o.position();
@@ -361,10 +398,13 @@ void PhysicsSystem::sync_out() {
 
 void PhysicsSystem::physics_step(World&, double dt) {
   flush_pending();
-  sync_in();
+  sync_in(false);
   sim_.step(dt);
   sync_out();
-  for (const PhysicsEvent& e : sim_.take_events()) deliver(e, true);
+  // Reactions may remove colliders, whose exits come back through deliver_queued() with a list of their own.
+  sim_.take_events(step_events_);
+  for (const PhysicsEvent& e : step_events_) deliver(e, true);
+  step_events_.clear();
 }
 
 void PhysicsSystem::scene_unloading(World&) { unloading_ = true; }
@@ -394,7 +434,7 @@ void PhysicsSystem::deliver(const PhysicsEvent& e, bool from_step) {
 // Queries see bodies added and poses set since the last step, as the caller left them.
 PhysicsQuery PhysicsSystem::begin_query(const PhysicsQueryOptions& options) {
   flush_pending();
-  sync_in();
+  sync_in(true);
   PhysicsQuery query;
   query.include_sensors = options.include_sensors;
   if (options.ignore) query.ignore = options.ignore->body_id();

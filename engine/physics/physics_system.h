@@ -62,7 +62,7 @@ class PhysicsSystem : public WorldSystem, public Physics {
   void create_body(RigidBody& body);
   void attach(CollisionShape& collider);
   void detach(CollisionShape& collider);
-  void sync_in();
+  void sync_in(bool for_query);
   void sync_out();
   void deliver_queued();
   void deliver(const PhysicsEvent& event, bool from_step);
@@ -76,6 +76,8 @@ class PhysicsSystem : public WorldSystem, public Physics {
   std::vector<RigidBody*> bodies_;         // RigidBody components with a body, in creation order
   std::vector<CollisionShape*> own_bodies_;  // colliders that are a body of their own
   bool unloading_ = false;
+  std::uint64_t synced_clock_ = 0;  // transform clock at the last sync_in
+  std::vector<PhysicsEvent> step_events_;
 };
 
 PhysicsSystem& install_physics(World& world, glm::vec3 gravity = {0.0f, -9.81f, 0.0f});

@@ -63,6 +63,8 @@ struct PhysicsWorld::Impl {
     bool gravity = true;
     bool enabled = true;
     bool in_world = false;
+    bool bounds_stale = false;  // moved since its bounds were last worked out; see stale_bounds
+    CollisionFilter filter;
     glm::vec3 force{0.0f};  // N, summed until the next step
     // Where the Bullet body sits in the body's frame: the only child's own pose when the body collides
     // through that child directly (see choose_collision_shape), else identity.
@@ -95,6 +97,10 @@ struct PhysicsWorld::Impl {
   std::vector<ShapeSlot> shapes;
   std::vector<std::uint32_t> free_bodies, free_shapes;
   std::size_t live_bodies = 0;
+
+  // Bodies whose bounds lag behind their pose. Bounds are worked out once per move: by the step for what it
+  // simulates, or by the first query that needs them in between.
+  std::vector<std::uint32_t> stale_bounds;
 
   std::vector<Pair> trigger_pairs;  // sorted: (trigger shape, solid shape)
   std::vector<Pair> contact_pairs;  // sorted: (lower handle, higher handle)
@@ -135,7 +141,11 @@ struct PhysicsWorld::Impl {
 
   bool may_interact(const BodySlot& x, const BodySlot& y) const {
     if (x.trigger && y.trigger) return false;
+    if (!x.filter.meets(y.filter)) return false;
     BodyMotion mx = motion(x), my = motion(y);
+    if ((x.filter.ignores_static && my == BodyMotion::static_body) ||
+        (y.filter.ignores_static && mx == BodyMotion::static_body))
+      return false;
     if (x.trigger || y.trigger) return !(mx == BodyMotion::static_body && my == BodyMotion::static_body);
     return mx == BodyMotion::dynamic || my == BodyMotion::dynamic;
   }
@@ -229,6 +239,45 @@ struct PhysicsWorld::Impl {
     b.rb->setCollisionFlags(flags);
     // Nothing sleeps: a resting body inside a trigger must keep reporting stay.
     b.rb->forceActivationState(DISABLE_DEACTIVATION);
+  }
+
+  void mark_bounds_stale(BodySlot& b) {
+    if (!b.in_world || b.bounds_stale) return;
+    b.bounds_stale = true;
+    stale_bounds.push_back(static_cast<std::uint32_t>(&b - bodies.data()));
+  }
+  // Brings the bounds of moved bodies up to date where the step would not work them out itself.
+  void refresh_bounds_for_step() {
+    for (std::uint32_t i : stale_bounds) {
+      BodySlot& b = bodies[i];
+      if (!b.used || !b.bounds_stale) continue;
+      b.bounds_stale = false;
+      if (b.in_world && !b.rb->isActive()) world.updateSingleAabb(b.rb.get());
+    }
+    stale_bounds.clear();
+  }
+  // A query only needs right bounds where it looks: stale bounds elsewhere at worst add a candidate that the
+  // exact test then drops, but stale bounds of a body that moved into the query's box would hide it. So only
+  // bodies the query can report whose new bounds reach into its box are brought up to date now.
+  void refresh_bounds_within(const btVector3& lo, const btVector3& hi, bool include_sensors) {
+    std::size_t kept = 0;
+    for (std::uint32_t i : stale_bounds) {
+      BodySlot& b = bodies[i];
+      if (!b.used || !b.bounds_stale) continue;
+      bool refresh = b.in_world && (include_sensors || !b.trigger);
+      if (refresh) {
+        btVector3 mn, mx;
+        b.rb->getCollisionShape()->getAabb(b.rb->getWorldTransform(), mn, mx);
+        refresh = TestAabbAgainstAabb2(mn, mx, lo, hi);
+      }
+      if (refresh) {
+        b.bounds_stale = false;
+        world.updateSingleAabb(b.rb.get());
+      } else {
+        stale_bounds[kept++] = i;
+      }
+    }
+    stale_bounds.resize(kept);
   }
 
   void add_to_world(BodySlot& b) {
@@ -355,13 +404,19 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // Scratch lists of update_pairs(), kept between steps so a step allocates nothing once they have grown.
+  std::vector<Pair> next_triggers, next_contacts, gone_pairs;
+
   void update_pairs() {
-    std::vector<Pair> triggers, contacts;
+    std::vector<Pair>& triggers = next_triggers;
+    std::vector<Pair>& contacts = next_contacts;
+    triggers.clear();
+    contacts.clear();
     collect_pairs(triggers, contacts);
-    std::vector<Pair> gone;
+    gone_pairs.clear();
     std::set_difference(trigger_pairs.begin(), trigger_pairs.end(), triggers.begin(), triggers.end(),
-                        std::back_inserter(gone));
-    for (const Pair& p : gone) events.push_back(make_event(PhysicsEventKind::trigger_exit, p));
+                        std::back_inserter(gone_pairs));
+    for (const Pair& p : gone_pairs) events.push_back(make_event(PhysicsEventKind::trigger_exit, p));
     for (const Pair& p : triggers) {
       bool known = std::binary_search(trigger_pairs.begin(), trigger_pairs.end(), p);
       events.push_back(make_event(known ? PhysicsEventKind::trigger_stay : PhysicsEventKind::trigger_enter, p));
@@ -369,8 +424,8 @@ struct PhysicsWorld::Impl {
     for (const Pair& p : contacts)
       if (!std::binary_search(contact_pairs.begin(), contact_pairs.end(), p))
         events.push_back(make_event(PhysicsEventKind::contact_enter, p));
-    trigger_pairs = std::move(triggers);
-    contact_pairs = std::move(contacts);
+    trigger_pairs.swap(triggers);
+    contact_pairs.swap(contacts);
   }
 
   bool query_accepts(const btCollisionObject* o, const PhysicsQuery& q) const {
@@ -423,6 +478,8 @@ BodyId PhysicsWorld::create_body(const BodyDef& def, std::string* error) {
   b.kinematic = def.kinematic;
   b.trigger = def.is_sensor;
   b.gravity = def.gravity;
+  b.filter = def.filter;
+  b.bounds_stale = false;
   b.enabled = true;
   b.in_world = false;
   b.force = glm::vec3(0.0f);
@@ -555,6 +612,22 @@ void PhysicsWorld::set_enabled(BodyId id, bool enabled) {
   }
 }
 
+void PhysicsWorld::set_filter(BodyId id, const CollisionFilter& filter) {
+  Impl::BodySlot* b = impl_->find(id);
+  if (!b || b->filter == filter) return;
+  b->filter = filter;
+  // Pairs are filtered as they form: the body goes out and back in so every pair is judged anew.
+  if (b->in_world) {
+    impl_->remove_from_world(*b);
+    impl_->add_to_world(*b);
+  }
+}
+
+CollisionFilter PhysicsWorld::filter(BodyId id) const {
+  const Impl::BodySlot* b = impl_->find(id);
+  return b ? b->filter : CollisionFilter{};
+}
+
 bool PhysicsWorld::enabled(BodyId id) const {
   const Impl::BodySlot* b = impl_->find(id);
   return b && b->enabled;
@@ -620,7 +693,7 @@ void PhysicsWorld::set_pose(BodyId id, glm::vec3 position, glm::quat rotation) {
   b->rb->setWorldTransform(t);
   // Kinematic bodies keep their previous interpolation pose: the step derives their velocity from the move.
   if (impl_->motion(*b) != BodyMotion::kinematic) b->rb->setInterpolationWorldTransform(t);
-  if (b->in_world) impl_->world.updateSingleAabb(b->rb.get());
+  impl_->mark_bounds_stale(*b);
 }
 
 glm::vec3 PhysicsWorld::velocity(BodyId id) const {
@@ -665,15 +738,31 @@ void PhysicsWorld::step(double dt) {
     if (b.in_world && b.force != glm::vec3(0.0f)) b.rb->applyCentralForce(bt(b.force));
     b.force = glm::vec3(0.0f);
   }
+  // The step works out the bounds of everything it simulates; bodies it leaves alone are done here.
+  impl_->refresh_bounds_for_step();
   // No sub-stepping: one step of exactly dt.
   impl_->world.stepSimulation(static_cast<btScalar>(dt), 0);
-  // Bounds as they stand after the move, so queries between steps see bodies where they are.
+  // Dynamic bodies moved after the step worked out their bounds: a query before the next step refreshes them.
   for (auto& b : impl_->bodies)
-    if (b.used && b.in_world && impl_->motion(b) == BodyMotion::dynamic) impl_->world.updateSingleAabb(b.rb.get());
+    if (b.used && b.in_world && impl_->motion(b) == BodyMotion::dynamic) impl_->mark_bounds_stale(b);
   impl_->update_pairs();
 }
 
+PhysicsStats PhysicsWorld::stats() const {
+  // The pair cache lets go of pairs that drifted apart over a few steps; only bounds that overlap now count.
+  std::size_t bounds = 0;
+  const btBroadphasePairArray& pairs = impl_->broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i)
+    bounds += TestAabbAgainstAabb2(pairs[i].m_pProxy0->m_aabbMin, pairs[i].m_pProxy0->m_aabbMax,
+                                   pairs[i].m_pProxy1->m_aabbMin, pairs[i].m_pProxy1->m_aabbMax);
+  return {bounds, impl_->trigger_pairs.size(), impl_->contact_pairs.size()};
+}
+
 std::vector<PhysicsEvent> PhysicsWorld::take_events() { return std::exchange(impl_->events, {}); }
+void PhysicsWorld::take_events(std::vector<PhysicsEvent>& into) {
+  into.clear();
+  into.swap(impl_->events);
+}
 bool PhysicsWorld::has_events() const { return !impl_->events.empty(); }
 
 std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
@@ -683,6 +772,12 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
     return std::nullopt;
   glm::vec3 dir = direction / length;
   btVector3 from = bt(origin), to = bt(origin + dir * max_distance);
+  {
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    impl_->refresh_bounds_within(lo, hi, query.include_sensors);
+  }
 
   struct Callback : btCollisionWorld::RayResultCallback {
     const Impl* impl;
@@ -720,6 +815,7 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
 
 std::vector<ShapeId> PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, const PhysicsQuery& query) const {
   if (!finite(center) || !(radius > 0.0f) || !std::isfinite(radius)) return {};
+  impl_->refresh_bounds_within(bt(center - glm::vec3(radius)), bt(center + glm::vec3(radius)), query.include_sensors);
   btSphereShape sphere(radius);
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);

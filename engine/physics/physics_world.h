@@ -9,8 +9,8 @@
 //                  disabled, so no pair outlives its shapes
 //   contact_enter  first step two solid shapes touch (at least one of them dynamic); again after they part
 // Exactly one of enter / stay / exit is queued per trigger pair and step: exits first, then enters and stays,
-// then contacts, each in handle order so a run is reproducible. Triggers do not sense other triggers, and two
-// bodies that are both static sense nothing. take_events() hands the queue over.
+// then contacts, each in handle order so a run is reproducible. Triggers do not sense other triggers, two
+// bodies that are both static sense nothing, and bodies whose CollisionFilters keep them apart never pair. take_events() hands the queue over.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,6 +50,13 @@ struct PhysicsQuery {
   BodyId ignore;  // hits on this body are skipped
 };
 
+// What the last step saw: pairs of bodies whose bounds overlap, and the trigger and solid pairs that overlap.
+struct PhysicsStats {
+  std::size_t bounds_pairs = 0;
+  std::size_t trigger_pairs = 0;
+  std::size_t contact_pairs = 0;
+};
+
 class PhysicsWorld {
  public:
   explicit PhysicsWorld(glm::vec3 gravity = {0.0f, -9.81f, 0.0f});
@@ -79,6 +86,10 @@ class PhysicsWorld {
   void set_enabled(BodyId body, bool enabled);
   bool enabled(BodyId body) const;
 
+  // Which bodies this one may pair with (see CollisionFilter). Pairs it may no longer be in exit at the next step.
+  void set_filter(BodyId body, const CollisionFilter& filter);
+  CollisionFilter filter(BodyId body) const;
+
   BodyMotion motion(BodyId body) const;
   bool is_sensor(BodyId body) const;
   // Kinematic bodies stop at once and then follow set_pose only. Leaving kinematic makes the body dynamic when
@@ -104,6 +115,10 @@ class PhysicsWorld {
   // One step of dt game seconds.
   void step(double dt);
   std::vector<PhysicsEvent> take_events();
+  // The same into `into` (emptied first), whose storage the world keeps for the next events: a caller that
+  // takes events every step this way allocates nothing for them.
+  void take_events(std::vector<PhysicsEvent>& into);
+  PhysicsStats stats() const;
   bool has_events() const;
 
   // The closest hit along the ray within max_distance, solid shapes only unless asked.

@@ -131,16 +131,32 @@ glm::mat4 SceneObject::local_matrix() const {
   return glm::scale(m, local_scale_);
 }
 
+// The kept poses are the very values the chain would give when worked out afresh (same operations in the same
+// order), so keeping them changes no result, only how often it is computed.
 glm::mat4 SceneObject::world_matrix() const {
-  return parent_ ? parent_->world_matrix() * local_matrix() : local_matrix();
+  if (!(kept_ & kKeptMatrix)) {
+    world_matrix_ = parent_ ? parent_->world_matrix() * local_matrix() : local_matrix();
+    kept_ |= kKeptMatrix;
+  }
+  return world_matrix_;
 }
 
+// A root keeps its pose too (it is its local one): children only keep what they worked out from a parent that
+// keeps something, which is what lets forget_world_pose() stop early.
 glm::vec3 SceneObject::position() const {
-  return parent_ ? glm::vec3(parent_->world_matrix() * glm::vec4(local_position_, 1.0f)) : local_position_;
+  if (!(kept_ & kKeptPosition)) {
+    world_position_ = parent_ ? glm::vec3(parent_->world_matrix() * glm::vec4(local_position_, 1.0f)) : local_position_;
+    kept_ |= kKeptPosition;
+  }
+  return world_position_;
 }
 
 glm::quat SceneObject::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * local_rotation_) : local_rotation_;
+  if (!(kept_ & kKeptRotation)) {
+    world_rotation_ = parent_ ? glm::normalize(parent_->rotation() * local_rotation_) : local_rotation_;
+    kept_ |= kKeptRotation;
+  }
+  return world_rotation_;
 }
 
 void SceneObject::set_position(glm::vec3 p) {

@@ -142,7 +142,22 @@ class SceneObject : public Lifetime {
  private:
   friend class World;
   static bool component_alive(const Component& c);
-  void touch_transform() { transform_stamp_ = ++transform_clock_; }
+  void touch_transform() {
+    transform_stamp_ = ++transform_clock_;
+    forget_world_pose();
+  }
+  // World poses are kept once worked out and forgotten when this object or an ancestor changes. An object
+  // holds a kept pose only while its parent does, so forgetting stops at the first object that holds none.
+  void forget_world_pose() const {
+    if (kept_ == 0) return;
+    kept_ = 0;
+    for (auto& child : children_) child->forget_world_pose();
+  }
+  enum : std::uint8_t { kKeptMatrix = 1, kKeptPosition = 2, kKeptRotation = 4 };
+  mutable std::uint8_t kept_ = 0;
+  mutable glm::mat4 world_matrix_{1.0f};
+  mutable glm::vec3 world_position_{0.0f};
+  mutable glm::quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   static inline std::uint64_t transform_clock_ = 1;
   std::uint64_t transform_stamp_ = 0;
 

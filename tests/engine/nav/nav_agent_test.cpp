@@ -11,6 +11,7 @@
 
 #include "engine/behaviour/registry.h"
 #include "engine/nav/nav_area.h"
+#include "engine/nav/nav_focus.h"
 #include "engine/nav/nav_mesh_box.h"
 #include "engine/nav/nav_system.h"
 #include "engine/nav/register_nav_components.h"
@@ -175,6 +176,33 @@ TEST_F(NavAgentTest, ChangedFieldsApplyAtTheNextUpdate) {
   a.speed = 1.5f;
   run(2.0);
   EXPECT_NEAR(glm::length(a.velocity()), 1.5f, 0.05f);
+}
+
+// The focus follows its object each frame and goes with it: walkers far from the player get the light work.
+TEST_F(NavAgentTest, AFocusOnThePlayerGivesFarWalkersTheLightWork) {
+  NavAgent& near = walker({-8, 0.3f, 0}, "Near");
+  NavAgent& far = walker({8, 0.3f, 12}, "Far");
+  SceneObject& player = world.create_object("Player");
+  player.set_position({-10, 0, 0});
+  NavFocus& focus = player.add_component<NavFocus>();
+  focus.near_distance = 10.0f;
+  world.tick(kFrame);
+  world.tick(kFrame);
+  ASSERT_TRUE(nav.crowd());
+  EXPECT_EQ(nav.focus(), player.position());
+  EXPECT_FALSE(nav.crowd()->far(near.crowd_id()));
+  EXPECT_TRUE(nav.crowd()->far(far.crowd_id()));
+
+  player.set_position({8, 0, 10});
+  world.tick(kFrame);
+  world.tick(kFrame);
+  EXPECT_TRUE(nav.crowd()->far(near.crowd_id())) << "the player drove off";
+  EXPECT_FALSE(nav.crowd()->far(far.crowd_id()));
+
+  focus.set_enabled(false);
+  EXPECT_FALSE(nav.focus());
+  world.tick(kFrame);
+  EXPECT_FALSE(nav.crowd()->far(near.crowd_id()) || nav.crowd()->far(far.crowd_id()));
 }
 
 TEST_F(NavAgentTest, IslandDestinationIsPartialWithinAFrame) {

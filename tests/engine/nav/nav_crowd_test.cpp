@@ -108,6 +108,49 @@ TEST_F(Crowd, AgentsWalkingAtEachOtherKeepApart) {
   }
 }
 
+// Far from the focus an agent walks with the light work; it still reaches its destination around the wall, and
+// two far agents walking at each other are still kept from overlapping by separation and collision.
+TEST_F(Crowd, AgentsFarFromTheFocusWalkWithLighterWorkAndStillArrive) {
+  const NavAgentId a = agent({-8, 0, 0});
+  const NavAgentId b = agent({-10, 0, 12});
+  const NavAgentId c = agent({10, 0, 12});
+  crowd_.set_focus(glm::vec3(-8, 0, -3), 10.0f);
+  crowd_.update(kFrame);
+  EXPECT_FALSE(crowd_.far(a)) << "3 m from the focus";
+  EXPECT_TRUE(crowd_.far(b) && crowd_.far(c)) << "more than 15 m from the focus";
+
+  ASSERT_TRUE(crowd_.set_destination(a, {8, 0, 0}));
+  ASSERT_TRUE(crowd_.set_destination(b, {10, 0, 12}));
+  ASSERT_TRUE(crowd_.set_destination(c, {-10, 0, 12}));
+  float closest = 100.0f;
+  bool a_was_far = false;
+  for (int frame = 0; frame < 60 * 20; ++frame) {
+    crowd_.update(kFrame);
+    closest = std::min(closest, flat_distance(crowd_.position(b), crowd_.position(c)));
+    a_was_far = a_was_far || crowd_.far(a);
+  }
+  EXPECT_TRUE(a_was_far) << "walking 16 m away from the focus makes it far";
+  EXPECT_LT(flat_distance(crowd_.position(a), {8, 0, 0}), 0.3f);
+  EXPECT_LT(flat_distance(crowd_.position(b), {10, 0, 12}), 0.5f);
+  EXPECT_LT(flat_distance(crowd_.position(c), {-10, 0, 12}), 0.5f);
+  EXPECT_GT(closest, 0.8f) << "far agents do not walk through each other (radius 0.5 each)";
+
+  // The slack: a far agent is near again only back within the near distance, and a near one far only past it
+  // by the slack.
+  crowd_.set_focus(glm::vec3(8, 0, 0) + glm::vec3(0, 0, 12.0f), 10.0f);  // a is 12 m away
+  crowd_.update(kFrame);
+  EXPECT_TRUE(crowd_.far(a)) << "12 m: not yet back within 10 m";
+  crowd_.set_focus(glm::vec3(8, 0, 9.0f), 10.0f);
+  crowd_.update(kFrame);
+  EXPECT_FALSE(crowd_.far(a)) << "9 m";
+  crowd_.set_focus(glm::vec3(8, 0, 14.0f), 10.0f);
+  crowd_.update(kFrame);
+  EXPECT_FALSE(crowd_.far(a)) << "14 m: within the slack";
+  crowd_.set_focus(std::nullopt);
+  crowd_.update(kFrame);
+  EXPECT_FALSE(crowd_.far(b) || crowd_.far(c)) << "without a focus every agent gets the full work";
+}
+
 TEST_F(Crowd, UnreachableDestinationIsReportedAtOnceAndTheAgentStopsAtTheEdge) {
   const NavAgentId a = agent({-8, 0, 0});
   ASSERT_TRUE(crowd_.set_destination(a, {45, 0, 0}));

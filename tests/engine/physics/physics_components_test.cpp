@@ -386,6 +386,11 @@ TEST_F(PhysicsScene, SceneFilesBuildBodiesAndRejectBadPhysicsFieldsWithTheirPlac
        "/objects/0/components/0/mesh/vertices/0", "3 numbers"},
       {R"({"type": "CapsuleShape", "direction": "W"})", "/objects/0/components/0/direction",
        "one of: x, y, z"},
+      {R"({"type": "SphereShape", "layer": 32})", "/objects/0/components/0/layer", "from 0 to 31"},
+      {R"({"type": "SphereShape", "ignored_layers": [1, -1]})", "/objects/0/components/0/ignored_layers/1",
+       "from 0 to 31"},
+      {R"({"type": "BoxShape", "ignored_layers": 3})", "/objects/0/components/0/ignored_layers",
+       "array of layer numbers"},
   };
   for (const Case& c : cases) {
     engine::SceneData bad{"bad.json", "Bad",
@@ -397,6 +402,39 @@ TEST_F(PhysicsScene, SceneFilesBuildBodiesAndRejectBadPhysicsFieldsWithTheirPlac
     EXPECT_NE(errors[0].find(std::string("bad.json: ") + c.pointer), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
   }
+}
+
+// A walker in the game's style: a solid capsule and a reaction sphere on one object, on a layer whose sphere
+// ignores its own layer and static colliders. It senses what moves and is not a walker, and never itself.
+TEST_F(PhysicsScene, CollisionLayersKeepASensorToWhatItIsMeantToSense) {
+  engine::SceneData scene{"walkers.json", "Walkers", nlohmann::json::parse(R"([
+    {"name": "Wall", "position": [1, 0, 0], "components": [{"type": "BoxShape", "size": [1, 3, 1]}]},
+    {"name": "Walker", "position": [0, 0, 0], "components": [
+        {"type": "CapsuleShape", "layer": 1, "radius": 0.3, "height": 1.8},
+        {"type": "SphereShape", "sensor": true, "layer": 1, "ignored_layers": [1], "ignore_static": true,
+         "radius": 3}]},
+    {"name": "Other", "position": [1.5, 0, 1], "components": [
+        {"type": "CapsuleShape", "layer": 1, "radius": 0.3, "height": 1.8}]},
+    {"name": "Door", "position": [-1, 0, 0], "components": [{"type": "BoxShape", "size": [1, 3, 1]}]},
+    {"name": "Cart", "position": [0, 0, -1.5], "components": [
+        {"type": "RigidBody", "kinematic": true}, {"type": "BoxShape", "size": [1, 1, 1]}]}
+])")};
+  world.load_scene_now(scene, "Walkers", 0);
+  SceneObject* walker = world.find("Walker");
+  SceneObject* other = world.find("Other");
+  ASSERT_TRUE(walker && other);
+  Listener& heard = listen(*walker);
+  tick();
+  // Walkers move, so their colliders are kinematic from then on; the door moves once too.
+  walker->set_position({0, 0, 0.01f});
+  other->set_position({1.5f, 0, 1.01f});
+  world.find("Door")->set_position({-1, 0, 0.01f});
+  tick(2);
+  EXPECT_EQ(heard.count("enter Cart"), 1) << "a moving body is sensed";
+  EXPECT_EQ(heard.count("enter Door"), 1) << "a collider that moved is no longer static";
+  EXPECT_EQ(heard.count("enter Wall"), 0) << "static colliders are ignored";
+  EXPECT_EQ(heard.count("enter Other"), 0) << "the sphere ignores the walkers' layer";
+  EXPECT_EQ(heard.count("enter Walker"), 0) << "an object never senses itself";
 }
 
 TEST_F(PhysicsScene, AMeshColliderWithoutTrianglesSaysSoAndStaysOut) {

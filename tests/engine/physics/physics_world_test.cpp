@@ -9,6 +9,7 @@ namespace {
 
 using engine::BodyDef;
 using engine::BodyId;
+using engine::CollisionFilter;
 using engine::BodyMotion;
 using engine::CollisionShapeDef;
 using engine::PhysicsEvent;
@@ -207,6 +208,87 @@ TEST(PhysicsWorld, PairsFormOnlyWhereAnEventCanMeanSomething) {
     world.step(kStep);
     EXPECT_EQ(world.take_events().size(), static_cast<std::size_t>(c.expected_events)) << c.name;
   }
+}
+
+// Collision filters keep apart what the rules of motion would pair: layers either side ignores, static bodies
+// a body ignores, and parts of one owner.
+TEST(PhysicsWorld, CollisionFiltersKeepApartWhatTheyIgnore) {
+  struct Case {
+    const char* name;
+    CollisionFilter trigger, solid;
+    BodyMotion solid_motion;
+    int expected_events;
+  };
+  auto on = [](int layer, std::uint32_t ignored = 0, bool ignores_static = false, std::uint64_t owner = 0) {
+    CollisionFilter f;
+    f.layer_bit = 1u << layer;
+    f.ignored_layers = ignored;
+    f.ignores_static = ignores_static;
+    f.owner = owner;
+    return f;
+  };
+  const Case cases[] = {
+      {"default filters meet", {}, {}, BodyMotion::kinematic, 1},
+      {"trigger ignores the solid's layer", on(1, 1u << 2), on(2), BodyMotion::kinematic, 0},
+      {"solid ignores the trigger's layer", on(1), on(2, 1u << 1), BodyMotion::dynamic, 0},
+      {"trigger ignores another layer", on(1, 1u << 3), on(2), BodyMotion::kinematic, 1},
+      {"trigger ignoring static bodies meets a kinematic one", on(0, 0, true), on(0), BodyMotion::kinematic, 1},
+      {"trigger ignoring static bodies misses a static one", on(0, 0, true), on(0), BodyMotion::static_body, 0},
+      {"same owner", on(0, 0, false, 7), on(0, 0, false, 7), BodyMotion::dynamic, 0},
+      {"different owners", on(0, 0, false, 7), on(0, 0, false, 8), BodyMotion::dynamic, 1},
+  };
+  for (const Case& c : cases) {
+    PhysicsWorld world({0, 0, 0});
+    BodyDef trigger = box_body({0, 0, 0}, {1, 1, 1}, 0.0f, true);
+    trigger.kinematic = true;
+    trigger.filter = c.trigger;
+    BodyDef solid = box_body({0.5f, 0, 0}, {1, 1, 1}, c.solid_motion == BodyMotion::dynamic ? 1.0f : 0.0f);
+    solid.kinematic = c.solid_motion == BodyMotion::kinematic;
+    solid.filter = c.solid;
+    world.create_body(trigger);
+    world.create_body(solid);
+    world.step(kStep);
+    EXPECT_EQ(world.take_events().size(), static_cast<std::size_t>(c.expected_events)) << c.name;
+  }
+}
+
+TEST(PhysicsWorld, ChangingAFilterEndsAndStartsPairsAtTheNextStep) {
+  PhysicsWorld world({0, 0, 0});
+  BodyDef trigger = box_body({0, 0, 0}, {1, 1, 1}, 0.0f, true);
+  trigger.kinematic = true;
+  BodyId sensor = world.create_body(trigger);
+  world.create_body(box_body({0.5f, 0, 0}, {1, 1, 1}, 1.0f));
+  world.step(kStep);
+  ASSERT_EQ(world.take_events().size(), 1u);
+  CollisionFilter apart;
+  apart.ignored_layers = 1u;  // the solid is on layer 0
+  world.set_filter(sensor, apart);
+  EXPECT_EQ(world.filter(sensor), apart);
+  world.step(kStep);
+  auto events = world.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, PhysicsEventKind::trigger_exit);
+  world.set_filter(sensor, CollisionFilter{});
+  world.step(kStep);
+  events = world.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, PhysicsEventKind::trigger_enter);
+  EXPECT_EQ(world.stats().trigger_pairs, 1u);
+}
+
+TEST(PhysicsWorld, QueriesSeeABodyMovedSinceTheLastStep) {
+  PhysicsWorld world({0, 0, 0});
+  BodyDef def = box_body({0, 0, 0}, {1, 1, 1});
+  def.kinematic = true;
+  BodyId body = world.create_body(def);
+  world.step(kStep);
+  world.set_pose(body, {10, 0, 0}, glm::quat(1, 0, 0, 0));
+  EXPECT_FALSE(world.raycast({0, 5, 0}, {0, -1, 0}, 10.0f)) << "nothing left where it was";
+  auto hit = world.raycast({10, 5, 0}, {0, -1, 0}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->body, body);
+  EXPECT_EQ(world.overlap_sphere({10, 0, 0}, 0.5f).size(), 1u);
+  EXPECT_TRUE(world.overlap_sphere({0, 0, 0}, 0.5f).empty());
 }
 
 TEST(PhysicsWorld, StaticBodyThatIsMovedBecomesKinematicAndStartsSensing) {
