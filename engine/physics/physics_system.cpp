@@ -362,6 +362,10 @@ void PhysicsSystem::sync_out() {
 void PhysicsSystem::physics_step(World&, double dt) {
   flush_pending();
   sync_in();
+  for (RigidBody* body : bodies_) {
+    body->velocity_before_step_ = sim_.velocity(body->body_);
+    body->stepped_ = true;
+  }
   sim_.step(dt);
   sync_out();
   for (const PhysicsEvent& e : sim_.take_events()) deliver(e, true);
