@@ -168,8 +168,11 @@ DEFAULT_LIMIT = 600.0
 
 
 def extra_walkers(level):
-    """Walkers a level adds to the mall's own: none in the first three, up to six in the last."""
-    return max(0, min(6, (level - 2) // 2))
+    """Shoppers a level adds to the mall's own crowd: none in the first level, growing evenly to the last."""
+    return round(LEVEL_CROWD_GROWTH * (level - 1) / 14.0)
+
+
+LEVEL_CROWD_GROWTH = 30  # the mall's own crowd (about 60) plus this many by level 15
 SHOPPER_WAIT_SPEED = 0.25  # fill per second of the shopper wait indicator: a five-second wait
 
 
@@ -332,6 +335,13 @@ def gates_and_doors():
         out.append({"prefab": "prefabs/gate.json", "name": "Gate%d" % (i + 1), "position": [x, 0, z],
                     "rotation": [0, 90, 0],
                     "components": [{"type": "BarrierScript_", "Barrier": "Entrances/Gate%d/Arm" % (i + 1)}]})
+    # A gate arm where the service road leaves the entrance road: the vans lift it on every lap.
+    out.append({"prefab": "prefabs/gate.json", "name": "ServiceGate", "position": [76, 0, -46],
+                "components": [{"type": "BarrierScript_", "Barrier": "Entrances/ServiceGate/Arm"}]})
+    # The service yard's sliding door across both van lanes, near the north end of the service road.
+    out.append({"prefab": "prefabs/door.json", "name": "YardDoor", "position": [76, 0, 90],
+                "components": [{"type": "BarrierDoorScript", "LeftDoor": "Entrances/YardDoor/LeftLeaf",
+                                "RightDoor": "Entrances/YardDoor/RightLeaf"}]})
     # Sliding doors between the atrium and the east corridor, and between the corridor and the service road.
     for i, (x, z) in enumerate([(30, 77.5), (30, 84.5), (64, 77.5), (64, 84.5)]):
         name = "Door%d" % (i + 1)
@@ -347,16 +357,100 @@ def waypoint_path(name, points, loop=True):
 
 # Civilians walking the corridors on waypoint paths (close to the shop windows) and patrolling the atrium.
 WALKS = [
-    ("CorridorWest", [(-8.6, -40), (-8.6, 55)], 3),
-    ("CorridorEast", [(8.6, 55), (8.6, -40)], 3),
-    ("EastCorridorWalk", [(34, 75.6), (60, 75.6)], 1),
-    ("DeckWalk", [(-78, -48), (-78, 8)], 1),
+    ("CorridorWest", [(-8.6, -40), (-8.6, 55)], 10),
+    ("CorridorEast", [(8.6, 55), (8.6, -40)], 10),
+    ("EastCorridorWalk", [(34, 75.6), (60, 75.6)], 3),
+    ("EastCorridorBack", [(60, 86.4), (34, 86.4)], 3),
+    ("DeckWalk", [(-78, -48), (-78, 8)], 3),
+    ("AtriumNorth", [(-27, 97.5), (27, 97.5)], 4),
 ]
 # Patrols circle the fountain, in the open, clear of the corridor mouths where carts turn.
 PATROLS = [
     ("AtriumPatrol1", [(0, 72.5), (7.5, 80), (0, 87.5), (-7.5, 80)]),
     ("AtriumPatrol2", [(0, 87.5), (-7.5, 80), (0, 72.5), (7.5, 80)]),
+    ("AtriumPatrol3", [(22, 66), (27, 80), (22, 94), (27, 80)]),
+    ("AtriumPatrol4", [(-26, 66), (-26, 78), (-22, 88), (-26, 78)]),
 ]
+GROUP_SIZE = 3  # patrols walk in small groups, each member a step to the side of the one before
+
+# Benches: (name, x, z, yaw). Where shoppers stand and wait; solid, so walkers and carts go round them.
+BENCHES = [
+    ("Bench1", 11.5, 80, 90),
+    ("Bench2", -11.0, 84, 90),
+    ("Bench3", 20, 72, 0),
+    ("Bench4", 9.55, 32, 0),
+    ("Bench5", -9.55, 12, 0),
+]
+
+
+def shop_window_spots():
+    """Where window shoppers stand: in front of each corridor and atrium shop window, facing it."""
+    spots = []
+    for i, (text, x, z, yaw, _) in enumerate(SHOPS):
+        if text == "DELIVERIES":
+            continue  # on the service road, where no one lingers
+        fx, fz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+        rx, rz = fz, -fx
+        for side in (-1.6, 1.6):
+            spots.append((x + fx * 1.1 + rx * side, z + fz * 1.1 + rz * side, yaw + 180))
+    return spots
+
+
+def bench_spots():
+    spots = []
+    for _, x, z, yaw in BENCHES:
+        fx, fz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+        for end in (-1.4, 1.4):
+            spots.append((x + fz * end, z - fx * end, yaw))
+    return spots
+
+
+# Lines along walls where level crowds stand, (x0, z0, x1, z1, facing yaw): clear of the walkers' lanes,
+# the corridor mouths and the stops.
+STANDING_LINES = [
+    (-27.5, 63, -27.5, 97, 90),    # atrium, west wall
+    (27.5, 63, 27.5, 72, -90),     # atrium, east wall south of the east corridor
+    (27.5, 90, 27.5, 96, -90),     # and north of it
+    (-27, 95.8, -24, 95.8, 180),   # atrium, north wall, beside the food court
+    (-11, 95.8, 8, 95.8, 180),     # between the food court and the cinema
+    (21, 95.8, 27, 95.8, 180),
+    (-76, -46, -76, 6, 90),        # parking deck, west wall (inside the walkers' lane)
+]
+STANDING_SPACING = 1.6
+
+
+def standing_spots():
+    spots = []
+    for x0, z0, x1, z1, yaw in STANDING_LINES:
+        n = max(1, int(math.hypot(x1 - x0, z1 - z0) / STANDING_SPACING) + 1)
+        for i in range(n):
+            t = i / (n - 1) if n > 1 else 0.5
+            x, z = x0 + (x1 - x0) * t, z0 + (z1 - z0) * t
+            if any(math.hypot(x - sx, z - sz) < 6.0 for sx, sz, _ in STOPS.values()):
+                continue
+            if any(math.hypot(x - px, z - pz) < r + 1.5 for _, px, pz, r, _, _ in PILLARS):
+                continue
+            spots.append((x, z, yaw))
+    return spots
+
+
+def stander(name, x, z, yaw):
+    # No mover and no patrol: the figure stands where it was placed, in its idle pose, and still reacts.
+    return {"prefab": "prefabs/civilian.json", "name": name, "position": [x, 0, z], "rotation": [0, yaw, 0],
+            "components": []}
+
+
+def bench_objects():
+    out = []
+    for name, x, z, yaw in BENCHES:
+        out.append({"name": name, "position": [x, 0, z], "rotation": [0, yaw, 0],
+                    "components": [{"type": "BoxShape", "size": [0.5, 0.5, 2.2], "center": [0, 0.25, 0]},
+                                   {"type": "NavMeshBox", "size": [0.5, 0.5, 2.2], "center": [0, 0.25, 0], "carve": True}],
+                    "children": [{"name": "Seat", "position": [0, 0.45, 0],
+                                  "components": [model(box(0.5, 0.08, 2.2), (0.45, 0.30, 0.18), "noise")]},
+                                 {"name": "Legs", "position": [0, 0.2, 0],
+                                  "components": [model(box(0.4, 0.4, 1.8), (0.25, 0.25, 0.27))]}]})
+    return out
 
 
 def civilians():
@@ -373,29 +467,54 @@ def civilians():
                            "components": [{"type": "AgentMover", "path": "Walkways/" + name + "Path", "start_at_closest": True},
                                           ]})
     for name, points in PATROLS:
+        for m in range(GROUP_SIZE):
+            n += 1
+            civ = "Civilian%02d" % n
+            # Each member walks the group's round a step to the side, so the group keeps together.
+            off = (m - (GROUP_SIZE - 1) / 2.0) * 1.1
+            pts = [(x + off, z + off * 0.5) for x, z in points]
+            targets = {"name": "%sPoints%d" % (name, m + 1),
+                       "children": [{"name": "T%d" % (i + 1), "position": [x, 0, z]} for i, (x, z) in enumerate(pts)]}
+            paths.append(targets)
+            people.append({"prefab": "prefabs/civilian.json", "name": civ, "position": [pts[0][0], 0, pts[0][1]],
+                           "components": [{"type": "AgentMover", "move_speed": 0},
+                                          {"type": "CiviliansPointScript",
+                                           "destinationPoints": ["Walkways/%sPoints%d/T%d" % (name, m + 1, i + 1) for i in range(len(pts))],
+                                           "CivilianNavmeshAgent": "Civilians/" + civ}]})
+    for x, z, yaw in shop_window_spots() + bench_spots():
         n += 1
-        civ = "Civilian%02d" % n
-        targets = {"name": name + "Points", "children": [{"name": "T%d" % (i + 1), "position": [x, 0, z]} for i, (x, z) in enumerate(points)]}
-        paths.append(targets)
-        people.append({"prefab": "prefabs/civilian.json", "name": civ, "position": [points[0][0], 0, points[0][1]],
-                       "components": [{"type": "AgentMover", "move_speed": 0},
-                                      {"type": "CiviliansPointScript",
-                                       "destinationPoints": ["Walkways/%sPoints/T%d" % (name, i + 1) for i in range(len(points))],
-                                       "CivilianNavmeshAgent": "Civilians/" + civ}]})
-    for p in people:
-        p["components"].append({"type": "CivilianCollisionDetector", "CivilianAnimator": "Civilians/" + p["name"]})
+        people.append(stander("Civilian%02d" % n, x, z, yaw))
+    # Each civilian's punch reaction is the CivilianCollisionDetector the prefab puts on its reactions child,
+    # which takes the civilian's own state machine; a second one on the root would never be reached.
     return {"name": "Walkways", "children": paths}, {"name": "Civilians", "children": people}
 
 
+# Vans go north on the east lane of the service road and come back south on its west lane, pulling in at the
+# two loading docks, where the carts stop too. A second loop runs the entrance road: west through the
+# entrance gate's stop and back west through the taxi rank, across every route between the gate, the taxi
+# rank, the parking deck and the main corridor. Lanes never cross, so vans only ever queue behind each other.
+SERVICE_LOOP = [(77.5, -50), (77.5, 97), (74.5, 97), (74.5, 68), (69.0, 63), (69.0, 57), (74.5, 52),
+                (74.5, -12), (69.0, -17), (69.0, -23), (74.5, -28), (74.5, -50)]
+ROAD_LOOP = [(-72, -60), (58, -60), (58, -62), (-72, -62)]
+# (name, loop, x, z) of the vans of the mall: two pairs close behind each other on the service road, and
+# three on the entrance road.
+VANS = [
+    ("Van1", "ServiceLoop", 77.5, -10), ("Van2", "ServiceLoop", 77.5, -16.5),
+    ("Van3", "ServiceLoop", 74.5, 30), ("Van4", "ServiceLoop", 74.5, 36.5),
+    ("Van5", "RoadLoop", 30, -60), ("Van6", "RoadLoop", -40, -62),
+]
+VAN_SPEED = 4.0
+
+
+def van(name, loop, x, z, owner="Traffic"):
+    return {"prefab": "prefabs/traffic_car.json", "name": name, "position": [x, 0, z],
+            "components": [{"type": "PathMover", "path": "Traffic/" + loop, "speed": VAN_SPEED}]}
+
+
 def traffic():
-    # Vans loop the east half of the service road; the carts use the west half.
-    loop = [(77.5, -52), (77.5, 97), (74.5, 97), (74.5, -52)]
-    cars = []
-    for i, (x, z, yaw) in enumerate([(77.5, -20, 0), (74.5, 60, 180)]):
-        cars.append({"prefab": "prefabs/traffic_car.json", "name": "Van%d" % (i + 1), "position": [x, 0, z],
-                     "rotation": [0, yaw, 0],
-                     "components": [{"type": "PathMover", "path": "Traffic/VanLoop", "speed": 4}]})
-    return {"name": "Traffic", "children": [waypoint_path("VanLoop", loop, loop=True)] + cars}
+    cars = [van(*v) for v in VANS]
+    return {"name": "Traffic", "children": [waypoint_path("ServiceLoop", SERVICE_LOOP, loop=True),
+                                            waypoint_path("RoadLoop", ROAD_LOOP, loop=True)] + cars}
 
 
 def ambience():
@@ -483,6 +602,18 @@ def intro_shot(sx, sz, heading, centre=(0, 20)):
     return (sx - dx * 25, 30, sz - dz * 25), (sx + dx * 20, 0, sz + dz * 20)
 
 
+def waiting_van(number, spawn_stop, heading):
+    if number < 4:
+        return None
+    x, z, _ = STOPS[spawn_stop]
+    for lane_z, lane_dir in ((ROAD_LOOP[0][1], 1), (ROAD_LOOP[2][1], -1)):  # eastbound, westbound
+        if abs(z - lane_z) < 0.5 and round(math.sin(math.radians(heading))) == lane_dir:
+            # Close enough behind that the cart's tail is inside the van's obstacle sensor (1.8 to 4.4 m
+            # ahead of the van's centre) before the van moves.
+            return van("WaitingVan", "RoadLoop", x - lane_dir * 4.6, lane_z)
+    return None
+
+
 def level_object(number, level_def, times):
     name = "Level%02d" % number
     base = "Levels/" + name
@@ -524,18 +655,31 @@ def level_object(number, level_def, times):
     ]}
     cuts = [stop_shot("Cut%d" % (i + 1), chain[i][0]) for i in range(k - 1)]
     end_cut = stop_shot("EndCut", chain[-1][0])
-    # Busier corridors as the levels go on: extra walkers that come with the level object.
+    # Busier as the levels go on: extra shoppers that come with the level object. Most of them stand about
+    # along the walls (a standing figure costs the crowd simulation little); every fourth one walks.
     crowd = []
-    for j in range(extra_walkers(number)):
+    extra = extra_walkers(number)
+    walking = extra // 4
+    spots = standing_spots()
+    standing = min(extra - walking, len(spots))
+    for j in range(standing):
+        x, z, yaw = spots[j * len(spots) // standing]  # spread over all the walls, not bunched on the first
+        crowd.append(stander("Stander%d" % (j + 1), x, z, yaw))
+    for j in range(walking):
         walk_name, walk, _ = WALKS[j % len(WALKS)]
         (ax, az), (bx, bz) = walk[0], walk[-1]
         t = ((j * 0.37 + number * 0.13) % 1.0) * 0.8 + 0.1
         civ = "Walker%d" % (j + 1)
         crowd.append({"prefab": "prefabs/civilian.json", "name": civ,
                       "position": [ax + (bx - ax) * t, 0, az + (bz - az) * t],
-                      "components": [{"type": "AgentMover", "path": "Walkways/" + walk_name + "Path", "start_at_closest": True},
-                                     {"type": "CivilianCollisionDetector", "CivilianAnimator": base + "/Crowd/" + civ}]})
+                      "components": [{"type": "AgentMover", "path": "Walkways/" + walk_name + "Path", "start_at_closest": True}]})
     spawn = {"name": "Spawn", "position": [sx, 0, sz], "rotation": [0, heading, 0]}
+    # From level 4 on, a level that starts on the entrance road starts with a van right behind the cart in its
+    # lane: it halts for the cart and follows on when the cart has pulled away.
+    level_traffic = []
+    waiting = waiting_van(number, spawn_stop, heading)
+    if waiting:
+        level_traffic.append(waiting)
     limit = DEFAULT_LIMIT
     if number in times:
         limit = 5 * math.ceil(times[number] / allowed_share(number) / 5)
@@ -557,7 +701,9 @@ def level_object(number, level_def, times):
     assert len(level_def["steps"]) == k - 1, name
     return {"comment": "Level %d of the mall, written by tools/gen_mall.py." % number,
             "object": {"name": name, "active": False, "components": [stats],
-                       "children": [intro, spawn] + points + cuts + [end_cut, {"name": "Crowd", "children": crowd}]}}
+                       "children": [intro, spawn] + points + cuts +
+                                   [end_cut, {"name": "Crowd", "children": crowd},
+                                    {"name": "Traffic", "children": level_traffic}]}}
 
 
 # ------------------------------------------------------------------ the scene
@@ -592,7 +738,7 @@ def interface():
 def scene():
     walkways, people = civilians()
     static = {"name": "Mall", "children": [floor_object()] + perimeter() +
-              [block_object(*b) for b in BLOCKS] + pillar_objects() + shop_objects() + displays()}
+              [block_object(*b) for b in BLOCKS] + pillar_objects() + shop_objects() + displays() + bench_objects()}
     objects = [
         {"name": "GameManager", "components": [
             {"type": "GameManager", "ConfiguredVehicles": "ConfiguredVehicles", "Levels": "Levels",
