@@ -567,20 +567,50 @@ def _segment_distance(px, pz, ax, az, bx, bz):
     return math.hypot(px - (ax + vx * t), pz - (az + vz * t))
 
 
-def stop_shot(name, stop):
-    """A cut-scene camera above a stop. It keeps clear of pillars: a camera standing next to one (or looking
-    past it) sees nothing but the pillar."""
-    x, z, _ = STOPS[stop]
+def _segment_hits_box(a, b, lo, hi):
+    """True when the segment a-b (3-D points) passes through the box lo-hi (slab test)."""
+    t0, t1 = 0.0, 1.0
+    for i in range(3):
+        d = b[i] - a[i]
+        if abs(d) < 1e-9:
+            if a[i] < lo[i] or a[i] > hi[i]:
+                return False
+            continue
+        u, v = (lo[i] - a[i]) / d, (hi[i] - a[i]) / d
+        t0, t1 = max(t0, min(u, v)), min(t1, max(u, v))
+        if t0 > t1:
+            return False
+    return True
+
+
+def view_is_clear(eye, look, margin=1.0):
+    """A camera at `eye` sees `look`: it stands on the floor plan, over open floor (not inside or above a
+    building), clear of the pillars, and no building stands between it and the point it looks at."""
+    ex, ey, ez = eye
     x0, x1, z0, z1 = FLOOR
-    for ox, oz in [(-10, -12), (10, -12), (-12, 10), (12, 10), (0, -15), (-15, 0), (15, 0), (0, 15)]:
-        ex, ez = x + ox, z + oz
-        inside = x0 + 1 < ex < x1 - 1 and z0 + 1 < ez < z1 - 1
-        clear = all(_segment_distance(px, pz, ex, ez, x, z) > r + 1.5 for _, px, pz, r, h, _ in PILLARS if h > 2)
-        if inside and clear:
-            break
-    else:
-        ox, oz = -10, -12
-    return shot(name, (x + ox, 9, z + oz), (x, 0.5, z))
+    if not (x0 + 1 < ex < x1 - 1 and z0 + 1 < ez < z1 - 1):
+        return False
+    for _, bx0, bx1, bz0, bz1, _ in BLOCKS:
+        if bx0 - margin < ex < bx1 + margin and bz0 - margin < ez < bz1 + margin:
+            return False
+        if _segment_hits_box(eye, look, (bx0, 0.0, bz0), (bx1, WALL_HEIGHT, bz1)):
+            return False
+    return all(_segment_distance(px, pz, ex, ez, look[0], look[2]) > r + 1.5 for _, px, pz, r, h, _ in PILLARS if h > 2)
+
+
+def stop_shot(name, stop):
+    """A cut-scene camera above a stop, on the first of a ring of places around it from which it sees the stop:
+    a camera next to a pillar, or one over a building or behind a wall, sees nothing of the stop."""
+    x, z, _ = STOPS[stop]
+    look = (x, 0.5, z)
+    rings = [[(-10, -12), (10, -12), (-12, 10), (12, 10), (0, -15), (-15, 0), (15, 0), (0, 15)],
+             [(-7, -7), (7, -7), (-7, 7), (7, 7), (0, -9), (-9, 0), (9, 0), (0, 9)]]
+    for height in (9, 6):
+        for ring in rings:
+            for ox, oz in ring:
+                if view_is_clear((x + ox, height, z + oz), look):
+                    return shot(name, (x + ox, height, z + oz), look)
+    raise SystemExit("no clear cut-scene camera for " + stop)
 
 
 def measured_times():
@@ -593,13 +623,22 @@ def measured_times():
 
 
 def intro_shot(sx, sz, heading, centre=(0, 20)):
-    """Eye and look-at of a level's opening shot of the cart at (sx, sz)."""
+    """Eye and look-at of a level's opening shot of the cart at (sx, sz): from behind and above the cart
+    toward the middle of the mall, turned and brought closer until the camera stands over open floor and
+    sees the cart."""
     dx, dz = centre[0] - sx, centre[1] - sz
     dist = math.hypot(dx, dz)
     if dist < 30:  # next to the middle: look the way the cart faces
         dx, dz, dist = math.sin(math.radians(heading)), math.cos(math.radians(heading)), 1.0
-    dx, dz = dx / dist, dz / dist
-    return (sx - dx * 25, 30, sz - dz * 25), (sx + dx * 20, 0, sz + dz * 20)
+    base = math.atan2(dx / dist, dz / dist)
+    for back, height in ((25, 30), (18, 22), (12, 15), (8, 10)):
+        for turn in (0, 30, -30, 60, -60, 90, -90, 120, -120, 150, -150, 180):
+            a = base + math.radians(turn)
+            ux, uz = math.sin(a), math.cos(a)
+            eye = (sx - ux * back, height, sz - uz * back)
+            if view_is_clear(eye, (sx, 0.5, sz)):
+                return eye, (sx + ux * back * 0.8, 0, sz + uz * back * 0.8)
+    raise SystemExit("no clear opening shot of the cart at %s, %s" % (sx, sz))
 
 
 def waiting_van(number, spawn_stop, heading):
