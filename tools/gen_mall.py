@@ -172,7 +172,7 @@ def extra_walkers(level):
     return round(LEVEL_CROWD_GROWTH * (level - 1) / 14.0)
 
 
-LEVEL_CROWD_GROWTH = 30  # the mall's own crowd (about 60) plus this many by level 15
+LEVEL_CROWD_GROWTH = 12  # the mall's own crowd (about 60) plus this many by level 15: what the engine carries at about twice the cost of the old mall (150 cost five times)
 SHOPPER_WAIT_SPEED = 0.25  # fill per second of the shopper wait indicator: a five-second wait
 
 
@@ -357,12 +357,12 @@ def waypoint_path(name, points, loop=True):
 
 # Civilians walking the corridors on waypoint paths (close to the shop windows) and patrolling the atrium.
 WALKS = [
-    ("CorridorWest", [(-8.6, -40), (-8.6, 55)], 10),
-    ("CorridorEast", [(8.6, 55), (8.6, -40)], 10),
-    ("EastCorridorWalk", [(34, 75.6), (60, 75.6)], 3),
-    ("EastCorridorBack", [(60, 86.4), (34, 86.4)], 3),
-    ("DeckWalk", [(-78, -48), (-78, 8)], 3),
-    ("AtriumNorth", [(-27, 97.5), (27, 97.5)], 4),
+    ("CorridorWest", [(-8.6, -40), (-8.6, 55)], 6),
+    ("CorridorEast", [(8.6, 55), (8.6, -40)], 6),
+    ("EastCorridorWalk", [(34, 75.6), (60, 75.6)], 2),
+    ("EastCorridorBack", [(60, 86.4), (34, 86.4)], 2),
+    ("DeckWalk", [(-78, -48), (-78, 8)], 2),
+    ("AtriumNorth", [(-27, 97.5), (27, 97.5)], 3),
 ]
 # Patrols circle the fountain, in the open, clear of the corridor mouths where carts turn.
 PATROLS = [
@@ -371,7 +371,7 @@ PATROLS = [
     ("AtriumPatrol3", [(22, 66), (27, 80), (22, 94), (27, 80)]),
     ("AtriumPatrol4", [(-26, 66), (-26, 78), (-22, 88), (-26, 78)]),
 ]
-GROUP_SIZE = 3  # patrols walk in small groups, each member a step to the side of the one before
+GROUP_SIZE = 2  # patrols walk in small groups, each member a step to the side of the one before
 
 # Benches: (name, x, z, yaw). Where shoppers stand and wait; solid, so walkers and carts go round them.
 BENCHES = [
@@ -698,7 +698,7 @@ def level_object(number, level_def, times):
     # along the walls (a standing figure costs the crowd simulation little); every fourth one walks.
     crowd = []
     extra = extra_walkers(number)
-    walking = extra // 4
+    walking = 0  # a walker costs the crowd simulation many times what a standing figure does
     spots = standing_spots()
     standing = min(extra - walking, len(spots))
     for j in range(standing):
