@@ -497,7 +497,7 @@ SERVICE_LOOP = [(77.5, -50), (77.5, 97), (74.5, 97), (74.5, 68), (69.0, 63), (69
                 (74.5, -12), (69.0, -17), (69.0, -23), (74.5, -28), (74.5, -50)]
 ROAD_LOOP = [(-72, -60), (58, -60), (58, -62), (-72, -62)]
 # (name, loop, x, z) of the vans of the mall: two pairs close behind each other on the service road, and
-# three on the entrance road.
+# two on the entrance road, half a lap apart.
 VANS = [
     ("Van1", "ServiceLoop", 77.5, -10), ("Van2", "ServiceLoop", 77.5, -16.5),
     ("Van3", "ServiceLoop", 74.5, 30), ("Van4", "ServiceLoop", 74.5, 36.5),
@@ -540,11 +540,32 @@ def passengers():
             "children": [{"name": "Figures", "active": False, "children": figures}]}
 
 
+# Where each cart's steering wheel is, in the cart's own space (from its prefab: Steering plus its Wheel).
+CART_WHEELS = [(0, 1.17, 0.30), (0, 1.17, 1.00), (0, 1.02, 0.15), (0, 1.17, 0.85)]
+
+
+def driver(cart_name, wheel):
+    """The figure at the wheel: its hands hold the rim and it looks down the road ahead (IK_Script)."""
+    wx, wy, wz = wheel
+    base = "ConfiguredVehicles/%s/Driver" % cart_name
+    seat_z = wz - 0.5
+    return {"name": "Driver", "position": [0, -0.23, seat_z],
+            "components": [{"type": "Animator", "graph": "anim/civilian.json"},
+                           {"type": "IK_Script", "ikActive": True, "leftHandObj": base + "/GripL",
+                            "rightHandObj": base + "/GripR", "lookObj": base + "/Gaze"}],
+            "children": [{"prefab": "prefabs/humanoid.json", "name": "Figure"},
+                         # In the Driver's space: the rim is 0.5 m ahead of the seat.
+                         {"name": "GripL", "position": [wx + 0.17, wy + 0.23, 0.5], "rotation": [-35, 0, 0]},
+                         {"name": "GripR", "position": [wx - 0.17, wy + 0.23, 0.5], "rotation": [-35, 0, 0]},
+                         {"name": "Gaze", "position": [0, 1.7, 12.0]}]}
+
+
 def carts():
     out = []
     for i in range(4):
-        out.append({"prefab": "prefabs/carts/cart_%d.json" % (i + 1), "name": "Cart_%d" % (i + 1), "active": False,
-                    "position": [-20, 0, -60]})
+        name = "Cart_%d" % (i + 1)
+        out.append({"prefab": "prefabs/carts/cart_%d.json" % (i + 1), "name": name, "active": False,
+                    "position": [-20, 0, -60], "children": [driver(name, CART_WHEELS[i])]})
     return {"name": "ConfiguredVehicles", "children": out}
 
 
@@ -694,11 +715,11 @@ def level_object(number, level_def, times):
     ]}
     cuts = [stop_shot("Cut%d" % (i + 1), chain[i][0]) for i in range(k - 1)]
     end_cut = stop_shot("EndCut", chain[-1][0])
-    # Busier as the levels go on: extra shoppers that come with the level object. Most of them stand about
-    # along the walls (a standing figure costs the crowd simulation little); every fourth one walks.
+    # Busier as the levels go on: extra shoppers that come with the level object, standing about along the
+    # walls (every shopper costs physics and animation each step; a walker costs the crowd's avoidance too).
     crowd = []
     extra = extra_walkers(number)
-    walking = 0  # a walker costs the crowd simulation many times what a standing figure does
+    walking = 0
     spots = standing_spots()
     standing = min(extra - walking, len(spots))
     for j in range(standing):
