@@ -274,6 +274,37 @@ def pillar_objects():
     return out
 
 
+def shop_fronts():
+    """The shop front frames and windows of the whole mall as one object whose MeshCombiner merges them
+    into a single mesh on its first frame: they never move. The first shop's frame carries the result, and
+    the others hang below it, placed relative to it."""
+    def local(x, y, z, yaw):
+        # Shop-space point (x, y, z) of a shop at `yaw`, in world space.
+        c, s_ = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+        return x * c + z * s_, y, -x * s_ + z * c
+    _, x0, z0, yaw0, colour0 = SHOPS[0]
+    fx, fy, fz = local(0, 2.0, 0.06, yaw0)
+    origin = (x0 + fx, fy, z0 + fz)
+    parts = []
+    for i, (text, x, z, yaw, colour) in enumerate(SHOPS):
+        for part, (py, pz), mesh, tint, texture in [
+                ("Front", (2.0, 0.06), box(9.0, 4.0, 0.1), colour, None),
+                ("Window", (1.6, 0.13), box(6.0, 2.4, 0.05), (0.55, 0.68, 0.78), None)]:
+            if i == 0 and part == "Front":
+                continue
+            wx, wy, wz = local(0, py, pz, yaw)
+            # Relative to the first frame (which turns by yaw0 about y).
+            dx, dy, dz = x + wx - origin[0], wy - origin[1], z + wz - origin[2]
+            c, s_ = math.cos(math.radians(-yaw0)), math.sin(math.radians(-yaw0))
+            parts.append({"name": "Shop%02d%s" % (i + 1, part),
+                          "position": [dx * c + dz * s_, dy, -dx * s_ + dz * c],
+                          "rotation": [0, yaw - yaw0, 0],
+                          "components": [model(mesh, tint, texture)]})
+    return {"name": "ShopFronts", "position": list(origin), "rotation": [0, yaw0, 0],
+            "components": [model(box(9.0, 4.0, 0.1), colour0, "frame:4"), {"type": "MeshCombiner"}],
+            "children": parts}
+
+
 def shop_objects():
     out = []
     for i, (text, x, z, yaw, colour) in enumerate(SHOPS):
@@ -282,10 +313,7 @@ def shop_objects():
             "position": [x, 0, z],
             "rotation": [0, yaw, 0],
             "children": [
-                {"name": "Front", "position": [0, 2.0, 0.06],
-                 "components": [model(box(9.0, 4.0, 0.1), colour, "frame:4")]},
-                {"name": "Window", "position": [0, 1.6, 0.13],
-                 "components": [model(box(6.0, 2.4, 0.05), (0.65, 0.8, 0.9, 0.7))]},
+                # The frame and the window are merged into ShopFronts; the sign scrolls, so it stays apart.
                 # The sign's texture scrolls sideways, like a ticker over the shop.
                 {"name": "Sign", "position": [0, 4.6, 0.15],
                  "components": [model(box(8.0, 1.0, 0.08),
@@ -798,7 +826,8 @@ def interface():
 def scene():
     walkways, people = civilians()
     static = {"name": "Mall", "children": [floor_object()] + perimeter() +
-              [block_object(*b) for b in BLOCKS] + pillar_objects() + shop_objects() + displays() + bench_objects()}
+              [block_object(*b) for b in BLOCKS] + pillar_objects() + shop_objects() + [shop_fronts()] + displays() +
+              bench_objects()}
     objects = [
         {"name": "GameManager", "components": [
             {"type": "GameManager", "ConfiguredVehicles": "ConfiguredVehicles", "Levels": "Levels",
