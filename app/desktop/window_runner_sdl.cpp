@@ -126,9 +126,10 @@ int run_window(GameRuntime& runtime) {
   }
   if (o.bench_frames) {
     const engine::FrameStats& drawn = window.renderer().stats();
-    std::cout << times.summary() << "\n" << "game " << game_times.summary() << "\n"
-              << "last frame: " << drawn.draw_calls << " draw calls, " << drawn.visible << " of " << drawn.items
-              << " items visible\n";
+    std::cout << times.summary() << "\n"
+              << "game " << game_times.summary() << "\n"
+              << "last frame: " << drawn.draw_calls << " draw calls, " << drawn.visible << " of "
+              << drawn.items << " items visible\n";
   }
   if (const std::string load_error = runtime.scene_load_error(); !load_error.empty()) {
     std::cerr << "mallcart: " << load_error << "\n";

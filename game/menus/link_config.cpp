@@ -26,7 +26,8 @@ int line_of(const std::string& text, const std::string& key, const json& value) 
     ++p;
     while (p < text.size() && std::isspace(static_cast<unsigned char>(text[p]))) ++p;
     if (text.compare(p, written.size(), written) == 0)
-      return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+      return 1 +
+             static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
   }
   return 0;
 }
@@ -60,8 +61,8 @@ struct Reader {
       why = engine::link_refusal(it->get<std::string>());
     if (why) {
       const int line = line_of(text, key, *it);
-      refused.push_back(source + (line ? ":" + std::to_string(line) : std::string()) + ": " + at + ": " + *why +
-                        "; this link is refused");
+      refused.push_back(source + (line ? ":" + std::to_string(line) : std::string()) + ": " + at + ": " +
+                        *why + "; this link is refused");
       return true;
     }
     out = it->get<std::string>();

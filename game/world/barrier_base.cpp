@@ -26,8 +26,9 @@ void BarrierBase::on_sensor_enter(engine::SceneObject& other) {
   if (!qualifies(other)) return;
   if (WorldCounters* counted = world_counters(world())) {
     const bool by_traffic = mover_of(other) == Mover::traffic;
-    int& openings = is_door() ? (by_traffic ? counted->door_openings_by_traffic : counted->door_openings_by_player)
-                              : (by_traffic ? counted->gate_openings_by_traffic : counted->gate_openings_by_player);
+    int& openings = is_door()
+                        ? (by_traffic ? counted->door_openings_by_traffic : counted->door_openings_by_player)
+                        : (by_traffic ? counted->gate_openings_by_traffic : counted->gate_openings_by_player);
     ++openings;
   }
   start_open();

@@ -1,7 +1,7 @@
 #include "game/world/traffic_car_scripts.h"
 
-#include "game/world/auto_rotate.h"
 #include "engine/scene/world.h"
+#include "game/world/auto_rotate.h"
 #include "game/world/world_counters.h"
 #include "game/world/world_parts.h"
 #include "packages/waypoint/path_mover.h"

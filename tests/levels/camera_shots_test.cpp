@@ -134,7 +134,8 @@ TEST(CameraShots, EveryShotOfEveryLevelSeesItsTarget) {
     list.push_back({child(*intro, "Shot2"), "Objective1"});
     int objectives = 0;
     while (child(lv, "Objective" + std::to_string(objectives + 1))) ++objectives;
-    for (int i = 1; i < objectives; ++i) list.push_back({child(lv, "Cut" + std::to_string(i)), "Objective" + std::to_string(i)});
+    for (int i = 1; i < objectives; ++i)
+      list.push_back({child(lv, "Cut" + std::to_string(i)), "Objective" + std::to_string(i)});
     list.push_back({child(lv, "EndCut"), "Objective" + std::to_string(objectives)});
     for (const Shot& s : list) {
       ASSERT_NE(s.camera, nullptr) << file << " " << s.target;
@@ -152,7 +153,8 @@ TEST(CameraShots, EveryShotOfEveryLevelSeesItsTarget) {
       const double cosine = (f[0] * to[0] + f[1] * to[1] + f[2] * to[2]) / len;
       EXPECT_GT(cosine, std::cos(27.0 * kPi / 180.0)) << what << ": the target is out of the frame";
       // Stops short of the target itself, which stands on the floor next to the blocks.
-      const Vec near_target{target[0] - to[0] / len * 0.5, target[1] - to[1] / len * 0.5, target[2] - to[2] / len * 0.5};
+      const Vec near_target{target[0] - to[0] / len * 0.5, target[1] - to[1] / len * 0.5,
+                            target[2] - to[2] / len * 0.5};
       for (const Box& b : solids) {
         const bool over = eye[0] > b.lo[0] && eye[0] < b.hi[0] && eye[2] > b.lo[2] && eye[2] < b.hi[2];
         EXPECT_FALSE(over) << what << ": the camera stands inside or above " << b.name;

@@ -38,7 +38,8 @@ int own_vans(int level) {
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
   if (doc.is_discarded()) return 0;
   for (const auto& c : doc["object"]["children"])
-    if (c.value("name", "") == "Traffic") return static_cast<int>(c.value("children", nlohmann::json::array()).size());
+    if (c.value("name", "") == "Traffic")
+      return static_cast<int>(c.value("children", nlohmann::json::array()).size());
   return 0;
 }
 
@@ -81,7 +82,8 @@ TEST_P(AutopilotLevel, CompletesWithAFifthOfTheTimeLeft) {
   EXPECT_GT(world["gate_openings_by_traffic"].get<int>() + world["door_openings_by_traffic"].get<int>(), 0)
       << "the vans pass the service gate and the yard door";
   if (own_vans(level) > 0) {
-    EXPECT_GE(world["traffic_halts_by_player"].get<int>(), 1) << "the route crosses traffic in level " << level;
+    EXPECT_GE(world["traffic_halts_by_player"].get<int>(), 1)
+        << "the route crosses traffic in level " << level;
     EXPECT_GE(world["traffic_resumes"].get<int>(), 1);
   }
   // One hit per contact: a civilian already down is not hit again, and each counted hit wrote its line.

@@ -425,9 +425,9 @@ TEST(LevelData, ValidationNamesTheLevelAndTheShortList) {
 TEST(LevelData, ValidationWarnsOfSeveralObjectivesWithoutCutScenes) {
   test::register_gameplay_test_components();
   std::vector<std::string> warnings;
-  EXPECT_TRUE(
-      check_level_data(test::asset_root() + "/scenes/tests/gameplay_fixture.json", test::asset_root(), &warnings)
-          .empty());
+  EXPECT_TRUE(check_level_data(test::asset_root() + "/scenes/tests/gameplay_fixture.json", test::asset_root(),
+                               &warnings)
+                  .empty());
   EXPECT_TRUE(warnings.empty()) << warnings.front();
   const std::string file = ::testing::TempDir() + "no_cuts_level_" + std::to_string(::getpid()) + ".json";
   std::ofstream(file) << R"({"name": "GamePlay", "objects": [{"name": "Levels", "children": [
@@ -441,8 +441,9 @@ TEST(LevelData, ValidationWarnsOfSeveralObjectivesWithoutCutScenes) {
   std::remove(file.c_str());
   EXPECT_TRUE(errors.empty()) << "it plays";
   ASSERT_EQ(warnings.size(), 1u) << "one objective without cut-scenes is the usual single stop";
-  EXPECT_NE(warnings[0].find(file + ": warning: level Levels/Level1: LevelStats has 2 objectives and no CutScenes"),
-            std::string::npos)
+  EXPECT_NE(
+      warnings[0].find(file + ": warning: level Levels/Level1: LevelStats has 2 objectives and no CutScenes"),
+      std::string::npos)
       << warnings[0];
 }
 

@@ -67,8 +67,10 @@ TEST(LinkConfig, ABadAddressIsRefusedWithItsLineAndTheGoodOnesStay) {
        "links.json:2: /store/gamePage: expected an address string, got number"},
       {"{\"store\": {\"developerPage\": \"https://a.example/d\", \"gamePage\": \"https://a.example/g\"},\n" +
            consent +
-           ",\n\"publishers\": {\"Fennick\": {\"privacyPolicy\": \"https://f.example/p\", \"termsOfUse\": \"https://f.example/t\"},\n"
-           "  \"Oxbrae\": {\"privacyPolicy\": \"javascript:void\", \"termsOfUse\": \"https://o.example/t\"}}}",
+           ",\n\"publishers\": {\"Fennick\": {\"privacyPolicy\": \"https://f.example/p\", \"termsOfUse\": "
+           "\"https://f.example/t\"},\n"
+           "  \"Oxbrae\": {\"privacyPolicy\": \"javascript:void\", \"termsOfUse\": "
+           "\"https://o.example/t\"}}}",
        "links.json:4: /publishers/Oxbrae/privacyPolicy: "},
   };
   for (const Row& row : rows) {
@@ -81,13 +83,17 @@ TEST(LinkConfig, ABadAddressIsRefusedWithItsLineAndTheGoodOnesStay) {
     // The refused field is empty (the opener refuses it); every good address is kept.
     int empty = 0;
     for (const std::string* url : {&c.developerPage, &c.gamePage, &c.privacyPolicy, &c.termsOfUse}) {
-      if (url->empty()) ++empty;
-      else EXPECT_FALSE(engine::link_refusal(*url)) << *url;
+      if (url->empty())
+        ++empty;
+      else
+        EXPECT_FALSE(engine::link_refusal(*url)) << *url;
     }
     for (const auto& [name, pages] : c.publishers)
       for (const std::string* url : {&pages.privacyPolicy, &pages.termsOfUse}) {
-        if (url->empty()) ++empty;
-        else EXPECT_FALSE(engine::link_refusal(*url)) << *url;
+        if (url->empty())
+          ++empty;
+        else
+          EXPECT_FALSE(engine::link_refusal(*url)) << *url;
       }
     EXPECT_EQ(empty, 1) << row.text;
     EXPECT_EQ(c.privacyPolicy, "https://a.example/p");

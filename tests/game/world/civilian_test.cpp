@@ -271,7 +271,8 @@ TEST_F(CivilianTest, HideAndReturnSkipsMissingPartsAndClearsOnlyWhatItSet) {
   EXPECT_TRUE(driver.isDie);
   f.run(3.0);
   EXPECT_TRUE(body.enabled());
-  for (std::size_t i = 0; i + 1 < limbs.size(); ++i) EXPECT_TRUE(limbs[i]->enabled()) << limbs[i]->object().path();
+  for (std::size_t i = 0; i + 1 < limbs.size(); ++i)
+    EXPECT_TRUE(limbs[i]->enabled()) << limbs[i]->object().path();
   EXPECT_FALSE(limbs.back()->enabled()) << "a part hidden before stays hidden";
   EXPECT_TRUE(driver.enabled());
   EXPECT_FLOAT_EQ(agent(walker).speed, 1.5f);
