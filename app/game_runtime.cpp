@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/ads/ad_services.h"
 #include "packages/adnet/ad_network.h"
+#include "game/world/world_counters.h"
 #include "packages/analytics/analytics.h"
 #include "packages/vehicle/vehicle_report.h"
 #include "engine/scene/scene_file.h"
@@ -40,6 +42,7 @@ struct Services {
   engine::Device device;
   std::unique_ptr<pkg::Analytics> analytics;
   std::unique_ptr<pkg::AdNetwork> ads;
+  game::WorldCounters world_counters;
   int trace_fd = -1;  // --trace-writes; lent to the store
   Services(std::function<void(std::string)> store_log, std::function<void(std::string)> log)
       : store(std::move(store_log)), device(std::move(log)) {}
@@ -119,6 +122,7 @@ bool GameRuntime::start(std::string& error) {
   if (auto platform = engine::parse_platform(options_.platform)) device.set_platform(*platform);
   if (!options_.headless) device.launch_links_with("xdg-open");
   world_->set_service(&device);
+  world_->set_service(&services_->world_counters);
 
   engine::install_physics(*world_);
   // Navmeshes built in play are kept with the player's data, so a level loaded again (or on the next start)
@@ -145,11 +149,24 @@ bool GameRuntime::start(std::string& error) {
   if (options_.level || options_.vehicle) {
     // Every flow but the template one plays the main flow's gameplay scene and keys.
     bool main_flow = options_.flow != "template";
+    engine::SettingsStore& store = services_->store;
+    // A direct start leaves the store as a player who reached the level through the menus has it: the level
+    // and the vehicle open (never lowered), so finishing the level unlocks the next one.
+    auto at_least = [&store](std::string_view key, int value) {
+      if (store.read_int(key, 0) < value) store.write_int(key, value);
+    };
+    const int level = options_.level.value_or(1);
     if (main_flow) {
-      services_->store.write_int(game::keys::kLevelNumber, options_.level.value_or(1));
-      services_->store.write_int(game::keys::kVehicleNumber, options_.vehicle.value_or(1));
+      const int vehicle = options_.vehicle.value_or(1);
+      store.write_int(game::keys::kLevelNumber, level);
+      store.write_int(game::keys::kVehicleNumber, vehicle);
+      at_least(game::keys::kUnlockLevels, std::clamp(level, 1, game::kMainLevelCount));
+      // The first cart is open from the start; the others were bought.
+      if (vehicle >= 2 && vehicle <= static_cast<int>(std::size(game::keys::kVehicleUnlockKeys)))
+        at_least(game::keys::kVehicleUnlockKeys[vehicle - 1], 1);
     } else {
-      services_->store.write_int(game::keys::kCurrentLevel, options_.level.value_or(1) - 1);
+      store.write_int(game::keys::kCurrentLevel, level - 1);
+      at_least(game::keys::kUnlockedLevels, level - 1);
     }
     auto gameplay = list->index_of(game::scenes::kGamePlay);
     if (!gameplay) {
@@ -239,6 +256,7 @@ nlohmann::json GameRuntime::report() const {
   r["log_omitted"] = w.log_lines_omitted();
   r["scenes_loaded"] = w.scenes_loaded();
   r["components"] = w.live_component_counts();
+  r["world"] = game::world_report(w);
   r["links_opened"] = services_->device.links_opened();
   r["analytics"] = services_->analytics ? services_->analytics->report() : std::vector<nlohmann::json>{};
   r["ads"] = services_->ads ? services_->ads->report() : std::vector<nlohmann::json>{};

@@ -27,7 +27,9 @@ int validate(const std::vector<std::string>& files, const std::string& asset_dir
   for (const auto& file : files) {
     const std::string root = app::resolve_asset_dir(asset_dir);
     auto errors = engine::validate_scene_file(file, root);
-    if (errors.empty()) errors = game::check_level_data(file, root);
+    std::vector<std::string> warnings;
+    if (errors.empty()) errors = game::check_level_data(file, root, &warnings);
+    for (const auto& w : warnings) std::cerr << w << "\n";
     if (errors.empty()) {
       std::cout << file << ": ok\n";
       continue;

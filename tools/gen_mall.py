@@ -168,8 +168,11 @@ DEFAULT_LIMIT = 600.0
 
 
 def extra_walkers(level):
-    """Walkers a level adds to the mall's own: none in the first three, up to six in the last."""
-    return max(0, min(6, (level - 2) // 2))
+    """Shoppers a level adds to the mall's own crowd: none in the first level, growing evenly to the last."""
+    return round(LEVEL_CROWD_GROWTH * (level - 1) / 14.0)
+
+
+LEVEL_CROWD_GROWTH = 12  # the mall's own crowd (about 60) plus this many by level 15: what the engine carries at about twice the cost of the old mall (150 cost five times)
 SHOPPER_WAIT_SPEED = 0.25  # fill per second of the shopper wait indicator: a five-second wait
 
 
@@ -271,6 +274,37 @@ def pillar_objects():
     return out
 
 
+def shop_fronts():
+    """The shop front frames and windows of the whole mall as one object whose MeshCombiner merges them
+    into a single mesh on its first frame: they never move. The first shop's frame carries the result, and
+    the others hang below it, placed relative to it."""
+    def local(x, y, z, yaw):
+        # Shop-space point (x, y, z) of a shop at `yaw`, in world space.
+        c, s_ = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+        return x * c + z * s_, y, -x * s_ + z * c
+    _, x0, z0, yaw0, colour0 = SHOPS[0]
+    fx, fy, fz = local(0, 2.0, 0.06, yaw0)
+    origin = (x0 + fx, fy, z0 + fz)
+    parts = []
+    for i, (text, x, z, yaw, colour) in enumerate(SHOPS):
+        for part, (py, pz), mesh, tint, texture in [
+                ("Front", (2.0, 0.06), box(9.0, 4.0, 0.1), colour, None),
+                ("Window", (1.6, 0.13), box(6.0, 2.4, 0.05), (0.55, 0.68, 0.78), None)]:
+            if i == 0 and part == "Front":
+                continue
+            wx, wy, wz = local(0, py, pz, yaw)
+            # Relative to the first frame (which turns by yaw0 about y).
+            dx, dy, dz = x + wx - origin[0], wy - origin[1], z + wz - origin[2]
+            c, s_ = math.cos(math.radians(-yaw0)), math.sin(math.radians(-yaw0))
+            parts.append({"name": "Shop%02d%s" % (i + 1, part),
+                          "position": [dx * c + dz * s_, dy, -dx * s_ + dz * c],
+                          "rotation": [0, yaw - yaw0, 0],
+                          "components": [model(mesh, tint, texture)]})
+    return {"name": "ShopFronts", "position": list(origin), "rotation": [0, yaw0, 0],
+            "components": [model(box(9.0, 4.0, 0.1), colour0, "frame:4"), {"type": "MeshCombiner"}],
+            "children": parts}
+
+
 def shop_objects():
     out = []
     for i, (text, x, z, yaw, colour) in enumerate(SHOPS):
@@ -279,10 +313,7 @@ def shop_objects():
             "position": [x, 0, z],
             "rotation": [0, yaw, 0],
             "children": [
-                {"name": "Front", "position": [0, 2.0, 0.06],
-                 "components": [model(box(9.0, 4.0, 0.1), colour, "frame:4")]},
-                {"name": "Window", "position": [0, 1.6, 0.13],
-                 "components": [model(box(6.0, 2.4, 0.05), (0.65, 0.8, 0.9, 0.7))]},
+                # The frame and the window are merged into ShopFronts; the sign scrolls, so it stays apart.
                 # The sign's texture scrolls sideways, like a ticker over the shop.
                 {"name": "Sign", "position": [0, 4.6, 0.15],
                  "components": [model(box(8.0, 1.0, 0.08),
@@ -332,6 +363,13 @@ def gates_and_doors():
         out.append({"prefab": "prefabs/gate.json", "name": "Gate%d" % (i + 1), "position": [x, 0, z],
                     "rotation": [0, 90, 0],
                     "components": [{"type": "BarrierScript_", "Barrier": "Entrances/Gate%d/Arm" % (i + 1)}]})
+    # A gate arm where the service road leaves the entrance road: the vans lift it on every lap.
+    out.append({"prefab": "prefabs/gate.json", "name": "ServiceGate", "position": [76, 0, -46],
+                "components": [{"type": "BarrierScript_", "Barrier": "Entrances/ServiceGate/Arm"}]})
+    # The service yard's sliding door across both van lanes, near the north end of the service road.
+    out.append({"prefab": "prefabs/door.json", "name": "YardDoor", "position": [76, 0, 90],
+                "components": [{"type": "BarrierDoorScript", "LeftDoor": "Entrances/YardDoor/LeftLeaf",
+                                "RightDoor": "Entrances/YardDoor/RightLeaf"}]})
     # Sliding doors between the atrium and the east corridor, and between the corridor and the service road.
     for i, (x, z) in enumerate([(30, 77.5), (30, 84.5), (64, 77.5), (64, 84.5)]):
         name = "Door%d" % (i + 1)
@@ -347,16 +385,100 @@ def waypoint_path(name, points, loop=True):
 
 # Civilians walking the corridors on waypoint paths (close to the shop windows) and patrolling the atrium.
 WALKS = [
-    ("CorridorWest", [(-8.6, -40), (-8.6, 55)], 3),
-    ("CorridorEast", [(8.6, 55), (8.6, -40)], 3),
-    ("EastCorridorWalk", [(34, 75.6), (60, 75.6)], 1),
-    ("DeckWalk", [(-78, -48), (-78, 8)], 1),
+    ("CorridorWest", [(-8.6, -40), (-8.6, 55)], 6),
+    ("CorridorEast", [(8.6, 55), (8.6, -40)], 6),
+    ("EastCorridorWalk", [(34, 75.6), (60, 75.6)], 2),
+    ("EastCorridorBack", [(60, 86.4), (34, 86.4)], 2),
+    ("DeckWalk", [(-78, -48), (-78, 8)], 2),
+    ("AtriumNorth", [(-27, 97.5), (27, 97.5)], 3),
 ]
 # Patrols circle the fountain, in the open, clear of the corridor mouths where carts turn.
 PATROLS = [
     ("AtriumPatrol1", [(0, 72.5), (7.5, 80), (0, 87.5), (-7.5, 80)]),
     ("AtriumPatrol2", [(0, 87.5), (-7.5, 80), (0, 72.5), (7.5, 80)]),
+    ("AtriumPatrol3", [(22, 66), (27, 80), (22, 94), (27, 80)]),
+    ("AtriumPatrol4", [(-26, 66), (-26, 78), (-22, 88), (-26, 78)]),
 ]
+GROUP_SIZE = 2  # patrols walk in small groups, each member a step to the side of the one before
+
+# Benches: (name, x, z, yaw). Where shoppers stand and wait; solid, so walkers and carts go round them.
+BENCHES = [
+    ("Bench1", 11.5, 80, 90),
+    ("Bench2", -11.0, 84, 90),
+    ("Bench3", 20, 72, 0),
+    ("Bench4", 9.55, 32, 0),
+    ("Bench5", -9.55, 12, 0),
+]
+
+
+def shop_window_spots():
+    """Where window shoppers stand: in front of each corridor and atrium shop window, facing it."""
+    spots = []
+    for i, (text, x, z, yaw, _) in enumerate(SHOPS):
+        if text == "DELIVERIES":
+            continue  # on the service road, where no one lingers
+        fx, fz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+        rx, rz = fz, -fx
+        for side in (-1.6, 1.6):
+            spots.append((x + fx * 1.1 + rx * side, z + fz * 1.1 + rz * side, yaw + 180))
+    return spots
+
+
+def bench_spots():
+    spots = []
+    for _, x, z, yaw in BENCHES:
+        fx, fz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+        for end in (-1.4, 1.4):
+            spots.append((x + fz * end, z - fx * end, yaw))
+    return spots
+
+
+# Lines along walls where level crowds stand, (x0, z0, x1, z1, facing yaw): clear of the walkers' lanes,
+# the corridor mouths and the stops.
+STANDING_LINES = [
+    (-27.5, 63, -27.5, 97, 90),    # atrium, west wall
+    (27.5, 63, 27.5, 72, -90),     # atrium, east wall south of the east corridor
+    (27.5, 90, 27.5, 96, -90),     # and north of it
+    (-27, 95.8, -24, 95.8, 180),   # atrium, north wall, beside the food court
+    (-11, 95.8, 8, 95.8, 180),     # between the food court and the cinema
+    (21, 95.8, 27, 95.8, 180),
+    (-76, -46, -76, 6, 90),        # parking deck, west wall (inside the walkers' lane)
+]
+STANDING_SPACING = 1.6
+
+
+def standing_spots():
+    spots = []
+    for x0, z0, x1, z1, yaw in STANDING_LINES:
+        n = max(1, int(math.hypot(x1 - x0, z1 - z0) / STANDING_SPACING) + 1)
+        for i in range(n):
+            t = i / (n - 1) if n > 1 else 0.5
+            x, z = x0 + (x1 - x0) * t, z0 + (z1 - z0) * t
+            if any(math.hypot(x - sx, z - sz) < 6.0 for sx, sz, _ in STOPS.values()):
+                continue
+            if any(math.hypot(x - px, z - pz) < r + 1.5 for _, px, pz, r, _, _ in PILLARS):
+                continue
+            spots.append((x, z, yaw))
+    return spots
+
+
+def stander(name, x, z, yaw):
+    # No mover and no patrol: the figure stands where it was placed, in its idle pose, and still reacts.
+    return {"prefab": "prefabs/civilian.json", "name": name, "position": [x, 0, z], "rotation": [0, yaw, 0],
+            "components": []}
+
+
+def bench_objects():
+    out = []
+    for name, x, z, yaw in BENCHES:
+        out.append({"name": name, "position": [x, 0, z], "rotation": [0, yaw, 0],
+                    "components": [{"type": "BoxShape", "size": [0.5, 0.5, 2.2], "center": [0, 0.25, 0]},
+                                   {"type": "NavMeshBox", "size": [0.5, 0.5, 2.2], "center": [0, 0.25, 0], "carve": True}],
+                    "children": [{"name": "Seat", "position": [0, 0.45, 0],
+                                  "components": [model(box(0.5, 0.08, 2.2), (0.45, 0.30, 0.18), "noise")]},
+                                 {"name": "Legs", "position": [0, 0.2, 0],
+                                  "components": [model(box(0.4, 0.4, 1.8), (0.25, 0.25, 0.27))]}]})
+    return out
 
 
 def civilians():
@@ -373,29 +495,54 @@ def civilians():
                            "components": [{"type": "AgentMover", "path": "Walkways/" + name + "Path", "start_at_closest": True},
                                           ]})
     for name, points in PATROLS:
+        for m in range(GROUP_SIZE):
+            n += 1
+            civ = "Civilian%02d" % n
+            # Each member walks the group's round a step to the side, so the group keeps together.
+            off = (m - (GROUP_SIZE - 1) / 2.0) * 1.1
+            pts = [(x + off, z + off * 0.5) for x, z in points]
+            targets = {"name": "%sPoints%d" % (name, m + 1),
+                       "children": [{"name": "T%d" % (i + 1), "position": [x, 0, z]} for i, (x, z) in enumerate(pts)]}
+            paths.append(targets)
+            people.append({"prefab": "prefabs/civilian.json", "name": civ, "position": [pts[0][0], 0, pts[0][1]],
+                           "components": [{"type": "AgentMover", "move_speed": 0},
+                                          {"type": "CiviliansPointScript",
+                                           "destinationPoints": ["Walkways/%sPoints%d/T%d" % (name, m + 1, i + 1) for i in range(len(pts))],
+                                           "CivilianNavmeshAgent": "Civilians/" + civ}]})
+    for x, z, yaw in shop_window_spots() + bench_spots():
         n += 1
-        civ = "Civilian%02d" % n
-        targets = {"name": name + "Points", "children": [{"name": "T%d" % (i + 1), "position": [x, 0, z]} for i, (x, z) in enumerate(points)]}
-        paths.append(targets)
-        people.append({"prefab": "prefabs/civilian.json", "name": civ, "position": [points[0][0], 0, points[0][1]],
-                       "components": [{"type": "AgentMover", "move_speed": 0},
-                                      {"type": "CiviliansPointScript",
-                                       "destinationPoints": ["Walkways/%sPoints/T%d" % (name, i + 1) for i in range(len(points))],
-                                       "CivilianNavmeshAgent": "Civilians/" + civ}]})
-    for p in people:
-        p["components"].append({"type": "CivilianCollisionDetector", "CivilianAnimator": "Civilians/" + p["name"]})
+        people.append(stander("Civilian%02d" % n, x, z, yaw))
+    # Each civilian's punch reaction is the CivilianCollisionDetector the prefab puts on its reactions child,
+    # which takes the civilian's own state machine; a second one on the root would never be reached.
     return {"name": "Walkways", "children": paths}, {"name": "Civilians", "children": people}
 
 
+# Vans go north on the east lane of the service road and come back south on its west lane, pulling in at the
+# two loading docks, where the carts stop too. A second loop runs the entrance road: west through the
+# entrance gate's stop and back west through the taxi rank, across every route between the gate, the taxi
+# rank, the parking deck and the main corridor. Lanes never cross, so vans only ever queue behind each other.
+SERVICE_LOOP = [(77.5, -50), (77.5, 97), (74.5, 97), (74.5, 68), (69.0, 63), (69.0, 57), (74.5, 52),
+                (74.5, -12), (69.0, -17), (69.0, -23), (74.5, -28), (74.5, -50)]
+ROAD_LOOP = [(-72, -60), (58, -60), (58, -62), (-72, -62)]
+# (name, loop, x, z) of the vans of the mall: two pairs close behind each other on the service road, and
+# two on the entrance road, half a lap apart.
+VANS = [
+    ("Van1", "ServiceLoop", 77.5, -10), ("Van2", "ServiceLoop", 77.5, -16.5),
+    ("Van3", "ServiceLoop", 74.5, 30), ("Van4", "ServiceLoop", 74.5, 36.5),
+    ("Van5", "RoadLoop", 30, -60), ("Van6", "RoadLoop", -40, -62),
+]
+VAN_SPEED = 4.0
+
+
+def van(name, loop, x, z, owner="Traffic"):
+    return {"prefab": "prefabs/traffic_car.json", "name": name, "position": [x, 0, z],
+            "components": [{"type": "PathMover", "path": "Traffic/" + loop, "speed": VAN_SPEED}]}
+
+
 def traffic():
-    # Vans loop the east half of the service road; the carts use the west half.
-    loop = [(77.5, -52), (77.5, 97), (74.5, 97), (74.5, -52)]
-    cars = []
-    for i, (x, z, yaw) in enumerate([(77.5, -20, 0), (74.5, 60, 180)]):
-        cars.append({"prefab": "prefabs/traffic_car.json", "name": "Van%d" % (i + 1), "position": [x, 0, z],
-                     "rotation": [0, yaw, 0],
-                     "components": [{"type": "PathMover", "path": "Traffic/VanLoop", "speed": 4}]})
-    return {"name": "Traffic", "children": [waypoint_path("VanLoop", loop, loop=True)] + cars}
+    cars = [van(*v) for v in VANS]
+    return {"name": "Traffic", "children": [waypoint_path("ServiceLoop", SERVICE_LOOP, loop=True),
+                                            waypoint_path("RoadLoop", ROAD_LOOP, loop=True)] + cars}
 
 
 def ambience():
@@ -421,11 +568,32 @@ def passengers():
             "children": [{"name": "Figures", "active": False, "children": figures}]}
 
 
+# Where each cart's steering wheel is, in the cart's own space (from its prefab: Steering plus its Wheel).
+CART_WHEELS = [(0, 1.17, 0.30), (0, 1.17, 1.00), (0, 1.02, 0.15), (0, 1.17, 0.85)]
+
+
+def driver(cart_name, wheel):
+    """The figure at the wheel: its hands hold the rim and it looks down the road ahead (IK_Script)."""
+    wx, wy, wz = wheel
+    base = "ConfiguredVehicles/%s/Driver" % cart_name
+    seat_z = wz - 0.5
+    return {"name": "Driver", "position": [0, -0.23, seat_z],
+            "components": [{"type": "Animator", "graph": "anim/civilian.json"},
+                           {"type": "IK_Script", "ikActive": True, "leftHandObj": base + "/GripL",
+                            "rightHandObj": base + "/GripR", "lookObj": base + "/Gaze"}],
+            "children": [{"prefab": "prefabs/humanoid.json", "name": "Figure"},
+                         # In the Driver's space: the rim is 0.5 m ahead of the seat.
+                         {"name": "GripL", "position": [wx + 0.17, wy + 0.23, 0.5], "rotation": [-35, 0, 0]},
+                         {"name": "GripR", "position": [wx - 0.17, wy + 0.23, 0.5], "rotation": [-35, 0, 0]},
+                         {"name": "Gaze", "position": [0, 1.7, 12.0]}]}
+
+
 def carts():
     out = []
     for i in range(4):
-        out.append({"prefab": "prefabs/carts/cart_%d.json" % (i + 1), "name": "Cart_%d" % (i + 1), "active": False,
-                    "position": [-20, 0, -60]})
+        name = "Cart_%d" % (i + 1)
+        out.append({"prefab": "prefabs/carts/cart_%d.json" % (i + 1), "name": name, "active": False,
+                    "position": [-20, 0, -60], "children": [driver(name, CART_WHEELS[i])]})
     return {"name": "ConfiguredVehicles", "children": out}
 
 
@@ -448,20 +616,50 @@ def _segment_distance(px, pz, ax, az, bx, bz):
     return math.hypot(px - (ax + vx * t), pz - (az + vz * t))
 
 
-def stop_shot(name, stop):
-    """A cut-scene camera above a stop. It keeps clear of pillars: a camera standing next to one (or looking
-    past it) sees nothing but the pillar."""
-    x, z, _ = STOPS[stop]
+def _segment_hits_box(a, b, lo, hi):
+    """True when the segment a-b (3-D points) passes through the box lo-hi (slab test)."""
+    t0, t1 = 0.0, 1.0
+    for i in range(3):
+        d = b[i] - a[i]
+        if abs(d) < 1e-9:
+            if a[i] < lo[i] or a[i] > hi[i]:
+                return False
+            continue
+        u, v = (lo[i] - a[i]) / d, (hi[i] - a[i]) / d
+        t0, t1 = max(t0, min(u, v)), min(t1, max(u, v))
+        if t0 > t1:
+            return False
+    return True
+
+
+def view_is_clear(eye, look, margin=1.0):
+    """A camera at `eye` sees `look`: it stands on the floor plan, over open floor (not inside or above a
+    building), clear of the pillars, and no building stands between it and the point it looks at."""
+    ex, ey, ez = eye
     x0, x1, z0, z1 = FLOOR
-    for ox, oz in [(-10, -12), (10, -12), (-12, 10), (12, 10), (0, -15), (-15, 0), (15, 0), (0, 15)]:
-        ex, ez = x + ox, z + oz
-        inside = x0 + 1 < ex < x1 - 1 and z0 + 1 < ez < z1 - 1
-        clear = all(_segment_distance(px, pz, ex, ez, x, z) > r + 1.5 for _, px, pz, r, h, _ in PILLARS if h > 2)
-        if inside and clear:
-            break
-    else:
-        ox, oz = -10, -12
-    return shot(name, (x + ox, 9, z + oz), (x, 0.5, z))
+    if not (x0 + 1 < ex < x1 - 1 and z0 + 1 < ez < z1 - 1):
+        return False
+    for _, bx0, bx1, bz0, bz1, _ in BLOCKS:
+        if bx0 - margin < ex < bx1 + margin and bz0 - margin < ez < bz1 + margin:
+            return False
+        if _segment_hits_box(eye, look, (bx0, 0.0, bz0), (bx1, WALL_HEIGHT, bz1)):
+            return False
+    return all(_segment_distance(px, pz, ex, ez, look[0], look[2]) > r + 1.5 for _, px, pz, r, h, _ in PILLARS if h > 2)
+
+
+def stop_shot(name, stop):
+    """A cut-scene camera above a stop, on the first of a ring of places around it from which it sees the stop:
+    a camera next to a pillar, or one over a building or behind a wall, sees nothing of the stop."""
+    x, z, _ = STOPS[stop]
+    look = (x, 0.5, z)
+    rings = [[(-10, -12), (10, -12), (-12, 10), (12, 10), (0, -15), (-15, 0), (15, 0), (0, 15)],
+             [(-7, -7), (7, -7), (-7, 7), (7, 7), (0, -9), (-9, 0), (9, 0), (0, 9)]]
+    for height in (9, 6):
+        for ring in rings:
+            for ox, oz in ring:
+                if view_is_clear((x + ox, height, z + oz), look):
+                    return shot(name, (x + ox, height, z + oz), look)
+    raise SystemExit("no clear cut-scene camera for " + stop)
 
 
 def measured_times():
@@ -474,13 +672,34 @@ def measured_times():
 
 
 def intro_shot(sx, sz, heading, centre=(0, 20)):
-    """Eye and look-at of a level's opening shot of the cart at (sx, sz)."""
+    """Eye and look-at of a level's opening shot of the cart at (sx, sz): from behind and above the cart
+    toward the middle of the mall, turned and brought closer until the camera stands over open floor and
+    sees the cart."""
     dx, dz = centre[0] - sx, centre[1] - sz
     dist = math.hypot(dx, dz)
     if dist < 30:  # next to the middle: look the way the cart faces
         dx, dz, dist = math.sin(math.radians(heading)), math.cos(math.radians(heading)), 1.0
-    dx, dz = dx / dist, dz / dist
-    return (sx - dx * 25, 30, sz - dz * 25), (sx + dx * 20, 0, sz + dz * 20)
+    base = math.atan2(dx / dist, dz / dist)
+    for back, height in ((25, 30), (18, 22), (12, 15), (8, 10)):
+        for turn in (0, 30, -30, 60, -60, 90, -90, 120, -120, 150, -150, 180):
+            a = base + math.radians(turn)
+            ux, uz = math.sin(a), math.cos(a)
+            eye = (sx - ux * back, height, sz - uz * back)
+            if view_is_clear(eye, (sx, 0.5, sz)):
+                return eye, (sx + ux * back * 0.8, 0, sz + uz * back * 0.8)
+    raise SystemExit("no clear opening shot of the cart at %s, %s" % (sx, sz))
+
+
+def waiting_van(number, spawn_stop, heading):
+    if number < 4:
+        return None
+    x, z, _ = STOPS[spawn_stop]
+    for lane_z, lane_dir in ((ROAD_LOOP[0][1], 1), (ROAD_LOOP[2][1], -1)):  # eastbound, westbound
+        if abs(z - lane_z) < 0.5 and round(math.sin(math.radians(heading))) == lane_dir:
+            # Close enough behind that the cart's tail is inside the van's obstacle sensor (1.8 to 4.4 m
+            # ahead of the van's centre) before the van moves.
+            return van("WaitingVan", "RoadLoop", x - lane_dir * 4.6, lane_z)
+    return None
 
 
 def level_object(number, level_def, times):
@@ -524,18 +743,31 @@ def level_object(number, level_def, times):
     ]}
     cuts = [stop_shot("Cut%d" % (i + 1), chain[i][0]) for i in range(k - 1)]
     end_cut = stop_shot("EndCut", chain[-1][0])
-    # Busier corridors as the levels go on: extra walkers that come with the level object.
+    # Busier as the levels go on: extra shoppers that come with the level object, standing about along the
+    # walls (every shopper costs physics and animation each step; a walker costs the crowd's avoidance too).
     crowd = []
-    for j in range(extra_walkers(number)):
+    extra = extra_walkers(number)
+    walking = 0
+    spots = standing_spots()
+    standing = min(extra - walking, len(spots))
+    for j in range(standing):
+        x, z, yaw = spots[j * len(spots) // standing]  # spread over all the walls, not bunched on the first
+        crowd.append(stander("Stander%d" % (j + 1), x, z, yaw))
+    for j in range(walking):
         walk_name, walk, _ = WALKS[j % len(WALKS)]
         (ax, az), (bx, bz) = walk[0], walk[-1]
         t = ((j * 0.37 + number * 0.13) % 1.0) * 0.8 + 0.1
         civ = "Walker%d" % (j + 1)
         crowd.append({"prefab": "prefabs/civilian.json", "name": civ,
                       "position": [ax + (bx - ax) * t, 0, az + (bz - az) * t],
-                      "components": [{"type": "AgentMover", "path": "Walkways/" + walk_name + "Path", "start_at_closest": True},
-                                     {"type": "CivilianCollisionDetector", "CivilianAnimator": base + "/Crowd/" + civ}]})
+                      "components": [{"type": "AgentMover", "path": "Walkways/" + walk_name + "Path", "start_at_closest": True}]})
     spawn = {"name": "Spawn", "position": [sx, 0, sz], "rotation": [0, heading, 0]}
+    # From level 4 on, a level that starts on the entrance road starts with a van right behind the cart in its
+    # lane: it halts for the cart and follows on when the cart has pulled away.
+    level_traffic = []
+    waiting = waiting_van(number, spawn_stop, heading)
+    if waiting:
+        level_traffic.append(waiting)
     limit = DEFAULT_LIMIT
     if number in times:
         limit = 5 * math.ceil(times[number] / allowed_share(number) / 5)
@@ -557,7 +789,9 @@ def level_object(number, level_def, times):
     assert len(level_def["steps"]) == k - 1, name
     return {"comment": "Level %d of the mall, written by tools/gen_mall.py." % number,
             "object": {"name": name, "active": False, "components": [stats],
-                       "children": [intro, spawn] + points + cuts + [end_cut, {"name": "Crowd", "children": crowd}]}}
+                       "children": [intro, spawn] + points + cuts +
+                                   [end_cut, {"name": "Crowd", "children": crowd},
+                                    {"name": "Traffic", "children": level_traffic}]}}
 
 
 # ------------------------------------------------------------------ the scene
@@ -592,7 +826,8 @@ def interface():
 def scene():
     walkways, people = civilians()
     static = {"name": "Mall", "children": [floor_object()] + perimeter() +
-              [block_object(*b) for b in BLOCKS] + pillar_objects() + shop_objects() + displays()}
+              [block_object(*b) for b in BLOCKS] + pillar_objects() + shop_objects() + [shop_fronts()] + displays() +
+              bench_objects()}
     objects = [
         {"name": "GameManager", "components": [
             {"type": "GameManager", "ConfiguredVehicles": "ConfiguredVehicles", "Levels": "Levels",

@@ -142,7 +142,13 @@ int run_window(GameRuntime& runtime) {
       code = 1;
     }
   }
-  if (o.bench_frames) std::cout << times.summary() << "\n" << "game " << game_times.summary() << "\n";
+  if (o.bench_frames) {
+    const engine::FrameStats& drawn = window.renderer().stats();
+    std::cout << times.summary() << "\n"
+              << "game " << game_times.summary() << "\n"
+              << "last frame: " << drawn.draw_calls << " draw calls, " << drawn.visible << " of "
+              << drawn.items << " items visible\n";
+  }
   if (const std::string load_error = runtime.scene_load_error(); !load_error.empty()) {
     std::cerr << "mallcart: " << load_error << "\n";
     code = 1;

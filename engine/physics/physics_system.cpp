@@ -399,6 +399,10 @@ void PhysicsSystem::sync_out() {
 void PhysicsSystem::physics_step(World&, double dt) {
   flush_pending();
   sync_in(false);
+  for (RigidBody* body : bodies_) {
+    body->velocity_before_step_ = sim_.velocity(body->body_);
+    body->stepped_ = true;
+  }
   sim_.step(dt);
   sync_out();
   // Reactions may remove colliders, whose exits come back through deliver_queued() with a list of their own.

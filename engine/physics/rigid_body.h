@@ -41,6 +41,9 @@ class RigidBody : public Component {
   // World units per second. A kinematic body reports the velocity of its last move.
   glm::vec3 velocity() const;
   void set_velocity(glm::vec3 velocity);
+  // The velocity as the last physics step began, before that step's contacts were resolved: the speed of
+  // impact for a reaction to a contact of that step. Before the first step, the current velocity.
+  glm::vec3 velocity_before_step() const { return stepped_ ? velocity_before_step_ : velocity(); }
   glm::vec3 angular_velocity() const;  // rad/s
   void set_angular_velocity(glm::vec3 velocity);
   // m/s^2 whatever the mass (a force of mass * acceleration), summed until the next physics step and applied
@@ -67,6 +70,8 @@ class RigidBody : public Component {
   std::uint64_t synced_at_ = 0;  // transform clock when the pose was last compared; 0: never
   // Held until the body exists (the component was enabled after the last step).
   glm::vec3 pending_velocity_{0.0f}, pending_angular_velocity_{0.0f}, pending_force_{0.0f};
+  glm::vec3 velocity_before_step_{0.0f};
+  bool stepped_ = false;
 };
 
 }  // namespace engine

@@ -54,6 +54,10 @@ void GameManager::SetLevelData() {
   levelNo = saved::get(world(), keys::kLevelNumber);
   engine::SceneObject* level = numbered_child(world(), Levels.get(), levelNo, "level");
   if (!level) return;
+  // A saved number that names no level plays the first one; the result, its analytics event and the unlock
+  // are then those of the level being played.
+  if (Levels && (levelNo < 1 || levelNo > static_cast<int>(Levels->child_count())))
+    levelNo = levelNumber = currentLevel = 1;
   level->set_active(true);
   activeLevel = level;
   levelStats = level->find_component<LevelStats>();
@@ -134,8 +138,12 @@ void GameManager::StartTimer() {
 
 void GameManager::UpdateObjectiveWithAnim() {
   UIManager* ui = UIManager::instance.get();
+  bool was_running = false;
   if (ui && ui->timerRef)
-    if (auto* timer = ui->timerRef->find_component<Timer>()) timer->stop = true;
+    if (auto* timer = ui->timerRef->find_component<Timer>()) {
+      was_running = !timer->stop;
+      timer->stop = true;
+    }
   int n = ++objectiveCount;
   world().log("objectiveCount = " + std::to_string(n));
   if (!levelStats) return;
@@ -143,6 +151,7 @@ void GameManager::UpdateObjectiveWithAnim() {
   if (levelStats->CutScenes.empty()) {
     deactivate_objective(n - 1);
     if (n < count) {
+      release_after_parking(was_running);
       activate_objective(n);
     } else {
       gameOver = true;
@@ -152,7 +161,8 @@ void GameManager::UpdateObjectiveWithAnim() {
   }
   if (n < count) {
     deactivate_objective(n - 1);
-    set_active(level_entry(world(), levelStats->CutScenes, n - 1, "CutScenes"), true);
+    playingCutScene_ = level_entry(world(), levelStats->CutScenes, n - 1, "CutScenes");
+    set_active(playingCutScene_, true);
     if (ui) {
       set_active(ui->GeneralUI, false);
       set_active(ui->VehicleControls, false);
@@ -180,7 +190,7 @@ engine::Sequence GameManager::UpdateObjectiveAfterAnim() {
     if (n == 2 || n == 4) set_active(passengers->Passengers, false);
     if (levelNumber == 11 && n == 2) set_active(passengers->Passengers, true);
   }
-  set_active(level_entry(world(), stats.CutScenes, n - 1, "CutScenes"), false);
+  set_active(playingCutScene_, false);  // a missing entry was logged when the cut-scene began
   UIManager* ui = UIManager::instance.get();
   if (ui) {
     if (engine::UiImage* fill = first_child_fill(ui->ParkingBtn)) fill->set_fill(0.0f);
@@ -272,6 +282,18 @@ void GameManager::activate_objective(int index) {
 }
 
 void GameManager::deactivate_objective(int index) { set_active(level_entry(world(), levelObj, index, "objectives"), false); }
+
+void GameManager::release_after_parking(bool resume_countdown) {
+  // The parking froze the cart and left the fill full, and no objective dialog comes to resume the
+  // countdown: without this the cart stands still and the next point pays on its first step.
+  if (UIManager* ui = UIManager::instance.get()) {
+    if (engine::UiImage* fill = first_child_fill(ui->ParkingBtn)) fill->set_fill(0.0f);
+    set_active(ui->ParkingBtn, false);
+    if (resume_countdown && ui->timerRef)
+      if (auto* timer = ui->timerRef->find_component<Timer>()) timer->stop = false;
+  }
+  set_kinematic(VehicleToDrive.get(), false);
+}
 
 void GameManager::complete_level() {
   if (UIManager* ui = UIManager::instance.get()) ui->OnComplete();

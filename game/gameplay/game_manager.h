@@ -80,8 +80,11 @@ class GameManager : public engine::Component {
   void activate_objective(int index);
   void deactivate_objective(int index);
   void complete_level();
+  // After a completed parking when no cut-scene follows: what the cut-scene's end does otherwise.
+  void release_after_parking(bool resume_countdown);
 
   bool deadOnce = true;
+  engine::Ref<engine::SceneObject> playingCutScene_;  // the cut-scene UpdateObjectiveWithAnim activated
 };
 
 }  // namespace game

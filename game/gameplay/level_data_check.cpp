@@ -9,7 +9,8 @@
 
 namespace game {
 
-std::vector<std::string> check_level_data(const std::string& path, const std::string& asset_root) {
+std::vector<std::string> check_level_data(const std::string& path, const std::string& asset_root,
+                                          std::vector<std::string>* warnings) {
   std::vector<std::string> scene_errors;
   auto data = engine::read_scene_file(path, asset_root, scene_errors);
   if (!data) return {};
@@ -24,6 +25,10 @@ std::vector<std::string> check_level_data(const std::string& path, const std::st
         for (const LevelStats* stats : o.find_components<LevelStats>())
           for (const std::string& problem : stats->data_problems())
             errors.push_back(path + ": level " + here + ": LevelStats " + problem);
+        if (warnings)
+          for (const LevelStats* stats : o.find_components<LevelStats>())
+            for (const std::string& warning : stats->data_warnings())
+              warnings->push_back(path + ": warning: level " + here + ": LevelStats " + warning);
         for (const auto& child : o.children()) visit(*child, here);
       };
   for (const auto& root : roots) visit(*root, "");

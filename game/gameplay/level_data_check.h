@@ -8,6 +8,8 @@ namespace game {
 
 // Empty when the file builds and every level in it is complete. Scene errors of the file itself are not
 // repeated here (the engine's validation reports them).
-std::vector<std::string> check_level_data(const std::string& path, const std::string& asset_root);
+// `warnings`, when given, receives the lines about levels that play but look unintended.
+std::vector<std::string> check_level_data(const std::string& path, const std::string& asset_root,
+                                          std::vector<std::string>* warnings = nullptr);
 
 }  // namespace game

@@ -45,4 +45,13 @@ std::vector<std::string> LevelStats::data_problems() const {
   return problems;
 }
 
+std::vector<std::string> LevelStats::data_warnings() const {
+  std::vector<std::string> warnings;
+  if (objectives.size() > 1 && CutScenes.empty())
+    warnings.push_back("has " + std::to_string(objectives.size()) +
+                       " objectives and no CutScenes: the chain moves on at each parking with no cut-scene, "
+                       "no objective dialog and no instruction");
+  return warnings;
+}
+
 }  // namespace game

@@ -34,6 +34,8 @@ class LevelStats : public engine::Component {
 
   // The data problems that make the chain read past a list; each line names the list and how short it is.
   std::vector<std::string> data_problems() const;
+  // Level data that plays but is probably not what the designer meant.
+  std::vector<std::string> data_warnings() const;
 
  private:
   int VehicleNumber = 0;

@@ -38,10 +38,11 @@ void UIManager::OnComplete() {
   const int current = manager ? manager->currentLevel : 0;
   const int unlocked = manager ? manager->unlockLevels : 0;
   world().log("CL " + std::to_string(current) + " ULL " + std::to_string(unlocked));
-  if (current == unlocked && saved::get(world(), keys::kLevelNumber) <= kLastLevelToAdvance)
+  // The level being played: a saved number that names no level was replaced by the one played.
+  const int played = manager ? manager->currentLevel : saved::get(world(), keys::kLevelNumber);
+  if (current == unlocked && played <= kLastLevelToAdvance)
     saved::set(world(), keys::kUnlockLevels, saved::get(world(), keys::kUnlockLevels) + 1);
-  if (const int saved = saved::get(world(), keys::kLevelNumber); saved <= kLastLevelToAdvance)
-    saved::set(world(), keys::kLevelNumber, saved + 1);
+  if (played <= kLastLevelToAdvance) saved::set(world(), keys::kLevelNumber, played + 1);
   set_active(CompleteDg, true);
   progression::send(world(), progression::on_level_complete(current));
   interstitial();

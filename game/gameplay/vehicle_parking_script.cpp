@@ -33,7 +33,13 @@ bool VehicleParkingScript::grow_fill() {
 
 void VehicleParkingScript::on_sensor_stay(engine::SceneObject& other) {
   GameManager* manager = GameManager::instance.get();
-  if (paid_ || !manager || !other.has_tag(kPlayerTag) || !manager->isParking) return;
+  if (!manager || !other.has_tag(kPlayerTag) || !manager->isParking) return;
+  if (paid_) {
+    // A press while this point has paid (the shopper wait still running) parks nothing; left standing it
+    // would fill the next stop without a press of its own.
+    manager->isParking = false;
+    return;
+  }
   const bool ordinary = object().has_tag("Untagged");
   const bool shopping = object().has_tag("ShoppingNow");
   if (!ordinary && !shopping) return;

@@ -1,5 +1,7 @@
 #include "game/menus/link_config.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -13,9 +15,28 @@ namespace {
 
 using nlohmann::json;
 
+// 1-based line of `"key": value` in the file's text (0 when it cannot be found, e.g. written unusually).
+int line_of(const std::string& text, const std::string& key, const json& value) {
+  const std::string quoted = json(key).dump();
+  const std::string written = value.dump();
+  for (std::size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + 1)) {
+    std::size_t p = at + quoted.size();
+    while (p < text.size() && std::isspace(static_cast<unsigned char>(text[p]))) ++p;
+    if (p >= text.size() || text[p] != ':') continue;
+    ++p;
+    while (p < text.size() && std::isspace(static_cast<unsigned char>(text[p]))) ++p;
+    if (text.compare(p, written.size(), written) == 0)
+      return 1 +
+             static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  }
+  return 0;
+}
+
 struct Reader {
   const std::string& source;
+  const std::string& text;
   std::string error;
+  std::vector<std::string> refused;
 
   bool fail(const std::string& pointer, const std::string& what) {
     if (error.empty()) error = source + ": " + pointer + ": " + what;
@@ -32,8 +53,18 @@ struct Reader {
     auto it = parent.find(key);
     if (it == parent.end()) return fail(pointer, "missing \"" + key + "\"");
     const std::string at = pointer + "/" + key;
-    if (!it->is_string()) return fail(at, std::string("expected an address string, got ") + it->type_name());
-    if (auto why = engine::link_refusal(it->get<std::string>())) return fail(at, *why);
+    // One bad address is refused on its own; the others stay usable.
+    std::optional<std::string> why;
+    if (!it->is_string())
+      why = std::string("expected an address string, got ") + it->type_name();
+    else
+      why = engine::link_refusal(it->get<std::string>());
+    if (why) {
+      const int line = line_of(text, key, *it);
+      refused.push_back(source + (line ? ":" + std::to_string(line) : std::string()) + ": " + at + ": " +
+                        *why + "; this link is refused");
+      return true;
+    }
     out = it->get<std::string>();
     return true;
   }
@@ -51,9 +82,9 @@ struct Reader {
 
 LinkConfigResult parse_link_config(const std::string& text, const std::string& source) {
   json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) return {std::nullopt, source + ": not valid JSON"};
-  Reader r{source, {}};
-  if (!doc.is_object()) return {std::nullopt, source + ": /: expected an object"};
+  if (doc.is_discarded()) return {std::nullopt, source + ": not valid JSON", {}};
+  Reader r{source, text, {}, {}};
+  if (!doc.is_object()) return {std::nullopt, source + ": /: expected an object", {}};
   LinkConfig config;
   const json* store = r.object_at(doc, "store", "");
   const json* consent = store ? r.object_at(doc, "consent", "") : nullptr;
@@ -80,13 +111,13 @@ LinkConfigResult parse_link_config(const std::string& text, const std::string& s
       config.publishers.emplace(name, std::move(p));
     }
   }
-  if (!ok) return {std::nullopt, r.error};
-  return {std::move(config), {}};
+  if (!ok) return {std::nullopt, r.error, {}};
+  return {std::move(config), {}, std::move(r.refused)};
 }
 
 LinkConfigResult load_link_config(const std::filesystem::path& file) {
   std::ifstream in(file);
-  if (!in) return {std::nullopt, file.string() + ": cannot open the link settings"};
+  if (!in) return {std::nullopt, file.string() + ": cannot open the link settings", {}};
   std::stringstream text;
   text << in.rdbuf();
   return parse_link_config(text.str(), file.string());
@@ -97,8 +128,10 @@ const LinkConfig& configured_links(engine::World& world) {
   static const LinkConfig empty;
   const std::string& root = world.settings().asset_root;
   auto it = by_root.find(root);
-  if (it == by_root.end())
+  if (it == by_root.end()) {
     it = by_root.emplace(root, load_link_config(std::filesystem::path(root) / "config" / "links.json")).first;
+    for (const std::string& line : it->second.refused) world.log(line);
+  }
   if (!it->second.config) {
     world.log(it->second.error);
     return empty;

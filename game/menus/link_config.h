@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class World;
@@ -34,6 +35,9 @@ struct LinkConfig {
 struct LinkConfigResult {
   std::optional<LinkConfig> config;
   std::string error;  // "<file>: <json pointer>: <what is wrong>" when config is empty
+  // One line per address that was refused ("<file>:<line>: <json pointer>: <why>"); its field stays empty,
+  // which the link opener refuses, and every other address is kept.
+  std::vector<std::string> refused;
 };
 
 LinkConfigResult load_link_config(const std::filesystem::path& file);

@@ -2,6 +2,7 @@
 
 #include "engine/scene/euler.h"
 #include "engine/scene/world.h"
+#include "game/world/world_counters.h"
 #include "game/world/world_parts.h"
 
 namespace game {
@@ -23,7 +24,15 @@ bool BarrierBase::qualifies(const engine::SceneObject& other) {
 }
 
 void BarrierBase::on_sensor_enter(engine::SceneObject& other) {
-  if (qualifies(other)) start_open();
+  if (!qualifies(other)) return;
+  if (WorldCounters* counted = world_counters(world())) {
+    const bool by_traffic = mover_of(other) == Mover::traffic;
+    int& openings = is_door()
+                        ? (by_traffic ? counted->door_openings_by_traffic : counted->door_openings_by_player)
+                        : (by_traffic ? counted->gate_openings_by_traffic : counted->gate_openings_by_player);
+    ++openings;
+  }
+  start_open();
 }
 
 void BarrierBase::on_sensor_exit(engine::SceneObject& other) {

@@ -83,6 +83,8 @@ class BarrierBase : public engine::Component {
   virtual void start_close() = 0;
   // Door leaves in position mode skip a move whose end pose they already stand at.
   virtual bool leaves_skip_when_there() const = 0;
+  // A pair of door leaves rather than a gate arm (for the world counters).
+  virtual bool is_door() const = 0;
 
  private:
   engine::Sequence pose(engine::Ref<engine::SceneObject> obj, bool rotate, glm::vec3 from, glm::vec3 to,

@@ -17,6 +17,7 @@ class BarrierDoorScript : public BarrierBase {
     start_sequence(CloseRightDoor());
   }
   bool leaves_skip_when_there() const override { return true; }
+  bool is_door() const override { return true; }
 };
 
 }  // namespace game

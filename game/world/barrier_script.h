@@ -11,6 +11,7 @@ class BarrierScript_ : public BarrierBase {
   void start_open() override { start_sequence(OpenBarrier()); }
   void start_close() override { start_sequence(CloseBarrier()); }
   bool leaves_skip_when_there() const override { return false; }
+  bool is_door() const override { return false; }
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/scene/world.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/ui_manager.h"
+#include "game/world/world_counters.h"
 #include "packages/waypoint/agent_mover.h"
 #include "packages/waypoint/movement_animator.h"
 
@@ -42,7 +43,15 @@ void CivilianBehaviourScript::on_contact_enter(engine::SceneObject& other) {
   if (!other.has_tag("VehiclePlayer")) return;
   engine::RigidBody* body = body_of(other);
   if (!body) return;
-  const float v = glm::length(body->velocity());
+  // A cart that brushes past slides round the capsule and touches again; the civilian is still down (or
+  // getting up) from the first touch, and one pass is one hit.
+  if (down_ && world().clock().real_time < down_until_) {
+    if (WorldCounters* counted = world_counters(world())) ++counted->contacts_while_down;
+    return;
+  }
+  // The physics step that reported the contact has already stopped the cart against the capsule; the speed
+  // of the hit is the one the cart came in with.
+  const float v = glm::length(body->velocity_before_step());
   world().log(speed_text(v));
   if (v > kFastHit) {
     world().log("BBB");
@@ -55,6 +64,12 @@ void CivilianBehaviourScript::on_contact_enter(engine::SceneObject& other) {
 
 void CivilianBehaviourScript::vehicle_hit(bool fast) {
   if (GameManager* manager = GameManager::instance.get()) ++manager->civilianDeathCount;
+  if (WorldCounters* counted = world_counters(world())) {
+    ++counted->civilian_hits;
+    ++counted->civilians_downed;
+  }
+  down_ = true;
+  down_until_ = world().clock().real_time + kGetUpSeconds;
   if (UIManager* ui = UIManager::instance.get())
     if (engine::SceneObject* alert = ui->AlertDg.get()) alert->set_active(true);
 
@@ -76,6 +91,7 @@ void CivilianBehaviourScript::vehicle_hit(bool fast) {
 
 engine::Sequence CivilianBehaviourScript::CivilianHitted(engine::Ref<engine::SceneObject> obj) {
   co_await engine::real_seconds(kGetUpSeconds);
+  down_ = false;
   engine::SceneObject* o = obj.get();
   if (!o) co_return;
   if (auto* mover = o->find_component<pkg::AgentMover>()) {
@@ -96,14 +112,17 @@ engine::Sequence CivilianBehaviourScript::GameObjectFalse(engine::Ref<engine::Sc
   if (!obj) co_return;
   const std::string who = obj->path();
   engine::Ref<engine::Model> body;
-  if (engine::SceneObject* second = obj->child(1))
-    body = engine::Ref<engine::Model>(second->find_component<engine::Model>());
+  engine::SceneObject* second = obj->child(1);
+  if (second) body = engine::Ref<engine::Model>(second->find_component<engine::Model>());
   engine::Ref<pkg::MovementAnimator> driver(obj->find_component<pkg::MovementAnimator>());
   bool die_set = false;
+  // The body renderer on the second child is only the ground shadow; the limbs hang below it. The whole
+  // figure goes, and exactly the parts that were drawn come back.
+  std::vector<engine::Ref<engine::Model>> hidden;
   if (!body) {
     warn_(*this, "renderer", "CivilianBehaviourScript: " + who + " has no body renderer on its second child");
   } else {
-    body->set_enabled(false);
+    hide_drawn_parts(*second, hidden);
     if (driver) {
       driver->set_enabled(false);
       driver->isDie = true;
@@ -118,7 +137,8 @@ engine::Sequence CivilianBehaviourScript::GameObjectFalse(engine::Ref<engine::Sc
   if (body) {
     fire(obj.get(), "DeathToWalk");
     if (auto* agent = obj->find_component<engine::NavAgent>()) agent->speed = kWalkSpeed;
-    body->set_enabled(true);
+    for (auto& part : hidden)
+      if (part) part->set_enabled(true);
     if (driver) driver->set_enabled(true);
   }
 
@@ -129,6 +149,16 @@ engine::Sequence CivilianBehaviourScript::GameObjectFalse(engine::Ref<engine::Sc
   world().log(obj->name());
 }
 
+void CivilianBehaviourScript::hide_drawn_parts(engine::SceneObject& figure,
+                                               std::vector<engine::Ref<engine::Model>>& hidden) {
+  for (engine::Model* part : figure.find_components<engine::Model>()) {
+    if (!part->enabled()) continue;
+    part->set_enabled(false);
+    hidden.emplace_back(part);
+  }
+  for (const auto& child : figure.children()) hide_drawn_parts(*child, hidden);
+}
+
 bool CivilianBehaviourScript::slows_for(const engine::SceneObject& other) const {
   const engine::SceneObject* first = object().child(0);
   return first && first->name() == "AnimCollid" &&
@@ -136,7 +166,9 @@ bool CivilianBehaviourScript::slows_for(const engine::SceneObject& other) const 
 }
 
 void CivilianBehaviourScript::on_sensor_enter(engine::SceneObject& other) {
-  if (slows_for(other)) set_root_speed(kSlowSpeed);
+  if (!slows_for(other)) return;
+  if (WorldCounters* counted = world_counters(world())) ++counted->civilians_slowed;
+  set_root_speed(kSlowSpeed);
 }
 
 void CivilianBehaviourScript::on_sensor_exit(engine::SceneObject& other) {

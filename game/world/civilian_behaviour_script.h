@@ -3,7 +3,10 @@
 // the player's vehicle's contacts and whose trigger slows the civilian while the player is close. A hit
 // counts on the GameManager, raises the alert dialog and downs the civilian; it gets up after 3.9 s of real
 // time, so it also gets up while a result dialog holds the game clock.
+#include <vector>
+
 #include "engine/behaviour/component.h"
+#include "engine/render/model.h"
 #include "game/world/world_parts.h"
 
 namespace game {
@@ -30,9 +33,13 @@ class CivilianBehaviourScript : public engine::Component {
  private:
   void vehicle_hit(bool fast);
   bool slows_for(const engine::SceneObject& other) const;
+  static void hide_drawn_parts(engine::SceneObject& figure, std::vector<engine::Ref<engine::Model>>& hidden);
   void set_root_speed(float speed);
 
   WarnOnce warn_;
+  // Down from a counted hit until the get-up ends (real time, like the get-up itself).
+  bool down_ = false;
+  double down_until_ = 0.0;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/scene/world.h"
+#include "game/world/world_counters.h"
 #include "game/world/world_parts.h"
 
 namespace game {
@@ -21,6 +22,7 @@ void CivilianCollisionDetector::on_first_frame() {
 void CivilianCollisionDetector::on_sensor_enter(engine::SceneObject& other) {
   if (!other.has_tag("ThirdPersonPlayer")) return;
   world().log(other.name());
+  if (WorldCounters* counted = world_counters(world())) ++counted->punch_reactions;
   if (ParentNavmeshAgent) ParentNavmeshAgent->stopped = true;
   if (engine::SceneObject* root = root_of(*this)) root->look_at(other.position());
   if (CivilianAnimator) CivilianAnimator->play("CrossPunch");

@@ -1,5 +1,6 @@
 list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/world_parts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world_counters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/civilian_behaviour_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/civilian_collision_detector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_detector_script.cpp

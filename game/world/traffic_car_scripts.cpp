@@ -1,6 +1,8 @@
 #include "game/world/traffic_car_scripts.h"
 
+#include "engine/scene/world.h"
 #include "game/world/auto_rotate.h"
+#include "game/world/world_counters.h"
 #include "game/world/world_parts.h"
 #include "packages/waypoint/path_mover.h"
 
@@ -25,6 +27,12 @@ bool TrafficCarScripts::counts(const engine::SceneObject& other) const {
 
 void TrafficCarScripts::on_sensor_enter(engine::SceneObject& other) {
   if (!counts(other)) return;
+  if (WorldCounters* counted = world_counters(world())) {
+    if (mover_of(other) == Mover::traffic)
+      ++counted->traffic_halts_by_traffic;
+    else
+      ++counted->traffic_halts_by_player;
+  }
   if (pkg::PathMover* m = mover()) {
     m->pause();  // also drops a pending delayed resume
     m->set_enabled(false);
@@ -34,6 +42,7 @@ void TrafficCarScripts::on_sensor_enter(engine::SceneObject& other) {
 
 void TrafficCarScripts::on_sensor_exit(engine::SceneObject& other) {
   if (!counts(other)) return;
+  if (WorldCounters* counted = world_counters(world())) ++counted->traffic_resumes;
   if (pkg::PathMover* m = mover()) {
     m->resume(kResumeDelay);
     m->set_enabled(true);

@@ -29,6 +29,26 @@ double time_limit(int level) {
   return -1.0;
 }
 
+// The vans a level brings of its own (beside the mall's): a level from 4 on that starts on the entrance road
+// starts with a van behind the cart in its lane.
+int own_vans(int level) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s/assets/levels/main/level_%02d.json", MALLCART_SOURCE_DIR, level);
+  std::ifstream in(name);
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded()) return 0;
+  for (const auto& c : doc["object"]["children"])
+    if (c.value("name", "") == "Traffic")
+      return static_cast<int>(c.value("children", nlohmann::json::array()).size());
+  return 0;
+}
+
+int count_lines(const nlohmann::json& report, const std::string& line) {
+  int n = 0;
+  for (const auto& l : report["log"]) n += l == line;
+  return n;
+}
+
 class AutopilotLevel : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(AutopilotLevel, CompletesWithAFifthOfTheTimeLeft) {
@@ -54,6 +74,23 @@ TEST_P(AutopilotLevel, CompletesWithAFifthOfTheTimeLeft) {
   // Every parking of the chain paid its coins.
   EXPECT_EQ(scenario::saved_key(r.report, "GameEconomy"), 1000LL * p["objectives_total"].get<int>());
   EXPECT_EQ(scenario::saved_key(r.report, "LevelNumber"), level < kLevels ? level + 1 : level);
+
+  // The world the level is played in: a crowd, vans, and what they did.
+  const auto& world = r.report["world"];
+  EXPECT_GE(world["live_shoppers"].get<int>(), 60);
+  EXPECT_GE(world["live_vans"].get<int>(), 2);
+  EXPECT_GT(world["gate_openings_by_traffic"].get<int>() + world["door_openings_by_traffic"].get<int>(), 0)
+      << "the vans pass the service gate and the yard door";
+  if (own_vans(level) > 0) {
+    EXPECT_GE(world["traffic_halts_by_player"].get<int>(), 1)
+        << "the route crosses traffic in level " << level;
+    EXPECT_GE(world["traffic_resumes"].get<int>(), 1);
+  }
+  // One hit per contact: a civilian already down is not hit again, and each counted hit wrote its line.
+  EXPECT_EQ(world["civilian_hits"], world["civilians_downed"]);
+  if (r.report["log_omitted"] == 0) {
+    EXPECT_EQ(world["civilian_hits"].get<int>(), count_lines(r.report, "AAA") + count_lines(r.report, "BBB"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(MainLevels, AutopilotLevel,

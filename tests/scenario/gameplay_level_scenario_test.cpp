@@ -81,6 +81,28 @@ TEST(GameplayLevelScenario, CompletingALevelWritesProgressAsTheLevelCapSays) {
   }
 }
 
+TEST(GameplayLevelScenario, ADirectStartOnAFreshSaveLeavesWhatTheMenusWouldHave) {
+  // Nothing saved before: the level and the cart are open as for a player who chose them in the menus, so
+  // finishing the level unlocks the next one.
+  Scenario s("gameplay_fresh_start");
+  s.args({"--flow", "fixture", "--level", "3", "--vehicle", "2", "--seconds", "30", "--exit-on-result"});
+  auto r = s.script(park_at_spawn()).run();
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.report["level"]["result"], "complete");
+  EXPECT_TRUE(scenario::logged(r.report, "CL 3 ULL 3"));
+  EXPECT_EQ(scenario::saved_key(r.report, "UnlockLevels"), 4);
+  EXPECT_EQ(scenario::saved_key(r.report, "LevelNumber"), 4);
+  EXPECT_EQ(scenario::saved_key(r.report, "Cart_2"), 1) << "the cart driven was bought";
+  EXPECT_EQ(scenario::saved_key(r.report, "Cart_1", 0), 0) << "the first cart is open without a key";
+
+  // A store that already holds more is never lowered.
+  Scenario more("gameplay_direct_keeps");
+  more.args({"--flow", "fixture", "--level", "2", "--set-key", "UnlockLevels=9", "--frames", "2"});
+  auto kept = more.run();
+  ASSERT_EQ(kept.exit_code, 0) << kept.stderr_text;
+  EXPECT_EQ(scenario::saved_key(kept.report, "UnlockLevels"), 9);
+}
+
 TEST(GameplayLevelScenario, TheShoppingLevelPlaysToTheEndByScript) {
   Scenario s("gameplay_level_two");
   s.args({"--flow", "fixture", "--level", "2", "--set-key", "UnlockLevels=2", "--seconds", "60", "--exit-on-result"});

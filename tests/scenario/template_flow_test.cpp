@@ -53,6 +53,19 @@ TEST(TemplateFlow, TheSplashHandsOverToTheMainMenuAfterSixSecondsOfGameTime) {
   EXPECT_EQ(after.report["scene"], "MainMenu");
   EXPECT_EQ(after.report["scene_index"], 1);
   EXPECT_EQ(events(after.report, "Splash"), 1);
+  // The template flow has no consent screen: the splash starts analytics, once.
+  int initialised = 0;
+  for (const auto& line : after.report["analytics"]) initialised += line.value("type", "") == "initialize";
+  EXPECT_EQ(initialised, 1);
+}
+
+TEST(TemplateFlow, ADirectStartOnAFreshSaveOpensTheLevelSoWinningItUnlocksTheNext) {
+  Scenario s("template_fresh_start");
+  s.args({"--flow", "template", "--level", "6", "--seconds", "30"}).script(close_mission_and_drive(14));
+  auto r = s.run();
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(events(r.report, "Level 5 Won"), 1);
+  EXPECT_EQ(scenario::saved_key(r.report, "UnlockedLevels"), 6);
 }
 
 TEST(TemplateFlow, WinningALevelUnlocksTheNextFromTheHighestOpenOneAndNextPlaysIt) {

@@ -68,6 +68,23 @@ TEST(LevelSetUp, ActivatesTheSavedLevelAndVehicleAndPlacesTheVehicle) {
   }
 }
 
+TEST(LevelSetUp, ASavedNumberThatNamesNoLevelPlaysAndRecordsLevelOne) {
+  for (int saved : {0, -3, 99}) {
+    SCOPED_TRACE(saved);
+    Level l("fallback_result");
+    l.w.store.write_int("UnlockLevels", 1);
+    l.start_parked(saved);
+    ASSERT_TRUE(l.w.press(kParkingBtn));
+    ASSERT_TRUE(l.w.until_active("Canvas/CompleteDg", 300));
+    EXPECT_EQ(l.manager().currentLevel, 1);
+    EXPECT_TRUE(l.w.logged("CL 1 ULL 1"));
+    EXPECT_EQ(l.w.key("LevelNumber"), 2) << "the next level after the one played";
+    EXPECT_EQ(l.w.key("UnlockLevels"), 2) << "completing the level played unlocks the next";
+    ASSERT_FALSE(l.w.analytics.events().empty());
+    EXPECT_EQ(l.w.analytics.events().back().name, "On Level1Complete");
+  }
+}
+
 TEST(LevelSetUp, ALevelWithoutIntroShowsTheControlsAndTypesOneCharacterPerFrame) {
   Level l("typer");
   ASSERT_TRUE(l.w.start_level(1));
@@ -250,6 +267,73 @@ TEST(ObjectiveChain, ShoppingStopCutSceneAndEndCutSceneLeadToTheResult) {
 
 namespace {
 
+TEST(Parking, APressDuringTheShopperWaitDoesNotStandForTheNextStop) {
+  Level l("press_in_wait");
+  l.start_parked(2);
+  ASSERT_TRUE(l.w.until_active("Canvas/MissionBox/OkBtn", 200));
+  ASSERT_TRUE(l.w.press("Canvas/MissionBox/OkBtn"));
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  ASSERT_TRUE(l.w.until_active("Canvas/TimeCheckerImg", 200));
+  l.w.frames(2);
+  ASSERT_TRUE(l.w.press(kParkingBtn)) << "the full button is still on screen during the wait";
+  l.w.frames(2);
+  EXPECT_FALSE(l.manager().isParking) << "nothing to park: the press is spent";
+  ASSERT_TRUE(l.w.until_active("Canvas/ObjectiveDg/OkBtn", 600));
+  ASSERT_TRUE(l.w.press("Canvas/ObjectiveDg/OkBtn"));
+  ASSERT_TRUE(l.w.until_active(kParkingBtn, 50)) << "the vehicle already stands in the next parking point";
+  l.w.frames(200);
+  EXPECT_EQ(l.w.key("GameEconomy"), 1000) << "the next stop waits for a press of its own";
+  EXPECT_EQ(l.w.fill(kParkingFill), 0.0f);
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  ASSERT_TRUE(l.w.until_active("Levels/Level2/EndCut", 200));
+  EXPECT_EQ(l.w.key("GameEconomy"), 2000);
+}
+
+TEST(ObjectiveChain, WithoutCutScenesEachParkingReleasesTheCartAndTheNextStopNeedsItsOwnFill) {
+  Level l("no_cut_scenes");
+  ASSERT_TRUE(l.w.start_level(2));
+  l.object("Levels/Level2").find_component<LevelStats>()->CutScenes.clear();
+  ASSERT_TRUE(l.w.until_active("Canvas/MissionBox/OkBtn", 200));
+  ASSERT_TRUE(l.w.press("Canvas/MissionBox/OkBtn"));
+  Timer& timer = *l.manager().timerRef;
+  ASSERT_TRUE(l.w.until_active(kParkingBtn, 50));
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  auto* body = l.object("ConfiguredVehicles/Cart_1").find_component<engine::RigidBody>();
+  int frames = 0;
+  while (l.manager().objectiveCount == 0 && frames++ < 600) l.w.frames(1);
+  ASSERT_EQ(l.manager().objectiveCount, 1);
+  EXPECT_FALSE(body->is_kinematic()) << "the cart drives on";
+  EXPECT_FALSE(timer.stop) << "no dialog comes to resume the countdown";
+  EXPECT_FALSE(l.w.active("Levels/Level2/Cut1"));
+  EXPECT_TRUE(l.w.active("Levels/Level2/Parking2"));
+  ASSERT_TRUE(l.w.until_active(kParkingBtn, 50));
+  EXPECT_EQ(l.w.fill(kParkingFill), 0.0f);
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  frames = 0;
+  while (l.w.key("GameEconomy") == 1000 && frames++ < 300) l.w.frames(1);
+  EXPECT_GE(frames, 99) << "the second stop fills from empty";
+  ASSERT_TRUE(l.w.until_active("Canvas/CompleteDg", 10));
+}
+
+TEST(LevelData, AMissingCutSceneIsLoggedOnce) {
+  Level l("missing_cut_scene");
+  ASSERT_TRUE(l.w.start_level(2));
+  auto* stats = l.object("Levels/Level2").find_component<LevelStats>();
+  stats->objectives.push_back(stats->objectives[1]);  // a third stop, where the second was; one cut-scene
+  ASSERT_TRUE(l.w.until_active("Canvas/MissionBox/OkBtn", 200));
+  ASSERT_TRUE(l.w.press("Canvas/MissionBox/OkBtn"));
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  ASSERT_TRUE(l.w.until_active("Canvas/ObjectiveDg/OkBtn", 600));
+  ASSERT_TRUE(l.w.press("Canvas/ObjectiveDg/OkBtn"));
+  ASSERT_TRUE(l.w.until_active(kParkingBtn, 50));
+  ASSERT_TRUE(l.w.press(kParkingBtn));
+  int frames = 0;
+  while (l.manager().objectiveCount < 2 && frames++ < 300) l.w.frames(1);
+  l.w.frames(200);  // past the cut-scene's (missing) time
+  EXPECT_EQ(l.w.count_logged("LevelStats CutScenes has no element 1; counted as none"), 1);
+  EXPECT_EQ(l.w.count_logged("LevelStats CutScenesTime has no element 1; counted as none"), 1);
+}
+
 TEST(LevelResults, TheFirstResultEndsTheLevelAndLaterOnesDoNothing) {
   Level l("one_result");
   l.w.store.write_int("UnlockLevels", 1);
@@ -336,6 +420,31 @@ TEST(LevelData, ValidationNamesTheLevelAndTheShortList) {
             std::string::npos)
       << errors[0];
   EXPECT_NE(errors[1].find("CutScenes has 1 entries, needs 2"), std::string::npos) << errors[1];
+}
+
+TEST(LevelData, ValidationWarnsOfSeveralObjectivesWithoutCutScenes) {
+  test::register_gameplay_test_components();
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(check_level_data(test::asset_root() + "/scenes/tests/gameplay_fixture.json", test::asset_root(),
+                               &warnings)
+                  .empty());
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  const std::string file = ::testing::TempDir() + "no_cuts_level_" + std::to_string(::getpid()) + ".json";
+  std::ofstream(file) << R"({"name": "GamePlay", "objects": [{"name": "Levels", "children": [
+      {"name": "Level1", "active": false, "components": [{"type": "LevelStats",
+        "objectives": ["Levels/Level1/A", "Levels/Level1/B"], "spawnPoints": ["Levels/Level1/A"]}],
+       "children": [{"name": "A"}, {"name": "B"}]},
+      {"name": "Level2", "active": false, "components": [{"type": "LevelStats",
+        "objectives": ["Levels/Level2/A"], "spawnPoints": ["Levels/Level2/A"]}],
+       "children": [{"name": "A"}]}]}]})";
+  auto errors = check_level_data(file, test::asset_root(), &warnings);
+  std::remove(file.c_str());
+  EXPECT_TRUE(errors.empty()) << "it plays";
+  ASSERT_EQ(warnings.size(), 1u) << "one objective without cut-scenes is the usual single stop";
+  EXPECT_NE(
+      warnings[0].find(file + ": warning: level Levels/Level1: LevelStats has 2 objectives and no CutScenes"),
+      std::string::npos)
+      << warnings[0];
 }
 
 }  // namespace

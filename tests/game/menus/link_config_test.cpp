@@ -36,14 +36,6 @@ TEST(LinkConfig, BrokenSettingsNameTheFileAndThePlace) {
       {"{" + consent + R"(, "publishers": {}})", "links.json: : missing \"store\""},
       {"{" + store + R"(, "publishers": {}})", "links.json: : missing \"consent\""},
       {"{" + store + "," + consent + "}", "links.json: : missing \"publishers\""},
-      {R"({"store": {"developerPage": "ftp://a.example/d", "gamePage": "https://a.example/g"},)" + consent +
-           R"(, "publishers": {}})",
-       "links.json: /store/developerPage: "},
-      {R"({"store": {"developerPage": "https://a.example/d", "gamePage": 7},)" + consent +
-           R"(, "publishers": {}})",
-       "links.json: /store/gamePage: expected an address string, got number"},
-      {"{" + store + "," + consent + R"(, "publishers": {"Fennick": {"privacyPolicy": "javascript:void"}}})",
-       "links.json: /publishers/Fennick/privacyPolicy: "},
       {"{" + store + "," + consent +
            R"(, "publishers": {"Fennick": {"privacyPolicy": "https://f.example/p"}}})",
        "links.json: /publishers/Fennick: missing \"termsOfUse\""},
@@ -57,6 +49,55 @@ TEST(LinkConfig, BrokenSettingsNameTheFileAndThePlace) {
   auto good = game::parse_link_config("{" + store + "," + consent + R"(, "publishers": {}})", "links.json");
   ASSERT_TRUE(good.config) << good.error;
   EXPECT_EQ(good.config->gamePage, "https://a.example/g");
+}
+
+TEST(LinkConfig, ABadAddressIsRefusedWithItsLineAndTheGoodOnesStay) {
+  struct Row {
+    std::string text;
+    std::string refused;  // the start of the one refusal line
+  };
+  const std::string consent =
+      "\"consent\": {\"privacyPolicy\": \"https://a.example/p\", \"termsOfUse\": \"https://a.example/t\"}";
+  const Row rows[] = {
+      {"{\"store\": {\"developerPage\": \"ftp://a.example/d\",\n  \"gamePage\": \"https://a.example/g\"},\n" +
+           consent + ", \"publishers\": {}}",
+       "links.json:1: /store/developerPage: "},
+      {"{\"store\": {\"developerPage\": \"https://a.example/d\",\n  \"gamePage\": 7},\n" + consent +
+           ", \"publishers\": {}}",
+       "links.json:2: /store/gamePage: expected an address string, got number"},
+      {"{\"store\": {\"developerPage\": \"https://a.example/d\", \"gamePage\": \"https://a.example/g\"},\n" +
+           consent +
+           ",\n\"publishers\": {\"Fennick\": {\"privacyPolicy\": \"https://f.example/p\", \"termsOfUse\": "
+           "\"https://f.example/t\"},\n"
+           "  \"Oxbrae\": {\"privacyPolicy\": \"javascript:void\", \"termsOfUse\": "
+           "\"https://o.example/t\"}}}",
+       "links.json:4: /publishers/Oxbrae/privacyPolicy: "},
+  };
+  for (const Row& row : rows) {
+    auto result = game::parse_link_config(row.text, "links.json");
+    ASSERT_TRUE(result.config) << result.error << "\n  for " << row.text;
+    ASSERT_EQ(result.refused.size(), 1u) << row.text;
+    EXPECT_EQ(result.refused[0].rfind(row.refused, 0), 0u) << result.refused[0];
+    EXPECT_NE(result.refused[0].find("refused"), std::string::npos);
+    const game::LinkConfig& c = *result.config;
+    // The refused field is empty (the opener refuses it); every good address is kept.
+    int empty = 0;
+    for (const std::string* url : {&c.developerPage, &c.gamePage, &c.privacyPolicy, &c.termsOfUse}) {
+      if (url->empty())
+        ++empty;
+      else
+        EXPECT_FALSE(engine::link_refusal(*url)) << *url;
+    }
+    for (const auto& [name, pages] : c.publishers)
+      for (const std::string* url : {&pages.privacyPolicy, &pages.termsOfUse}) {
+        if (url->empty())
+          ++empty;
+        else
+          EXPECT_FALSE(engine::link_refusal(*url)) << *url;
+      }
+    EXPECT_EQ(empty, 1) << row.text;
+    EXPECT_EQ(c.privacyPolicy, "https://a.example/p");
+  }
 }
 
 TEST(LinkConfig, AMissingFileIsLoggedAndNothingOpens) {

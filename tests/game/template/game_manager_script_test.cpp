@@ -167,6 +167,8 @@ TEST(GameManagerScript, RunningOutOfTimeLosesTheLevelThroughTheLostDialog) {
   manager(w).DeactiveMissionDialog();
   w.run(1.1);
   EXPECT_EQ(w.log_count("Time up: level 0 is lost"), 1);
+  EXPECT_EQ(w.log_count("Timer: time is up and no UIManager is in the scene to end the level"), 0)
+      << "the template manager ends the level";
   EXPECT_TRUE(manager(w).gameOver);
   EXPECT_FALSE(w.active("Canvas/Controls"));
   EXPECT_FALSE(w.active("Canvas/Lose"));

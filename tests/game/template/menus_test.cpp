@@ -199,4 +199,19 @@ TEST(StartNextScene, ReportsTheSplashOnceAndLoadsItsNextSceneAfterItsGameTime) {
   }
 }
 
+TEST(StartNextScene, InitialisesAnalyticsAtTheSplashOncePerRun) {
+  TemplateWorld w;
+  flow_scenes(w);
+  EXPECT_FALSE(w.analytics.initialized());
+  const json splash = json::array({{{"name", "Splash"}, {"components", {{{"type", "StartNextScene"}}}}}});
+  ASSERT_TRUE(w.load(splash, "Splash"));
+  w.frames(2);
+  EXPECT_TRUE(w.analytics.initialized());
+  ASSERT_TRUE(w.load(splash, "Splash"));  // the splash shown again
+  w.frames(2);
+  int initialisations = 0;
+  for (const auto& line : w.analytics.report()) initialisations += line.value("type", "") == "initialize";
+  EXPECT_EQ(initialisations, 1);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Civilians in the world fixture: hits by the player's cart, slowing near the player, the punch and walk
 // reactions, the hide-and-return sequence, and the patrol walker.
+#include <functional>
 #include <glm/geometric.hpp>
 
 #include "engine/anim/animator.h"
@@ -48,9 +49,14 @@ struct CivilianTest : ::testing::Test {
       body.gravity = false;
       f.world.tick(test::WorldFixture::kFrame);
       body.set_velocity({speed, 0, 0});
+      // The speed a contact reads is the one a physics step began with; two frames hold at least one step.
+      f.world.tick(test::WorldFixture::kFrame);
+      f.world.tick(test::WorldFixture::kFrame);
     }
     return o;
   }
+  // Lets a downed civilian get up, so the next contact is a new hit.
+  void get_up() { f.run(CivilianBehaviourScript::kGetUpSeconds + 0.1); }
 };
 
 TEST_F(CivilianTest, CartDrivenIntoAWalkerCountsRaisesTheAlertAndDownsItUntilItGetsUpInRealTime) {
@@ -59,8 +65,7 @@ TEST_F(CivilianTest, CartDrivenIntoAWalkerCountsRaisesTheAlertAndDownsItUntilItG
   for (int i = 0; i < 60 * 8 && deaths() == 0; ++i) f.world.tick(test::WorldFixture::kFrame);
   cart.set_input(0, 0, 1);
   ASSERT_EQ(deaths(), 1);
-  // The body's velocity is read after the impact has been resolved, so the hit reads as slow or fast.
-  EXPECT_EQ(f.count_log("AAA") + f.count_log("BBB"), 1);
+  EXPECT_EQ(f.count_log("AAA") + f.count_log("BBB"), 1) << "one pass, one hit";
   EXPECT_TRUE(alert_active());
   auto& mover = *walker.find_component<pkg::AgentMover>();
   EXPECT_TRUE(mover.is_stopped());
@@ -96,6 +101,7 @@ TEST_F(CivilianTest, HitSpeedDecidesBetweenFastSlowAndNothing) {
   auto& mover = *walker.find_component<pkg::AgentMover>();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tag) + " at " + std::to_string(c.speed));
+    get_up();
     game::GameManager::instance->civilianDeathCount = 0;
     f.at("Canvas/AlertDg").set_active(false);
     mover.resume();
@@ -118,15 +124,40 @@ TEST_F(CivilianTest, HitSpeedDecidesBetweenFastSlowAndNothing) {
   }
 }
 
-TEST_F(CivilianTest, EveryContactCountsAgainAndEachSequenceEndsWithDeathToWalk) {
+TEST_F(CivilianTest, ContactsWhileDownAreOneHitAndAContactAfterGettingUpIsANewOne) {
   engine::SceneObject& cart = probe(0);
+  auto& mover = *walker.find_component<pkg::AgentMover>();
   behaviour(walker).on_contact_enter(cart);
   f.run(1.0);
+  behaviour(walker).on_contact_enter(cart);  // the cart slid round the capsule and touched again
+  f.run(2.0);
+  behaviour(walker).on_contact_enter(cart);  // still within the get-up time
+  EXPECT_EQ(deaths(), 1);
+  EXPECT_EQ(f.count_log("AAA"), 1);
+  f.run(0.95);  // 3.95 s after the first contact
+  EXPECT_FALSE(mover.is_stopped()) << "the get-up counts from the hit, not from the later touches";
   behaviour(walker).on_contact_enter(cart);
-  EXPECT_EQ(deaths(), 2);
-  auto& mover = *walker.find_component<pkg::AgentMover>();
-  f.run(2.95);  // 3.95 s after the first contact
-  EXPECT_FALSE(mover.is_stopped());
+  EXPECT_EQ(deaths(), 2) << "up again, a new contact is a new hit";
+  EXPECT_TRUE(mover.is_stopped());
+}
+
+TEST_F(CivilianTest, ARamReadsTheSpeedTheCartCameInWith) {
+  // Driven by physics, not by hand: the step that reports the contact has already stopped the body against
+  // the capsule, and the hit must still read as fast.
+  const glm::vec3 at = walker.position();
+  engine::SceneObject& ram = f.world.create_object("Ram");
+  ram.set_tag("VehiclePlayer");
+  ram.set_position(at + glm::vec3(-2.5f, 0.9f, 0.0f));
+  ram.add_component<engine::BoxShape>();
+  auto& body = ram.add_component<engine::RigidBody>();
+  body.gravity = false;
+  body.mass = 400.0f;
+  f.world.tick(test::WorldFixture::kFrame);
+  body.set_velocity({16.67f, 0, 0});
+  for (int i = 0; i < 60 && deaths() == 0; ++i) f.world.tick(test::WorldFixture::kFrame);
+  ASSERT_EQ(deaths(), 1);
+  EXPECT_EQ(f.count_log("BBB"), 1);
+  EXPECT_EQ(f.count_log("AAA"), 0);
 }
 
 TEST_F(CivilianTest, APatrolledCivilianWithoutAMoverHoldsStillWhileDownAndWalksOnAfter) {
@@ -221,13 +252,28 @@ TEST_F(CivilianTest, HideAndReturnSkipsMissingPartsAndClearsOnlyWhatItSet) {
   auto& b = behaviour(walker);
   auto& driver = *walker.find_component<pkg::MovementAnimator>();
   auto& body = *walker.child(1)->find_component<engine::Model>();
+  // The limbs hang below the second child; one that was already hidden stays hidden.
+  std::vector<engine::Model*> limbs;
+  std::function<void(engine::SceneObject&)> gather = [&](engine::SceneObject& o) {
+    for (const auto& child : o.children()) {
+      for (engine::Model* m : child->find_components<engine::Model>()) limbs.push_back(m);
+      gather(*child);
+    }
+  };
+  gather(*walker.child(1));
+  ASSERT_GE(limbs.size(), 2u) << "the figure has limbs";
+  limbs.back()->set_enabled(false);
   b.start_sequence(b.GameObjectFalse(engine::Ref<engine::SceneObject>(&walker)));
   f.run(3.05);
   EXPECT_FALSE(body.enabled());
+  for (engine::Model* limb : limbs) EXPECT_FALSE(limb->enabled()) << limb->object().path();
   EXPECT_FALSE(driver.enabled());
   EXPECT_TRUE(driver.isDie);
   f.run(3.0);
   EXPECT_TRUE(body.enabled());
+  for (std::size_t i = 0; i + 1 < limbs.size(); ++i)
+    EXPECT_TRUE(limbs[i]->enabled()) << limbs[i]->object().path();
+  EXPECT_FALSE(limbs.back()->enabled()) << "a part hidden before stays hidden";
   EXPECT_TRUE(driver.enabled());
   EXPECT_FLOAT_EQ(agent(walker).speed, 1.5f);
   f.run(1.0);

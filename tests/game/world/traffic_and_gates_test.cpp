@@ -1,6 +1,7 @@
 // Traffic car sensors and gates in the world fixture: halts, the delayed go, cancelled resumes, the rotation
 // switch, and gate arms and door leaves opening for qualifying colliders and closing after the delay.
 #include <glm/geometric.hpp>
+#include <nlohmann/json.hpp>
 
 #include "engine/physics/collision_shape.h"
 #include "engine/physics/rigid_body.h"
@@ -8,6 +9,7 @@
 #include "game/world/barrier_door_script.h"
 #include "game/world/barrier_script.h"
 #include "game/world/traffic_car_scripts.h"
+#include "game/world/world_counters.h"
 #include "game/world/world_parts.h"
 #include "packages/waypoint/path_mover.h"
 #include "tests/game/world/world_fixture.h"
@@ -233,6 +235,47 @@ TEST_F(DoorTest, ReenteringDuringTheDelayReopensAndTheScheduledCloseStillRuns) {
   EXPECT_NE(left.local_position(), door.ToLeftDoorPositions);
   f.run(1.0);
   EXPECT_EQ(left.local_position(), door.FromLeftDoorPositions);
+}
+
+}  // namespace
+
+namespace {
+
+// The run report's world counters tell who halted a car and who opened a gate or a door.
+TEST_F(TrafficTest, WorldCountersTellThePlayerFromTraffic) {
+  game::WorldCounters counted;
+  f.world.set_service(&counted);
+  auto& sensor = f.get<game::TrafficCarScripts>("TrafficCar/Sensor");
+  auto& gate = f.get<game::BarrierScript_>("Gate");
+  auto& door = f.get<game::BarrierDoorScript>("DoorPair");
+  engine::SceneObject& van = f.world.create_object("OtherVan");
+  van.set_tag("TrafficVehicle");
+  engine::SceneObject& van_body = van.add_child("Body");
+  engine::SceneObject& cart = f.at("PlayerCart");
+  engine::SceneObject& stranger = f.world.create_object("Stranger");
+
+  sensor.on_sensor_enter(cart);
+  sensor.on_sensor_exit(cart);
+  sensor.on_sensor_enter(van_body);
+  sensor.on_sensor_enter(stranger);  // not an obstacle
+  gate.on_sensor_enter(van_body);
+  gate.on_sensor_enter(cart);
+  door.on_sensor_enter(van_body);
+  door.on_sensor_enter(van_body);
+  door.on_sensor_enter(stranger);
+  EXPECT_EQ(counted.traffic_halts_by_player, 1);
+  EXPECT_EQ(counted.traffic_halts_by_traffic, 1);
+  EXPECT_EQ(counted.traffic_resumes, 1);
+  EXPECT_EQ(counted.gate_openings_by_traffic, 1);
+  EXPECT_EQ(counted.gate_openings_by_player, 1);
+  EXPECT_EQ(counted.door_openings_by_traffic, 2);
+  EXPECT_EQ(counted.door_openings_by_player, 0);
+
+  const nlohmann::json report = game::world_report(f.world);
+  EXPECT_EQ(report["traffic_halts_by_traffic"], 1);
+  EXPECT_GE(report["live_vans"].get<int>(), 1) << "the fixture's car";
+  EXPECT_GE(report["live_shoppers"].get<int>(), 1) << "the fixture's civilians";
+  f.world.set_service<game::WorldCounters>(nullptr);
 }
 
 }  // namespace
