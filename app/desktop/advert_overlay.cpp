@@ -58,7 +58,7 @@ std::optional<UiBox> AdvertOverlay::close_button(const pkg::AdNetwork& network) 
 void AdvertOverlay::filter_input(engine::Input& input, pkg::AdNetwork& network) {
   const bool shown = network.shown_advert().has_value();
   if (shown && input.back_pressed()) {
-    input.set_key(engine::Key::Escape, false);  // the game must not see the back key the advert took
+    input.swallow_key(engine::Key::Escape);  // the game must not see the back key the advert took
     network.close_shown_advert();
     close_pressed_ = false;
     return;
@@ -98,7 +98,7 @@ void AdvertOverlay::paint(ImDrawList& list, InterfaceFonts fonts, glm::vec2 scal
     centred_text(list, bold, scale, r.center() - glm::vec2(0, r.size.y * 0.15f), r.size.y * 0.34f,
                  IM_COL32(40, 30, 10, 255), "Ride the Deluxe cart today!");
     centred_text(list, fonts.regular, scale, r.center() + glm::vec2(0, r.size.y * 0.25f), r.size.y * 0.2f,
-                 IM_COL32(80, 60, 20, 255), "Ad \xc2\xb7 " + banner.unit_id);
+                 IM_COL32(80, 60, 20, 255), "Advert");
   }
 
   const auto& shown = network.shown_advert();
@@ -109,7 +109,8 @@ void AdvertOverlay::paint(ImDrawList& list, InterfaceFonts fonts, glm::vec2 scal
   centred_text(list, bold, scale, {640.0f, 240.0f}, 64.0f, IM_COL32(255, 255, 255, 255), "MALLCART DELUXE");
   centred_text(list, fonts.regular, scale, {640.0f, 320.0f}, 30.0f, IM_COL32(230, 240, 255, 255),
                "Faster carts, bigger malls. Coming soon.");
-  std::string footer = std::string(kind_title(shown->kind)) + " \xc2\xb7 " + shown->unit_id;
+  // The network's unit names are ours, not the player's: only the kind of advert is shown.
+  std::string footer = kind_title(shown->kind);
   if (shown->kind == pkg::AdKind::RewardedVideo) {
     const double left = network.config().sandbox.reward_after_seconds - (real_now - shown->shown_at);
     footer += left > 0.0 ? " \xc2\xb7 reward in " + std::to_string(int(std::ceil(left))) + " s"

@@ -109,6 +109,7 @@ void register_gameplay_components(engine::ComponentRegistry& r) {
       .op("OnFail", &U::OnFail)
       .op("OnTimesUp", &U::OnTimesUp)
       .op("OnPause", &U::OnPause)
+      .op("OnFocusLost", &U::OnFocusLost)
       .op("OnResume", &U::OnResume)
       .op("OnRestart", &U::OnRestart)
       .op("OnNext", &U::OnNext)

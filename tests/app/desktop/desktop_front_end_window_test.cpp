@@ -98,6 +98,21 @@ TEST_F(DesktopWindow, KeysMouseAndCloseReachTheEngineInput) {
   EXPECT_FALSE(window_.poll_events(input));
 }
 
+TEST_F(DesktopWindow, AKeyTappedBetweenTwoFramesCountsOnce) {
+  engine::Input& input = world_.input();
+  push_key(SDL_SCANCODE_ESCAPE, true);  // a 1 ms tap: both events wait in the same poll
+  push_key(SDL_SCANCODE_ESCAPE, false);
+  ASSERT_TRUE(window_.poll_events(input));
+  EXPECT_TRUE(input.key_pressed(engine::Key::Escape));
+  EXPECT_TRUE(input.back_pressed());
+  EXPECT_TRUE(input.key_released(engine::Key::Escape));
+  EXPECT_FALSE(input.key(engine::Key::Escape)) << "no longer held";
+  input.end_frame();
+  ASSERT_TRUE(window_.poll_events(input));
+  EXPECT_FALSE(input.key_pressed(engine::Key::Escape)) << "the tap counted in its own frame only";
+  EXPECT_FALSE(input.back_pressed());
+}
+
 TEST_F(DesktopWindow, WindowKeysAndFocusLossAreReportedToTheRunner) {
   engine::Input& input = world_.input();
   push_key(SDL_SCANCODE_D, true);
