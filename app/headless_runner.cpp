@@ -42,7 +42,11 @@ int run_headless(GameRuntime& runtime) {
                                       : kDefaultFrames;
   for (long i = 0; i < max_frames; ++i) {
     if (o.seconds && world.clock().time >= *o.seconds) break;
-    if (script) script->apply(world, world.clock().frame + 1, world.clock().real_time, press_button_by_path);
+    if (script) {
+      script->apply(world, world.clock().frame + 1, world.clock().real_time, press_button_by_path);
+      // The report shows the screen as the script found it, before anything else acts on it.
+      if (script->ended()) break;
+    }
     if (autopilot) autopilot->before_frame(world);
     runtime.frame(dt);
     if (autopilot) autopilot->after_frame(world);

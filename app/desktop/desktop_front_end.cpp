@@ -14,6 +14,7 @@
 
 #include "app/desktop/advert_overlay.h"
 #include "app/desktop/interface_painter.h"
+#include "app/desktop/marker_painter.h"
 #include "engine/render/render_gather.h"
 #include "engine/scene/input.h"
 #include "engine/scene/world.h"
@@ -299,7 +300,8 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
   const glm::ivec2 size = drawable_size();
   const glm::ivec2 window = window_size();
   // Without a camera there is no view to draw from: the frame shows the background alone.
-  if (!engine::gather_render_list(world, float(size.x) / float(std::max(size.y, 1)), s.list)) s.list.items.clear();
+  const bool has_camera = engine::gather_render_list(world, float(size.x) / float(std::max(size.y, 1)), s.list);
+  if (!has_camera) s.list.items.clear();
   const std::vector<engine::UiDrawItem> items = engine::ui_draw_list(world);
 
   std::vector<const engine::SceneObject*> pressed = overlay.pressed;
@@ -337,6 +339,8 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
   paint_pass([&](ImDrawList& list) {
     InterfacePainter painter(list, s.fonts, pixels_per_unit);
     painter.set_pressed(pressed);
+    // Guidance sits on the view, under the interface's dialogs; a stopped clock (pause, result) hides it.
+    if (has_camera && world.clock().time_scale > 0.0) paint_markers(list, s.fonts, pixels_per_unit, world, s.list.camera);
     painter.paint(items, engine::UiSpace::screen);
     if (overlay.ads) s.adverts.paint(list, s.fonts, pixels_per_unit, *overlay.ads, world.clock().real_time);
   });

@@ -112,7 +112,7 @@ int run_window(GameRuntime& runtime) {
     }
     window.present();
     times.add(std::chrono::duration<double>(Clock::now() - start).count());
-    if (runtime.finished()) break;
+    if (runtime.finished() || (script && script->ended())) break;
   }
 
   int code = 0;

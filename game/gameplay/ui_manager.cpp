@@ -68,7 +68,9 @@ void UIManager::OnTimesUp() {
 }
 
 bool UIManager::can_pause() const {
-  return result_ == LevelResult::None && !(PauseDg && PauseDg->active_flag());
+  // The briefing is a dialog of its own, shown while the countdown is halted: no pause stacks on it.
+  const bool briefing = ObjectiveDg && ObjectiveDg->active_in_tree();
+  return result_ == LevelResult::None && !(PauseDg && PauseDg->active_flag()) && !briefing;
 }
 
 void UIManager::OnPause() {

@@ -49,6 +49,7 @@ void register_menu_screens(engine::ComponentRegistry& r) {
       .field("BuyBtn", &VSM::BuyBtn)
       .field("BuyConfirmationDg", &VSM::BuyConfirmationDg)
       .field("DoNotHavEnoughDg", &VSM::DoNotHavEnoughDg)
+      .field("BuyPriceText", &VSM::BuyPriceText)
       .field("vehicleVirtualEconText", &VSM::vehicleVirtualEconText)
       .field("GameEconomyText", &VSM::GameEconomyText)
       .field("VehicleVirtualPrices", &VSM::VehicleVirtualPrices)
