@@ -88,7 +88,7 @@ float stick(SDL_GameController* pad, SDL_GameControllerAxis axis) {
 
 glm::vec2 window_to_interface(glm::vec2 p, glm::ivec2 window_size) {
   const glm::vec2 size = glm::max(glm::vec2(window_size), glm::vec2(1.0f));
-  return p * engine::kInterfaceScreen / size;
+  return p * engine::interface_screen_for(size) / size;
 }
 
 struct DesktopFrontEnd::Impl {
@@ -222,6 +222,8 @@ bool DesktopFrontEnd::poll_events(engine::Input& input, WindowEvents* events) {
   WindowEvents ignored;
   WindowEvents& out = events ? *events : ignored;
   out = {};
+  // The frame about to run lays its interface out in the window's shape (a resize lands here too).
+  engine::set_interface_screen(engine::interface_screen_for(glm::vec2(window_size())));
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -313,7 +315,7 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
   io.DisplaySize = ImVec2(float(std::max(window.x, 1)), float(std::max(window.y, 1)));
   io.DisplayFramebufferScale = ImVec2(float(size.x) / io.DisplaySize.x, float(size.y) / io.DisplaySize.y);
   io.DeltaTime = 1.0f / 60.0f;  // nothing of ImGui animates; it only has to be positive
-  const glm::vec2 pixels_per_unit = glm::vec2(io.DisplaySize.x, io.DisplaySize.y) / engine::kInterfaceScreen;
+  const glm::vec2 pixels_per_unit = glm::vec2(io.DisplaySize.x, io.DisplaySize.y) / engine::interface_screen();
   auto paint_pass = [&](auto&& paint) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();

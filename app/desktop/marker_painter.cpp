@@ -33,11 +33,11 @@ void paint_markers(ImDrawList& list, InterfaceFonts fonts, glm::vec2 scale, cons
   const ImU32 ink = IM_COL32(12, 14, 24, 235);
   for (const pkg::NavigationMarker* marker : pkg::active_markers(world)) {
     pkg::MarkerProjection p = pkg::project_marker(marker->world_position(), camera.view_projection(), camera.position,
-                                                  engine::kInterfaceScreen, kEdgeMargin);
+                                                  engine::interface_screen(), kEdgeMargin);
     glm::vec2 at = p.position;
     // Tip direction: down onto the place while it is in view, towards it from the edge otherwise.
     glm::vec2 dir = p.on_screen ? glm::vec2(0.0f, 1.0f) : glm::vec2(std::cos(p.angle), std::sin(p.angle));
-    if (!p.on_screen) at.y = std::clamp(at.y, kTopBand, engine::kInterfaceScreen.y - kBottomBand);
+    if (!p.on_screen) at.y = std::clamp(at.y, kTopBand, engine::interface_screen().y - kBottomBand);
     const glm::vec2 side(-dir.y, dir.x);
     const glm::vec2 tip = p.on_screen ? at : at + dir * (kArrowSize * 0.5f);
     const glm::vec2 base = tip - dir * kArrowSize;
@@ -60,7 +60,7 @@ void paint_markers(ImDrawList& list, InterfaceFonts fonts, glm::vec2 scale, cons
     const float reach = std::abs(dir.x) * box.x * 0.5f + std::abs(dir.y) * box.y * 0.5f;  // half the plate along dir
     glm::vec2 centre = base - dir * (reach + 8.0f);
     if (p.on_screen) centre = base - glm::vec2(0.0f, box.y * 0.5f + 6.0f);
-    centre = glm::clamp(centre, box * 0.5f + glm::vec2(8.0f), engine::kInterfaceScreen - box * 0.5f - glm::vec2(8.0f));
+    centre = glm::clamp(centre, box * 0.5f + glm::vec2(8.0f), engine::interface_screen() - box * 0.5f - glm::vec2(8.0f));
     list.AddRectFilled(px(centre - box * 0.5f), px(centre + box * 0.5f), ink, 8.0f * scale.y);
     list.AddText(font, size, ImVec2(std::round((centre.x) * scale.x - extent.x * 0.5f), std::round((centre.y - kLabelSize * 0.5f) * scale.y)),
                  IM_COL32(255, 255, 255, 255), text.c_str());
