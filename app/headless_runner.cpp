@@ -6,6 +6,7 @@
 #include "app/game_runtime.h"
 #include "app/input_script.h"
 #include "app/interface_actions.h"
+#include "app/menu_focus.h"
 #include "app/run_report.h"
 
 namespace app {
@@ -36,6 +37,15 @@ int run_headless(GameRuntime& runtime) {
       return 2;
     }
   }
+  std::optional<MenuFocus> focus;
+  {
+    std::string error;
+    focus = MenuFocus::load(world.settings().asset_root, error);
+    if (!focus) {
+      std::cerr << "mallcart: " << error << "\n";
+      return 2;
+    }
+  }
   // --seconds counts game time; a result dialog stops game time, so real time bounds the run as well.
   const long max_frames = o.frames ? *o.frames
                           : o.seconds ? static_cast<long>(*o.seconds * o.fps * 4 + o.fps * 60)
@@ -47,6 +57,7 @@ int run_headless(GameRuntime& runtime) {
       // The report shows the screen as the script found it, before anything else acts on it.
       if (script->ended()) break;
     }
+    focus->apply(world);
     if (autopilot) autopilot->before_frame(world);
     runtime.frame(dt);
     if (autopilot) autopilot->after_frame(world);

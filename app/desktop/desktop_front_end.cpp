@@ -20,6 +20,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/ui_box.h"
 #include "engine/ui/ui_query.h"
+#include "engine/ui/ui_rect.h"
 
 namespace app {
 namespace {
@@ -344,6 +345,15 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
     // Guidance sits on the view, under the interface's dialogs; a stopped clock (pause, result) hides it.
     if (has_camera && world.clock().time_scale > 0.0) paint_markers(list, s.fonts, pixels_per_unit, world, s.list.camera);
     painter.paint(items, engine::UiSpace::screen);
+    if (overlay.focused) {
+      // A bright ring with a dark edge reads on light and dark buttons alike.
+      const engine::UiBox r = engine::screen_rect(*overlay.focused);
+      const ImVec2 lo((r.min.x - 6) * pixels_per_unit.x, (r.min.y - 6) * pixels_per_unit.y);
+      const ImVec2 hi((r.max().x + 6) * pixels_per_unit.x, (r.max().y + 6) * pixels_per_unit.y);
+      const float round = 14.0f * pixels_per_unit.y;
+      list.AddRect(lo, hi, IM_COL32(15, 18, 30, 255), round, 0, 8.0f * pixels_per_unit.y);
+      list.AddRect(lo, hi, IM_COL32(255, 214, 64, 255), round, 0, 4.0f * pixels_per_unit.y);
+    }
     if (overlay.ads) s.adverts.paint(list, s.fonts, pixels_per_unit, *overlay.ads, world.clock().real_time);
   });
 }
