@@ -14,8 +14,8 @@
 namespace app {
 namespace {
 
-// The band the top bar (pause, timer, coins) and the pedals use: edge arrows stay between them.
-constexpr float kTopBand = 130.0f, kBottomBand = 80.0f, kEdgeMargin = 56.0f;
+// The bands the top bar (pause, timer, coins, the leg's instruction) and the pedals use: markers stay between.
+constexpr float kTopBand = 200.0f, kBottomBand = 80.0f, kEdgeMargin = 56.0f;
 constexpr float kArrowSize = 34.0f;  // interface units from the tip to the base
 constexpr float kLabelSize = 24.0f;
 
@@ -37,7 +37,7 @@ void paint_markers(ImDrawList& list, InterfaceFonts fonts, glm::vec2 scale, cons
     glm::vec2 at = p.position;
     // Tip direction: down onto the place while it is in view, towards it from the edge otherwise.
     glm::vec2 dir = p.on_screen ? glm::vec2(0.0f, 1.0f) : glm::vec2(std::cos(p.angle), std::sin(p.angle));
-    if (!p.on_screen) at.y = std::clamp(at.y, kTopBand, engine::interface_screen().y - kBottomBand);
+    at.y = std::clamp(at.y, kTopBand, engine::interface_screen().y - kBottomBand);
     const glm::vec2 side(-dir.y, dir.x);
     const glm::vec2 tip = p.on_screen ? at : at + dir * (kArrowSize * 0.5f);
     const glm::vec2 base = tip - dir * kArrowSize;

@@ -12,6 +12,7 @@
 #include "game/gameplay/shopper_time_wait_script.h"
 #include "game/gameplay/time_counter.h"
 #include "game/gameplay/time_handler.h"
+#include "game/gameplay/play_status_display.h"
 #include "game/gameplay/timer.h"
 #include "game/gameplay/ui_manager.h"
 #include "game/gameplay/vehicle_parking_script.h"
@@ -78,6 +79,12 @@ void register_gameplay_components(engine::ComponentRegistry& r) {
       .field("objCount", &L::objCount)
       .field("inLevelsObjectives", &L::inLevelsObjectives)
       .field("ParkingPoints", &L::ParkingPoints);
+
+  r.add<PlayStatusDisplay>("PlayStatusDisplay")
+      .field("levelText", &PlayStatusDisplay::levelText)
+      .field("objectiveText", &PlayStatusDisplay::objectiveText)
+      .field("speedText", &PlayStatusDisplay::speedText)
+      .field("resultText", &PlayStatusDisplay::resultText);
 
   r.add<Timer>("Timer")
       .field("timeLeft", &Timer::timeLeft)

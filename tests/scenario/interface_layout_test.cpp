@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -208,6 +209,32 @@ TEST(InterfaceLayout, TheChecksCatchWhatAPlayerWouldMeet) {
                                             button("Canvas/AlertDg/OkBtn", {0, 300, 100, 40})}, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(problems(c.ui).size(), c.problems) << c.why;
+}
+
+}  // namespace
+
+namespace {
+
+std::string text_of(const json& ui, const std::string& path) {
+  for (const json& item : ui)
+    if (item["path"] == path && item["kind"] == "text") return item["text"];
+  return "<not shown>";
+}
+
+TEST(InterfaceLayout, TheHudTellsTheLevelAndTheResultSaysWhatWasEarnedAndTheTimeUsed) {
+  Scenario s("layout_result_summary");
+  auto r = s.args({"--level", "1", "--vehicle", "1", "--autoplay", "--exit-on-result", "--fps", "30", "--seconds", "200"}).run();
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  const json& ui = r.report["ui"];
+  const json& played = r.report["autopilot"]["levels"][0];
+  ASSERT_EQ(played["result"], "complete");
+  EXPECT_EQ(text_of(ui, "Canvas/GeneralUI/ObjectivePanel/LevelText"), "Level 1");
+  const long coins = scenario::saved_key(r.report, "GameEconomy");
+  const int used = static_cast<int>(std::lround(played["time_limit"].get<double>() - played["time_left"].get<double>()));
+  char clock[16];
+  std::snprintf(clock, sizeof clock, "%02d:%02d", used / 60, used % 60);
+  EXPECT_EQ(text_of(ui, "Canvas/CompleteDg/Summary"), "Coins earned: " + std::to_string(coins) + "\nTime used: " + clock);
+  EXPECT_NE(text_of(ui, "Canvas/GeneralUI/ObjectivePanel/ObjectiveText"), "") << "the leg's instruction";
 }
 
 }  // namespace
