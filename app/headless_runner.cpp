@@ -1,11 +1,13 @@
 #include "app/headless_runner.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "app/autopilot.h"
 #include "app/game_runtime.h"
 #include "app/input_script.h"
 #include "app/interface_actions.h"
+#include "app/desktop/key_bindings.h"
 #include "app/menu_focus.h"
 #include "app/run_report.h"
 
@@ -37,11 +39,14 @@ int run_headless(GameRuntime& runtime) {
       return 2;
     }
   }
+  // Scripted key presses reach the interface as the window's do: the menu focus, then the key bindings.
   std::optional<MenuFocus> focus;
+  std::optional<KeyBindings> keys;
   {
     std::string error;
     focus = MenuFocus::load(world.settings().asset_root, error);
-    if (!focus) {
+    if (focus) keys = KeyBindings::load((std::filesystem::path(world.settings().asset_root) / "config" / "keys.json").string(), error);
+    if (!focus || !keys) {
       std::cerr << "mallcart: " << error << "\n";
       return 2;
     }
@@ -58,6 +63,7 @@ int run_headless(GameRuntime& runtime) {
       if (script->ended()) break;
     }
     focus->apply(world);
+    keys->apply(world);
     if (autopilot) autopilot->before_frame(world);
     runtime.frame(dt);
     if (autopilot) autopilot->after_frame(world);

@@ -9,7 +9,8 @@
 //    {"wait_active": "Canvas/CompleteDg", "timeout": 60},     hold later steps until the object is active
 //    {"frame": 400, "pointer_down": [640, 360]}, {"frame": 410, "pointer_up": [640, 360]},
 //    {"after": 0.5, "end": true}]                              end the run after this frame (its report is kept)
-// A wait that times out (real seconds, default 120) logs a line and lets the script go on.
+// A wait that times out (real seconds, default 120) logs a line and lets the script go on. Key steps reach
+// the menu focus and the key bindings of assets/config/keys.json as a window's keys do, headless too.
 #include <functional>
 #include <optional>
 #include <string>
