@@ -95,7 +95,11 @@ nlohmann::json interface_report(const engine::World& world) {
       const TextExtent extent = TextMeasure::wrap(item.text->text(), size, item.text->bold, item.rect.size.x);
       e["overflow"] = !item.text->text().empty() && (extent.word_too_wide || extent.height > item.rect.size.y + 0.5f);
     }
-    if (item.image) e["fill"] = item.image->fill();
+    if (item.image) {
+      e["fill"] = item.image->fill();
+      e["color"] = rgb(glm::vec3(item.color));
+      e["alpha"] = std::round(double(item.color.a) * 1000.0) / 1000.0;
+    }
     if (auto* slider = item.object->find_component<engine::Slider>()) e["value"] = slider->value();
     if (auto* button = item.object->find_component<engine::Button>()) e["interactive"] = button->interactive;
     items.push_back(std::move(e));

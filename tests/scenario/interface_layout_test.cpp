@@ -153,6 +153,8 @@ std::vector<Screen> screens() {
        "Canvas/CompleteDg/NextBtn"},
       {"next_briefing", {"--level", "2", "--vehicle", "1", "--autoplay", "--fps", "30", "--seconds", "200"},
        steps({wait("Canvas/MissionBox/ContinueBtn"), {{"end", true}}}), "Canvas/MissionBox/ContinueBtn"},
+      {"shopper_wait", {"--level", "2", "--vehicle", "1", "--autoplay", "--fps", "30", "--seconds", "200"},
+       steps({wait("Canvas/TimeCheckerImg"), {{"after", 1.5}, {"end", true}}}), "Canvas/TimeCheckerImg/Fill"},
       {"template_menu", kTemplate, steps({wait("Canvas/PlayButton"), end(0.2)}), "Canvas/PlayButton"},
       {"template_levels", kTemplate,
        steps({wait("Canvas/PlayButton"), press("Canvas/PlayButton"), wait("Canvas/Levels/Level_01"), end(0.5)}),
@@ -180,6 +182,25 @@ TEST(InterfaceLayout, EveryScreenAndDialogIsReadableAndOneDialogIsUpAtATime) {
     ASSERT_TRUE(shows(ui, screen.must_show)) << screen.name << " did not reach " << screen.must_show;
     for (const std::string& p : problems(ui)) ADD_FAILURE() << screen.name << ": " << p;
   }
+}
+
+// The shopper's countdown disc: its fill reads against the disc it fills, and says what the wait is.
+TEST(InterfaceLayout, TheShopperDiscFillsInAColourOfItsOwn) {
+  Scenario s("layout_shopper_disc");
+  auto r = s.args({"--level", "2", "--vehicle", "1", "--autoplay", "--fps", "30", "--seconds", "200"})
+               .script(steps({wait("Canvas/TimeCheckerImg"), {{"after", 1.5}, {"end", true}}}))
+               .run();
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  const json* disc = nullptr;
+  const json* fill = nullptr;
+  for (const json& item : r.report["ui"]) {
+    if (item["path"] == "Canvas/TimeCheckerImg") disc = &item;
+    if (item["path"] == "Canvas/TimeCheckerImg/Fill") fill = &item;
+  }
+  ASSERT_TRUE(disc && fill) << "the disc is up while the shopper shops";
+  EXPECT_GT((*fill)["fill"].get<double>(), 0.0) << "and it fills";
+  EXPECT_GE(contrast((*fill)["color"], (*disc)["color"]), 3.0) << "a fill that stands out from its disc";
+  EXPECT_TRUE(shows(r.report["ui"], "Canvas/TimeCheckerImg/Label/Text"));
 }
 
 TEST(InterfaceLayout, TheChecksCatchWhatAPlayerWouldMeet) {
