@@ -259,3 +259,22 @@ TEST(InterfaceLayout, TheHudTellsTheLevelAndTheResultSaysWhatWasEarnedAndTheTime
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InterfaceLayout, TheSplashBarFillsTowardsTheNextScene) {
+  double fill[2] = {-1.0, -1.0};
+  const char* seconds[2] = {"1.5", "4.5"};
+  for (int i = 0; i < 2; ++i) {
+    Scenario s(std::string("layout_splash_") + std::to_string(i));
+    auto r = s.args({"--seconds", seconds[i]}).run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    ASSERT_EQ(r.report["scene"], "Splash");
+    for (const json& item : r.report["ui"])
+      if (item["path"] == "Canvas/Progress/Fill") fill[i] = item["fill"].get<double>();
+  }
+  EXPECT_NEAR(fill[0], 1.5 / 6.0, 0.05) << "a quarter of the six-second wait";
+  EXPECT_NEAR(fill[1], 4.5 / 6.0, 0.05);
+}
+
+}  // namespace
