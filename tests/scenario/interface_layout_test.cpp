@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -275,6 +276,37 @@ TEST(InterfaceLayout, TheSplashBarFillsTowardsTheNextScene) {
   }
   EXPECT_NEAR(fill[0], 1.5 / 6.0, 0.05) << "a quarter of the six-second wait";
   EXPECT_NEAR(fill[1], 4.5 / 6.0, 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+// The alert comes up while the cart is driven: it has to say what happened and leave the road ahead (the
+// middle of the view) clear. Read from the level interface as the scene places it (anchors at the top).
+TEST(InterfaceLayout, TheHitAlertSaysWhatHappenedAndKeepsClearOfTheRoadAhead) {
+  std::ifstream in(std::string(MALLCART_SOURCE_DIR) + "/assets/levels/main/interface.json");
+  const json doc = json::parse(in, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  const json* alert = nullptr;
+  for (const json& child : doc["object"]["children"])
+    if (child["name"] == "AlertDg") alert = &child;
+  ASSERT_NE(alert, nullptr);
+  std::string said;
+  for (const json& child : (*alert)["children"])
+    for (const json& c : child["components"])
+      if (c["type"] == "Text" && child["name"] == "Title") said = c["text"];
+  EXPECT_NE(said.find("shopper"), std::string::npos) << "says what happened, not only \"" << said << "\"";
+  for (const json& c : (*alert)["components"]) {
+    if (c["type"] != "UiRect") continue;
+    ASSERT_EQ(c["anchor_min"], c["anchor_max"]) << "a fixed-size strip";
+    const double pivot_y = c.contains("pivot") ? c["pivot"][1].get<double>() : 0.5;
+    const double top = c["anchor_min"][1].get<double>() * kScreenH + c["offset"][1].get<double>() -
+                       pivot_y * c["size"][1].get<double>();
+    const double bottom = top + c["size"][1].get<double>();
+    EXPECT_LT(bottom, kScreenH * 0.4) << "above the road ahead";
+    EXPECT_GT(top, 90.0) << "below the top bar";
+  }
 }
 
 }  // namespace
