@@ -11,7 +11,7 @@ namespace app {
 
 namespace {
 const char* const kActions[] = {"press", "key_down", "key_up", "back", "axis", "pointer_down", "pointer_up",
-                                "drive", "wait_active"};
+                                "drive", "wait_active", "end"};
 
 std::string check_action(const nlohmann::json& step) {
   int actions = 0;
@@ -29,6 +29,7 @@ std::string check_action(const nlohmann::json& step) {
         if (!v.is_number()) return "\"axis\" expects a number for \"" + name + "\"";
     }
     if (key == "back" && value != true) return "\"back\" expects true";
+    if (key == "end" && value != true) return "\"end\" expects true";
     if (key == "wait_active" && !value.is_string()) return "\"wait_active\" expects an object path";
     if (key == "drive") {
       if (!value.is_object()) return "\"drive\" expects {\"throttle\": t, \"steer\": s, \"seconds\": d}";
@@ -148,6 +149,8 @@ void InputScript::apply(engine::World& world, std::uint64_t frame, double real_t
       input.set_key(*engine::key_from_name(a["key_up"].get<std::string>()), false);
     } else if (a.contains("back")) {
       input.press_back();
+    } else if (a.contains("end")) {
+      ended_ = true;
     } else if (a.contains("axis")) {
       for (auto& [name, value] : a["axis"].items()) input.set_axis(name, value.get<float>());
     } else if (a.contains("drive")) {

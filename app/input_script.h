@@ -7,8 +7,10 @@
 //    {"time": 5.0, "axis": {"steer": -1}},                    hold analogue axes (scripts, gamepads)
 //    {"after": 1, "drive": {"throttle": 1, "steer": -0.5, "seconds": 2}},  drive input for a while
 //    {"wait_active": "Canvas/CompleteDg", "timeout": 60},     hold later steps until the object is active
-//    {"frame": 400, "pointer_down": [640, 360]}, {"frame": 410, "pointer_up": [640, 360]}]
-// A wait that times out (real seconds, default 120) logs a line and lets the script go on.
+//    {"frame": 400, "pointer_down": [640, 360]}, {"frame": 410, "pointer_up": [640, 360]},
+//    {"after": 0.5, "end": true}]                              end the run after this frame (its report is kept)
+// A wait that times out (real seconds, default 120) logs a line and lets the script go on. Key steps reach
+// the menu focus and the key bindings of assets/config/keys.json as a window's keys do, headless too.
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +35,8 @@ class InputScript {
   void apply(engine::World& world, std::uint64_t frame, double real_time,
              const std::function<bool(engine::World&, const std::string&)>& press_button);
   bool finished() const { return next_ >= steps_.size(); }
+  // True once an "end" step ran: the run stops after the current frame.
+  bool ended() const { return ended_; }
   // True once a wait_active step timed out.
   bool timed_out() const { return timed_out_; }
 
@@ -49,6 +53,7 @@ class InputScript {
   double previous_done_ = 0.0;  // real time the previous step ran
   double wait_started_ = -1.0;
   bool timed_out_ = false;
+  bool ended_ = false;
   std::optional<double> drive_release_;
 };
 

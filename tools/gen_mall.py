@@ -838,10 +838,11 @@ def scene():
             {"type": "SoundEmitter", "clip": "parking_chime", "autoplay": False}]},
         {"name": "UIManager", "components": [
             {"type": "UIManager", "Canvas": "Canvas", "timerRef": "GameManager", "GeneralUI": "Canvas/GeneralUI",
-             "ObjectiveDg": "Canvas/ObjectiveDg", "VehicleControls": "Canvas/VehicleControls", "PauseDg": "Canvas/PauseDg",
+             # One briefing dialog: after each cut-scene the next instruction replaces the last one in it.
+             "ObjectiveDg": "Canvas/MissionBox", "VehicleControls": "Canvas/VehicleControls", "PauseDg": "Canvas/PauseDg",
              "CompleteDg": "Canvas/CompleteDg", "FailDg": "Canvas/FailDg", "TimesUpDg": "Canvas/TimesUpDg",
              "AlertDg": "Canvas/AlertDg", "ParkingBtn": "Canvas/ParkingBtn", "TimeCheckerImg": "Canvas/TimeCheckerImg",
-             "ObjectiveDescText": "Canvas/ObjectiveDg/ObjectiveDescText", "GameEconomyText": "Canvas/GeneralUI/CoinText"}]},
+             "ObjectiveDescText": "Canvas/MissionBox/MissionText", "GameEconomyText": "Canvas/GeneralUI/CoinText"}]},
         {"name": "Sun", "rotation": [50, -30, 0],
          "components": [{"type": "Sunlight", "intensity": 1.0, "shadows": True}]},
         {"name": "VehicleCamera", "position": [-20, 4, -68],

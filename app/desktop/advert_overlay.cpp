@@ -16,11 +16,15 @@ namespace {
 
 using engine::UiBox;
 
-constexpr UiBox kScreen{{0.0f, 0.0f}, {1280.0f, 720.0f}};
-constexpr UiBox kCloseButton{{1280.0f - 104.0f, 24.0f}, {80.0f, 80.0f}};
+// The whole interface screen, whatever shape the window gives it.
+UiBox screen() { return {{0.0f, 0.0f}, engine::interface_screen()}; }
+UiBox close_button_rect() { return {{engine::interface_screen().x - 104.0f, 24.0f}, {80.0f, 80.0f}}; }
+// The advert card is laid out on the design screen and kept in the middle of a wider or taller one.
+glm::vec2 card_shift() { return (engine::interface_screen() - engine::kInterfaceScreen) * 0.5f; }
 
 UiBox banner_rect(const pkg::VisibleBanner& banner) {
   const glm::vec2 size = glm::vec2(float(banner.size.width), float(banner.size.height)) * AdvertOverlay::kUnitsPerDp;
+  const UiBox kScreen = screen();
   const float x = (kScreen.size.x - size.x) * 0.5f;
   const float y = banner.position == pkg::BannerPosition::Top ? 0.0f : kScreen.size.y - size.y;
   return {{x, y}, size};
@@ -52,13 +56,14 @@ const char* kind_title(pkg::AdKind kind) {
 
 std::optional<UiBox> AdvertOverlay::close_button(const pkg::AdNetwork& network) {
   if (!network.shown_advert()) return std::nullopt;
-  return kCloseButton;
+  return close_button_rect();
 }
 
 void AdvertOverlay::filter_input(engine::Input& input, pkg::AdNetwork& network) {
+  const UiBox kCloseButton = close_button_rect();
   const bool shown = network.shown_advert().has_value();
   if (shown && input.back_pressed()) {
-    input.set_key(engine::Key::Escape, false);  // the game must not see the back key the advert took
+    input.swallow_key(engine::Key::Escape);  // the game must not see the back key the advert took
     network.close_shown_advert();
     close_pressed_ = false;
     return;
@@ -98,26 +103,29 @@ void AdvertOverlay::paint(ImDrawList& list, InterfaceFonts fonts, glm::vec2 scal
     centred_text(list, bold, scale, r.center() - glm::vec2(0, r.size.y * 0.15f), r.size.y * 0.34f,
                  IM_COL32(40, 30, 10, 255), "Ride the Deluxe cart today!");
     centred_text(list, fonts.regular, scale, r.center() + glm::vec2(0, r.size.y * 0.25f), r.size.y * 0.2f,
-                 IM_COL32(80, 60, 20, 255), "Ad \xc2\xb7 " + banner.unit_id);
+                 IM_COL32(80, 60, 20, 255), "Advert");
   }
 
   const auto& shown = network.shown_advert();
   if (!shown) return;
+  const UiBox kScreen = screen();
+  const glm::vec2 shift = card_shift();
   list.AddRectFilled(px(kScreen.min, scale), px(kScreen.max(), scale), IM_COL32(18, 24, 40, 255));
-  const UiBox card{{240.0f, 150.0f}, {800.0f, 420.0f}};
+  const UiBox card{glm::vec2(240.0f, 150.0f) + shift, {800.0f, 420.0f}};
   list.AddRectFilled(px(card.min, scale), px(card.max(), scale), IM_COL32(44, 120, 200, 255), 28.0f * scale.y);
-  centred_text(list, bold, scale, {640.0f, 240.0f}, 64.0f, IM_COL32(255, 255, 255, 255), "MALLCART DELUXE");
-  centred_text(list, fonts.regular, scale, {640.0f, 320.0f}, 30.0f, IM_COL32(230, 240, 255, 255),
+  centred_text(list, bold, scale, glm::vec2(640.0f, 240.0f) + shift, 64.0f, IM_COL32(255, 255, 255, 255), "MALLCART DELUXE");
+  centred_text(list, fonts.regular, scale, glm::vec2(640.0f, 320.0f) + shift, 30.0f, IM_COL32(230, 240, 255, 255),
                "Faster carts, bigger malls. Coming soon.");
-  std::string footer = std::string(kind_title(shown->kind)) + " \xc2\xb7 " + shown->unit_id;
+  // The network's unit names are ours, not the player's: only the kind of advert is shown.
+  std::string footer = kind_title(shown->kind);
   if (shown->kind == pkg::AdKind::RewardedVideo) {
     const double left = network.config().sandbox.reward_after_seconds - (real_now - shown->shown_at);
     footer += left > 0.0 ? " \xc2\xb7 reward in " + std::to_string(int(std::ceil(left))) + " s"
                          : std::string(" \xc2\xb7 reward earned");
   }
-  centred_text(list, fonts.regular, scale, {640.0f, 500.0f}, 24.0f, IM_COL32(200, 215, 235, 255), footer);
+  centred_text(list, fonts.regular, scale, glm::vec2(640.0f, 500.0f) + shift, 24.0f, IM_COL32(200, 215, 235, 255), footer);
 
-  const UiBox& x = kCloseButton;
+  const UiBox x = close_button_rect();
   list.AddCircleFilled(px(x.center(), scale), x.size.y * 0.5f * scale.y, IM_COL32(240, 240, 240, 255), 32);
   const glm::vec2 a = x.min + x.size * 0.3f, b = x.max() - x.size * 0.3f;
   const ImU32 ink = IM_COL32(30, 30, 30, 255);

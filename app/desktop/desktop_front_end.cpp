@@ -14,11 +14,13 @@
 
 #include "app/desktop/advert_overlay.h"
 #include "app/desktop/interface_painter.h"
+#include "app/desktop/marker_painter.h"
 #include "engine/render/render_gather.h"
 #include "engine/scene/input.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_box.h"
 #include "engine/ui/ui_query.h"
+#include "engine/ui/ui_rect.h"
 
 namespace app {
 namespace {
@@ -87,7 +89,7 @@ float stick(SDL_GameController* pad, SDL_GameControllerAxis axis) {
 
 glm::vec2 window_to_interface(glm::vec2 p, glm::ivec2 window_size) {
   const glm::vec2 size = glm::max(glm::vec2(window_size), glm::vec2(1.0f));
-  return p * engine::kInterfaceScreen / size;
+  return p * engine::interface_screen_for(size) / size;
 }
 
 struct DesktopFrontEnd::Impl {
@@ -221,6 +223,8 @@ bool DesktopFrontEnd::poll_events(engine::Input& input, WindowEvents* events) {
   WindowEvents ignored;
   WindowEvents& out = events ? *events : ignored;
   out = {};
+  // The frame about to run lays its interface out in the window's shape (a resize lands here too).
+  engine::set_interface_screen(engine::interface_screen_for(glm::vec2(window_size())));
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -299,7 +303,8 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
   const glm::ivec2 size = drawable_size();
   const glm::ivec2 window = window_size();
   // Without a camera there is no view to draw from: the frame shows the background alone.
-  if (!engine::gather_render_list(world, float(size.x) / float(std::max(size.y, 1)), s.list)) s.list.items.clear();
+  const bool has_camera = engine::gather_render_list(world, float(size.x) / float(std::max(size.y, 1)), s.list);
+  if (!has_camera) s.list.items.clear();
   const std::vector<engine::UiDrawItem> items = engine::ui_draw_list(world);
 
   std::vector<const engine::SceneObject*> pressed = overlay.pressed;
@@ -311,7 +316,7 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
   io.DisplaySize = ImVec2(float(std::max(window.x, 1)), float(std::max(window.y, 1)));
   io.DisplayFramebufferScale = ImVec2(float(size.x) / io.DisplaySize.x, float(size.y) / io.DisplaySize.y);
   io.DeltaTime = 1.0f / 60.0f;  // nothing of ImGui animates; it only has to be positive
-  const glm::vec2 pixels_per_unit = glm::vec2(io.DisplaySize.x, io.DisplaySize.y) / engine::kInterfaceScreen;
+  const glm::vec2 pixels_per_unit = glm::vec2(io.DisplaySize.x, io.DisplaySize.y) / engine::interface_screen();
   auto paint_pass = [&](auto&& paint) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
@@ -337,7 +342,18 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
   paint_pass([&](ImDrawList& list) {
     InterfacePainter painter(list, s.fonts, pixels_per_unit);
     painter.set_pressed(pressed);
+    // Guidance sits on the view, under the interface's dialogs; a stopped clock (pause, result) hides it.
+    if (has_camera && world.clock().time_scale > 0.0) paint_markers(list, s.fonts, pixels_per_unit, world, s.list.camera);
     painter.paint(items, engine::UiSpace::screen);
+    if (overlay.focused) {
+      // A bright ring with a dark edge reads on light and dark buttons alike.
+      const engine::UiBox r = engine::screen_rect(*overlay.focused);
+      const ImVec2 lo((r.min.x - 6) * pixels_per_unit.x, (r.min.y - 6) * pixels_per_unit.y);
+      const ImVec2 hi((r.max().x + 6) * pixels_per_unit.x, (r.max().y + 6) * pixels_per_unit.y);
+      const float round = 14.0f * pixels_per_unit.y;
+      list.AddRect(lo, hi, IM_COL32(15, 18, 30, 255), round, 0, 8.0f * pixels_per_unit.y);
+      list.AddRect(lo, hi, IM_COL32(255, 214, 64, 255), round, 0, 4.0f * pixels_per_unit.y);
+    }
     if (overlay.ads) s.adverts.paint(list, s.fonts, pixels_per_unit, *overlay.ads, world.clock().real_time);
   });
 }

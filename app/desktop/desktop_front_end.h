@@ -45,6 +45,7 @@ struct WindowEvents {
 struct FrameOverlay {
   std::vector<const engine::SceneObject*> pressed;  // controls held by keys, shown pressed
   const pkg::AdNetwork* ads = nullptr;              // shown advert and banners
+  const engine::SceneObject* focused = nullptr;     // the keyboard's focus in a menu, outlined
 };
 
 class DesktopFrontEnd {

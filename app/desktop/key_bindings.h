@@ -9,6 +9,11 @@
 //              {"key": "P", "targets": ["Canvas/PauseDg/ResumeBtn", "Canvas/GeneralUI/PauseBtn"]}],
 //    "focus_lost": ["Canvas/GeneralUI/PauseBtn"]}
 //
+// A focus_lost entry may instead call an operation, {"target": "UIManager", "component": "UIManager",
+// "operation": "OnFocusLost"}: the first entry whose target is active (for a call) or reachable (for a
+// press) is the one taken. Where several targets of a key are reachable, the one drawn on top takes it, so
+// Enter answers the dialog in front.
+//
 // The keys also stay ordinary engine keys (Space still holds the cart's handbrake).
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -34,8 +39,14 @@ class KeyBindings {
   // Presses and releases bound controls for the keys that went down or up since the last frame; call it after
   // the frame's input is in and before the World runs the frame.
   void apply(engine::World& world);
-  // The window lost focus: presses the first reachable focus target (a level's pause button). True when one
-  // was pressed.
+  struct FocusTarget {
+    std::string path;
+    std::string component;  // with operation: a call instead of a press
+    std::string operation;
+  };
+
+  // The window lost focus: presses or calls the first focus target that can take it (a level's pause). True
+  // when one was taken.
   bool focus_lost(engine::World& world);
   // Controls a held key is pressing now, for the pressed look.
   std::vector<const engine::SceneObject*> held() const;
@@ -47,10 +58,10 @@ class KeyBindings {
     engine::Ref<engine::SceneObject> holding;  // the control this key pressed and has not released
   };
   std::vector<Binding> bindings_;
-  std::vector<std::string> focus_targets_;
+  std::vector<FocusTarget> focus_targets_;
 };
 
-// The first of `paths` that a tap on its centre would reach now, or nullptr.
+// Of `paths`, the control drawn topmost that a tap on its centre would reach now, or nullptr.
 engine::SceneObject* reachable_control(const engine::World& world, const std::vector<std::string>& paths);
 
 }  // namespace app

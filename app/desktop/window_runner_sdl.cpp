@@ -14,6 +14,7 @@
 #include "app/game_runtime.h"
 #include "app/input_script.h"
 #include "app/interface_actions.h"
+#include "app/menu_focus.h"
 #include "app/run_report.h"
 #include "app/window_runner.h"
 #include "engine/audio/sdl_audio_backend.h"
@@ -78,6 +79,12 @@ int run_window(GameRuntime& runtime) {
     return 1;
   }
 
+  std::optional<MenuFocus> focus = MenuFocus::load(world.settings().asset_root, error);
+  if (!focus) {
+    std::cerr << "mallcart: " << error << "\n";
+    return 1;
+  }
+
   pkg::AdNetwork* ads = world.service<pkg::AdNetwork>();
   const double fixed_dt = 1.0 / o.fps;
   const std::optional<long> frame_limit = o.bench_frames ? o.bench_frames : o.frames;
@@ -97,6 +104,7 @@ int run_window(GameRuntime& runtime) {
     if (script) script->apply(world, world.clock().frame + 1, world.clock().real_time, press_button_by_path);
     if (autopilot) autopilot->before_frame(world);
     if (ads) window.filter_advert_input(world.input(), *ads);
+    focus->apply(world);
     keys->apply(world);
     // A level left running behind another window would run its clock out: the scene's pause path takes it.
     if (events.focus_lost) keys->focus_lost(world);
@@ -106,7 +114,7 @@ int run_window(GameRuntime& runtime) {
     runtime.frame(fixed_steps ? fixed_dt : (frame == 0 ? fixed_dt : real_dt));
     game_times.add(std::chrono::duration<double>(Clock::now() - start).count());
     if (autopilot) autopilot->after_frame(world);
-    const FrameOverlay overlay{keys->held(), ads};
+    const FrameOverlay overlay{keys->held(), ads, focus->focused()};
     window.render(world, overlay);
     if (events.screenshot) {
       const std::string path = screenshot_path(o);
@@ -130,13 +138,13 @@ int run_window(GameRuntime& runtime) {
     }
     window.present();
     times.add(std::chrono::duration<double>(Clock::now() - start).count());
-    if (runtime.finished()) break;
+    if (runtime.finished() || (script && script->ended())) break;
   }
 
   int code = 0;
   if (!o.screenshot_file.empty()) {
     // The presented buffer is gone; draw the final state once more and keep it.
-    window.render(world, FrameOverlay{keys->held(), ads});
+    window.render(world, FrameOverlay{keys->held(), ads, focus->focused()});
     if (!window.screenshot(o.screenshot_file, error)) {
       std::cerr << "mallcart: " << error << "\n";
       code = 1;

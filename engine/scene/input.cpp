@@ -18,7 +18,19 @@ std::optional<Key> key_from_name(std::string_view name) {
 
 std::string_view key_name(Key key) { return kKeyNames[static_cast<std::size_t>(key)]; }
 
-void Input::set_key(Key key, bool down) { down_[index(key)] = down; }
+void Input::set_key(Key key, bool down) {
+  const std::size_t i = index(key);
+  if (down && !down_[i]) pressed_[i] = true;
+  if (!down && down_[i]) released_[i] = true;
+  down_[i] = down;
+}
+
+void Input::swallow_key(Key key) {
+  const std::size_t i = index(key);
+  down_[i] = false;
+  pressed_[i] = false;
+  released_[i] = false;
+}
 
 void Input::set_axis(const std::string& name, float value) { axes_[name] = std::clamp(value, -1.0f, 1.0f); }
 
@@ -34,7 +46,8 @@ float Input::axis(std::string_view name) const {
 }
 
 void Input::end_frame() {
-  was_down_ = down_;
+  pressed_ = {};
+  released_ = {};
   back_ = false;
 }
 

@@ -27,10 +27,14 @@ struct PointerEvent {
 
 class Input {
  public:
+  // Every change counts: a key that goes down and up again before the frame runs (a tap shorter than a
+  // frame) reads as pressed and released in that frame, though it is no longer held.
   void set_key(Key key, bool down);
   bool key(Key key) const { return down_[index(key)]; }
-  bool key_pressed(Key key) const { return down_[index(key)] && !was_down_[index(key)]; }
-  bool key_released(Key key) const { return !down_[index(key)] && was_down_[index(key)]; }
+  bool key_pressed(Key key) const { return pressed_[index(key)]; }
+  bool key_released(Key key) const { return released_[index(key)]; }
+  // The key is let go and this frame's press of it forgotten: something in front of the game took it.
+  void swallow_key(Key key);
 
   // The back key of a phone; Escape on the desktop. Latched until the end of the frame.
   void press_back() { back_ = true; }
@@ -54,7 +58,8 @@ class Input {
  private:
   static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
   std::array<bool, static_cast<std::size_t>(Key::Count)> down_{};
-  std::array<bool, static_cast<std::size_t>(Key::Count)> was_down_{};
+  std::array<bool, static_cast<std::size_t>(Key::Count)> pressed_{};   // went down since the last frame
+  std::array<bool, static_cast<std::size_t>(Key::Count)> released_{};  // went up since the last frame
   bool back_ = false;
   std::map<std::string, float, std::less<>> axes_;
   std::vector<PointerEvent> pointer_events_;

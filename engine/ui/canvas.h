@@ -1,6 +1,7 @@
 #pragma once
 // The root of an interface tree. Everything below an enabled Canvas whose object is active is laid out in
-// the canvas's reference resolution, stretched to the interface screen (kInterfaceScreen). A Canvas below
+// the canvas's reference resolution, scaled by one factor to the interface screen (interface_screen()), the
+// axis with room to spare getting more layout units. A Canvas below
 // another Canvas is an ordinary part of the outer one (its own mode and order are not used).
 #include <glm/vec2.hpp>
 

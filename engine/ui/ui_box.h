@@ -7,6 +7,16 @@ namespace engine {
 
 inline constexpr glm::vec2 kInterfaceScreen{1280.0f, 720.0f};
 
+// The interface screen in use: the design screen above with units added on one axis to take a window's shape,
+// so a window of another aspect shows the interface at one scale with panels still on their edges, never
+// stretched. The desktop front-end sets it from its window; until then (and headless) it is the design screen.
+glm::vec2 interface_screen();
+// [Limit: both sides > 0]; other values are ignored.
+void set_interface_screen(glm::vec2 size);
+// The interface screen a window of `pixels` shows: the design screen scaled by one factor to fit it, widened
+// or heightened to fill it.
+glm::vec2 interface_screen_for(glm::vec2 pixels);
+
 struct UiBox {
   glm::vec2 min{0.0f};
   glm::vec2 size{0.0f};

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_rect.h"
 
 #include <glm/common.hpp>
+#include <algorithm>
 #include <vector>
 
 #include "engine/ui/canvas.h"
@@ -16,11 +17,15 @@ UiBox LayoutFrame::screen_rect() const {
 }
 
 LayoutFrame canvas_frame(const Canvas& canvas) {
-  glm::vec2 reference = canvas.reference();
-  return {{glm::vec2(0.0f), reference}, kInterfaceScreen / reference, glm::vec2(0.0f)};
+  const glm::vec2 reference = canvas.reference();
+  const glm::vec2 screen = interface_screen();
+  // One scale on both axes; the canvas's own space grows on the axis the screen has more room on, so
+  // anchors still reach the screen's edges.
+  const float scale = std::min(screen.x / reference.x, screen.y / reference.y);
+  return {{glm::vec2(0.0f), screen / scale}, glm::vec2(scale), glm::vec2(0.0f)};
 }
 
-LayoutFrame screen_frame() { return {{glm::vec2(0.0f), kInterfaceScreen}, glm::vec2(1.0f), glm::vec2(0.0f)}; }
+LayoutFrame screen_frame() { return {{glm::vec2(0.0f), interface_screen()}, glm::vec2(1.0f), glm::vec2(0.0f)}; }
 
 LayoutFrame child_frame(const LayoutFrame& parent, const SceneObject& child) {
   const UiRect* rt = child.find_component<UiRect>();

@@ -12,6 +12,7 @@
 #include "game/gameplay/shopper_time_wait_script.h"
 #include "game/gameplay/time_counter.h"
 #include "game/gameplay/time_handler.h"
+#include "game/gameplay/play_status_display.h"
 #include "game/gameplay/timer.h"
 #include "game/gameplay/ui_manager.h"
 #include "game/gameplay/vehicle_parking_script.h"
@@ -79,6 +80,12 @@ void register_gameplay_components(engine::ComponentRegistry& r) {
       .field("inLevelsObjectives", &L::inLevelsObjectives)
       .field("ParkingPoints", &L::ParkingPoints);
 
+  r.add<PlayStatusDisplay>("PlayStatusDisplay")
+      .field("levelText", &PlayStatusDisplay::levelText)
+      .field("objectiveText", &PlayStatusDisplay::objectiveText)
+      .field("speedText", &PlayStatusDisplay::speedText)
+      .field("resultText", &PlayStatusDisplay::resultText);
+
   r.add<Timer>("Timer")
       .field("timeLeft", &Timer::timeLeft)
       .field("stop", &Timer::stop)
@@ -109,6 +116,7 @@ void register_gameplay_components(engine::ComponentRegistry& r) {
       .op("OnFail", &U::OnFail)
       .op("OnTimesUp", &U::OnTimesUp)
       .op("OnPause", &U::OnPause)
+      .op("OnFocusLost", &U::OnFocusLost)
       .op("OnResume", &U::OnResume)
       .op("OnRestart", &U::OnRestart)
       .op("OnNext", &U::OnNext)

@@ -22,6 +22,9 @@ void UIManager::on_create() {
 bool UIManager::take_result(LevelResult result) {
   if (result_ != LevelResult::None) return false;
   result_ = result;
+  // A result is the one dialog left on screen: the pause dialog (Give up) and the alert go under it.
+  set_active(PauseDg, false);
+  set_active(AlertDg, false);
   return true;
 }
 
@@ -65,9 +68,23 @@ void UIManager::OnTimesUp() {
   interstitial();
 }
 
+bool UIManager::can_pause() const {
+  // The briefing is a dialog of its own, shown while the countdown is halted: no pause stacks on it.
+  const bool briefing = ObjectiveDg && ObjectiveDg->active_in_tree();
+  return result_ == LevelResult::None && !(PauseDg && PauseDg->active_flag()) && !briefing;
+}
+
 void UIManager::OnPause() {
+  // Behind a result the level has ended; a second pause would only stack another advert.
+  if (!can_pause()) return;
   set_active(PauseDg, true);
   interstitial();
+  world().set_time_scale(0.0);
+}
+
+void UIManager::OnFocusLost() {
+  if (!can_pause() || !GeneralUI || !GeneralUI->active_in_tree()) return;
+  set_active(PauseDg, true);
   world().set_time_scale(0.0);
 }
 

@@ -43,6 +43,9 @@ class UIManager : public engine::Component {
   void OnFail();
   void OnTimesUp();
   void OnPause();
+  // The window went to the background in play: the pause dialog, without an advert greeting the player's
+  // return. Nothing while a result, the pause dialog or a cut-scene (no play interface) is up.
+  void OnFocusLost();
   void OnResume();
   void OnRestart();
   void OnNext();
@@ -56,6 +59,8 @@ class UIManager : public engine::Component {
   bool take_result(LevelResult result);
   void load_scene(std::string_view name);
   void interstitial();
+  // The pause dialog may open now: play is on screen and no result has been shown.
+  bool can_pause() const;
 
   LevelResult result_ = LevelResult::None;
 };

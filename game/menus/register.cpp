@@ -1,3 +1,4 @@
+#include "game/menus/splash_progress.h"
 #include "game/menus/register.h"
 
 #include "engine/audio/sound_emitter.h"
@@ -58,6 +59,7 @@ void register_menu_screens(engine::ComponentRegistry& r) {
       .field("BuyBtn", &VSM::BuyBtn)
       .field("BuyConfirmationDg", &VSM::BuyConfirmationDg)
       .field("DoNotHavEnoughDg", &VSM::DoNotHavEnoughDg)
+      .field("BuyPriceText", &VSM::BuyPriceText)
       .field("vehicleVirtualEconText", &VSM::vehicleVirtualEconText)
       .field("GameEconomyText", &VSM::GameEconomyText)
       .field("VehicleVirtualPrices", &VSM::VehicleVirtualPrices)
@@ -70,6 +72,10 @@ void register_menu_screens(engine::ComponentRegistry& r) {
       .op("OnLaterConfirmDgPress", &VSM::OnLaterConfirmDgPress)
       .op("OnUnlockThroughVirtualCurr", &VSM::OnUnlockThroughVirtualCurr)
       .op("OnBack", &VSM::OnBack);
+
+  r.add<SplashProgress>("SplashProgress")
+      .field("bar", &SplashProgress::bar)
+      .field("seconds", &SplashProgress::seconds);
 
   r.add<VehicleStats>("VehicleStats")
       .field("vehicNumber", &VehicleStats::vehicNumber)

@@ -67,7 +67,14 @@ void VehicleSelectionManager::draw_canvas_over_vehicles() {
   if (auto* canvas = Canvas->find_component<engine::Canvas>()) canvas->space = engine::UiSpace::screen;
 }
 
-void VehicleSelectionManager::OnBuyButton() { set_active(BuyConfirmationDg, true); }
+void VehicleSelectionManager::OnBuyButton() {
+  // The price charged is the vehicle's own, so that is the one the player is asked to agree to.
+  if (BuyPriceText)
+    if (const VehicleStats* stats = shown())
+      BuyPriceText->set_text("It costs " + std::to_string(stats->VehicleVirtualPriceGameCurr) + " coins; you have " +
+                             std::to_string(saved::get(world(), keys::kGameEconomy)) + ".");
+  set_active(BuyConfirmationDg, true);
+}
 void VehicleSelectionManager::OnLaterConfirmDgPress() { set_active(BuyConfirmationDg, false); }
 
 void VehicleSelectionManager::OnUnlockThroughVirtualCurr() {

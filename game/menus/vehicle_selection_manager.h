@@ -29,6 +29,8 @@ class VehicleSelectionManager : public engine::Component {
   engine::Ref<engine::SceneObject> BuyBtn;
   engine::Ref<engine::SceneObject> BuyConfirmationDg;
   engine::Ref<engine::SceneObject> DoNotHavEnoughDg;
+  // Optional: the confirmation's line that states what the unlock costs, written when it opens.
+  engine::Ref<engine::Text> BuyPriceText;
   engine::Ref<engine::Text> vehicleVirtualEconText;
   engine::Ref<engine::Text> GameEconomyText;
   std::vector<std::int32_t> VehicleVirtualPrices;  // the price shown for each position of Vehicles

@@ -17,6 +17,10 @@ void register_vehicle_components(engine::ComponentRegistry& registry) {
       .field("steer_angle", &VC::steer_angle)
       .field("steer_speed", &VC::steer_speed)
       .field("turn_rate", &VC::turn_rate)
+      .field("steer_return_speed", &VC::steer_return_speed)
+      .field("top_speed_turn_share", &VC::top_speed_turn_share)
+      .field("turn_scrub", &VC::turn_scrub)
+      .field("reverse_delay", &VC::reverse_delay)
       .field("wheel_base", &VC::wheel_base)
       .field("grip", &VC::grip)
       .field("handbrake_grip", &VC::handbrake_grip)
@@ -37,7 +41,8 @@ void register_vehicle_components(engine::ComponentRegistry& registry) {
       .field("distance", &VehicleCamera::distance)
       .field("height", &VehicleCamera::height)
       .field("damping", &VehicleCamera::damping)
-      .field("look_ahead", &VehicleCamera::look_ahead);
+      .field("look_ahead", &VehicleCamera::look_ahead)
+      .field("clearance", &VehicleCamera::clearance);
 }
 
 }  // namespace pkg

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/physics/physics.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/scene/world.h"
 
 namespace pkg {
@@ -28,6 +30,32 @@ glm::vec3 VehicleCamera::look_point() const {
   return target->object().position() + flat_heading() * look_ahead;
 }
 
+void VehicleCamera::keep_in_view(const VehicleController& followed) {
+  auto* physics = world().service<engine::Physics>();
+  if (!physics || clearance <= 0.0f) return;
+  const glm::vec3 pivot = followed.object().position() + glm::vec3(0.0f, height * 0.5f, 0.0f);
+  const glm::vec3 to_camera = object().position() - pivot;
+  const float length = glm::length(to_camera);
+  if (length < 1e-3f) return;
+  const glm::vec3 dir = to_camera / length;
+  glm::vec3 side = glm::cross(dir, glm::vec3(0.0f, 1.0f, 0.0f));
+  side = glm::dot(side, side) < 1e-6f ? glm::vec3(1.0f, 0.0f, 0.0f) : glm::normalize(side);
+  const glm::vec3 up = glm::cross(side, dir);
+  engine::PhysicsQueryOptions options;
+  options.ignore = followed.object().find_component<engine::RigidBody>();
+  // A sphere of `clearance` swept from the cart to the camera, as its centre line and four lines along its
+  // rim: walls, pillars and door panels in the way pull the camera in front of them. Bodies that move on their
+  // own (a shopper walking past) do not.
+  float reach = length;
+  for (const glm::vec3 offset : {glm::vec3(0.0f), side, -side, up, -up}) {
+    const auto hit = physics->raycast(pivot + offset * clearance, dir, length + clearance, options);
+    if (!hit) continue;
+    if (hit->body && !hit->body->is_kinematic()) continue;
+    reach = std::min(reach, hit->distance - clearance);
+  }
+  if (reach < length) object().set_position(pivot + dir * std::max(reach, 0.3f));
+}
+
 void VehicleCamera::on_after_frame() {
   VehicleController* followed = target.get();
   if (!followed) return;
@@ -40,6 +68,7 @@ void VehicleCamera::on_after_frame() {
     const float share = 1.0f - std::exp(-damping * dt);
     object().set_position(object().position() + (goal - object().position()) * share);
   }
+  keep_in_view(*followed);
   object().look_at(look_point());
 }
 

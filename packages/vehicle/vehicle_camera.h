@@ -5,7 +5,8 @@
 //
 // The approach is smoothed by `damping`: the camera closes that share of the remaining gap per second,
 // frame-rate independent, on game time (a paused game holds the camera still). A new target is taken at once:
-// the first frame after set_target puts the camera straight behind it.
+// the first frame after set_target puts the camera straight behind it. Nothing solid stays between the cart
+// and the camera: a wall behind the cart pulls the camera in front of it.
 #include <glm/glm.hpp>
 
 #include "engine/behaviour/component.h"
@@ -22,6 +23,9 @@ class VehicleCamera : public engine::Component {
   float height = 2.5f;     // [m] above the target's origin
   float damping = 5.0f;    // [1/s] how fast the camera closes the gap; 0 or less follows rigidly
   float look_ahead = 2.0f;  // [m] ahead of the target, along its heading, where the camera looks
+  // [m] the room kept between the camera and a wall, pillar or door between it and the cart; 0 or less lets
+  // the camera pass through them.
+  float clearance = 0.35f;
 
   void set_target(VehicleController* vehicle);
 
@@ -33,6 +37,8 @@ class VehicleCamera : public engine::Component {
 
  private:
   glm::vec3 flat_heading() const;
+  // Pulls the camera in towards the cart when something solid stands between them.
+  void keep_in_view(const VehicleController& followed);
   engine::Ref<VehicleController> snapped_to_;  // the target the camera last jumped to
 };
 

@@ -14,6 +14,8 @@ namespace {
 constexpr float kKmhPerMs = 3.6f;
 // Below this forward speed [m/s] a reverse input reverses rather than brakes, and the other way round.
 constexpr float kStandstill = 0.3f;
+// [m/s] a cart braked by the reverse pedal from above this pauses at standstill before it reverses.
+constexpr float kPauseAfterSpeed = 2.0f;
 // Suspension: a critically damped spring of 20 rad/s on top of the lift that cancels gravity. Its push is capped
 // so a cart dropped onto the floor is caught, not launched.
 constexpr float kSpringRate = 400.0f;    // [1/s^2]
@@ -105,10 +107,13 @@ void VehicleController::on_physics_step() {
   // The wheel follows the input at steer_speed, so a tapped key or a flicked stick turns the cart smoothly
   // instead of snapping it to full lock.
   const float lock = std::clamp(steer_angle, 0.0f, 80.0f);
-  const float step = steer_speed > 0.0f
-                         ? steer_speed * lock * static_cast<float>(world().clock().physics_step_seconds())
-                         : 2 * lock;
-  wheel_angle_ = approach(std::clamp(wheel_angle_, -lock, lock), in.steer * lock, step);
+  // It returns to the centre faster than it leaves it, so a released key stops the turn promptly.
+  const float wanted = in.steer * lock;
+  const bool returning = std::abs(wanted) < std::abs(wheel_angle_) || wanted * wheel_angle_ < 0.0f;
+  const float rate = returning ? steer_return_speed : steer_speed;
+  const float step =
+      rate > 0.0f ? rate * lock * static_cast<float>(world().clock().physics_step_seconds()) : 2 * lock;
+  wheel_angle_ = approach(std::clamp(wheel_angle_, -lock, lock), wanted, step);
   const std::optional<float> clearance = probe_ground(*b);
   grounded_ = clearance.has_value();
   if (!grounded_) return;
@@ -128,12 +133,33 @@ void VehicleController::on_physics_step() {
   const float top_reverse = std::max(reverse_speed, 0.0f) / kKmhPerMs;
 
   float next = along;
+  const bool against = (in.throttle > 0.0f && along < -kStandstill) || (in.throttle < 0.0f && along > kStandstill);
+  // Only the pedal that did the braking waits; lifting it or asking for the old direction again drives at once.
+  const float pedal = in.throttle > 0.0f ? 1.0f : in.throttle < 0.0f ? -1.0f : 0.0f;
+  if (pedal != braking_pedal_) braked_by_pedal_ = false;
+  // Reverse after a stop from speed waits a moment, so braking hard does not turn into backing away; a cart
+  // nudged off a wall at walking pace, or driving forward again after backing up, goes at once.
+  if (against && pedal < 0.0f && along > kPauseAfterSpeed) {
+    braked_by_pedal_ = true;
+    braking_pedal_ = pedal;
+    standstill_held_ = 0.0f;
+  } else if (against && braked_by_pedal_) {
+    standstill_held_ = 0.0f;
+  } else if (braked_by_pedal_) {
+    standstill_held_ += dt;
+    if (standstill_held_ >= std::max(reverse_delay, 0.0f)) braked_by_pedal_ = false;
+  }
   if (in.throttle > 0.0f && along < -kStandstill) {
     next = approach(along, 0.0f, brake_force * in.throttle * dt);  // forward pedal while rolling back brakes
   } else if (in.throttle < 0.0f && along > kStandstill) {
     next = approach(along, 0.0f, brake_force * -in.throttle * dt);
+  } else if (braked_by_pedal_) {
+    next = approach(along, 0.0f, brake_force * dt);  // the pause at standstill before the other way
   } else if (in.throttle != 0.0f) {
-    const float limit = in.throttle > 0.0f ? top : -top_reverse;
+    // Scrub: the tyres drag in a turn (last step's, read off the body), so a hard turn at full throttle runs
+    // slower than the straight.
+    const float scrub = 1.0f + std::max(turn_scrub, 0.0f) * std::abs(b->angular_velocity().y);
+    const float limit = (in.throttle > 0.0f ? top : -top_reverse) / scrub;
     // Above the limit (downhill, or a shove) the cart only rolls back down to it.
     if (std::abs(along) > std::abs(limit) && along * limit >= 0.0f)
       next = approach(along, limit, coast_deceleration * dt);
@@ -157,7 +183,9 @@ void VehicleController::on_physics_step() {
 
   // Bicycle model: the yaw rate follows from speed and wheel angle, so a standing cart does not turn and the
   // turning circle stays the same at any speed until the turn rate caps it.
-  const float max_yaw = glm::radians(std::max(turn_rate, 0.0f));
+  const float speed_share = top > 0.0f ? std::clamp(std::abs(along) / top, 0.0f, 1.0f) : 0.0f;
+  const float cap_share = 1.0f - (1.0f - std::clamp(top_speed_turn_share, 0.0f, 1.0f)) * speed_share;
+  const float max_yaw = glm::radians(std::max(turn_rate, 0.0f)) * cap_share;
   const float yaw = std::clamp(along * std::tan(glm::radians(wheel_angle_)) / std::max(wheel_base, 0.1f),
                                -max_yaw, max_yaw);
   glm::vec3 spin = b->angular_velocity();

@@ -2,8 +2,9 @@
 // VehicleController: an arcade cart driven on its object's RigidBody. Every physics step it reads the
 // driver's inputs, probes the ground under the body with a ray and, while the ground is near, holds the body
 // up on a stiff, damped suspension and changes its velocity toward what the inputs ask: throttle up to the
-// top speed, braking, reverse, grip that takes out sideways slip, and a yaw rate that grows with speed. In
-// the air it leaves the body to gravity.
+// top speed, braking, reverse, grip that takes out sideways slip, and a yaw rate that grows with speed up to
+// a cap that itself falls towards top speed. Turning scrubs off some speed. The reverse pedal brakes first and
+// reverses only after a short wait at standstill. In the air it leaves the body to gravity.
 //
 // The suspension keeps the object's origin `ride_height` above the ground (it carries the cart's weight, so
 // it does not sag), and the body's colliders (which should not reach below the origin) ride clear of the
@@ -45,7 +46,12 @@ class VehicleController : public engine::Component {
   float coast_deceleration = 4.0f;  // [m/s^2] rolling resistance with no throttle [Limit: >= 0]
   float steer_angle = 30.0f;        // [deg] front wheel angle at full steer [Limit: 0..80]
   float steer_speed = 6.0f;  // [1/s] full locks per second the wheel turns toward the input; 0: at once
-  float turn_rate = 120.0f;  // [deg/s] the fastest the cart turns, whatever its speed [Limit: > 0]
+  float steer_return_speed = 10.0f;  // [1/s] the same while the wheel returns towards the centre; 0: at once
+  float turn_rate = 120.0f;  // [deg/s] the fastest the cart turns, at walking pace [Limit: > 0]
+  float top_speed_turn_share = 0.55f;  // the share of turn_rate left at top speed, less in between [0..1]
+  float turn_scrub = 0.15f;  // [s/rad] in a turn the top speed is divided by 1 + this times the yaw rate
+  float reverse_delay = 0.35f;  // [s] a cart braked from speed to a stop by the reverse pedal waits this long at
+                                // standstill before it reverses
   float wheel_base = 2.0f;   // [m] axle distance; with steer_angle it sets the turning circle [Limit: > 0]
   float grip = 12.0f;              // [1/s] rate at which sideways slip dies out [Limit: >= 0]
   float handbrake_grip = 1.5f;     // [1/s] the same while the handbrake is on (the cart slides)
@@ -95,6 +101,11 @@ class VehicleController : public engine::Component {
   bool left_pressed_ = false, right_pressed_ = false;
   float wheel_angle_ = 0.0f;
   bool grounded_ = false;
+  // The reverse pedal braked the cart from speed: it holds still until the pedal has been held reverse_delay
+  // at standstill.
+  bool braked_by_pedal_ = false;
+  float braking_pedal_ = 0.0f;  // +1 forward pedal, -1 reverse pedal: the one that braked
+  float standstill_held_ = 0.0f;  // [s]
 };
 
 }  // namespace pkg

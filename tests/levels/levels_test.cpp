@@ -71,6 +71,9 @@ TEST_P(AutopilotLevel, CompletesWithAFifthOfTheTimeLeft) {
   EXPECT_DOUBLE_EQ(p["time_limit"].get<double>(), limit);
   EXPECT_LE(p["time_used"].get<double>(), 0.8 * limit)
       << "level " << level << " with cart " << cart << " used " << p["time_used"] << " of " << limit << " s";
+  // One countdown for the whole level: the briefing after each cut-scene resumes it where it halted.
+  EXPECT_NEAR(p["time_left"].get<double>(), limit - p["time_used"].get<double>(), 0.25)
+      << "level " << level << ": the countdown was refilled during the level";
   // Every parking of the chain paid its coins.
   EXPECT_EQ(scenario::saved_key(r.report, "GameEconomy"), 1000LL * p["objectives_total"].get<int>());
   EXPECT_EQ(scenario::saved_key(r.report, "LevelNumber"), level < kLevels ? level + 1 : level);

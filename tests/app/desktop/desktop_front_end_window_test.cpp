@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
+#include "packages/navmarker/navigation_marker.h"
 #include "tests/support/scratch_dir.h"
 
 namespace app {
@@ -99,6 +100,21 @@ TEST_F(DesktopWindow, KeysMouseAndCloseReachTheEngineInput) {
   EXPECT_FALSE(window_.poll_events(input));
 }
 
+TEST_F(DesktopWindow, AKeyTappedBetweenTwoFramesCountsOnce) {
+  engine::Input& input = world_.input();
+  push_key(SDL_SCANCODE_ESCAPE, true);  // a 1 ms tap: both events wait in the same poll
+  push_key(SDL_SCANCODE_ESCAPE, false);
+  ASSERT_TRUE(window_.poll_events(input));
+  EXPECT_TRUE(input.key_pressed(engine::Key::Escape));
+  EXPECT_TRUE(input.back_pressed());
+  EXPECT_TRUE(input.key_released(engine::Key::Escape));
+  EXPECT_FALSE(input.key(engine::Key::Escape)) << "no longer held";
+  input.end_frame();
+  ASSERT_TRUE(window_.poll_events(input));
+  EXPECT_FALSE(input.key_pressed(engine::Key::Escape)) << "the tap counted in its own frame only";
+  EXPECT_FALSE(input.back_pressed());
+}
+
 TEST_F(DesktopWindow, WindowKeysAndFocusLossAreReportedToTheRunner) {
   engine::Input& input = world_.input();
   push_key(SDL_SCANCODE_D, true);
@@ -160,6 +176,52 @@ TEST_F(DesktopWindow, DrawsTheWorldFromItsCameraAndTheViewFollowsTheCamera) {
   EXPECT_GT(changed, std::size_t(kWidth * kHeight / 50));
   const glm::u8vec4 centre = behind.at(kWidth / 2, kHeight / 2);
   EXPECT_EQ(centre, behind.at(5, 5)) << "only the background colour is left";
+}
+
+// Pixels of nearly the marker's magenta in the box [x0, x1) x [y0, y1) of a window shot.
+int magenta_pixels(const engine::Image& img, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, img.height); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, img.width); ++x) {
+      const glm::u8vec4 p = img.at(x, y);
+      n += p.r > 200 && p.b > 200 && p.g < 60;
+    }
+  return n;
+}
+
+TEST_F(DesktopWindow, TheObjectiveMarkerIsDrawnOverItsPlaceOrOnTheEdgeTowardsIt) {
+  engine::SceneObject& camera = world_.create_object("Camera");
+  camera.add_component<engine::Camera>();
+  engine::SceneObject& stop = world_.create_object("Stop");
+  stop.set_position({0, 0, 20});
+  auto& marker = stop.add_component<pkg::NavigationMarker>();
+  marker.label = "Pharmacy";
+  marker.color = {1, 0, 1, 1};
+  marker.offset = {0, 0, 0};
+  world_.tick(1.0 / 60);
+  const auto dir = std::filesystem::path(::testing::TempDir());
+  std::string error;
+  auto shot = [&](const char* name) {
+    window_.render(world_);
+    const std::string path = (dir / name).string();
+    EXPECT_TRUE(window_.screenshot(path, error)) << error;
+    window_.present();
+    auto img = engine::read_png(path, error);
+    EXPECT_TRUE(img) << error;
+    return img.value_or(engine::Image{});
+  };
+  const engine::Image ahead = shot("marker_ahead.png");
+  EXPECT_GT(magenta_pixels(ahead, kWidth / 2 - 30, kHeight / 2 - 40, kWidth / 2 + 30, kHeight / 2 + 5), 50)
+      << "a chevron over the stop straight ahead";
+  EXPECT_EQ(magenta_pixels(ahead, 0, 0, kWidth / 4, kHeight), 0);
+
+  camera.set_euler_angles({0, 90, 0});  // the stop is now to the left
+  const engine::Image turned = shot("marker_left.png");
+  EXPECT_GT(magenta_pixels(turned, 0, kHeight / 4, kWidth / 8, kHeight * 3 / 4), 50) << "an arrow on the left edge";
+  EXPECT_EQ(magenta_pixels(turned, kWidth / 4, 0, kWidth, kHeight), 0);
+
+  marker.set_enabled(false);
+  EXPECT_EQ(magenta_pixels(shot("marker_off.png"), 0, 0, kWidth, kHeight), 0) << "a disabled marker is not drawn";
 }
 
 // An interface element at (x, y) with size (w, h) in interface units (the window is half as many pixels).

@@ -18,11 +18,12 @@ TEST(FrameTimes, PercentilesUseTheNearestRank) {
   EXPECT_EQ(t.summary(), "frames 100 median 50.00 ms p99 99.00 ms max 100.00 ms");
 }
 
-TEST(WindowToInterface, StretchesTheWindowOverTheInterfaceScreen) {
+TEST(WindowToInterface, MapsTheWindowOntoTheInterfaceScreenAtOneScale) {
   EXPECT_EQ(window_to_interface({640, 360}, {1280, 720}), glm::vec2(640, 360));
   EXPECT_EQ(window_to_interface({960, 540}, {1920, 1080}), glm::vec2(640, 360));
-  EXPECT_EQ(window_to_interface({800, 600}, {800, 600}), glm::vec2(1280, 720));
-  EXPECT_EQ(window_to_interface({10, 10}, {0, 0}), glm::vec2(12800, 7200)) << "no division by zero";
+  EXPECT_EQ(window_to_interface({800, 600}, {800, 600}), glm::vec2(1280, 960)) << "a squarer window is taller";
+  EXPECT_EQ(window_to_interface({400, 300}, {800, 600}), glm::vec2(640, 480)) << "both axes at the same scale";
+  EXPECT_EQ(window_to_interface({10, 10}, {0, 0}), glm::vec2(12800, 12800)) << "no division by zero";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/ui/toggle.h"
+#include "engine/ui/ui_image.h"
 #include "tests/engine/ui/ui_fixture.h"
 #include "tests/support/scratch_dir.h"
 
@@ -90,6 +91,43 @@ TEST_F(Keys, AKeyPressesTheFirstReachableTargetAndReleasesItWhenLetGo) {
   EXPECT_TRUE(toggle("Canvas/PauseBtn"));
 }
 
+TEST_F(Keys, ATapShorterThanAFrameStillClicksOnce) {
+  load(false);
+  world.input().end_frame();
+  world.input().set_key(engine::Key::P, true);  // down and up again before the frame runs
+  world.input().set_key(engine::Key::P, false);
+  keys.apply(world);
+  EXPECT_FALSE(toggle("Canvas/PauseBtn")) << "the press lands in the tap's frame";
+  key(engine::Key::P, false);
+  EXPECT_TRUE(toggle("Canvas/PauseBtn")) << "and the release on the next";
+  key(engine::Key::P, false);
+  EXPECT_TRUE(toggle("Canvas/PauseBtn")) << "one click per tap";
+}
+
+TEST_F(Keys, TheTargetDrawnOnTopTakesTheKey) {
+  load(true);
+  // Both the dialog's button and a control drawn under it (off to the side, so not covered) are reachable.
+  EXPECT_EQ(reachable_control(world, {"Canvas/PauseBtn"}), nullptr) << "the full-screen dialog covers it";
+  world.find("Canvas/PauseDg")->find_component<engine::UiImage>()->receives_pointer = false;
+  EXPECT_EQ(reachable_control(world, {"Canvas/PauseBtn", "Canvas/PauseDg/ResumeBtn"}),
+            world.find("Canvas/PauseDg/ResumeBtn"))
+      << "listed second, drawn later";
+}
+
+TEST_F(Keys, FocusLossCanCallAnOperationInsteadOfPressing) {
+  load(false);
+  const json doc = json::parse(R"({"focus_lost": [
+      {"target": "Canvas/Missing", "component": "Toggle", "operation": "set_enabled"},
+      {"target": "Canvas/PauseDg/ResumeBtn", "component": "Toggle", "operation": "set_enabled"},
+      "Canvas/PauseBtn"]})");
+  KeyBindings b = bindings(doc);
+  EXPECT_TRUE(b.focus_lost(world)) << "falls through to the press while the call's target is hidden";
+  EXPECT_TRUE(toggle("Canvas/PauseBtn"));
+  world.find("Canvas/PauseDg")->set_active(true);
+  EXPECT_TRUE(b.focus_lost(world)) << "the call takes it";
+  EXPECT_TRUE(toggle("Canvas/PauseBtn")) << "and the press after it is not made";
+}
+
 TEST_F(Keys, CoveredHiddenAndLockedControlsDoNotTakeTheKey) {
   load(true);  // the pause dialog covers the screen
   key(engine::Key::Space, true);
@@ -136,6 +174,8 @@ TEST(KeyBindingsFile, BadDocumentsNameTheFileAndThePlace) {
       {R"({"press": [{"key": "P"}]})", "keys.json: /press/0: expected {"},
       {R"({"press": [{"key": "P", "targets": []}, {"key": "P", "targets": []}]})", "keys.json: /press/1/key: P is bound twice"},
       {R"({"focus_lost": [3]})", "keys.json: /focus_lost/0: expected an object path"},
+      {R"({"focus_lost": [{"target": "UIManager", "operation": "OnFocusLost"}]})",
+       "keys.json: /focus_lost/0/component: expected a name"},
   };
   for (const Case& c : cases) {
     std::string error;

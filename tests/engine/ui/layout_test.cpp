@@ -75,3 +75,32 @@ TEST(Layout, NestingScaleMissingRectanglesAndReferenceResolution) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window of another shape gets interface units on one axis, at one scale: corners stay corners and sizes
+// keep their proportions.
+TEST(Layout, AnInterfaceScreenOfAnotherShapeKeepsOneScaleAndPanelsOnTheirEdges) {
+  EXPECT_EQ(engine::interface_screen_for({1280, 720}), glm::vec2(1280, 720));
+  EXPECT_EQ(engine::interface_screen_for({640, 360}), glm::vec2(1280, 720)) << "the same shape, smaller";
+  EXPECT_EQ(engine::interface_screen_for({720, 720}), glm::vec2(1280, 1280));
+  EXPECT_EQ(engine::interface_screen_for({1920, 720}), glm::vec2(1920, 720));
+  struct Restore {
+    ~Restore() { engine::set_interface_screen(engine::kInterfaceScreen); }
+  } restore;
+  engine::set_interface_screen({1280, 1280});
+  engine::World world;
+  uitest::load_ok(world, R"([{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Corner", "components": [{"type": "UiRect", "anchor_min": [1, 1], "anchor_max": [1, 1],
+      "pivot": [1, 1], "offset": [-10, -10], "size": [200, 100]}]},
+    {"name": "Strip", "components": [{"type": "UiRect", "anchor_min": [0, 0], "anchor_max": [1, 0],
+      "pivot": [0.5, 0], "size": [0, 80]}]}]}])");
+  EXPECT_EQ(engine::screen_rect(*world.find("Canvas/Corner")), (UiBox{{1070, 1170}, {200, 100}}))
+      << "the bottom-right panel sits in the bottom-right corner, unstretched";
+  EXPECT_EQ(engine::screen_rect(*world.find("Canvas/Strip")), (UiBox{{0, 0}, {1280, 80}}));
+  engine::set_interface_screen({2560, 1440});
+  EXPECT_EQ(engine::screen_rect(*world.find("Canvas/Corner")), (UiBox{{2140, 1220}, {400, 200}}))
+      << "the design shape at twice the size scales everything by two";
+}
+
+}  // namespace

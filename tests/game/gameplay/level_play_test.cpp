@@ -358,6 +358,33 @@ TEST(LevelResults, TheFirstResultEndsTheLevelAndLaterOnesDoNothing) {
   EXPECT_FALSE(l.w.active("Canvas/PauseDg"));
 }
 
+TEST(LevelResults, AResultIsTheOnlyDialogAndPauseOrFocusLossCannotOpenUnderIt) {
+  Level l("pause_under_result");
+  ASSERT_TRUE(l.w.start_level(1));
+  ASSERT_TRUE(l.w.until_active("Canvas/GeneralUI", 300));
+  l.w.frames(500);  // the staged advert loading has an interstitial ready by now
+  UIManager& ui = *UIManager::instance;
+  const int shown_before = l.w.ad_calls("show", "interstitial");
+  ui.OnFocusLost();
+  EXPECT_TRUE(l.w.active("Canvas/PauseDg")) << "switching away pauses the level";
+  EXPECT_EQ(l.w.world->clock().time_scale, 0.0);
+  EXPECT_EQ(l.w.ad_calls("show", "interstitial"), shown_before) << "no advert greets the player's return";
+  ui.OnPause();
+  EXPECT_EQ(l.w.ad_calls("show", "interstitial"), shown_before) << "already paused: no second advert";
+  ui.OnResume();
+  ui.OnPause();
+  EXPECT_EQ(l.w.ad_calls("show", "interstitial"), shown_before + 1) << "the player's own pause keeps its advert";
+
+  ui.OnFail();  // Give up on the pause dialog
+  EXPECT_TRUE(l.w.active("Canvas/FailDg"));
+  EXPECT_FALSE(l.w.active("Canvas/PauseDg")) << "the pause dialog does not stay under the result";
+  const int shown_at_result = l.w.ad_calls("show", "interstitial");
+  ui.OnPause();
+  ui.OnFocusLost();
+  EXPECT_FALSE(l.w.active("Canvas/PauseDg")) << "while a result is up, pause does nothing";
+  EXPECT_EQ(l.w.ad_calls("show", "interstitial"), shown_at_result);
+}
+
 TEST(LevelResults, PauseAndResumeSetTheClockAndCompleteWritesOnce) {
   Level l("pause_complete");
   l.w.store.write_int("UnlockLevels", 1);

@@ -135,6 +135,9 @@ TEST_P(CoinUnlock, ChargesThePriceOnceOrShowsTheDialog) {
     ASSERT_TRUE(w.press("Canvas/BuyBtn"));
   }
   ASSERT_TRUE(w.active(kConfirm));
+  EXPECT_EQ(text_at(w, "DialogCanvas/BuyConfirmationDg/Box/Detail"),
+            "It costs 2000 coins; you have " + std::to_string(std::max(c.balance, 0)) + ".")
+      << "the confirmation states the price it asks for";
   for (int i = 0; i < c.taps; ++i) ASSERT_TRUE(w.press(kUnlock));
   EXPECT_EQ(w.key("GameEconomy"), c.balance_after);
   EXPECT_GE(w.key("GameEconomy"), 0);

@@ -56,6 +56,21 @@ TEST(VehicleCamera, FollowsADrivingCartSmoothlyAndSettlesBehindIt) {
   EXPECT_LT(glm::length(w.camera->desired_position() - w.at()), 0.05f) << "catches up once the cart stops";
 }
 
+TEST(VehicleCamera, AWallBehindTheCartPullsTheCameraInFrontOfIt) {
+  CameraWorld w;
+  // The cart heads +Z; its camera would sit 6 m behind it, inside this wall 3 m behind.
+  engine::SceneObject& wall = w.world.create_object("Wall");
+  wall.set_position(w.position() + glm::vec3(0, 2, -3));
+  wall.add_component<engine::BoxShape>().size = {20, 6, 0.4f};
+  w.camera->set_target(w.controller);
+  w.run(0.2);
+  EXPECT_GT(w.at().z, wall.position().z + 0.2f + 0.2f) << "in front of the wall, on the cart's side";
+  EXPECT_LT(glm::length(w.at() - w.position()), 3.5f);
+  wall.set_active(false);
+  w.run(2.0);
+  EXPECT_LT(glm::length(w.camera->desired_position() - w.at()), 0.05f) << "back at its place once the way is clear";
+}
+
 TEST(VehicleCamera, HoldsStillWithoutATargetAndWhileTheGameIsPaused) {
   CameraWorld w;
   w.run(0.5);

@@ -85,25 +85,81 @@ TEST(VehicleController, TheWheelFollowsTheSteeringInputAtSteerSpeed) {
   EXPECT_EQ(w.controller->wheel_angle(), 30.0f);
   w.controller->set_input(0, -0.5f, 0);
   steps(5);
-  EXPECT_NEAR(w.controller->wheel_angle(), 30.0f - 5 * 3.6f, 0.01f);
+  EXPECT_NEAR(w.controller->wheel_angle(), 30.0f - 5 * 6.0f, 0.01f) << "back to the centre at 10 locks a second";
+  steps(2);
+  EXPECT_NEAR(w.controller->wheel_angle(), -2 * 3.6f, 0.01f) << "and out the other way at 6";
   steps(10);
   EXPECT_EQ(w.controller->wheel_angle(), -15.0f);
 
   w.controller->steer_speed = 0.0f;
+  w.controller->steer_return_speed = 0.0f;
   w.controller->set_input(0, 1, 0);
-  steps(1);
+  steps(2);
   EXPECT_EQ(w.controller->wheel_angle(), 30.0f) << "0 follows at once";
 }
 
 TEST(VehicleController, TurnRateCapsTheYawAtSpeed) {
   CartWorld w;
   w.controller->turn_rate = 20.0f;
+  w.controller->top_speed_turn_share = 1.0f;
+  w.controller->turn_scrub = 0.0f;
   w.controller->set_input(1, 0, 0);
   w.run(3.0);
   const float before = w.heading();
   w.controller->set_input(1, 1, 0);
   w.run(1.0);
   EXPECT_NEAR(w.heading() - before, 20.0f, 3.0f);
+}
+
+// Degrees turned in one second of full lock at full throttle, from a run-up of `run_up` seconds, and the
+// speed at the end of it.
+std::pair<float, float> turn_from(double run_up, float share, float scrub) {
+  CartWorld w;
+  w.controller->top_speed_turn_share = share;
+  w.controller->turn_scrub = scrub;
+  w.controller->set_input(1, 0, 0);
+  w.run(run_up);
+  const float before = w.heading();
+  w.controller->set_input(1, 1, 0);
+  w.run(1.0);
+  return {w.heading() - before, w.controller->speed_kmh()};
+}
+
+TEST(VehicleController, TheTurnRateFallsWithSpeedAndTurningScrubsSpeed) {
+  const auto [slow_turn, slow_speed] = turn_from(0.6, 0.5f, 0.0f);
+  const auto [fast_turn, fast_speed] = turn_from(4.0, 0.5f, 0.0f);
+  const auto [fast_flat, flat_speed] = turn_from(4.0, 1.0f, 0.0f);
+  EXPECT_LT(fast_turn, fast_flat * 0.75f) << "at top speed only about half the turn rate is left";
+  EXPECT_GT(fast_turn, 40.0f) << "but the cart still turns";
+  EXPECT_GT(slow_turn, 50.0f);
+  const auto [scrub_turn, scrubbed_speed] = turn_from(4.0, 0.5f, 0.5f);
+  EXPECT_LT(scrubbed_speed, fast_speed - 3.0f) << "a hard turn costs speed";
+  EXPECT_GT(scrub_turn, 40.0f);
+  (void)slow_speed;
+  (void)flat_speed;
+}
+
+TEST(VehicleController, TheReversePedalBrakesThenWaitsAtStandstillBeforeReversing) {
+  CartWorld w;
+  w.controller->set_input(1, 0, 0);
+  w.run(2.0);
+  w.controller->set_input(-1, 0, 0);
+  double stopped_at = -1.0, reversing_at = -1.0;
+  for (int i = 0; i < 200 && reversing_at < 0.0; ++i) {
+    w.run(0.02);
+    const float along = w.controller->forward_speed();
+    if (stopped_at < 0.0 && along < 0.05f) stopped_at = i * 0.02;
+    if (along < -0.3f) reversing_at = i * 0.02;
+  }
+  ASSERT_GE(stopped_at, 0.0) << "the pedal brakes the cart to a stop";
+  ASSERT_GE(reversing_at, 0.0) << "and then it reverses";
+  EXPECT_GE(reversing_at - stopped_at, 0.3) << "after a pause at standstill";
+  EXPECT_LT(reversing_at - stopped_at, 0.8);
+
+  CartWorld still;  // from standstill the reverse pedal reverses at once
+  still.controller->set_input(-1, 0, 0);
+  still.run(0.3);
+  EXPECT_LT(still.controller->forward_speed(), -0.3f);
 }
 
 TEST(VehicleController, BrakeStopsTheCartSoonerThanCoasting) {
