@@ -71,20 +71,6 @@ std::string expand(std::string arg, const fs::path& dir) {
   return arg;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c != '\n') {
-      line += c;
-    } else if (!line.empty()) {
-      lines.push_back(std::exchange(line, {}));
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 struct Rejected {
   const char* what;
   // "{dir}" is the seeded data directory, "{assets}" the broken copy of the assets.
@@ -136,7 +122,7 @@ TEST(BadInput, IsRefusedWithOneLineNamingItAndLeavesSavedProgressAlone) {
 
     const auto r = robustness::run_mallcart(args, dir.parent_path() / (dir.filename().string() + ".stderr"));
     EXPECT_NE(r.exit_code, 0);
-    const auto lines = lines_of(r.stderr_text);
+    const auto lines = robustness::lines_of(r.stderr_text);
     ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
     for (const auto& word : c.mentions)
       EXPECT_NE(lines[0].find(expand(word, dir)), std::string::npos) << lines[0];
@@ -153,7 +139,7 @@ TEST(BadInput, ADataDirectoryThatIsAFileIsNamedAndLeftAsItWas) {
   const auto r = robustness::run_mallcart({"--headless", "--data-dir", file.string(), "--frames", "5"},
                                           root / "stderr.txt");
   EXPECT_NE(r.exit_code, 0);
-  const auto lines = lines_of(r.stderr_text);
+  const auto lines = robustness::lines_of(r.stderr_text);
   ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
   EXPECT_NE(lines[0].find(file.string()), std::string::npos) << lines[0];
   EXPECT_EQ(robustness::read_file(file), "not a directory");
@@ -184,7 +170,7 @@ TEST(BadInput, AnUnwritableDataDirectoryIsNamedAndKeepsItsProgress) {
     const auto r = robustness::run_mallcart({"--headless", "--data-dir", data_dir.string(), "--frames", "5"},
                                             dir / "stderr.txt");
     EXPECT_NE(r.exit_code, 0);
-    const auto lines = lines_of(r.stderr_text);
+    const auto lines = robustness::lines_of(r.stderr_text);
     ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
     EXPECT_NE(lines[0].find(data_dir.string()), std::string::npos) << lines[0];
     fs::permissions(store, fs::perms::owner_all);
@@ -212,7 +198,7 @@ TEST(BadInput, ACorruptSettingsFileIsMovedAsideUntouchedAndTheRunGoesOn) {
   ASSERT_EQ(moved.size(), 1u);
   EXPECT_EQ(robustness::read_file(moved[0]), garbage);
   // Said on stderr too: a headless run's report may never be read.
-  const auto lines = lines_of(r.stderr_text);
+  const auto lines = robustness::lines_of(r.stderr_text);
   ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
   EXPECT_NE(lines[0].find(moved[0].string()), std::string::npos) << lines[0];
   const std::string text = robustness::read_file(report);

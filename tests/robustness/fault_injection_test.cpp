@@ -67,20 +67,6 @@ Files store_files(const fs::path& dir) {
   return files;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c != '\n') {
-      line += c;
-    } else if (!line.empty()) {
-      lines.push_back(std::exchange(line, {}));
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 bool moved_aside(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir))
     if (e.path().filename().string().rfind("settings.corrupt-", 0) == 0) return true;
@@ -104,7 +90,7 @@ class FaultTest : public ::testing::Test {
   // Expects a refusal: exit `code`, one line holding every word of `mentions`.
   void expect_one_line(const robustness::Finished& r, int code, const std::vector<std::string>& mentions) {
     EXPECT_EQ(r.exit_code, code) << r.stderr_text;
-    const auto lines = lines_of(r.stderr_text);
+    const auto lines = robustness::lines_of(r.stderr_text);
     ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
     for (const auto& word : mentions) EXPECT_NE(lines[0].find(word), std::string::npos) << lines[0];
   }
@@ -151,7 +137,7 @@ TEST_F(FaultTest, TooFewDescriptorsNeverCostTheProgress) {
     const auto r = run({"--headless", "--data-dir", data_.string(), "--frames", "2"}, {limit, {}});
     if (r.exit_code != 0) {
       // Too few to read the assets is also a refusal with one line; a store that cannot open says so.
-      const auto lines = lines_of(r.stderr_text);
+      const auto lines = robustness::lines_of(r.stderr_text);
       ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
       if (lines[0].find("settings.db") != std::string::npos) {
         ++refused;
@@ -425,7 +411,7 @@ TEST_F(ContentTest, ALevelPrefabIsValidatedInItsSceneAndPrefabErrorsNameThePrefa
   replace_in("prefabs/civilian.json", R"("speed": 1.5,)", R"("speed": "fast",)");
   const auto r = validate("scenes/main/gameplay.json");
   EXPECT_EQ(r.exit_code, 1);
-  const auto lines = lines_of(r.stderr_text);
+  const auto lines = robustness::lines_of(r.stderr_text);
   ASSERT_FALSE(lines.empty());
   for (const auto& line : lines) {
     if (line.find("speed") == std::string::npos) continue;

@@ -37,6 +37,9 @@ Finished run_mallcart_with(const std::vector<std::string>& args, const std::file
 
 std::string read_file(const std::filesystem::path& path);
 
+// The non-empty lines of `text` (what the binary printed on stderr), in order.
+std::vector<std::string> lines_of(const std::string& text);
+
 // A fresh directory under the temp folder, unique to this process and `name`.
 std::filesystem::path fresh_dir(const std::string& name);
 
