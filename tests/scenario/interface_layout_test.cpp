@@ -213,22 +213,25 @@ TEST(InterfaceLayout, TheChecksCatchWhatAPlayerWouldMeet) {
     return json{{"path", path}, {"kind", "image"}, {"rect", rect}, {"order", 1}, {"interactive", true}};
   };
   const json white = {1, 1, 1}, dark = {0.05, 0.05, 0.1}, light = {0.8, 0.8, 0.8};
+  // json::array, not braces alone: a brace list of one json is that json itself under some compilers.
   struct Case {
     const char* why;
     json ui;
     std::size_t problems;
   } cases[] = {
-      {"a dialog as it should be", {text("Canvas/PauseDg/Title", {0, 100, 100, 40}, white, dark),
-                                    button("Canvas/PauseDg/ResumeBtn", {0, 200, 100, 40})}, 0},
-      {"a title below its button", {text("Canvas/PauseDg/Title", {0, 300, 100, 40}, white, dark),
-                                    button("Canvas/PauseDg/ResumeBtn", {0, 200, 100, 40})}, 1},
-      {"white on a light floor", {text("Canvas/GeneralUI/TimerText", {0, 0, 100, 40}, white, light)}, 1},
-      {"a text too long for its box", {text("Canvas/GeneralUI/TimerText", {0, 0, 100, 40}, white, dark, true)}, 1},
-      {"a control past the edge", {button("Canvas/GeneralUI/PauseBtn", {1250, 10, 80, 80})}, 1},
-      {"two dialogs", {button("Canvas/PauseDg/ResumeBtn", {0, 200, 100, 40}),
-                       button("Canvas/FailDg/RestartBtn", {0, 300, 100, 40})}, 1},
-      {"the alert over play is no dialog", {button("Canvas/MissionBox/OkBtn", {0, 200, 100, 40}),
-                                            button("Canvas/AlertDg/OkBtn", {0, 300, 100, 40})}, 0},
+      {"a dialog as it should be", json::array({text("Canvas/PauseDg/Title", {0, 100, 100, 40}, white, dark),
+                                    button("Canvas/PauseDg/ResumeBtn", {0, 200, 100, 40})}), 0},
+      {"a title below its button", json::array({text("Canvas/PauseDg/Title", {0, 300, 100, 40}, white, dark),
+                                    button("Canvas/PauseDg/ResumeBtn", {0, 200, 100, 40})}), 1},
+      {"white on a light floor",
+       json::array({text("Canvas/GeneralUI/TimerText", {0, 0, 100, 40}, white, light)}), 1},
+      {"a text too long for its box",
+       json::array({text("Canvas/GeneralUI/TimerText", {0, 0, 100, 40}, white, dark, true)}), 1},
+      {"a control past the edge", json::array({button("Canvas/GeneralUI/PauseBtn", {1250, 10, 80, 80})}), 1},
+      {"two dialogs", json::array({button("Canvas/PauseDg/ResumeBtn", {0, 200, 100, 40}),
+                       button("Canvas/FailDg/RestartBtn", {0, 300, 100, 40})}), 1},
+      {"the alert over play is no dialog", json::array({button("Canvas/MissionBox/OkBtn", {0, 200, 100, 40}),
+                                            button("Canvas/AlertDg/OkBtn", {0, 300, 100, 40})}), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(problems(c.ui).size(), c.problems) << c.why;
 }
