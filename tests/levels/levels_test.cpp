@@ -18,10 +18,15 @@ constexpr int kLevels = 15;
 // Headless frames are not paced by real time; 30 per second keeps the physics at 50 steps per game second.
 const std::string kFps = "30";
 
+// A main level's data file. Paths are built whole: a checkout may sit at a long path.
+std::filesystem::path level_file(int level) {
+  const std::string number = (level < 10 ? "0" : "") + std::to_string(level);
+  return std::filesystem::path(MALLCART_SOURCE_DIR) / "assets/levels/main" / ("level_" + number + ".json");
+}
+
 // The level's time limit as its data file states it.
 double time_limit(int level) {
-  const std::string number = (level < 10 ? "0" : "") + std::to_string(level);
-  std::ifstream in(std::filesystem::path(MALLCART_SOURCE_DIR) / "assets/levels/main" / ("level_" + number + ".json"));
+  std::ifstream in(level_file(level));
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
   if (doc.is_discarded()) return -1.0;
   for (const auto& c : doc["object"]["components"])
@@ -32,9 +37,7 @@ double time_limit(int level) {
 // The vans a level brings of its own (beside the mall's): a level from 4 on that starts on the entrance road
 // starts with a van behind the cart in its lane.
 int own_vans(int level) {
-  char name[64];
-  std::snprintf(name, sizeof name, "%s/assets/levels/main/level_%02d.json", MALLCART_SOURCE_DIR, level);
-  std::ifstream in(name);
+  std::ifstream in(level_file(level));
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
   if (doc.is_discarded()) return 0;
   for (const auto& c : doc["object"]["children"])
