@@ -15,7 +15,7 @@ class RenamedNames {
   static const RenamedNames& for_assets(const std::string& asset_root);
   explicit RenamedNames(nlohmann::json table) : table_(std::move(table)) {}
 
-  // The current name of a former component type ("RectTransform" -> "UiRect").
+  // The current name of a former component type.
   std::optional<std::string> type(std::string_view old_type) const;
   // The current name of a former field of a component of `type` (its current name).
   std::optional<std::string> field(std::string_view type, std::string_view old_field) const;
