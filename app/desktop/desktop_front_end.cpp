@@ -199,8 +199,20 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
   io.IniFilename = nullptr;  // nothing of the interface is saved between runs
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;  // the interface is painted, not an ImGui window
+  // Latin text and the stars of the best times (U+2605, U+2606); the atlas reads the ranges when it is built,
+  // after this function, so they outlive it.
+  static ImVector<ImWchar> glyphs;
+  if (glyphs.empty()) {
+    ImFontGlyphRangesBuilder ranges;
+    ranges.AddRanges(io.Fonts->GetGlyphRangesDefault());
+    ranges.AddChar(0x2605);
+    ranges.AddChar(0x2606);
+    ranges.BuildRanges(&glyphs);
+  }
   for (const std::string* file : {&settings.font_file, &settings.bold_font_file}) {
-    ImFont* font = std::filesystem::exists(*file) ? io.Fonts->AddFontFromFileTTF(file->c_str(), kFontPixels) : nullptr;
+    ImFont* font = std::filesystem::exists(*file)
+                       ? io.Fonts->AddFontFromFileTTF(file->c_str(), kFontPixels, nullptr, glyphs.Data)
+                       : nullptr;
     if (!font) {
       error = *file + ": cannot load the interface font (Debian package fonts-dejavu-core)";
       ImGui::DestroyContext();

@@ -56,6 +56,18 @@ nlohmann::json level_report(engine::World& world, const nlohmann::json& analytic
   Timer* timer = manager ? manager->timerRef.get() : nullptr;
   level["timer_seconds_left"] = timer ? nlohmann::json(timer->timeLeft) : nlohmann::json(nullptr);
   level["civilian_hits"] = manager ? manager->civilianDeathCount : 0;
+  level["best"] = nullptr;
+  if (UIManager* ui = UIManager::instance.get(); ui && ui->best_record()) {
+    const best::Outcome& o = *ui->best_record();
+    level["best"] = {{"time_key", best::time_key(o.level, o.cart)},
+                     {"stars_key", best::stars_key(o.level, o.cart)},
+                     {"run_ms", o.run.ms},
+                     {"run_stars", o.run.stars},
+                     {"previous_ms", o.previous.ms},
+                     {"best_ms", o.best.ms},
+                     {"best_stars", o.best.stars},
+                     {"new_best", o.new_best}};
+  }
   level["analytics"] = progression_events(analytics_lines);
   level["ads"] = advert_requests(ad_lines);
   return level;

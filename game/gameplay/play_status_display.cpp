@@ -11,6 +11,7 @@
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/level_stats.h"
 #include "game/gameplay/timer.h"
+#include "game/gameplay/ui_manager.h"
 #include "packages/vehicle/vehicle_controller.h"
 
 namespace game {
@@ -48,6 +49,18 @@ void PlayStatusDisplay::on_frame() {
     const int earned = saved::get(world(), keys::kGameEconomy) - manager->GameEconomy;
     resultText->set_text("Coins earned: " + std::to_string(earned) + "\nTime used: " + minutes_and_seconds(used));
   }
+  if (recordText) recordText->set_text(record_line());
+}
+
+std::string PlayStatusDisplay::record_line() const {
+  const UIManager* ui = UIManager::instance.get();
+  if (!ui || !ui->best_record()) return "";
+  const best::Outcome& o = *ui->best_record();
+  std::string line = best::stars_text(o.run.stars) + (o.new_best ? "  New best!" : "") + "\nThis run " +
+                     best::clock_text(o.run.ms);
+  if (o.new_best && o.previous.exists()) line += " \u00b7 before " + best::clock_text(o.previous.ms);
+  if (!o.new_best) line += " \u00b7 best " + best::clock_text(o.best.ms);
+  return line;
 }
 
 }  // namespace game

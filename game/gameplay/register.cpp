@@ -84,7 +84,8 @@ void register_gameplay_components(engine::ComponentRegistry& r) {
       .field("levelText", &PlayStatusDisplay::levelText)
       .field("objectiveText", &PlayStatusDisplay::objectiveText)
       .field("speedText", &PlayStatusDisplay::speedText)
-      .field("resultText", &PlayStatusDisplay::resultText);
+      .field("resultText", &PlayStatusDisplay::resultText)
+      .field("recordText", &PlayStatusDisplay::recordText);
 
   r.add<Timer>("Timer")
       .field("timeLeft", &Timer::timeLeft)

@@ -15,4 +15,5 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/shopper_new_time.cpp
   ${CMAKE_CURRENT_LIST_DIR}/time_counter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level_report.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/best_times.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register.cpp)

@@ -26,6 +26,8 @@ class Timer : public engine::Component {
 
   // "mm:ss" as last shown.
   std::string shown_text() const { return minuteText + ":" + secondsText; }
+  // The seconds of the last StartTimer; 0 while the countdown was never started.
+  float started_from() const { return totalTime; }
 
  private:
   float minutes = 0.0f;

@@ -1,5 +1,7 @@
 #include "game/gameplay/ui_manager.h"
 
+#include <algorithm>
+
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
 #include "game/ads/ads_manager.h"
@@ -46,10 +48,26 @@ void UIManager::OnComplete() {
   if (current == unlocked && played <= kLastLevelToAdvance)
     saved::set(world(), keys::kUnlockLevels, saved::get(world(), keys::kUnlockLevels) + 1);
   if (played <= kLastLevelToAdvance) saved::set(world(), keys::kLevelNumber, played + 1);
+  keep_best_time();
   set_active(CompleteDg, true);
   progression::send(world(), progression::on_level_complete(current));
   interstitial();
   world().set_time_scale(0.0);
+}
+
+void UIManager::keep_best_time() {
+  GameManager* manager = GameManager::instance.get();
+  const Timer* timer = manager ? manager->timerRef.get() : nullptr;
+  // A level finished without its countdown ever running (a tester's shortcut) has no time to keep.
+  if (!timer || !(timer->started_from() > 0.0f)) return;
+  const int level = manager->currentLevel, cart = manager->VehicleNumber;
+  if (!best::keeps_records(level, cart)) {
+    world().log("no best time kept: level " + std::to_string(level) + " with cart " + std::to_string(cart) +
+                " is not one of the game's");
+    return;
+  }
+  const double limit = timer->started_from();
+  best_record_ = best::keep_run(world(), level, cart, limit - std::max(timer->timeLeft, 0.0f), limit);
 }
 
 void UIManager::OnFail() {

@@ -2,9 +2,11 @@
 // UIManager: the interface objects of the gameplay scene and the ends of a level (complete, fail, time-up),
 // pause, and leaving the level through the LevelLoader. The first result ends the level; later result calls
 // do nothing, so progress is written and an interstitial asked for once per level.
+#include <optional>
 #include <string>
 
 #include "engine/behaviour/component.h"
+#include "game/gameplay/best_times.h"
 
 namespace engine {
 class Text;
@@ -53,6 +55,9 @@ class UIManager : public engine::Component {
   void OnOkButton();
 
   LevelResult result() const { return result_; }
+  // What the completion did to the best time of its level and cart; empty before a completion, or when the
+  // countdown never ran or the level and cart keep no record.
+  const std::optional<best::Outcome>& best_record() const { return best_record_; }
 
  private:
   // True (and the result recorded) for the first result of the level.
@@ -61,8 +66,10 @@ class UIManager : public engine::Component {
   void interstitial();
   // The pause dialog may open now: play is on screen and no result has been shown.
   bool can_pause() const;
+  void keep_best_time();
 
   LevelResult result_ = LevelResult::None;
+  std::optional<best::Outcome> best_record_;
 };
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "game/menus/consent_script.h"
 #include "game/menus/dialogue_change_script.h"
 #include "game/menus/level_loader.h"
+#include "game/menus/level_record_board.h"
 #include "game/menus/level_selection_controller_script.h"
 #include "game/menus/main_menu_controller_script.h"
 #include "game/menus/scroll_view_clamp.h"
@@ -103,6 +104,10 @@ void register_menu_screens(engine::ComponentRegistry& r) {
       .op("OnLeftArrowClick", &LS::OnLeftArrowClick)
       .op("OnRightArrowClick", &LS::OnRightArrowClick)
       .op("unLockNectLevel", &LS::unLockNectLevel);
+
+  r.add<LevelRecordBoard>("LevelRecordBoard")
+      .field("Badges", &LevelRecordBoard::Badges)
+      .field("Caption", &LevelRecordBoard::Caption);
 
   r.add<ScrollViewClamp>("ScrollViewClamp").field("content", &ScrollViewClamp::content);
 

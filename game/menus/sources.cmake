@@ -11,6 +11,7 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_stats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_selection_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level_selection_controller_script.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/level_record_board.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scroll_view_clamp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/consent_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register.cpp)
