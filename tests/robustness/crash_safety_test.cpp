@@ -45,6 +45,11 @@ std::set<std::string> game_keys() {
                  game::keys::kUnlockedLevels})
     keys.emplace(k);
   for (auto k : game::keys::kVehicleUnlockKeys) keys.emplace(k);
+  // The best times of each level and cart, spelled as the saves spell them.
+  for (int level = 1; level <= game::kMainLevelCount; ++level)
+    for (int cart = 1; cart <= static_cast<int>(std::size(game::keys::kVehicleUnlockKeys)); ++cart)
+      for (const char* kind : {"BestTime", "BestStars"})
+        keys.emplace(std::string(kind) + "_L" + std::to_string(level) + "_V" + std::to_string(cart));
   return keys;
 }
 
@@ -316,6 +321,11 @@ std::vector<std::string> check_after_kill(const fs::path& dir, const RunOutcome&
       problems.push_back("coins fell from " + std::to_string(coins_before) + " to " +
                          std::to_string(coins_now) + " but no cart was unlocked");
   }
+  // A record only ever gets faster.
+  for (const auto& [key, value] : now)
+    if (key.rfind("BestTime_", 0) == 0 && saved.count(key) && saved[key] > 0 && value > saved[key])
+      problems.push_back(key + " went from " + std::to_string(saved[key]) + " ms to a slower " +
+                         std::to_string(value));
   saved = std::move(now);
   return problems;
 }
