@@ -76,10 +76,12 @@ TEST(BestTimesScenario, ALevelPlayedTwiceKeepsItsFirstTimeAndShowsItOnItsTile) {
   EXPECT_EQ(text_of(second.report["ui"], "Canvas/CompleteDg/Record"),
             stars(again["run_stars"]) + "\nThis run " + clock + " \u00b7 best " + clock);
 
-  // Level selection, for the cart chosen on the way there, shows the record on level 1's tile only.
+  // Level selection, for the cart chosen on the way there, shows the record on level 1's tile only; level 5
+  // has one (a store edited by hand) but is still locked.
   auto menus =
       s.reset_args()
-          .args({"--set-key", "IsFirstTime=1", "--seconds", "60"})
+          .args({"--set-key", "IsFirstTime=1", "--seconds", "60", "--set-key", "BestTime_L5_V1=9000",
+                 "--set-key", "BestStars_L5_V1=3"})
           .script(json::array({{{"wait_active", "Canvas/Menu/PlayBtn"}, {"timeout", 60}},
                                {{"press", "Canvas/Menu/PlayBtn"}},
                                {{"wait_active", "Canvas/SelectBtn"}, {"timeout", 60}},
@@ -92,6 +94,8 @@ TEST(BestTimesScenario, ALevelPlayedTwiceKeepsItsFirstTimeAndShowsItOnItsTile) {
   EXPECT_EQ(text_of(menus.report["ui"], "Canvas/ScrollView/Levels/Level_1/Record/Time"), clock);
   EXPECT_EQ(text_of(menus.report["ui"], "Canvas/ScrollView/Levels/Level_2/Record/Time"), "<not shown>")
       << "level 2 is open but has no record";
+  EXPECT_EQ(text_of(menus.report["ui"], "Canvas/ScrollView/Levels/Level_5/Record/Time"), "<not shown>")
+      << "a record never shows over a lock";
   EXPECT_EQ(text_of(menus.report["ui"], "Canvas/RecordCaption/Text"), "Stars and best times with cart 1");
 }
 
