@@ -172,7 +172,9 @@ def extra_walkers(level):
     return round(LEVEL_CROWD_GROWTH * (level - 1) / 14.0)
 
 
-LEVEL_CROWD_GROWTH = 12  # the mall's own crowd (about 60) plus this many by level 15: what the engine carries at about twice the cost of the old mall (150 cost five times)
+LEVEL_CROWD_GROWTH = 89  # the mall's own crowd (61) plus this many by level 15: 150 shoppers
+WALKING_SHARE = 0.3  # of a level's own shoppers; the others stand along the walls
+WALK_GROUP = 3  # level walkers go in groups of this many
 SHOPPER_WAIT_SPEED = 0.25  # fill per second of the shopper wait indicator: a five-second wait
 
 
@@ -434,14 +436,14 @@ def bench_spots():
 
 
 # Lines along walls where level crowds stand, (x0, z0, x1, z1, facing yaw): clear of the walkers' lanes,
-# the corridor mouths and the stops.
+# the stops, and the corridor mouths and the corners carts turn round; close enough to the wall (at the edge of
+# the walkable area) that no cart squeezes in behind them.
 STANDING_LINES = [
-    (-27.5, 63, -27.5, 97, 90),    # atrium, west wall
-    (27.5, 63, 27.5, 72, -90),     # atrium, east wall south of the east corridor
-    (27.5, 90, 27.5, 96, -90),     # and north of it
-    (-27, 95.8, -24, 95.8, 180),   # atrium, north wall, beside the food court
-    (-11, 95.8, 8, 95.8, 180),     # between the food court and the cinema
-    (21, 95.8, 27, 95.8, 180),
+    (-28.7, 63, -28.7, 97, 90),    # atrium, west wall
+    (28.7, 63, 28.7, 68, -90),     # atrium, east wall, well south of the east corridor, where carts turn
+    (-27, 98.7, -24, 98.7, 180),   # atrium, north wall, beside the food court
+    (-11, 98.7, 8, 98.7, 180),     # between the food court and the cinema
+    (21, 98.7, 23, 98.7, 180),
     (-76, -46, -76, 6, 90),        # parking deck, west wall (inside the walkers' lane)
 ]
 STANDING_SPACING = 1.6
@@ -747,16 +749,20 @@ def level_object(number, level_def, times):
     # walls (every shopper costs physics and animation each step; a walker costs the crowd's avoidance too).
     crowd = []
     extra = extra_walkers(number)
-    walking = 0
     spots = standing_spots()
+    # About a third walk, in small groups along the shop windows; the rest stand about along the walls.
+    walking = min(extra, max(extra - len(spots), round(extra * WALKING_SHARE)))
     standing = min(extra - walking, len(spots))
     for j in range(standing):
         x, z, yaw = spots[j * len(spots) // standing]  # spread over all the walls, not bunched on the first
         crowd.append(stander("Stander%d" % (j + 1), x, z, yaw))
     for j in range(walking):
-        walk_name, walk, _ = WALKS[j % len(WALKS)]
+        group, member = divmod(j, WALK_GROUP)
+        walk_name, walk, _ = WALKS[group % len(WALKS)]
         (ax, az), (bx, bz) = walk[0], walk[-1]
-        t = ((j * 0.37 + number * 0.13) % 1.0) * 0.8 + 0.1
+        length = math.hypot(bx - ax, bz - az)
+        # Groups spread along the walk (a different spread each level); members a pace behind each other.
+        t = ((group * 0.37 + number * 0.13) % 1.0) * 0.8 + 0.1 + member * 1.2 / length
         civ = "Walker%d" % (j + 1)
         crowd.append({"prefab": "prefabs/civilian.json", "name": civ,
                       "position": [ax + (bx - ax) * t, 0, az + (bz - az) * t],
