@@ -56,6 +56,7 @@ PILLARS = [
 ]
 
 # Shop fronts: (sign text, x, z, facing yaw in degrees, colour). The sign scrolls; the front is a coloured panel.
+# Each stands just inside its block's face and looks out of it, onto the open floor.
 SHOPS = [
     ("FRESH MARKET", -10.05, 45, 90, (0.85, 0.35, 0.25)),
     ("BOOK NOOK", -10.05, 25, 90, (0.25, 0.45, 0.80)),
@@ -66,9 +67,9 @@ SHOPS = [
     ("PHARMACY", 10.05, -30, -90, (0.25, 0.70, 0.35)),
     ("FOOD COURT", -20, 99.95, 180, (0.90, 0.45, 0.15)),
     ("CINEMA", 15, 99.95, 180, (0.35, 0.25, 0.60)),
-    ("GARDEN", 45, 73.95, 180, (0.30, 0.60, 0.30)),
-    ("SPORTS", 50, 88.05, 0, (0.80, 0.20, 0.20)),
-    ("DELIVERIES", 63.95, 30, -90, (0.50, 0.50, 0.50)),
+    ("GARDEN", 45, 73.95, 0, (0.30, 0.60, 0.30)),
+    ("SPORTS", 50, 88.05, 180, (0.80, 0.20, 0.20)),
+    ("DELIVERIES", 63.95, 30, 90, (0.50, 0.50, 0.50)),
 ]
 
 # Named stops, where objectives stand: (x, z, what a player is told the place is).
@@ -426,12 +427,27 @@ def shop_window_spots():
     return spots
 
 
+def near_block(x, z, margin):
+    """True when (x, z) lies inside a building or within `margin` of one, or of the mall's outer walls."""
+    fx0, fx1, fz0, fz1 = FLOOR
+    if not (fx0 + margin < x < fx1 - margin and fz0 + margin < z < fz1 - margin):
+        return True
+    return any(x0 - margin < x < x1 + margin and z0 - margin < z < z1 + margin for _, x0, x1, z0, z1, _ in BLOCKS)
+
+
 def bench_spots():
+    """Where people stand at the benches: one on each long side; at a bench against a wall both stand on its
+    open side, a step apart."""
     spots = []
     for _, x, z, yaw in BENCHES:
         fx, fz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
-        for end in (-1.4, 1.4):
-            spots.append((x + fz * end, z - fx * end, yaw))
+        sides = [(x + fz * end, z - fx * end) for end in (-1.4, 1.4)]
+        open_sides = [(px, pz) for px, pz in sides if not near_block(px, pz, 1.0)]
+        if len(open_sides) == 1:
+            ox, oz = open_sides[0]
+            spots += [(ox + fx * 0.8, oz + fz * 0.8, yaw), (ox - fx * 0.8, oz - fz * 0.8, yaw)]
+        else:
+            spots += [(px, pz, yaw) for px, pz in sides]
     return spots
 
 
