@@ -56,6 +56,7 @@ PILLARS = [
 ]
 
 # Shop fronts: (sign text, x, z, facing yaw in degrees, colour). The sign scrolls; the front is a coloured panel.
+# Each stands just inside its block's face and looks out of it, onto the open floor.
 SHOPS = [
     ("FRESH MARKET", -10.05, 45, 90, (0.85, 0.35, 0.25)),
     ("BOOK NOOK", -10.05, 25, 90, (0.25, 0.45, 0.80)),
@@ -66,9 +67,9 @@ SHOPS = [
     ("PHARMACY", 10.05, -30, -90, (0.25, 0.70, 0.35)),
     ("FOOD COURT", -20, 99.95, 180, (0.90, 0.45, 0.15)),
     ("CINEMA", 15, 99.95, 180, (0.35, 0.25, 0.60)),
-    ("GARDEN", 45, 73.95, 180, (0.30, 0.60, 0.30)),
-    ("SPORTS", 50, 88.05, 0, (0.80, 0.20, 0.20)),
-    ("DELIVERIES", 63.95, 30, -90, (0.50, 0.50, 0.50)),
+    ("GARDEN", 45, 73.95, 0, (0.30, 0.60, 0.30)),
+    ("SPORTS", 50, 88.05, 180, (0.80, 0.20, 0.20)),
+    ("DELIVERIES", 63.95, 30, 90, (0.50, 0.50, 0.50)),
 ]
 
 # Named stops, where objectives stand: (x, z, what a player is told the place is).
@@ -172,7 +173,9 @@ def extra_walkers(level):
     return round(LEVEL_CROWD_GROWTH * (level - 1) / 14.0)
 
 
-LEVEL_CROWD_GROWTH = 12  # the mall's own crowd (about 60) plus this many by level 15: what the engine carries at about twice the cost of the old mall (150 cost five times)
+LEVEL_CROWD_GROWTH = 89  # the mall's own crowd (61) plus this many by level 15: 150 shoppers
+WALKING_SHARE = 0.3  # of a level's own shoppers; the others stand along the walls
+WALK_GROUP = 3  # level walkers go in groups of this many
 SHOPPER_WAIT_SPEED = 0.25  # fill per second of the shopper wait indicator: a five-second wait
 
 
@@ -424,24 +427,39 @@ def shop_window_spots():
     return spots
 
 
+def near_block(x, z, margin):
+    """True when (x, z) lies inside a building or within `margin` of one, or of the mall's outer walls."""
+    fx0, fx1, fz0, fz1 = FLOOR
+    if not (fx0 + margin < x < fx1 - margin and fz0 + margin < z < fz1 - margin):
+        return True
+    return any(x0 - margin < x < x1 + margin and z0 - margin < z < z1 + margin for _, x0, x1, z0, z1, _ in BLOCKS)
+
+
 def bench_spots():
+    """Where people stand at the benches: one on each long side; at a bench against a wall both stand on its
+    open side, a step apart."""
     spots = []
     for _, x, z, yaw in BENCHES:
         fx, fz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
-        for end in (-1.4, 1.4):
-            spots.append((x + fz * end, z - fx * end, yaw))
+        sides = [(x + fz * end, z - fx * end) for end in (-1.4, 1.4)]
+        open_sides = [(px, pz) for px, pz in sides if not near_block(px, pz, 1.0)]
+        if len(open_sides) == 1:
+            ox, oz = open_sides[0]
+            spots += [(ox + fx * 0.8, oz + fz * 0.8, yaw), (ox - fx * 0.8, oz - fz * 0.8, yaw)]
+        else:
+            spots += [(px, pz, yaw) for px, pz in sides]
     return spots
 
 
 # Lines along walls where level crowds stand, (x0, z0, x1, z1, facing yaw): clear of the walkers' lanes,
-# the corridor mouths and the stops.
+# the stops, and the corridor mouths and the corners carts turn round; close enough to the wall (at the edge of
+# the walkable area) that no cart squeezes in behind them.
 STANDING_LINES = [
-    (-27.5, 63, -27.5, 97, 90),    # atrium, west wall
-    (27.5, 63, 27.5, 72, -90),     # atrium, east wall south of the east corridor
-    (27.5, 90, 27.5, 96, -90),     # and north of it
-    (-27, 95.8, -24, 95.8, 180),   # atrium, north wall, beside the food court
-    (-11, 95.8, 8, 95.8, 180),     # between the food court and the cinema
-    (21, 95.8, 27, 95.8, 180),
+    (-28.7, 63, -28.7, 97, 90),    # atrium, west wall
+    (28.7, 63, 28.7, 68, -90),     # atrium, east wall, well south of the east corridor, where carts turn
+    (-27, 98.7, -24, 98.7, 180),   # atrium, north wall, beside the food court
+    (-11, 98.7, 8, 98.7, 180),     # between the food court and the cinema
+    (21, 98.7, 23, 98.7, 180),
     (-76, -46, -76, 6, 90),        # parking deck, west wall (inside the walkers' lane)
 ]
 STANDING_SPACING = 1.6
@@ -747,16 +765,20 @@ def level_object(number, level_def, times):
     # walls (every shopper costs physics and animation each step; a walker costs the crowd's avoidance too).
     crowd = []
     extra = extra_walkers(number)
-    walking = 0
     spots = standing_spots()
+    # About a third walk, in small groups along the shop windows; the rest stand about along the walls.
+    walking = min(extra, max(extra - len(spots), round(extra * WALKING_SHARE)))
     standing = min(extra - walking, len(spots))
     for j in range(standing):
         x, z, yaw = spots[j * len(spots) // standing]  # spread over all the walls, not bunched on the first
         crowd.append(stander("Stander%d" % (j + 1), x, z, yaw))
     for j in range(walking):
-        walk_name, walk, _ = WALKS[j % len(WALKS)]
+        group, member = divmod(j, WALK_GROUP)
+        walk_name, walk, _ = WALKS[group % len(WALKS)]
         (ax, az), (bx, bz) = walk[0], walk[-1]
-        t = ((j * 0.37 + number * 0.13) % 1.0) * 0.8 + 0.1
+        length = math.hypot(bx - ax, bz - az)
+        # Groups spread along the walk (a different spread each level); members a pace behind each other.
+        t = ((group * 0.37 + number * 0.13) % 1.0) * 0.8 + 0.1 + member * 1.2 / length
         civ = "Walker%d" % (j + 1)
         crowd.append({"prefab": "prefabs/civilian.json", "name": civ,
                       "position": [ax + (bx - ax) * t, 0, az + (bz - az) * t],

@@ -88,7 +88,8 @@ std::optional<AutopilotConfig> AutopilotConfig::load(const std::string& path, st
     const json& d = sub("driving");
     DrivingTune& t = c.driving;
     const std::string at = "/driving";
-    ok = r.number(d, at, "cruise_speed", t.cruise_speed, 0.1) && r.number(d, at, "corner_speed", t.corner_speed, 0.1) &&
+    ok = r.number(d, at, "cruise_speed", t.cruise_speed, 0.1) &&
+         r.number(d, at, "corner_speed", t.corner_speed, 0.1) &&
          r.number(d, at, "approach_speed", t.approach_speed, 0.1) &&
          r.number(d, at, "lookahead_min", t.lookahead_min, 0.1) &&
          r.number(d, at, "lookahead_per_speed", t.lookahead_per_speed, 0.0) &&
@@ -98,9 +99,8 @@ std::optional<AutopilotConfig> AutopilotConfig::load(const std::string& path, st
          r.number(d, at, "off_path_replan", t.off_path_replan, 0.1) &&
          r.number(d, at, "stuck_seconds", t.stuck_seconds, 0.1) &&
          r.number(d, at, "reverse_seconds", t.reverse_seconds, 0.0) &&
-         r.number(d, at, "pedestrian_slow_distance", t.pedestrian_slow_distance, 0.0) &&
-         r.number(d, at, "pedestrian_stop_distance", t.pedestrian_stop_distance, 0.0) &&
-         r.number(d, at, "pedestrian_corridor", t.pedestrian_corridor, 0.0);
+         r.number(d, at, "crowd_speed", t.crowd_speed, 0.1) &&
+         r.number(d, at, "crowd_patience_seconds", t.crowd_patience_seconds, 0.0);
   }
   if (!ok) {
     error = r.error;

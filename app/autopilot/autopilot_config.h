@@ -20,9 +20,8 @@ struct DrivingTune {
   float off_path_replan = 3.0f;      // [m] or at once when this far off the route
   float stuck_seconds = 1.5f;        // pushing without moving this long: back off
   float reverse_seconds = 1.2f;
-  float pedestrian_slow_distance = 9.0f;  // [m] ahead: slow down
-  float pedestrian_stop_distance = 3.5f;  // [m] ahead: stop
-  float pedestrian_corridor = 1.8f;       // [m] half width of the lane watched ahead
+  float crowd_speed = 3.0f;             // [m/s] at most when passing close by someone
+  float crowd_patience_seconds = 2.0f;  // boxed in by people this long: back out and look for another way
 };
 
 struct AutopilotConfig {

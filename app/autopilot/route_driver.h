@@ -1,12 +1,14 @@
 #pragma once
 // Drives one cart to one goal: plans the route with the scene's navmesh (a straight line where there is no
-// mesh), follows it by pure pursuit, slows and waits for people and traffic in its lane, and backs off when
-// it has run into something. Works only through the World's input axes "throttle", "steer", "brake".
+// mesh), follows it by pure pursuit, threads the people and traffic around it (steering round them, slowing
+// near them, stopping short and waiting when boxed in, backing out when they stay), and backs off when it has
+// run into something. Works only through the World's input axes "throttle", "steer", "brake".
 #include <glm/vec3.hpp>
 #include <optional>
 #include <vector>
 
 #include "app/autopilot/autopilot_config.h"
+#include "app/autopilot/local_planner.h"
 #include "app/autopilot/pursuit.h"
 #include "engine/scene/ref.h"
 
@@ -32,17 +34,16 @@ class RouteDriver {
 
  private:
   void plan(engine::World& world, glm::vec3 from, glm::vec3 goal);
-  struct Blocker {
-    bool found = false;
-    float ahead = 0.0f;  // [m] along the heading
-    float side = 0.0f;   // [m] to the right of the cart's centre line
-    float width = 0.0f;  // [m] extra half width (a van is wider than a walker)
+  // The walkers and traffic cars within `range` of the cart, with where they are heading.
+  std::vector<Obstacle> obstacles_near(engine::World& world, glm::vec3 at, float range);
+  // Starts backing out along the reverse arc with the most room; false when there is none behind either.
+  bool back_out(const CartState& state, const std::vector<Obstacle>& obstacles, const FloorCheck& floor,
+                double now);
+
+  struct SeenCar {
+    engine::Ref<engine::SceneObject> car;
+    glm::vec3 position{0.0f};
   };
-  // The nearest walker or traffic car in the lane ahead.
-  Blocker find_blocker(engine::World& world, const engine::SceneObject& cart) const;
-  // A steer that passes `b` on its freer side, or nothing when neither side is open on the navmesh.
-  std::optional<float> swerve(engine::World& world, const engine::SceneObject& cart, const CartState& state,
-                              const Blocker& b) const;
 
   DrivingTune tune_;
   std::vector<glm::vec3> route_;
@@ -54,6 +55,11 @@ class RouteDriver {
   double reverse_until_ = -1.0;
   double waiting_since_ = -1.0;  // real time the cart started waiting for someone in its lane
   float reverse_steer_ = 0.0f;
+  bool reverse_blind_ = false;
+  int stuck_count_ = 0;  // times in a row the cart pushed without moving  // backing out regardless of who is
+                         // behind (the last resort)
+  Footprint footprint_;
+  std::vector<SeenCar> seen_cars_;  // traffic positions last frame, for their velocity
   float last_steer_ = 0.0f;
   float speed_ = 0.0f;
 };

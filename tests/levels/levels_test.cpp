@@ -83,7 +83,8 @@ TEST_P(AutopilotLevel, CompletesWithAFifthOfTheTimeLeft) {
 
   // The world the level is played in: a crowd, vans, and what they did.
   const auto& world = r.report["world"];
-  EXPECT_GE(world["live_shoppers"].get<int>(), 60);
+  // A busy mall: at least 60 shoppers in the first level, growing to 150 by the last.
+  EXPECT_GE(world["live_shoppers"].get<int>(), 60 + 90 * (level - 1) / (kLevels - 1));
   EXPECT_GE(world["live_vans"].get<int>(), 2);
   EXPECT_GT(world["gate_openings_by_traffic"].get<int>() + world["door_openings_by_traffic"].get<int>(), 0)
       << "the vans pass the service gate and the yard door";
