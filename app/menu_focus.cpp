@@ -89,7 +89,8 @@ void MenuFocus::apply(engine::World& world) {
     focus_ = b ? engine::Ref<engine::SceneObject>(&b->object()) : engine::Ref<engine::SceneObject>();
   };
   engine::Button* current = find(focus_.get());
-  if (!current) focus_on(current = first_choice(buttons, words_));
+  // With no button to press (a dialog waiting for a key) the focus stays where it was, for when they return.
+  if (!current && !buttons.empty()) focus_on(current = first_choice(buttons, words_));
   // The arrows steer while the cart is driven; a dialog's own button still takes Enter.
   const bool steering = steering_ = driving(world);
 
