@@ -78,7 +78,7 @@ void register_menu_screens(engine::ComponentRegistry& r) {
   r.add<SD>("SettingsDialog")
       .op("Open", &SD::Open)
       .op("Close", &SD::Close)
-      .op("ToggleSound", &SD::ToggleSound)
+      .op("ToggleAudio", &SD::ToggleSound)
       .op("VolumeDown", &SD::VolumeDown)
       .op("VolumeUp", &SD::VolumeUp)
       .op("SteeringDown", &SD::SteeringDown)
