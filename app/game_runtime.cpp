@@ -147,8 +147,12 @@ bool GameRuntime::start(std::string& error) {
   world_->set_scene_list(*list);
 
   for (auto& [key, value] : options_.set_keys) services_->store.write_int(key, value);
-  services_->player_settings = game::PlayerSettings::read(
-      services_->store, [world](std::string line) { world->log(std::move(line)); });
+  // A damaged setting is told like a damaged store: on stderr too in a headless run.
+  services_->player_settings =
+      game::PlayerSettings::read(services_->store, [world, headless](std::string line) {
+        if (headless) fprintf(stderr, "mallcart: %s\n", line.c_str());
+        world->log(std::move(line));
+      });
   world_->set_service(&services_->player_settings);
   game::apply_player_settings(*world_, services_->player_settings);
   int first_scene = 0;

@@ -86,6 +86,8 @@ TEST(SettingsScenario, ADamagedValueIsToldAndTheDefaultUsed) {
                .run();
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_TRUE(scenario::logged(r.report, "settings: \"Settings.Volume\" holds 400, not 0..100; using 80"));
+  EXPECT_NE(r.stderr_text.find("settings: \"Settings.Volume\" holds 400"), std::string::npos)
+      << "and on stderr";
   EXPECT_EQ(text_of(r.report["ui"], kBox + "Volume/Value"), "80%");
   EXPECT_EQ(scenario::saved_key(r.report, "Settings.Volume"), 400) << "kept until the player sets it";
 }
@@ -124,15 +126,18 @@ TEST(SplashSkip, AKeyAfterTheFirstSecondLoadsTheNextSceneAtOnce) {
   struct Case {
     double key_at, run_for;
     const char* scene;
+    bool click = false;
   } cases[] = {
-      {0.5, 1.5, "Splash"},   // too early: ignored, and the held key does not count later
-      {1.2, 1.5, "Consent"},  // skipped
-      {-1.0, 5.5, "Splash"},  // no key: the whole wait
+      {0.5, 1.5, "Splash"},         // too early: ignored, and the held key does not count later
+      {1.2, 1.5, "Consent"},        // skipped
+      {1.2, 1.5, "Consent", true},  // a click skips too
+      {-1.0, 5.5, "Splash"},        // no key: the whole wait
   };
   for (const Case& c : cases) {
     Scenario s("splash_skip");
     json steps = json::array();
-    if (c.key_at >= 0) steps.push_back({{"time", c.key_at}, {"key_down", "Space"}});
+    if (c.key_at >= 0 && c.click) steps.push_back({{"time", c.key_at}, {"pointer_down", {640, 360}}});
+    if (c.key_at >= 0 && !c.click) steps.push_back({{"time", c.key_at}, {"key_down", "Space"}});
     s.args({"--seconds", std::to_string(c.run_for)});
     if (!steps.empty()) s.script(steps);
     auto r = s.run();
