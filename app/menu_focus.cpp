@@ -105,7 +105,16 @@ void MenuFocus::apply(engine::World& world) {
   };
   engine::Button* current = find(focus_.get());
   // With no button to press (a dialog waiting for a key) the focus stays where it was, for when they return.
-  if (!current && !buttons.empty()) focus_on(current = first_choice(buttons, words_));
+  // A dialog opened over the focused button takes the focus and gives it back when it closes.
+  if (!current && !buttons.empty()) {
+    if (engine::Button* before = find(covered_.get())) {
+      focus_on(current = before);
+      covered_.reset();
+    } else {
+      if (focus_) covered_ = focus_;
+      focus_on(current = first_choice(buttons, words_));
+    }
+  }
   // The arrows steer while the cart is driven; a dialog's own button still takes Enter.
   const bool steering = steering_ = driving(world);
 
