@@ -30,6 +30,7 @@
 #include "game/core/scene_names.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/level_report.h"
+#include "game/menus/player_settings.h"
 #include "game/template/game_manager_script.h"
 
 namespace app {
@@ -43,6 +44,7 @@ struct Services {
   std::unique_ptr<pkg::Analytics> analytics;
   std::unique_ptr<pkg::AdNetwork> ads;
   game::WorldCounters world_counters;
+  game::PlayerSettings player_settings;  // read at start; the settings dialog changes and saves it
   int trace_fd = -1;  // --trace-writes; lent to the store
   Services(std::function<void(std::string)> store_log, std::function<void(std::string)> log)
       : store(std::move(store_log)), device(std::move(log)) {}
@@ -145,6 +147,14 @@ bool GameRuntime::start(std::string& error) {
   world_->set_scene_list(*list);
 
   for (auto& [key, value] : options_.set_keys) services_->store.write_int(key, value);
+  // A damaged setting is told like a damaged store: on stderr too in a headless run.
+  services_->player_settings =
+      game::PlayerSettings::read(services_->store, [world, headless](std::string line) {
+        if (headless) fprintf(stderr, "mallcart: %s\n", line.c_str());
+        world->log(std::move(line));
+      });
+  world_->set_service(&services_->player_settings);
+  game::apply_player_settings(*world_, services_->player_settings);
   int first_scene = 0;
   if (options_.level || options_.vehicle) {
     // Every flow but the template one plays the main flow's gameplay scene and keys.
@@ -205,6 +215,8 @@ bool GameRuntime::start(std::string& error) {
 }
 
 void GameRuntime::frame(double real_delta) {
+  // Every frame: a scene just loaded brings carts and cameras that have not heard of the settings yet.
+  game::apply_player_settings(*world_, services_->player_settings);
   world_->tick(real_delta);
   if (scene_loads_.due(*world_)) {
     // A scene change frees the old scene and its navmesh and leaves the new one's start-up garbage; the

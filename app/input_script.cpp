@@ -144,9 +144,9 @@ void InputScript::apply(engine::World& world, std::uint64_t frame, double real_t
       std::string path = a["press"].get<std::string>();
       if (!press_button || !press_button(world, path)) world.log("script: no button to press at " + path);
     } else if (a.contains("key_down")) {
-      input.set_key(*engine::key_from_name(a["key_down"].get<std::string>()), true);
+      input.set_typed_key(*engine::key_from_name(a["key_down"].get<std::string>()), true);
     } else if (a.contains("key_up")) {
-      input.set_key(*engine::key_from_name(a["key_up"].get<std::string>()), false);
+      input.set_typed_key(*engine::key_from_name(a["key_up"].get<std::string>()), false);
     } else if (a.contains("back")) {
       input.press_back();
     } else if (a.contains("end")) {

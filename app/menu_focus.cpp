@@ -58,6 +58,8 @@ engine::Button* neighbour(const std::vector<engine::Button*>& buttons, const eng
 }
 
 // The best-ranked button, ties going to the first in reading order (the first level of a row, not the last).
+// Where none ranks (the settings dialog), the first in reading order that carries no word to avoid, so a
+// screen of plain controls still shows where the keys are; the pause button of play never takes it.
 engine::Button* first_choice(const std::vector<engine::Button*>& buttons, const AutopilotConfig& words) {
   engine::Button* best = nullptr;
   std::size_t best_rank = 0;
@@ -66,6 +68,19 @@ engine::Button* first_choice(const std::vector<engine::Button*>& buttons, const 
       best = b;
       best_rank = *rank;
     }
+  if (best) return best;
+  auto avoided = [&words](const engine::Button& b) {
+    for (const std::string& w : button_words(b))
+      if (std::find(words.avoid.begin(), words.avoid.end(), w) != words.avoid.end()) return true;
+    return false;
+  };
+  auto before = [](const engine::Button* a, const engine::Button* b) {
+    const glm::vec2 pa = engine::screen_rect(a->object()).center(),
+                    pb = engine::screen_rect(b->object()).center();
+    return pa.y < pb.y - 1.0f || (std::abs(pa.y - pb.y) <= 1.0f && pa.x < pb.x);
+  };
+  for (engine::Button* b : buttons)
+    if (!avoided(*b) && (!best || before(b, best))) best = b;
   return best;
 }
 
@@ -89,7 +104,17 @@ void MenuFocus::apply(engine::World& world) {
     focus_ = b ? engine::Ref<engine::SceneObject>(&b->object()) : engine::Ref<engine::SceneObject>();
   };
   engine::Button* current = find(focus_.get());
-  if (!current) focus_on(current = first_choice(buttons, words_));
+  // With no button to press (a dialog waiting for a key) the focus stays where it was, for when they return.
+  // A dialog opened over the focused button takes the focus and gives it back when it closes.
+  if (!current && !buttons.empty()) {
+    if (engine::Button* before = find(covered_.get())) {
+      focus_on(current = before);
+      covered_.reset();
+    } else {
+      if (focus_) covered_ = focus_;
+      focus_on(current = first_choice(buttons, words_));
+    }
+  }
   // The arrows steer while the cart is driven; a dialog's own button still takes Enter.
   const bool steering = steering_ = driving(world);
 

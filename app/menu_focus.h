@@ -33,6 +33,7 @@ class MenuFocus {
  private:
   AutopilotConfig words_;
   engine::Ref<engine::SceneObject> focus_;
+  engine::Ref<engine::SceneObject> covered_;  // the focus a dialog took over, given back when it closes
   bool steering_ = false;
 };
 

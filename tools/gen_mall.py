@@ -882,6 +882,8 @@ def scene():
         {"name": "LevelLoader", "components": [{"type": "LevelLoader", "loadingScreen": "Canvas/LoadingScreen",
                                                 "fillerImage": "Canvas/LoadingScreen/Bar/Fill"}]},
         {"prefab": "levels/main/interface.json", "name": "Canvas"},
+        # Over the interface: opened from the pause dialog.
+        {"prefab": "prefabs/settings_dialog.json", "name": "SettingsCanvas"},
         # Last: it makes itself persistent when it is created.
         {"name": "AdsManager", "components": [{"type": "AdsManager", "TestMode": True}]},
     ]

@@ -15,6 +15,7 @@
 #include "app/desktop/advert_overlay.h"
 #include "app/desktop/interface_painter.h"
 #include "app/desktop/marker_painter.h"
+#include "app/desktop/pad_input.h"
 #include "engine/render/render_gather.h"
 #include "engine/scene/input.h"
 #include "engine/scene/world.h"
@@ -27,8 +28,7 @@ namespace {
 
 using engine::Key;
 
-constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
-constexpr float kStickDeadZone = 0.15f;
+constexpr std::size_t kKeyCount = engine::kKeyCount;
 // Glyphs are rasterised once at this height and scaled to every text size.
 constexpr float kFontPixels = 48.0f;
 
@@ -61,28 +61,68 @@ std::optional<Key> key_for(SDL_Scancode code) {
     case SDL_SCANCODE_F3: return Key::F3;
     case SDL_SCANCODE_M: return Key::M;
     case SDL_SCANCODE_R: return Key::R;
-    default: return std::nullopt;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+      return Key::Shift;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+      return Key::Ctrl;
+    default:
+      break;
+  }
+  // The other letters and the digits, for the player's key bindings; their names are their characters.
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
+    return engine::key_from_name(std::string(1, char('A' + (code - SDL_SCANCODE_A))));
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
+    return engine::key_from_name(std::string(1, char('1' + (code - SDL_SCANCODE_1))));
+  if (code == SDL_SCANCODE_0) return Key::Num0;
+  return std::nullopt;
+}
+
+PadButton pad_button(Uint8 button) {
+  switch (static_cast<SDL_GameControllerButton>(button)) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+      return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_START:
+      return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return PadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return PadButton::DpadRight;
+    default:
+      return PadButton::Other;
   }
 }
 
-std::optional<Key> key_for(SDL_GameControllerButton button) {
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return Key::Space;
-    case SDL_CONTROLLER_BUTTON_B: return Key::Escape;  // the back key, held like Escape so adverts can take it
-    case SDL_CONTROLLER_BUTTON_START: return Key::P;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::Up;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::Down;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Key::Left;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::Right;
-    default: return std::nullopt;
+PadAxis pad_axis(Uint8 axis) {
+  switch (static_cast<SDL_GameControllerAxis>(axis)) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      return PadAxis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      return PadAxis::LeftY;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      return PadAxis::RightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      return PadAxis::RightY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+      return PadAxis::TriggerLeft;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      return PadAxis::TriggerRight;
+    default:
+      return PadAxis::Count;
   }
-}
-
-float stick(SDL_GameController* pad, SDL_GameControllerAxis axis) {
-  const float v = std::clamp(float(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f, -1.0f, 1.0f);
-  if (std::abs(v) < kStickDeadZone) return 0.0f;
-  // Rescaled past the dead zone so small deflections still steer gently.
-  return std::copysign((std::abs(v) - kStickDeadZone) / (1.0f - kStickDeadZone), v);
 }
 
 }  // namespace
@@ -101,25 +141,22 @@ struct DesktopFrontEnd::Impl {
   InterfaceFonts fonts;
   AdvertOverlay adverts;
   glm::vec2 press_at{0.0f};  // interface units of the held mouse press
-  bool pad_axes = false;     // the pad wrote the analogue axes last frame
+  PadInput pad_input;
   engine::Renderer renderer;
   engine::RenderList list;
-  // Keys are held by the keyboard or by a pad button; a key is up only when neither holds it.
+  // Keyboard keys held, as typed; Input counts them through the player's key map.
   std::array<bool, kKeyCount> keyboard{};
-  std::array<bool, kKeyCount> pad_buttons{};
 
-  void set_key(engine::Input& input, Key key, std::array<bool, kKeyCount>& source, bool down) {
-    const auto i = static_cast<std::size_t>(key);
-    source[i] = down;
-    input.set_key(key, keyboard[i] || pad_buttons[i]);
+  void set_typed(engine::Input& input, Key key, bool down) {
+    keyboard[static_cast<std::size_t>(key)] = down;
+    input.set_typed_key(key, down);
   }
   void open_first_pad() {
     for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
       if (SDL_IsGameController(i)) pad = SDL_GameControllerOpen(i);
   }
   void release_pad(engine::Input& input) {
-    for (std::size_t i = 0; i < kKeyCount; ++i)
-      if (pad_buttons[i]) set_key(input, static_cast<Key>(i), pad_buttons, false);
+    pad_input.disconnect(input);
     SDL_GameControllerClose(pad);
     pad = nullptr;
   }
@@ -248,7 +285,7 @@ bool DesktopFrontEnd::poll_events(engine::Input& input, WindowEvents* events) {
           out.focus_lost = true;
           // Keys let go while another window has the keyboard never report their release here.
           for (std::size_t i = 0; i < kKeyCount; ++i)
-            if (s.keyboard[i]) s.set_key(input, static_cast<Key>(i), s.keyboard, false);
+            if (s.keyboard[i]) s.set_typed(input, static_cast<Key>(i), false);
         }
         break;
       case SDL_KEYDOWN:
@@ -256,7 +293,7 @@ bool DesktopFrontEnd::poll_events(engine::Input& input, WindowEvents* events) {
         if (e.key.repeat) break;
         if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11) out.toggle_fullscreen = true;
         if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F12) out.screenshot = true;
-        if (auto key = key_for(e.key.keysym.scancode)) s.set_key(input, *key, s.keyboard, e.type == SDL_KEYDOWN);
+        if (auto key = key_for(e.key.keysym.scancode)) s.set_typed(input, *key, e.type == SDL_KEYDOWN);
         break;
       case SDL_MOUSEMOTION:
         input.set_pointer_position(window_to_interface({float(e.motion.x), float(e.motion.y)}, window_size()));
@@ -282,30 +319,20 @@ bool DesktopFrontEnd::poll_events(engine::Input& input, WindowEvents* events) {
         }
         break;
       case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP: {
-        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        const auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
-        if (auto key = key_for(button)) s.set_key(input, *key, s.pad_buttons, down);
+      case SDL_CONTROLLERBUTTONUP:
+        if (s.pad && e.cbutton.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(s.pad)))
+          s.pad_input.button(input, pad_button(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
-      }
+      case SDL_CONTROLLERAXISMOTION:
+        if (s.pad && e.caxis.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(s.pad)))
+          s.pad_input.axis(pad_axis(e.caxis.axis), float(e.caxis.value) / 32767.0f);
+        break;
       default: break;
     }
   }
   // The pad owns the analogue axes only while one is connected, so a script's or the autopilot's axes
   // are not overwritten every frame; unplugging it lets go of them once.
-  if (s.pad) {
-    const float horizontal = stick(s.pad, SDL_CONTROLLER_AXIS_LEFTX);
-    // Triggers drive and reverse; the stick's forward push does too, whichever is stronger.
-    const float triggers = stick(s.pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - stick(s.pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    const float push = -stick(s.pad, SDL_CONTROLLER_AXIS_LEFTY);
-    input.set_axis("steer", horizontal);
-    input.set_axis("throttle", std::abs(triggers) >= std::abs(push) ? triggers : push);
-    input.set_axis("brake", SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_X) ? 1.0f : 0.0f);
-    s.pad_axes = true;
-  } else if (s.pad_axes) {
-    for (const char* axis : {"steer", "throttle", "brake"}) input.set_axis(axis, 0.0f);
-    s.pad_axes = false;
-  }
+  if (s.pad) s.pad_input.apply_axes(input);
   return open;
 }
 
@@ -402,6 +429,7 @@ void DesktopFrontEnd::close() {
     SDL_GameControllerClose(s.pad);
     s.pad = nullptr;
   }
+  s.pad_input = {};
   if (s.window) {
     SDL_DestroyWindow(s.window);
     s.window = nullptr;
@@ -411,7 +439,6 @@ void DesktopFrontEnd::close() {
     s.sdl = false;
   }
   s.keyboard = {};
-  s.pad_buttons = {};
   s.fonts = {};
 }
 

@@ -61,10 +61,11 @@ class DesktopFrontEnd {
             const DesktopSettings& settings = {});
   bool is_open() const;
 
-  // Moves the window's pending events into `input`: keys (arrows/WASD, Space, Escape as the back key, P,
-  // Enter, Tab, F1-F3, M, R), the left mouse button as pointer presses in interface units, and the first
-  // gamepad (left stick and triggers as the "steer"/"throttle" axes, X held as "brake", A = Space,
-  // B = back, Start = P, the pad's arrows = arrow keys). False once the player has closed the window.
+  // Moves the window's pending events into `input`: keyboard keys as typed (arrows, letters, digits, Space,
+  // Escape as the back key, Enter, Tab, F1-F3, Shift, Ctrl; Input applies the player's key map), the left
+  // mouse button as pointer presses in interface units, and the first gamepad through PadInput (left stick
+  // and triggers as the "steer"/"throttle" axes, X held as "brake", A = Space, B = back, Start = P, the
+  // pad's arrows = arrow keys). False once the player has closed the window.
   bool poll_events(engine::Input& input, WindowEvents* events = nullptr);
 
   // Draws the World's current state into the back buffer: screen-space-camera canvases as a backdrop, the

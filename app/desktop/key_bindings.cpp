@@ -149,8 +149,8 @@ std::optional<KeyBindings> KeyBindings::parse(const json& doc, const std::string
         }
         const auto key = b["key"].is_string() ? engine::key_from_name(b["key"].get<std::string>()) : std::nullopt;
         if (!key) {
-          error = at + "/key: not a key name (Up, Down, Left, Right, W, A, S, D, Space, Escape, P, Enter, Tab, "
-                       "F1, F2, F3, M, R)";
+          error = at + "/key: not a key name (Up, Down, Left, Right, a letter, a digit, Space, Escape, Enter, Tab, "
+                       "F1, F2, F3, Shift, Ctrl)";
           return std::nullopt;
         }
         for (const Binding& earlier : out.bindings_)

@@ -101,7 +101,8 @@ void UIManager::OnPause() {
 }
 
 void UIManager::OnFocusLost() {
-  if (!can_pause() || !GeneralUI || !GeneralUI->active_in_tree()) return;
+  // With the clock stopped (the settings opened from the pause dialog) nothing can run out meanwhile.
+  if (!can_pause() || !GeneralUI || !GeneralUI->active_in_tree() || world().clock().time_scale <= 0.0) return;
   set_active(PauseDg, true);
   world().set_time_scale(0.0);
 }

@@ -8,6 +8,7 @@
 #include "game/core/scene_names.h"
 #include "game/menus/link_config.h"
 #include "game/menus/menu_calls.h"
+#include "game/menus/settings_dialog.h"
 
 namespace game {
 
@@ -28,7 +29,9 @@ void MainMenuControllerScript::on_first_frame() {
 }
 
 void MainMenuControllerScript::on_frame() {
-  if (world().input().back_pressed()) set_child_active(Canvas, kExitDialogueName, true);
+  // The settings dialog in front answers the back key itself: the quit dialog does not stack on it.
+  if (world().input().back_pressed() && !SettingsDialog::is_up(world()))
+    set_child_active(Canvas, kExitDialogueName, true);
 }
 
 void MainMenuControllerScript::OnPlay() {

@@ -1,4 +1,3 @@
-#include "game/menus/splash_progress.h"
 #include "game/menus/register.h"
 
 #include "engine/audio/sound_emitter.h"
@@ -19,6 +18,8 @@
 #include "game/menus/level_selection_controller_script.h"
 #include "game/menus/main_menu_controller_script.h"
 #include "game/menus/scroll_view_clamp.h"
+#include "game/menus/settings_dialog.h"
+#include "game/menus/splash_progress.h"
 #include "game/menus/vehicle_selection_manager.h"
 #include "game/menus/vehicle_stats.h"
 
@@ -73,6 +74,18 @@ void register_menu_screens(engine::ComponentRegistry& r) {
       .op("OnLaterConfirmDgPress", &VSM::OnLaterConfirmDgPress)
       .op("OnUnlockThroughVirtualCurr", &VSM::OnUnlockThroughVirtualCurr)
       .op("OnBack", &VSM::OnBack);
+
+  using SD = SettingsDialog;
+  r.add<SD>("SettingsDialog")
+      .op("Open", &SD::Open)
+      .op("Close", &SD::Close)
+      .op("ToggleAudio", &SD::ToggleSound)
+      .op("VolumeDown", &SD::VolumeDown)
+      .op("VolumeUp", &SD::VolumeUp)
+      .op("SteeringDown", &SD::SteeringDown)
+      .op("SteeringUp", &SD::SteeringUp)
+      .op("ToggleCamera", &SD::ToggleCamera)
+      .op("Rebind", &SD::Rebind);
 
   r.add<SplashProgress>("SplashProgress")
       .field("bar", &SplashProgress::bar)

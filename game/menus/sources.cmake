@@ -14,4 +14,6 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/level_record_board.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scroll_view_clamp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/consent_script.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/player_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register.cpp)

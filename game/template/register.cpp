@@ -64,7 +64,9 @@ void register_template_components(engine::ComponentRegistry& r) {
 
   r.add<StartNextScene>("StartNextScene")
       .field("mNextScene", &StartNextScene::mNextScene)
-      .field("mPlaySceneInSeconds", &StartNextScene::mPlaySceneInSeconds);
+      .field("mPlaySceneInSeconds", &StartNextScene::mPlaySceneInSeconds)
+      .field("skip_after", &StartNextScene::skip_after)
+      .field("skip_hint", &StartNextScene::skip_hint);
 
   r.add<MainMenu>("MainMenu")
       .field("LoadingDailog", &MainMenu::LoadingDailog)

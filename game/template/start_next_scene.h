@@ -1,7 +1,13 @@
 #pragma once
 // StartNextScene: the splash. Reports itself to analytics on its first frame, then after mPlaySceneInSeconds
-// of game time loads the scene at build index mNextScene in place of the splash.
+// of game time loads the scene at build index mNextScene in place of the splash. From skip_after seconds on,
+// a key or a click loads it at once, and skip_hint (when set) says so.
 #include "engine/behaviour/component.h"
+#include "engine/scene/ref.h"
+
+namespace engine {
+class Text;
+}
 
 namespace game {
 
@@ -10,9 +16,18 @@ class StartNextScene : public engine::Component {
  public:
   int mNextScene = 1;                // build index of the scene to load
   float mPlaySceneInSeconds = 6.0f;  // seconds of game time
+  float skip_after = 1.0f;           // [s] of game time before a key skips the wait; below 0 it never does
+  engine::Ref<engine::Text> skip_hint;
 
   void on_first_frame() override;
+  void on_frame() override;
   engine::Sequence PlayScene();
+
+ private:
+  void leave();
+  double started_ = 0.0;
+  bool hinted_ = false;
+  bool left_ = false;
 };
 
 }  // namespace game

@@ -20,9 +20,13 @@ glm::vec3 VehicleCamera::flat_heading() const {
   return glm::dot(heading, heading) < 1e-6f ? glm::vec3(0, 0, 1) : glm::normalize(heading);
 }
 
+// The high view: a little further back and 4.5 m higher, about 45 degrees down onto the cart.
+float VehicleCamera::view_distance() const { return high_view ? distance * 1.2f : distance; }
+float VehicleCamera::view_height() const { return high_view ? height + 4.5f : height; }
+
 glm::vec3 VehicleCamera::desired_position() const {
   if (!target) return object().position();
-  return target->object().position() - flat_heading() * distance + glm::vec3(0, height, 0);
+  return target->object().position() - flat_heading() * view_distance() + glm::vec3(0, view_height(), 0);
 }
 
 glm::vec3 VehicleCamera::look_point() const {
@@ -33,7 +37,7 @@ glm::vec3 VehicleCamera::look_point() const {
 void VehicleCamera::keep_in_view(const VehicleController& followed) {
   auto* physics = world().service<engine::Physics>();
   if (!physics || clearance <= 0.0f) return;
-  const glm::vec3 pivot = followed.object().position() + glm::vec3(0.0f, height * 0.5f, 0.0f);
+  const glm::vec3 pivot = followed.object().position() + glm::vec3(0.0f, view_height() * 0.5f, 0.0f);
   const glm::vec3 to_camera = object().position() - pivot;
   const float length = glm::length(to_camera);
   if (length < 1e-3f) return;

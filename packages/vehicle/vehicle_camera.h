@@ -26,6 +26,9 @@ class VehicleCamera : public engine::Component {
   // [m] the room kept between the camera and a wall, pillar or door between it and the cart; 0 or less lets
   // the camera pass through them.
   float clearance = 0.35f;
+  // Not a scene field: the player's camera choice. The high view stands further back and well above the
+  // cart, looking down on it, so more of the way ahead shows over the cart.
+  bool high_view = false;
 
   void set_target(VehicleController* vehicle);
 
@@ -37,6 +40,8 @@ class VehicleCamera : public engine::Component {
 
  private:
   glm::vec3 flat_heading() const;
+  float view_distance() const;  // distance and height of the chosen view
+  float view_height() const;
   // Pulls the camera in towards the cart when something solid stands between them.
   void keep_in_view(const VehicleController& followed);
   engine::Ref<VehicleController> snapped_to_;  // the target the camera last jumped to

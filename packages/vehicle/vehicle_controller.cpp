@@ -63,8 +63,8 @@ VehicleController::Drive VehicleController::gather_input() const {
   Drive d;
   d.throttle = std::clamp(
       in.axis("throttle") + script_throttle_ + held(throttle_pressed_) - held(reverse_pressed_), -1.0f, 1.0f);
-  d.steer =
-      std::clamp(in.axis("steer") + script_steer_ + held(right_pressed_) - held(left_pressed_), -1.0f, 1.0f);
+  const float player_steer = in.axis("steer") + held(right_pressed_) - held(left_pressed_);
+  d.steer = std::clamp(player_steer * steer_sensitivity + script_steer_, -1.0f, 1.0f);
   d.brake = std::clamp(std::max(in.axis("brake"), 0.0f) + script_brake_ + held(brake_pressed_), 0.0f, 1.0f);
   d.handbrake = handbrake_ || in.key(engine::Key::Space);
   return d;
@@ -110,7 +110,7 @@ void VehicleController::on_physics_step() {
   // It returns to the centre faster than it leaves it, so a released key stops the turn promptly.
   const float wanted = in.steer * lock;
   const bool returning = std::abs(wanted) < std::abs(wheel_angle_) || wanted * wheel_angle_ < 0.0f;
-  const float rate = returning ? steer_return_speed : steer_speed;
+  const float rate = returning ? steer_return_speed : steer_speed * std::clamp(steer_sensitivity, 0.1f, 4.0f);
   const float step =
       rate > 0.0f ? rate * lock * static_cast<float>(world().clock().physics_step_seconds()) : 2 * lock;
   wheel_angle_ = approach(std::clamp(wheel_angle_, -lock, lock), wanted, step);

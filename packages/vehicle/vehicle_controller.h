@@ -59,6 +59,9 @@ class VehicleController : public engine::Component {
   float ground_probe = 0.5f;  // [m] height above the object's origin where the ground ray starts
   float ground_distance = 0.3f;  // [m] ground further than ride_height + this below the origin is air
   bool controls_enabled = true;
+  // Not a scene field: the player's steering sensitivity (0.5..1.5). It scales the player's steering input
+  // (keys, stick, on-screen buttons; not set_input) and how fast the wheel turns towards it.
+  float steer_sensitivity = 1.0f;
   bool keep_upright = true;
 
   // Scripts and the autopilot. throttle -1..1, steer -1..1, brake 0..1.

@@ -21,7 +21,7 @@ TEST(InputScript, RejectsBadStepsNamingTheFileAndStep) {
   const Case cases[] = {
       {R"({"press": "x"})", "script.json: /: expected an array"},
       {R"([{"frame": 1, "press": 5}])", "script.json: /0: \"press\" expects an object path"},
-      {R"([{"frame": 1, "key_down": "Q"}])", "script.json: /0: \"key_down\" expects a key name"},
+      {R"([{"frame": 1, "key_down": "F13"}])", "script.json: /0: \"key_down\" expects a key name"},
       {R"([{"frame": 1}])", "script.json: /0: each step takes exactly one action"},
       {R"([{"frame": 1, "back": true, "press": "a"}])", "each step takes exactly one action"},
       {R"([{"frame": 1, "time": 2, "back": true}])", "script.json: /0: give at most one of"},

@@ -174,3 +174,33 @@ TEST(AudioSourceWithoutSystem, CountsPlaysSoBehaviourTestsNeedNoAudio) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The player's sound settings act through the master controls: every playing voice follows them at the
+// frame's end, a looping one as well as one started after the change.
+TEST_F(AudioSourceTest, MasterVolumeAndMuteReachEveryPlayingVoice) {
+  auto gain_of = [this](const std::string& clip) {
+    for (const auto& [id, voice] : audio->voices())
+      if (voice.clip == clip) return voice.gain;
+    return -1.0f;
+  };
+  SoundEmitter& hum = source("engine_hum", true, true);
+  hum.volume = 0.5f;
+  system->set_master_volume(0.4f);
+  world.tick(1.0 / 60.0);
+  EXPECT_FLOAT_EQ(gain_of("engine_hum"), 0.2f);
+  system->set_master_mute(true);
+  world.tick(1.0 / 60.0);
+  EXPECT_FLOAT_EQ(gain_of("engine_hum"), 0.0f);
+  source("level_won", true);
+  EXPECT_EQ(gain_of("level_won"), 0.0f) << "a sound started while muted starts silent";
+  system->set_master_mute(false);
+  world.tick(1.0 / 60.0);
+  EXPECT_FLOAT_EQ(gain_of("level_won"), 0.4f);
+  EXPECT_FLOAT_EQ(gain_of("engine_hum"), 0.2f);
+}
+
+}  // namespace
+}  // namespace engine

@@ -35,6 +35,21 @@ TEST(VehicleCamera, JumpsBehindANewTargetAndLooksAtIt) {
   EXPECT_GT(w.camera->object().forward().x, 0.8f) << "looks along the cart's heading";
 }
 
+TEST(VehicleCamera, TheHighViewStandsFurtherBackAndLooksDownMore) {
+  float pitch[2];
+  float back[2];
+  for (int high = 0; high < 2; ++high) {
+    CameraWorld w;
+    w.camera->high_view = high == 1;
+    w.camera->set_target(w.controller);
+    w.run(CartWorld::kFrame);
+    pitch[high] = -w.camera->object().forward().y;
+    back[high] = w.position().z - w.at().z;
+  }
+  EXPECT_GT(pitch[1], pitch[0] + 0.2f) << "looks down onto the cart";
+  EXPECT_GT(back[1], back[0]);
+}
+
 TEST(VehicleCamera, FollowsADrivingCartSmoothlyAndSettlesBehindIt) {
   CameraWorld w;
   w.camera->set_target(w.controller);

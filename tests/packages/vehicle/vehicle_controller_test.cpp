@@ -60,6 +60,40 @@ TEST(VehicleController, ReversePedalWhileRollingForwardBrakesFirst) {
   EXPECT_LT(w.controller->forward_speed(), 10.0f);
 }
 
+// The player's sensitivity scales a held key's ease-in and a half-pushed stick's lock; a script steers as
+// told.
+TEST(VehicleController, SteeringSensitivityScalesThePlayersSteeringOnly) {
+  struct Row {
+    float sensitivity;
+    bool key;     // the D key held, else a stick half right
+    float wheel;  // [deg] after 3 physics steps
+  } rows[] = {
+      {1.0f, true, 3 * 6.0f * 30.0f * 0.02f},
+      {0.5f, true, 3 * 3.0f * 30.0f * 0.02f},
+      {1.5f, true, 3 * 9.0f * 30.0f * 0.02f},
+      {0.5f, false, 7.5f},
+      {1.5f, false, 22.5f},
+  };
+  for (const Row& row : rows) {
+    CartWorld w;
+    w.controller->steer_sensitivity = row.sensitivity;
+    if (row.key) {
+      w.world.input().set_typed_key(engine::Key::D, true);
+      w.run(3 * 0.02);
+    } else {
+      w.world.input().set_axis("steer", 0.5f);
+      w.run(1.0);
+    }
+    EXPECT_NEAR(w.controller->wheel_angle(), row.wheel, 0.01f)
+        << row.sensitivity << (row.key ? " key" : " stick");
+  }
+  CartWorld w;
+  w.controller->steer_sensitivity = 0.5f;
+  w.controller->set_input(0, 1, 0);
+  w.run(1.0);
+  EXPECT_EQ(w.controller->wheel_angle(), 30.0f) << "the autopilot's full lock stays full";
+}
+
 TEST(VehicleController, SteeringTurnsTheCartToThatSideAndOnlyWhileItRolls) {
   for (float steer : {1.0f, -1.0f}) {
     CartWorld w;
