@@ -59,7 +59,12 @@ void paint_markers(ImDrawList& list, InterfaceFonts fonts, glm::vec2 scale, cons
     // The plate sits beyond the arrow's base, on the screen side, and never leaves the screen.
     const float reach = std::abs(dir.x) * box.x * 0.5f + std::abs(dir.y) * box.y * 0.5f;  // half the plate along dir
     glm::vec2 centre = base - dir * (reach + 8.0f);
-    if (p.on_screen) centre = base - glm::vec2(0.0f, box.y * 0.5f + 6.0f);
+    if (p.on_screen) {
+      centre = base - glm::vec2(0.0f, box.y * 0.5f + 6.0f);
+      // Above an arrow held down at the top bar the plate would sit under the leg's instruction: below the
+      // tip it is clear, and the place it points at is above.
+      if (centre.y - box.y * 0.5f < kTopBand) centre = tip + glm::vec2(0.0f, box.y * 0.5f + 6.0f);
+    }
     centre = glm::clamp(centre, box * 0.5f + glm::vec2(8.0f), engine::interface_screen() - box * 0.5f - glm::vec2(8.0f));
     list.AddRectFilled(px(centre - box * 0.5f), px(centre + box * 0.5f), ink, 8.0f * scale.y);
     list.AddText(font, size, ImVec2(std::round((centre.x) * scale.x - extent.x * 0.5f), std::round((centre.y - kLabelSize * 0.5f) * scale.y)),
