@@ -41,6 +41,8 @@ std::string quoted(const std::string& s) {
 }
 
 struct WindowRun {
+  WindowRun(std::string n, std::vector<std::string> a, json s)
+      : name(std::move(n)), args(std::move(a)), script(std::move(s)) {}
   std::string name;
   std::vector<std::string> args;
   json script;
@@ -238,7 +240,7 @@ std::vector<Screen> screens() {
        {{"the disc's orange fill", {580, 540, 700, 650}, &orange, 0.08},
         {"the disc's dark rest", {580, 540, 700, 650}, &dark, 0.15},
         hud_timer}},
-      {"shopper", "complete", {dialog, {"next", {560, 385, 960, 460}, &blue, 0.2}}},
+      {"shopper", "complete", {dialog, {"next", {320, 385, 520, 440}, &blue, 0.5}}},
       {"hit",
        "alert",
        {{"the red alert strip", {380, 205, 780, 255}, &red, 0.5},
