@@ -129,7 +129,7 @@ std::vector<WindowRun> runs() {
        json::array({wait("Canvas/MissionBox/OkBtn"),
                     press("Canvas/MissionBox/OkBtn"),
                     {{"after", 0.1}, {"drive", {{"throttle", 1}, {"steer", 0.2}, {"seconds", 6}}}},
-                    wait("Canvas/AlertDg"),
+                    {{"wait_active", "Canvas/AlertDg"}, {"timeout", 20}},
                     shot("alert", 0.0),
                     {{"end", true}}})},
       {"template",
