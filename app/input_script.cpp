@@ -1,6 +1,7 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -10,8 +11,18 @@
 namespace app {
 
 namespace {
-const char* const kActions[] = {"press", "key_down", "key_up", "back", "axis", "pointer_down", "pointer_up",
-                                "drive", "wait_active", "end"};
+const char* const kActions[] = {"press",      "key_down", "key_up",      "back", "axis",      "pointer_down",
+                                "pointer_up", "drive",    "wait_active", "end",  "screenshot"};
+
+// A screenshot step names a PNG beside the script: a plain file name, so a script cannot write elsewhere.
+bool plain_png_name(const std::string& name) {
+  if (name.size() < 5 || name.size() > 100 || name.compare(name.size() - 4, 4, ".png") != 0 || name[0] == '.')
+    return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
+  });
+}
 
 std::string check_action(const nlohmann::json& step) {
   int actions = 0;
@@ -30,6 +41,10 @@ std::string check_action(const nlohmann::json& step) {
     }
     if (key == "back" && value != true) return "\"back\" expects true";
     if (key == "end" && value != true) return "\"end\" expects true";
+    if (key == "screenshot" && !(value.is_string() && plain_png_name(value.get<std::string>())))
+      return "\"screenshot\" expects a file name ending in .png (letters, digits, '_', '-', '.'), written "
+             "beside "
+             "the script";
     if (key == "wait_active" && !value.is_string()) return "\"wait_active\" expects an object path";
     if (key == "drive") {
       if (!value.is_object()) return "\"drive\" expects {\"throttle\": t, \"steer\": s, \"seconds\": d}";
@@ -65,6 +80,7 @@ std::optional<InputScript> InputScript::parse(const nlohmann::json& doc, const s
     return std::nullopt;
   }
   InputScript script;
+  script.dir_ = std::filesystem::path(file).parent_path().string();
   for (std::size_t i = 0; i < doc.size(); ++i) {
     const auto& s = doc[i];
     std::string where = file + ": /" + std::to_string(i);
@@ -151,6 +167,12 @@ void InputScript::apply(engine::World& world, std::uint64_t frame, double real_t
       input.press_back();
     } else if (a.contains("end")) {
       ended_ = true;
+    } else if (a.contains("screenshot")) {
+      // The picture is of this frame as these steps leave it: later steps wait for the next frame.
+      screenshots_.push_back((std::filesystem::path(dir_) / a["screenshot"].get<std::string>()).string());
+      previous_done_ = real_time;
+      ++next_;
+      return;
     } else if (a.contains("axis")) {
       for (auto& [name, value] : a["axis"].items()) input.set_axis(name, value.get<float>());
     } else if (a.contains("drive")) {

@@ -8,15 +8,19 @@
 //    {"after": 1, "drive": {"throttle": 1, "steer": -0.5, "seconds": 2}},  drive input for a while
 //    {"wait_active": "Canvas/CompleteDg", "timeout": 60},     hold later steps until the object is active
 //    {"frame": 400, "pointer_down": [640, 360]}, {"frame": 410, "pointer_up": [640, 360]},
-//    {"after": 0.5, "end": true}]                              end the run after this frame (its report is kept)
+//    {"after": 0.5, "screenshot": "briefing.png"},             a window run saves this frame beside the
+//    script;
+//                                                              the steps after it start with the next frame
+//    {"after": 0.5, "end": true}]                              end the run after this frame (its report is
+//    kept)
 // A wait that times out (real seconds, default 120) logs a line and lets the script go on. Key steps reach
 // the menu focus and the key bindings of assets/config/keys.json as a window's keys do, headless too.
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 class World;
@@ -37,6 +41,9 @@ class InputScript {
   bool finished() const { return next_ >= steps_.size(); }
   // True once an "end" step ran: the run stops after the current frame.
   bool ended() const { return ended_; }
+  // The screenshots due since the last call (paths beside the script file), for the window to save after it
+  // draws this frame. Runs without a window take none.
+  std::vector<std::string> take_screenshots() { return std::exchange(screenshots_, {}); }
   // True once a wait_active step timed out.
   bool timed_out() const { return timed_out_; }
 
@@ -55,6 +62,8 @@ class InputScript {
   bool timed_out_ = false;
   bool ended_ = false;
   std::optional<double> drive_release_;
+  std::string dir_;  // of the script file
+  std::vector<std::string> screenshots_;
 };
 
 }  // namespace app

@@ -578,6 +578,21 @@ def ambience():
     ] + zones}
 
 
+def play_sounds():
+    # The sounds that carry the play: engine note, parking fill tone, the clock's last ten seconds, hits.
+    def source(name, clip, volume, loop=False, autoplay=False):
+        return {"name": name, "components": [{"type": "SoundEmitter", "clip": clip, "loop": loop,
+                                              "autoplay": autoplay, "volume": volume}]}
+    return {"name": "PlaySounds",
+            "components": [{"type": "PlaySounds", "engineNote": "PlaySounds/EngineNote",
+                            "parkingTone": "PlaySounds/ParkingTone", "countdownTick": "PlaySounds/CountdownTick",
+                            "hitSound": "PlaySounds/HitSound"}],
+            "children": [source("EngineNote", "engine_hum", 0.25, loop=True, autoplay=True),
+                         source("ParkingTone", "parking_fill", 0.45, loop=True),
+                         source("CountdownTick", "countdown_tick", 0.8),
+                         source("HitSound", "shopper_hit", 0.9)]}
+
+
 def passengers():
     figures = []
     for i, (x, z) in enumerate([(-14.5, 69), (-13, 69.5)]):
@@ -876,6 +891,7 @@ def scene():
         traffic(),
         {"name": "Entrances", "children": gates_and_doors()},
         ambience(),
+        play_sounds(),
         passengers(),
         carts(),
         {"name": "Levels", "children": [{"prefab": "levels/main/level_%02d.json" % (i + 1)} for i in range(len(LEVELS))]},

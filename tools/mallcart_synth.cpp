@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/audio/synth.h"
 #include "engine/audio/wav.h"
+#include "game/core/game_sounds.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mallcart_synth: %s: %s\n", out.string().c_str(), ec.message().c_str());
     return 1;
   }
-  for (const engine::SynthSound& sound : engine::synth_catalogue()) {
+  for (const game::GameSound& sound : game::sound_catalogue()) {
     const std::string path = (out / (sound.name + ".wav")).string();
-    const std::string error = engine::write_wav_file(path, engine::synthesize(sound.name));
+    const std::string error = engine::write_wav_file(path, game::synthesize_sound(sound.name));
     if (!error.empty()) {
       std::fprintf(stderr, "mallcart_synth: %s\n", error.c_str());
       return 1;

@@ -116,6 +116,9 @@ int run_window(GameRuntime& runtime) {
     if (autopilot) autopilot->after_frame(world);
     const FrameOverlay overlay{keys->held(), ads, focus->focused()};
     window.render(world, overlay);
+    if (script)
+      for (const std::string& path : script->take_screenshots())
+        if (!window.screenshot(path, error)) world.log(error);
     if (events.screenshot) {
       const std::string path = screenshot_path(o);
       if (window.screenshot(path, error)) {

@@ -27,6 +27,11 @@ class AudioBackend {
   virtual VoiceId play(std::string_view clip, float gain, bool loop) = 0;
   virtual void stop(VoiceId voice) = 0;
   virtual void set_gain(VoiceId voice, float gain) = 0;
+  // Playback rate of `voice` (clamped to kMinPitch..kMaxPitch): 2 sounds an octave higher. Made for looping
+  // voices such as an engine note; a one-shot keeps the length it started with.
+  virtual void set_pitch(VoiceId voice, float rate) = 0;
+  static constexpr float kMinPitch = 0.25f;
+  static constexpr float kMaxPitch = 4.0f;
   virtual bool is_playing(VoiceId voice) const = 0;
 
   // Called once per frame with the real (unscaled) frame time: sound keeps playing while the game is paused.

@@ -13,6 +13,7 @@ void register_audio_components(ComponentRegistry& r) {
       .field("loop", &SoundEmitter::loop)
       .field("mute", &SoundEmitter::mute)
       .field("volume", &SoundEmitter::volume)
+      .field("pitch", &SoundEmitter::pitch)
       .field("spatial", &SoundEmitter::spatial)
       .field("full_distance", &SoundEmitter::full_distance)
       .field("silent_distance", &SoundEmitter::silent_distance)

@@ -5,7 +5,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/audio/silent_audio_backend.h"
@@ -43,14 +46,53 @@ void release_sdl_audio() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
+// A voice played at another rate. The mixer has no rate of its own, so a channel effect replaces the
+// channel's samples with the clip read at `rate` frames per output frame (linear interpolation). The effect
+// runs on the device thread: `rate` is the only field written while it is registered.
+struct PitchedVoice {
+  const Sint16* samples = nullptr;  // the chunk's converted data: device rate, S16, interleaved
+  std::size_t frames = 0;
+  int channels = 1;
+  bool loop = false;
+  double position = 0.0;  // frames into the clip; touched by the device thread only
+  std::atomic<float> rate{1.0f};
+};
+
+void pitch_effect(int, void* stream, int len, void* udata) {
+  auto& v = *static_cast<PitchedVoice*>(udata);
+  auto* out = static_cast<Sint16*>(stream);
+  const int ch = v.channels;
+  const std::size_t out_frames = static_cast<std::size_t>(len) / sizeof(Sint16) / static_cast<std::size_t>(ch);
+  const double rate = v.rate.load(std::memory_order_relaxed);
+  const double length = static_cast<double>(v.frames);
+  for (std::size_t f = 0; f < out_frames; ++f) {
+    if (v.position >= length) {
+      if (!v.loop || v.frames == 0) {
+        std::fill(out + f * ch, out + out_frames * ch, Sint16{0});
+        return;
+      }
+      v.position = std::fmod(v.position, length);
+    }
+    const auto i = static_cast<std::size_t>(v.position);
+    const std::size_t next = i + 1 < v.frames ? i + 1 : (v.loop ? 0 : i);
+    const double frac = v.position - static_cast<double>(i);
+    for (int c = 0; c < ch; ++c) {
+      const double a = v.samples[i * ch + c], b = v.samples[next * ch + c];
+      out[f * ch + c] = static_cast<Sint16>(std::lround(a + (b - a) * frac));
+    }
+    v.position += rate;
+  }
+}
+
 class SdlMixerBackend final : public AudioBackend {
  public:
-  SdlMixerBackend() : channel_voice_(kChannels, 0) {
+  SdlMixerBackend() : channel_voice_(kChannels, 0), loops_(kChannels, false) {
     Mix_AllocateChannels(kChannels);
     Mix_QuerySpec(&frequency_, &format_, &output_channels_);
   }
   ~SdlMixerBackend() override {
     Mix_HaltChannel(-1);
+    pitched_.clear();
     for (auto& [name, clip] : clips_) Mix_FreeChunk(clip.chunk);
     Mix_CloseAudio();
     release_sdl_audio();
@@ -91,23 +133,51 @@ class SdlMixerBackend final : public AudioBackend {
     Mix_Volume(ch, to_volume(gain));
     const VoiceId id = next_id_++;
     channel_voice_[static_cast<std::size_t>(ch)] = id;
+    loops_[static_cast<std::size_t>(ch)] = loop;
     return id;
   }
 
   void stop(VoiceId voice) override {
     if (const int ch = channel_of(voice); ch >= 0) {
-      Mix_HaltChannel(ch);
+      Mix_HaltChannel(ch);  // removes the channel's effects under the device lock
       channel_voice_[static_cast<std::size_t>(ch)] = 0;
     }
+    pitched_.erase(voice);
   }
 
   void set_gain(VoiceId voice, float gain) override {
     if (const int ch = channel_of(voice); ch >= 0) Mix_Volume(ch, to_volume(gain));
   }
 
+  void set_pitch(VoiceId voice, float rate) override {
+    const int ch = channel_of(voice);
+    if (ch < 0) return;
+    rate = std::clamp(rate, kMinPitch, kMaxPitch);
+    auto it = pitched_.find(voice);
+    if (it != pitched_.end()) {
+      it->second->rate.store(rate, std::memory_order_relaxed);
+      return;
+    }
+    if (rate == 1.0f || format_ != AUDIO_S16SYS || output_channels_ < 1) return;
+    const Mix_Chunk* chunk = Mix_GetChunk(ch);
+    if (!chunk) return;
+    auto pitched = std::make_unique<PitchedVoice>();
+    pitched->samples = reinterpret_cast<const Sint16*>(chunk->abuf);
+    pitched->channels = output_channels_;
+    pitched->frames = chunk->alen / sizeof(Sint16) / static_cast<std::size_t>(output_channels_);
+    pitched->loop = loops_[static_cast<std::size_t>(ch)];
+    pitched->rate.store(rate);
+    // Removed by the mixer when the channel halts or ends; the state is freed after that (update, stop).
+    if (Mix_RegisterEffect(ch, pitch_effect, nullptr, pitched.get()) == 0) return;
+    pitched_.emplace(voice, std::move(pitched));
+  }
+
   bool is_playing(VoiceId voice) const override { return channel_of(voice) >= 0; }
 
-  void update(double) override {}  // the device plays on its own thread
+  // The device plays on its own thread; this only frees the rate state of voices that ended.
+  void update(double) override {
+    std::erase_if(pitched_, [&](const auto& entry) { return channel_of(entry.first) < 0; });
+  }
 
  private:
   struct Clip {
@@ -127,6 +197,8 @@ class SdlMixerBackend final : public AudioBackend {
 
   std::map<std::string, Clip, std::less<>> clips_;
   std::vector<VoiceId> channel_voice_;
+  std::vector<bool> loops_;  // by channel: whether its voice loops
+  std::map<VoiceId, std::unique_ptr<PitchedVoice>> pitched_;
   VoiceId next_id_ = 1;
   int frequency_ = 0;
   Uint16 format_ = 0;

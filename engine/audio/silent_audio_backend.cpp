@@ -28,15 +28,15 @@ VoiceId SilentAudioBackend::play(std::string_view clip, float gain, bool loop) {
   if (!has_clip(clip)) return 0;
   const VoiceId id = next_id_++;
   gain = std::clamp(gain, 0.0f, 1.0f);
-  voices_[id] = Voice{std::string(clip), gain, loop, 0.0};
-  record({EventKind::Play, id, std::string(clip), gain, loop});
+  voices_[id] = Voice{std::string(clip), gain, loop, 0.0, 1.0f};
+  record({EventKind::Play, id, std::string(clip), gain, loop, 1.0f});
   return id;
 }
 
 void SilentAudioBackend::stop(VoiceId voice) {
   auto it = voices_.find(voice);
   if (it == voices_.end()) return;
-  record({EventKind::Stop, voice, it->second.clip, it->second.gain, it->second.loop});
+  record({EventKind::Stop, voice, it->second.clip, it->second.gain, it->second.loop, it->second.pitch});
   voices_.erase(it);
 }
 
@@ -46,7 +46,16 @@ void SilentAudioBackend::set_gain(VoiceId voice, float gain) {
   gain = std::clamp(gain, 0.0f, 1.0f);
   if (it->second.gain == gain) return;
   it->second.gain = gain;
-  record({EventKind::Gain, voice, it->second.clip, gain, it->second.loop});
+  record({EventKind::Gain, voice, it->second.clip, gain, it->second.loop, it->second.pitch});
+}
+
+void SilentAudioBackend::set_pitch(VoiceId voice, float rate) {
+  auto it = voices_.find(voice);
+  if (it == voices_.end()) return;
+  rate = std::clamp(rate, kMinPitch, kMaxPitch);
+  if (it->second.pitch == rate) return;
+  it->second.pitch = rate;
+  record({EventKind::Pitch, voice, it->second.clip, it->second.gain, it->second.loop, rate});
 }
 
 bool SilentAudioBackend::is_playing(VoiceId voice) const { return voices_.find(voice) != voices_.end(); }

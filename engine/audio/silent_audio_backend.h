@@ -12,7 +12,7 @@ namespace engine {
 
 class SilentAudioBackend final : public AudioBackend {
  public:
-  enum class EventKind { Play, Stop, Gain };
+  enum class EventKind { Play, Stop, Gain, Pitch };
   // The calls that changed a voice, in order; what tests read. Headless sessions run for hours with a click
   // per typed letter, so only the latest kEventHistory are kept.
   struct Event {
@@ -21,12 +21,14 @@ class SilentAudioBackend final : public AudioBackend {
     std::string clip;
     float gain;
     bool loop;
+    float pitch;
   };
   struct Voice {
     std::string clip;
     float gain = 1.0f;
     bool loop = false;
     double elapsed = 0.0;  // seconds since play
+    float pitch = 1.0f;
   };
 
   std::string_view backend_name() const override { return "silent"; }
@@ -39,6 +41,7 @@ class SilentAudioBackend final : public AudioBackend {
   VoiceId play(std::string_view clip, float gain, bool loop) override;
   void stop(VoiceId voice) override;
   void set_gain(VoiceId voice, float gain) override;
+  void set_pitch(VoiceId voice, float rate) override;
   bool is_playing(VoiceId voice) const override;
   void update(double real_dt) override;
 

@@ -42,7 +42,12 @@ void SoundEmitter::play() {
   AudioBackend& backend = sys->backend();
   if (voice_) backend.stop(voice_);
   voice_ = backend.play(clip, effective_gain(), loop);
-  if (!voice_) world().log("SoundEmitter: no clip \"" + clip + "\" for " + object().path());
+  sent_pitch_ = 1.0f;
+  if (!voice_) {
+    world().log("SoundEmitter: no clip \"" + clip + "\" for " + object().path());
+    return;
+  }
+  send_pitch(backend);
 }
 
 void SoundEmitter::play_once(const std::string& clip_name, float volume_scale) {
@@ -85,13 +90,22 @@ void SoundEmitter::apply(AudioSystem& sys) {
   volume = std::clamp(volume, 0.0f, 1.0f);
   const float gain = effective_gain();
   if (voice_) {
-    if (backend.is_playing(voice_))
+    if (backend.is_playing(voice_)) {
       backend.set_gain(voice_, gain);
-    else
+      send_pitch(backend);
+    } else {
       voice_ = 0;
+    }
   }
   std::erase_if(one_shots_, [&](const OneShot& s) { return !backend.is_playing(s.voice); });
   for (const OneShot& s : one_shots_) backend.set_gain(s.voice, std::min(1.0f, gain * s.scale));
+}
+
+void SoundEmitter::send_pitch(AudioBackend& backend) {
+  pitch = std::clamp(pitch, AudioBackend::kMinPitch, AudioBackend::kMaxPitch);
+  if (pitch == sent_pitch_) return;
+  backend.set_pitch(voice_, pitch);
+  sent_pitch_ = pitch;
 }
 
 void SoundEmitter::stop_all() {

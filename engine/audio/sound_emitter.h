@@ -22,6 +22,7 @@ class SoundEmitter : public Component {
   bool loop = false;
   bool mute = false;
   float volume = 1.0f;            // 0..1; values outside are clamped when applied
+  float pitch = 1.0f;             // playback rate of the main sound, 0.25..4 (2 = an octave up)
   float spatial = 0.0f;           // 0 = flat, 1 = fully attenuated by distance to the listener
   float full_distance = 1.0f;     // metres: full volume up to here
   float silent_distance = 40.0f;  // metres: silent from here (linear in between)
@@ -59,9 +60,11 @@ class SoundEmitter : public Component {
   };
   AudioSystem* system() const;
   bool can_play();
+  void send_pitch(AudioBackend& backend);
   void stop_all();
 
   VoiceId voice_ = 0;
+  float sent_pitch_ = 1.0f;  // the rate the backend has for voice_
   std::vector<OneShot> one_shots_;
   int play_count_ = 0;
   bool registered_ = false;

@@ -1,73 +1,46 @@
 #include "engine/audio/synth.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
-#include <functional>
 
 namespace engine {
-namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRate = kSynthSampleRate;
-constexpr int kRest = 1000;  // a silent step in a melody
+double SynthNoise::next() {
+  state_ ^= state_ << 13;
+  state_ ^= state_ >> 17;
+  state_ ^= state_ << 5;
+  return static_cast<double>(state_) / 2147483648.0 - 1.0;
+}
 
-// xorshift32: the same sequence on every platform, unlike the standard distributions.
-class Noise {
- public:
-  explicit Noise(std::uint32_t seed) : state_(seed ? seed : 0x9e3779b9u) {}
-  double next() {  // uniform in [-1, 1)
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return static_cast<double>(state_) / 2147483648.0 - 1.0;
-  }
+SynthLowPass::SynthLowPass(double cutoff) : a_(1.0 - std::exp(-2.0 * kSynthPi * cutoff / kSynthSampleRate)) {}
 
- private:
-  std::uint32_t state_;
-};
+SynthBuffer synth_buffer(double seconds) {
+  return SynthBuffer(static_cast<std::size_t>(std::lround(seconds * kSynthSampleRate)), 0.0);
+}
 
-// One-pole low-pass; `cutoff` in Hz.
-class LowPass {
- public:
-  explicit LowPass(double cutoff) : a_(1.0 - std::exp(-2.0 * kPi * cutoff / kRate)) {}
-  double operator()(double x) { return y_ += a_ * (x - y_); }
-
- private:
-  double a_;
-  double y_ = 0.0;
-};
-
-using Buffer = std::vector<double>;
-
-Buffer make(double seconds) { return Buffer(static_cast<std::size_t>(std::lround(seconds * kRate)), 0.0); }
-double t_of(std::size_t i) { return static_cast<double>(i) / kRate; }
 double note_hz(int semitones_from_a4) { return 440.0 * std::pow(2.0, semitones_from_a4 / 12.0); }
 
-double square(double phase, double duty) { return std::fmod(phase, 1.0) < duty ? 1.0 : -1.0; }
-double triangle(double phase) {
+double square_wave(double phase, double duty) { return std::fmod(phase, 1.0) < duty ? 1.0 : -1.0; }
+
+double triangle_wave(double phase) {
   const double p = std::fmod(phase, 1.0);
   return p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p;
 }
 
-// Adds a note at `start` lasting `length` seconds: 5 ms attack, exponential decay, a 10 ms release that
-// ends exactly at start + length (so notes inside a loop never spill across the seam).
-void add_note(Buffer& b, double start, double length, double hz, double amp, double decay,
+void add_note(SynthBuffer& b, double start, double length, double hz, double amp, double decay,
               const std::function<double(double)>& wave) {
-  const auto first = static_cast<std::size_t>(std::lround(start * kRate));
-  const auto count = static_cast<std::size_t>(std::lround(length * kRate));
+  const auto first = static_cast<std::size_t>(std::lround(start * kSynthSampleRate));
+  const auto count = static_cast<std::size_t>(std::lround(length * kSynthSampleRate));
   for (std::size_t k = 0; k < count && first + k < b.size(); ++k) {
-    const double t = t_of(k);
+    const double t = synth_time(k);
     double env = std::min(1.0, t / 0.005) * std::exp(-t * decay);
     env *= std::min(1.0, (length - t) / 0.010);
     b[first + k] += amp * env * wave(hz * t);
   }
 }
 
-// Blends the last `fade` seconds of `b` into its start and drops them, so the clip repeats seamlessly.
-void fold_loop(Buffer& b, double fade) {
-  const auto n = static_cast<std::size_t>(std::lround(fade * kRate));
+void fold_loop(SynthBuffer& b, double fade) {
+  const auto n = std::min(b.size(), static_cast<std::size_t>(std::lround(fade * kSynthSampleRate)));
   const std::size_t keep = b.size() - n;
   for (std::size_t k = 0; k < n; ++k) {
     const double w = static_cast<double>(k) / static_cast<double>(n);
@@ -76,16 +49,16 @@ void fold_loop(Buffer& b, double fade) {
   b.resize(keep);
 }
 
-void fade_edges(Buffer& b, double fade_in, double fade_out) {
+void fade_edges(SynthBuffer& b, double fade_in, double fade_out) {
   const double n = static_cast<double>(b.size());
   for (std::size_t i = 0; i < b.size(); ++i) {
-    const double t = t_of(i);
-    const double rest = (n - 1.0 - static_cast<double>(i)) / kRate;
+    const double t = synth_time(i);
+    const double rest = (n - 1.0 - static_cast<double>(i)) / kSynthSampleRate;
     b[i] *= std::min({1.0, fade_in > 0 ? t / fade_in : 1.0, fade_out > 0 ? rest / fade_out : 1.0});
   }
 }
 
-PcmClip to_pcm(const Buffer& b, double peak) {
+PcmClip to_pcm(const SynthBuffer& b, double peak) {
   double max_abs = 0.0;
   for (double v : b) max_abs = std::max(max_abs, std::abs(v));
   const double scale = max_abs > 0.0 ? peak / max_abs : 0.0;
@@ -96,190 +69,6 @@ PcmClip to_pcm(const Buffer& b, double peak) {
   for (double v : b)
     clip.samples.push_back(static_cast<std::int16_t>(std::lround(std::clamp(v * scale, -1.0, 1.0) * 32767.0)));
   return clip;
-}
-
-// A 55 Hz engine with harmonics and a 6 Hz throb; every component has a whole number of cycles in 2 s.
-Buffer engine_hum() {
-  Buffer b = make(2.0);
-  const std::array<std::pair<double, double>, 5> partials{{{55, 1.0}, {110, 0.6}, {165, 0.35}, {220, 0.2}, {330, 0.1}}};
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    const double t = t_of(i);
-    double v = 0.0;
-    double phase = 0.0;
-    for (auto [hz, amp] : partials) {
-      v += amp * std::sin(2.0 * kPi * hz * t + phase);
-      phase += 1.3;
-    }
-    b[i] = v * (0.8 + 0.2 * std::sin(2.0 * kPi * 6.0 * t));
-  }
-  return b;
-}
-
-Buffer click(double seconds, double hz, double decay, std::uint32_t seed) {
-  Buffer b = make(seconds);
-  Noise noise(seed);
-  LowPass lp(5000);
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    const double t = t_of(i);
-    b[i] = std::exp(-t * decay) * (0.6 * lp(noise.next()) + 0.5 * std::sin(2.0 * kPi * hz * t));
-  }
-  fade_edges(b, 0.0005, 0.002);
-  return b;
-}
-
-auto bell = [](double phase) { return std::sin(2.0 * kPi * phase) + 0.3 * std::sin(4.0 * kPi * phase); };
-
-Buffer parking_chime() {
-  Buffer b = make(0.8);
-  add_note(b, 0.0, 0.8, note_hz(7), 0.7, 4.0, bell);    // E5
-  add_note(b, 0.18, 0.62, note_hz(12), 0.8, 4.0, bell);  // A5
-  return b;
-}
-
-Buffer coins() {
-  Buffer b = make(0.6);
-  const std::array<int, 4> steps{14, 19, 14, 19};  // B5 E6 B5 E6
-  for (std::size_t k = 0; k < steps.size(); ++k)
-    add_note(b, 0.07 * static_cast<double>(k), 0.6 - 0.07 * static_cast<double>(k), note_hz(steps[k]), 0.5, 9.0,
-             [](double p) { return square(p, 0.5) * 0.5 + std::sin(2.0 * kPi * p); });
-  return b;
-}
-
-Buffer crash() {
-  Buffer b = make(0.9);
-  Noise noise(0xc0ffee01u);
-  LowPass body(1800);
-  LowPass thump_lp(120);
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    const double t = t_of(i);
-    const double crunch = body(noise.next()) * std::exp(-t * 6.0);
-    const double thump = std::sin(2.0 * kPi * 60.0 * t) * std::exp(-t * 12.0);
-    b[i] = 1.5 * crunch + 0.8 * thump + 0.3 * thump_lp(noise.next()) * std::exp(-t * 3.0);
-  }
-  fade_edges(b, 0.001, 0.05);
-  return b;
-}
-
-// Mall murmur: band-limited noise voices whose loudness swells slowly, folded into a 6 s loop.
-Buffer ambience() {
-  const double fade = 0.5;
-  Buffer b = make(6.0 + fade);
-  Noise noise(0xa3b1e5c7u);
-  const std::array<double, 4> bands{250, 420, 600, 900};
-  for (std::size_t v = 0; v < bands.size(); ++v) {
-    LowPass low(bands[v]);
-    LowPass high(bands[v] * 0.5);
-    const double swell_hz = 0.21 + 0.13 * static_cast<double>(v);
-    const double swell_phase = 1.7 * static_cast<double>(v);
-    for (std::size_t i = 0; i < b.size(); ++i) {
-      const double x = noise.next();
-      const double band = low(x) - high(x);
-      const double swell = 0.55 + 0.45 * std::sin(2.0 * kPi * swell_hz * t_of(i) + swell_phase);
-      b[i] += band * swell;
-    }
-  }
-  fold_loop(b, fade);
-  return b;
-}
-
-// Chiptune loop: a 25 % square melody over a triangle bass. Every note ends inside its step.
-Buffer music(double step, const std::vector<int>& melody, const std::vector<int>& bass) {
-  Buffer b = make(step * static_cast<double>(melody.size()));
-  for (std::size_t k = 0; k < melody.size(); ++k) {
-    if (melody[k] == kRest) continue;
-    add_note(b, step * static_cast<double>(k), step, note_hz(melody[k]), 0.35, 5.0,
-             [](double p) { return square(p, 0.25); });
-  }
-  const double bass_step = step * static_cast<double>(melody.size()) / static_cast<double>(bass.size());
-  for (std::size_t k = 0; k < bass.size(); ++k)
-    add_note(b, bass_step * static_cast<double>(k), bass_step, note_hz(bass[k]), 0.5, 2.0, triangle);
-  return b;
-}
-
-// Melodies in semitones from A4, 32 eighth notes at 120 bpm = one 8 s loop.
-Buffer menu_music() {
-  const std::vector<int> melody{3, kRest, 7, 10, 12, 10, 7, kRest, 5, kRest, 8, 12, 15, 12, 8, 5,
-                                3, kRest, 7, 10, 12, 15, 17, 15, 14, 12, 10, 7, 8, 7, 5, kRest};
-  const std::vector<int> bass{-21, -21, -14, -14, -16, -16, -19, -19,
-                              -21, -21, -14, -14, -16, -16, -14, -16};
-  return music(0.25, melody, bass);
-}
-
-// Busier gameplay loop: 40 steps of 0.2 s = 8 s.
-Buffer gameplay_music() {
-  const std::vector<int> melody{0, 4, 7, 4, 12, 7, 4, 7, 2, 5, 9, 5, 14, 9, 5, 9, 4, 7, 11, 7,
-                                16, 11, 7, 11, 5, 9, 12, 9, 17, 12, 9, 12, 7, 11, 14, 11, 19, kRest, 14, kRest};
-  const std::vector<int> bass{-24, -24, -22, -22, -20, -20, -19, -19, -17, -17};
-  return music(0.2, melody, bass);
-}
-
-// Door and gate motor: a saw-like whine rising a little in pitch, with soft start and stop.
-Buffer gate_motor() {
-  Buffer b = make(1.5);
-  Noise noise(0x6a7e0001u);
-  LowPass grit(700);
-  double phase = 0.0;
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    const double t = t_of(i);
-    phase += (90.0 + 20.0 * t / 1.5) / kRate;
-    double saw = 0.0;
-    for (int h = 1; h <= 6; ++h) saw += std::sin(2.0 * kPi * h * phase) / h;
-    b[i] = 0.7 * saw + 0.4 * grit(noise.next());
-  }
-  fade_edges(b, 0.12, 0.2);
-  return b;
-}
-
-Buffer jingle(const std::vector<int>& notes, double step, double length) {
-  Buffer b = make(length);
-  for (std::size_t k = 0; k < notes.size(); ++k) {
-    const double start = step * static_cast<double>(k);
-    add_note(b, start, length - start, note_hz(notes[k]), 0.5, 3.0, [](double p) {
-      return 0.6 * square(p, 0.5) + std::sin(2.0 * kPi * p);
-    });
-  }
-  return b;
-}
-
-struct Recipe {
-  SynthSound sound;
-  Buffer (*make)();
-  double peak;  // full scale = 1
-};
-
-const std::vector<Recipe>& recipes() {
-  static const std::vector<Recipe> list{
-      {{"engine_hum", 2.0, true}, engine_hum, 0.7},
-      {{"typing", 0.03, false}, [] { return click(0.03, 2200, 220, 0x7e1e0001u); }, 0.6},
-      {{"button_click", 0.05, false}, [] { return click(0.05, 1200, 120, 0xb0770001u); }, 0.7},
-      {{"parking_chime", 0.8, false}, parking_chime, 0.8},
-      {{"coins", 0.6, false}, coins, 0.8},
-      {{"crash", 0.9, false}, crash, 0.9},
-      {{"ambience", 6.0, true}, ambience, 0.5},
-      {{"menu_music", 8.0, true}, menu_music, 0.6},
-      {{"gameplay_music", 8.0, true}, gameplay_music, 0.6},
-      {{"gate_motor", 1.5, false}, gate_motor, 0.6},
-      {{"level_won", 1.2, false}, [] { return jingle({3, 7, 10, 15}, 0.12, 1.2); }, 0.8},
-      {{"level_lost", 1.2, false}, [] { return jingle({-2, -5, -9, -14}, 0.2, 1.2); }, 0.8},
-  };
-  return list;
-}
-
-}  // namespace
-
-const std::vector<SynthSound>& synth_catalogue() {
-  static const std::vector<SynthSound> list = [] {
-    std::vector<SynthSound> out;
-    for (const Recipe& r : recipes()) out.push_back(r.sound);
-    return out;
-  }();
-  return list;
-}
-
-PcmClip synthesize(std::string_view name) {
-  for (const Recipe& r : recipes())
-    if (r.sound.name == name) return to_pcm(r.make(), r.peak);
-  return {};
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "game/gameplay/shopper_time_wait_script.h"
 #include "game/gameplay/time_counter.h"
 #include "game/gameplay/time_handler.h"
+#include "game/gameplay/play_sounds.h"
 #include "game/gameplay/play_status_display.h"
 #include "game/gameplay/timer.h"
 #include "game/gameplay/ui_manager.h"
@@ -86,6 +87,19 @@ void register_gameplay_components(engine::ComponentRegistry& r) {
       .field("speedText", &PlayStatusDisplay::speedText)
       .field("resultText", &PlayStatusDisplay::resultText)
       .field("recordText", &PlayStatusDisplay::recordText);
+
+  r.add<PlaySounds>("PlaySounds")
+      .field("engineNote", &PlaySounds::engineNote)
+      .field("parkingTone", &PlaySounds::parkingTone)
+      .field("countdownTick", &PlaySounds::countdownTick)
+      .field("hitSound", &PlaySounds::hitSound)
+      .field("idlePitch", &PlaySounds::idlePitch)
+      .field("topPitch", &PlaySounds::topPitch)
+      .field("idleVolume", &PlaySounds::idleVolume)
+      .field("topVolume", &PlaySounds::topVolume)
+      .field("fillPitchRise", &PlaySounds::fillPitchRise)
+      .field("tickSeconds", &PlaySounds::tickSeconds)
+      .field("lastTicksPitch", &PlaySounds::lastTicksPitch);
 
   r.add<Timer>("Timer")
       .field("timeLeft", &Timer::timeLeft)

@@ -4,6 +4,7 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/level_stats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/play_status_display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/play_sounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/passenger_script.cpp

@@ -31,6 +31,11 @@ TEST(InputScript, RejectsBadStepsNamingTheFileAndStep) {
       // Read only when the step runs: a text here used to throw out of the frame loop.
       {R"([{"axis": {"steer": "left"}}])", "script.json: /0: \"axis\" expects a number for \"steer\""},
       {R"([{"back": false}])", "script.json: /0: \"back\" expects true"},
+      // A screenshot goes beside the script and nowhere else.
+      {R"([{"screenshot": "../menu.png"}])",
+       "script.json: /0: \"screenshot\" expects a file name ending in .png"},
+      {R"([{"screenshot": "/tmp/menu.png"}])", "\"screenshot\" expects a file name"},
+      {R"([{"screenshot": "menu.txt"}])", "\"screenshot\" expects a file name"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -40,6 +45,24 @@ TEST(InputScript, RejectsBadStepsNamingTheFileAndStep) {
 }
 
 // A script file that is not a script gives one line naming the file and the byte or step.
+TEST(InputScript, ScreenshotStepsAreTakenOnceBesideTheScript) {
+  std::string error;
+  auto script = app::InputScript::parse(
+      nlohmann::json::parse(
+          R"([{"screenshot": "menu.png"}, {"back": true}, {"frame": 3, "screenshot": "b.png"}])"),
+      "/some/dir/script.json", error);
+  ASSERT_TRUE(script) << error;
+  engine::World world;
+  script->apply(world, 1, 0.0, nullptr);
+  EXPECT_EQ(script->take_screenshots(), std::vector<std::string>{"/some/dir/menu.png"});
+  EXPECT_FALSE(world.input().back_pressed()) << "the picture shows the frame before the next step";
+  EXPECT_TRUE(script->take_screenshots().empty()) << "each once";
+  script->apply(world, 2, 0.02, nullptr);
+  EXPECT_TRUE(world.input().back_pressed());
+  script->apply(world, 3, 0.04, nullptr);
+  EXPECT_EQ(script->take_screenshots(), std::vector<std::string>{"/some/dir/b.png"});
+}
+
 TEST(InputScript, LoadingABrokenFileNamesTheFileAndThePlace) {
   struct Case {
     std::string text;

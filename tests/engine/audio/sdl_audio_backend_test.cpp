@@ -4,9 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "engine/audio/synth.h"
 #include "engine/audio/wav.h"
@@ -14,6 +18,13 @@
 
 namespace engine {
 namespace {
+
+// A looping sine, whole cycles in `seconds`.
+PcmClip tone(double hz, double seconds) {
+  SynthBuffer b = synth_buffer(seconds);
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::sin(2.0 * kSynthPi * hz * synth_time(i));
+  return to_pcm(b, 0.8);
+}
 
 // SDL's dummy driver mixes without a device, so the real backend runs anywhere.
 TEST(SdlAudioBackend, PlaysStopsAndReportsClipsOnTheDummyDevice) {
@@ -27,7 +38,7 @@ TEST(SdlAudioBackend, PlaysStopsAndReportsClipsOnTheDummyDevice) {
   ASSERT_FALSE(scratch.path().empty());
   const std::string dir = scratch.path().string();
   const std::string path = dir + "/sdl_hum.wav";
-  ASSERT_EQ(write_wav_file(path, synthesize("engine_hum")), "");
+  ASSERT_EQ(write_wav_file(path, tone(55.0, 2.0)), "");
   ASSERT_EQ(backend->load_clip("engine_hum", path), "");
   EXPECT_NEAR(backend->clip_duration("engine_hum"), 2.0, 0.01);
 
@@ -44,6 +55,52 @@ TEST(SdlAudioBackend, PlaysStopsAndReportsClipsOnTheDummyDevice) {
   const std::string error = backend->load_clip("bad", bad);
   EXPECT_NE(error.find(bad + ": byte 0: not a RIFF/WAVE file"), std::string::npos) << error;
   EXPECT_FALSE(backend->has_clip("bad"));
+}
+
+// SDL's disk driver writes what the device would play to a file: a 440 Hz loop played at rate 1 and then 2
+// comes out at 440 Hz and then an octave up, at the device's own sample rate.
+TEST(SdlAudioBackend, APitchedVoiceSoundsAtItsRate) {
+  const testsupport::ScratchDir scratch("sdl-pitch");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string raw = (scratch / "out.raw").string();
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  {
+    auto backend = make_sdl_audio_backend(nullptr);
+    ASSERT_EQ(backend->backend_name(), "sdl_mixer") << "no disk audio driver";
+    ASSERT_EQ(write_wav_file((scratch / "a4.wav").string(), tone(440.0, 1.0)), "");
+    ASSERT_EQ(backend->load_clip("a4", (scratch / "a4.wav").string()), "");
+    const VoiceId v = backend->play("a4", 1.0f, true);
+    ASSERT_NE(v, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    backend->set_pitch(v, 2.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    backend->stop(v);
+    backend->update(0.0);
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> left;  // 16-bit stereo at 22050 Hz, as the backend opens the device
+  for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
+    std::int16_t s;
+    std::memcpy(&s, &bytes[i], sizeof s);
+    left.push_back(s);
+  }
+  std::size_t first = 0, last = left.size();
+  while (first < last && std::abs(left[first]) < 500) ++first;
+  while (last > first && std::abs(left[last - 1]) < 500) --last;
+  ASSERT_GT(last - first, 22050u / 2) << "the loop was heard for most of its 0.8 s";
+  // Frequency from rising zero crossings in a window of the sound.
+  auto hz = [&](double from, double to) {
+    const std::size_t a = first + static_cast<std::size_t>(from * static_cast<double>(last - first));
+    const std::size_t b = first + static_cast<std::size_t>(to * static_cast<double>(last - first));
+    int rising = 0;
+    for (std::size_t i = a + 1; i < b; ++i) rising += left[i - 1] < 0 && left[i] >= 0;
+    return rising * 22050.0 / static_cast<double>(b - a);
+  };
+  EXPECT_NEAR(hz(0.05, 0.35), 440.0, 15.0);
+  EXPECT_NEAR(hz(0.65, 0.95), 880.0, 30.0);
 }
 
 TEST(SdlAudioBackend, FallsBackToSilentWithOneLogLineWhenNoDeviceOpens) {

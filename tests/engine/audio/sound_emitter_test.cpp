@@ -82,6 +82,24 @@ TEST_F(AudioSourceTest, MuteAndVolumeReachTheBackendAtOnceAndFromFieldWritesNext
   EXPECT_FLOAT_EQ(audio->voices().begin()->second.gain, 0.5f);
 }
 
+TEST_F(AudioSourceTest, PitchReachesTheBackendOnceEachChangeClampedAndAnewOnEachPlay) {
+  SoundEmitter& hum = source("engine_hum", true, true);
+  audio->clear_events();
+  world.tick(0.02);
+  EXPECT_TRUE(audio->events().empty()) << "rate 1 is the backend's own";
+  hum.pitch = 1.5f;
+  world.tick(0.02);
+  world.tick(0.02);
+  ASSERT_EQ(audio->events().size(), 1u) << "sent once, not every frame";
+  EXPECT_EQ(audio->events()[0].kind, Kind::Pitch);
+  EXPECT_FLOAT_EQ(audio->events()[0].pitch, 1.5f);
+  hum.pitch = 9.0f;
+  world.tick(0.02);
+  EXPECT_FLOAT_EQ(audio->voices().begin()->second.pitch, AudioBackend::kMaxPitch);
+  hum.play();  // a new voice starts at the backend's rate 1: the emitter's rate goes with it
+  EXPECT_FLOAT_EQ(audio->voices().begin()->second.pitch, AudioBackend::kMaxPitch);
+}
+
 TEST_F(AudioSourceTest, ListenerVolumeAndMuteScaleEverySource) {
   SoundEmitter& a = source("engine_hum", false, true);
   SoundEmitter& b = source("engine_hum", false, true);

@@ -4,78 +4,56 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-
-#include "engine/audio/wav.h"
 
 namespace engine {
 namespace {
 
-double rms(const PcmClip& clip) {
-  double sum = 0.0;
-  for (std::int16_t s : clip.samples) sum += static_cast<double>(s) * s;
-  return clip.samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(clip.samples.size())) / 32768.0;
-}
-
-int peak(const PcmClip& clip) {
-  int p = 0;
-  for (std::int16_t s : clip.samples) p = std::max(p, std::abs(static_cast<int>(s)));
-  return p;
-}
-
-TEST(Synth, CatalogueHoldsTheClipsTheGameLooksUpByName) {
-  for (const char* name : {"engine_hum", "typing", "parking_chime", "coins", "crash", "ambience", "menu_music",
-                           "gameplay_music", "button_click", "gate_motor", "level_won", "level_lost"}) {
-    const auto& cat = synth_catalogue();
-    EXPECT_TRUE(std::any_of(cat.begin(), cat.end(), [&](const SynthSound& s) { return s.name == name; })) << name;
+TEST(Synth, NoiseIsTheSameSequenceEveryTimeAndStaysInRange) {
+  SynthNoise a(42), b(42), c(43);
+  bool differs = false;
+  for (int i = 0; i < 1000; ++i) {
+    const double x = a.next();
+    EXPECT_EQ(x, b.next());
+    differs |= x != c.next();
+    EXPECT_GE(x, -1.0);
+    EXPECT_LT(x, 1.0);
   }
-  EXPECT_TRUE(synthesize("no_such_sound").samples.empty());
+  EXPECT_TRUE(differs) << "another seed, another sequence";
 }
 
-TEST(Synth, EveryClipHasItsDurationIsAudibleAndDoesNotClip) {
-  for (const SynthSound& sound : synth_catalogue()) {
-    SCOPED_TRACE(sound.name);
-    const PcmClip clip = synthesize(sound.name);
-    EXPECT_EQ(clip.sample_rate, kSynthSampleRate);
-    EXPECT_EQ(clip.channels, 1);
-    EXPECT_NEAR(clip.duration_seconds(), sound.duration, 1.0 / kSynthSampleRate);
-    EXPECT_GT(rms(clip), 0.02);
-    EXPECT_LT(peak(clip), 32767);
-    EXPECT_GT(peak(clip), 32767 / 3);
-  }
+TEST(Synth, ANoteEndsSilentInsideItsLengthAndPcmReachesThePeakAsked) {
+  SynthBuffer b = synth_buffer(0.5);
+  ASSERT_EQ(b.size(), static_cast<std::size_t>(kSynthSampleRate / 2));
+  add_note(b, 0.1, 0.2, note_hz(0), 1.0, 3.0, [](double p) { return std::sin(2.0 * kSynthPi * p); });
+  const auto at = [](double seconds) { return static_cast<std::size_t>(seconds * kSynthSampleRate); };
+  for (std::size_t i = 0; i < at(0.1); ++i) ASSERT_EQ(b[i], 0.0) << "nothing before the note starts";
+  for (std::size_t i = at(0.3); i < b.size(); ++i) ASSERT_EQ(b[i], 0.0) << "nothing after it ends";
+  const PcmClip clip = to_pcm(b, 0.5);
+  int peak = 0;
+  for (std::int16_t s : clip.samples) peak = std::max(peak, std::abs(int(s)));
+  EXPECT_NEAR(peak, 32767 / 2, 2);
+  EXPECT_EQ(clip.sample_rate, kSynthSampleRate);
+  EXPECT_TRUE(to_pcm(synth_buffer(0.1), 1.0).samples == std::vector<std::int16_t>(2205, 0)) << "silence stays silent";
 }
 
-TEST(Synth, LoopsJoinWithoutAClickAndOneShotsEndSilent) {
-  for (const SynthSound& sound : synth_catalogue()) {
-    SCOPED_TRACE(sound.name);
-    const PcmClip clip = synthesize(sound.name);
-    const int first = clip.samples.front();
-    const int last = clip.samples.back();
-    if (sound.loop) {
-      // The jump across the seam is no larger than a typical step inside the clip.
-      double mean_step = 0.0;
-      for (std::size_t i = 1; i < clip.samples.size(); ++i)
-        mean_step += std::abs(clip.samples[i] - clip.samples[i - 1]);
-      mean_step /= static_cast<double>(clip.samples.size() - 1);
-      EXPECT_LE(std::abs(first - last), 4.0 * mean_step + 64.0);
-    } else {
-      EXPECT_LE(std::abs(last), peak(clip) / 50);
-    }
-  }
+TEST(Synth, AFoldedLoopJoinsItsEndToItsStart) {
+  // A ramp has its biggest jump at the seam; folded, the end leads back into the start.
+  SynthBuffer b = synth_buffer(1.25);
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = synth_time(i);
+  fold_loop(b, 0.25);
+  ASSERT_EQ(b.size(), static_cast<std::size_t>(kSynthSampleRate));
+  EXPECT_NEAR(b.front(), 1.0, 1e-3) << "the start takes over from the dropped tail";
+  EXPECT_NEAR(b.back(), 1.0, 1e-3);
 }
 
-TEST(Synth, OutputIsTheSameEveryTime) {
-  for (const SynthSound& sound : synth_catalogue())
-    EXPECT_EQ(synthesize(sound.name).samples, synthesize(sound.name).samples) << sound.name;
-}
-
-TEST(Synth, BuildStepWroteEveryClipAsAValidWavFile) {
-  for (const SynthSound& sound : synth_catalogue()) {
-    const std::string path = std::string(MALLCART_SOUND_DIR) + "/" + sound.name + ".wav";
-    const WavDecodeResult wav = read_wav_file(path);
-    ASSERT_TRUE(wav.ok()) << wav.error;
-    EXPECT_EQ(wav.clip.samples, synthesize(sound.name).samples) << path;
-  }
+TEST(Synth, NotesAreEqualTempered) {
+  EXPECT_DOUBLE_EQ(note_hz(0), 440.0);
+  EXPECT_NEAR(note_hz(12), 880.0, 1e-9);
+  EXPECT_NEAR(note_hz(-9), 261.63, 0.01);
+  EXPECT_EQ(square_wave(0.2, 0.25), 1.0);
+  EXPECT_EQ(square_wave(1.3, 0.25), -1.0);
+  EXPECT_DOUBLE_EQ(triangle_wave(0.25), 0.0);
+  EXPECT_DOUBLE_EQ(triangle_wave(0.5), 1.0);
 }
 
 }  // namespace
