@@ -240,7 +240,7 @@ std::vector<Screen> screens() {
        {{"the disc's orange fill", {580, 540, 700, 650}, &orange, 0.08},
         {"the disc's dark rest", {580, 540, 700, 650}, &dark, 0.15},
         hud_timer}},
-      {"shopper", "complete", {dialog, {"next", {320, 385, 520, 440}, &blue, 0.5}}},
+      {"shopper", "complete", {dialog, {"next", {320, 430, 520, 480}, &blue, 0.5}}},
       {"hit",
        "alert",
        {{"the red alert strip", {380, 205, 780, 255}, &red, 0.5},
