@@ -499,6 +499,13 @@ int RawMall::walkers() const {
   return static_cast<int>(std::count_if(impl_->agent.begin(), impl_->agent.end(), [](int a) { return a >= 0; }));
 }
 
+int RawMall::walkers_sent() const {
+  int n = 0;
+  for (std::size_t i = 0; i < impl_->walkers.size(); ++i)
+    n += impl_->agent[i] >= 0 && !impl_->walkers[i].targets.empty();
+  return n;
+}
+
 int RawMall::walkers_moved(float metres) const {
   return static_cast<int>(std::count_if(impl_->travel.begin(), impl_->travel.end(), [&](float t) { return t > metres; }));
 }
