@@ -97,6 +97,9 @@ RawPopulation capture(const engine::World& world,
       b.leader = Leader::walker;
       b.leader_index = walker_of[a];
       b.offset = o.position() - a->object().position();
+      // A walker standing at a window or a bench never moves: its colliders stay as the game has them (a
+      // static collider turns kinematic only once it is moved).
+      if (pop.walkers[static_cast<std::size_t>(b.leader_index)].targets.empty()) return;
     }
     if (b.leader != Leader::none) b.motion = BodyMotion::kinematic;
   };
