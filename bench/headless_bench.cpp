@@ -1,6 +1,8 @@
 // Headless speed of the game: the headless runner (the one `mallcart --headless` uses) with the autopilot
 // playing one level from its start to its result dialog, in this process. `speed_ratio` is simulated seconds
-// (frames at 60 Hz) per wall-clock second of the run; start-up is not counted.
+// (frames at 60 Hz) per wall-clock second of the run, `game_speed_ratio` game seconds (which stand still
+// behind dialogs) per wall-clock second; start-up is not counted. A row with a population plays a copy of the
+// level with its walkers and cars brought to those numbers (bench/mall/mall_population.h).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 
 #include "app/game_runtime.h"
 #include "app/headless_runner.h"
+#include "bench/mall/mall_run.h"
 
 namespace {
 
@@ -18,8 +21,13 @@ namespace fs = std::filesystem;
 struct Play {
   const char* name;
   int level;
+  bench::PopulationScale population;
 };
-constexpr Play kPlays[] = {{"autoplay/level_01", 1}, {"autoplay/level_08", 8}, {"autoplay/level_15", 15}};
+// 16 shoppers and 2 vans: level 15 as it was when its headless speed was first held to a target.
+constexpr Play kPlays[] = {{"autoplay/level_01", 1, {}},
+                           {"autoplay/level_08", 8, {}},
+                           {"autoplay/level_15", 15, {}},
+                           {"autoplay/level_15/16_civilians_2_cars", 15, {1, 1, 16, 2}}};
 
 void run_play(benchmark::State& state, const Play& p) {
   static int runs = 0;
@@ -40,7 +48,8 @@ void run_play(benchmark::State& state, const Play& p) {
     {
       app::GameRuntime runtime(o);
       std::string error;
-      if (!runtime.start(error)) {
+      if (!runtime.start(error) ||
+          (p.population.multiple() && !bench::repopulate(runtime.world(), p.level, p.population, error))) {
         state.SkipWithError(error.c_str());
         break;
       }
@@ -67,6 +76,7 @@ void run_play(benchmark::State& state, const Play& p) {
   state.counters["game_s"] = game / static_cast<double>(state.iterations());
   state.counters["frames"] = frames / static_cast<double>(state.iterations());
   state.counters["speed_ratio"] = wall > 0.0 ? simulated / wall : 0.0;
+  state.counters["game_speed_ratio"] = wall > 0.0 ? game / wall : 0.0;
   state.counters["ms_per_frame"] = frames > 0.0 ? wall / frames * 1e3 : 0.0;
 }
 

@@ -26,13 +26,16 @@ struct Population {
   int level;
   bench::PopulationScale scale;
 };
+// Rows by count are pinned, so they keep their meaning while the shipped crowd grows: 16 shoppers and 2 vans
+// are level 15 as it was when the crowd figures were first held to targets, 150 the busy mall.
 constexpr Population kPopulations[] = {
     {"mall/level_01/own_population", 1, {1, 1}},
     {"mall/level_15/own_population", 15, {1, 1}},
-    {"mall/level_15/2x_civilians_2x_cars", 15, {2, 2}},
-    {"mall/level_15/4x_civilians_4x_cars", 15, {4, 4}},
-    {"mall/level_15/3x_civilians", 15, {3, 1}},
-    {"mall/level_15/25x_civilians", 15, {25, 1}},
+    {"mall/level_15/16_civilians_2_cars", 15, {1, 1, 16, 2}},
+    {"mall/level_15/50_civilians", 15, {1, 1, 50}},
+    {"mall/level_15/64_civilians_8_cars", 15, {1, 1, 64, 8}},
+    {"mall/level_15/150_civilians", 15, {1, 1, 150}},
+    {"mall/level_15/400_civilians", 15, {1, 1, 400}},
 };
 
 constexpr int kWarmUpFrames = 300;  // the intro under way, walkers and cars moving
@@ -103,9 +106,10 @@ void run_mall(benchmark::State& state, const Population& p) {
   const int civilians = run->civilians(), cars = run->cars();
   if (!playing_before || run->left_the_level()) {
     state.SkipWithError("the level ended or the scene changed while measuring");
-  } else if (movement.walkers_moved(kMoved) < civilians * 3 / 4 || movement.cars_moved(kMoved) < cars * 3 / 4) {
+  } else if (movement.walkers_moved(kMoved) < movement.walkers_sent() * 3 / 4 ||
+             movement.cars_moved(kMoved) < cars * 3 / 4) {
     state.SkipWithError("the crowd is not moving");
-  } else if (raw.walkers_moved(kMoved) < raw.walkers() * 3 / 4) {
+  } else if (raw.walkers_moved(kMoved) < raw.walkers_sent() * 3 / 4) {
     state.SkipWithError("the bare crowd is not moving");
   }
   const double n = static_cast<double>(frames);
@@ -119,6 +123,7 @@ void run_mall(benchmark::State& state, const Population& p) {
   state.counters["civilians"] = civilians;
   state.counters["cars"] = cars;
   state.counters["walking"] = movement.walkers_moved(kMoved);
+  state.counters["sent"] = movement.walkers_sent();
   state.counters["driving"] = movement.cars_moved(kMoved);
   // The bare world must hold what the game's simulation holds.
   int bodies = 0;

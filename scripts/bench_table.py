@@ -65,27 +65,34 @@ def counter(rows, name, key):
 def main(directory):
     t = Table()
     mall = median_rows(load(directory, "mall_bench"))
+    # (label, row, frame target): a share of the 60 Hz frame, or milliseconds on one core.
     populations = [
-        ("level 1, own population", "mall/level_01/own_population", 0.10),
-        ("level 15, own population", "mall/level_15/own_population", 0.10),
-        ("level 15, 2x civilians and cars", "mall/level_15/2x_civilians_2x_cars", None),
-        ("level 15, 4x civilians and cars", "mall/level_15/4x_civilians_4x_cars", 0.50),
-        ("level 15, 3x civilians", "mall/level_15/3x_civilians", None),
-        ("level 15, 25x civilians", "mall/level_15/25x_civilians", None),
+        ("level 1, own population", "mall/level_01/own_population", ("share", 0.10)),
+        ("level 15, own population", "mall/level_15/own_population", ("share", 0.10)),
+        ("level 15, 16 civilians, 2 cars", "mall/level_15/16_civilians_2_cars", ("share", 0.10)),
+        ("level 15, 50 civilians", "mall/level_15/50_civilians", None),
+        ("level 15, 64 civilians, 8 cars", "mall/level_15/64_civilians_8_cars", ("share", 0.50)),
+        ("level 15, 150 civilians (busy mall)", "mall/level_15/150_civilians", ("ms", 0.5)),
+        ("level 15, 400 civilians", "mall/level_15/400_civilians", ("ms", 2.0)),
     ]
-    for label, row, share in populations:
+    for label, row, limit in populations:
         ms = counter(mall, row, "frame_ms")
         civilians, cars = counter(mall, row, "civilians"), counter(mall, row, "cars")
         who = " (%d civilians, %d cars)" % (civilians, cars) if civilians is not None else ""
         if ms is None:
             t.add("mall frame, " + label, None, "", None)
             continue
-        target = "<= %d%% of 16.67 ms" % round(share * 100) if share else "(report)"
-        t.add("mall frame, %s%s" % (label, who), "%.3f ms = %.1f%%" % (ms, 100 * ms / FRAME_MS), target,
-              ms / FRAME_MS <= share if share else None)
-    # Held to the target at the level's own population, 4x and 25x; the other rows are reported beside them.
-    held = {"mall/level_01/own_population", "mall/level_15/own_population", "mall/level_15/4x_civilians_4x_cars",
-            "mall/level_15/25x_civilians"}
+        if limit is None:
+            target, ok = "(report)", None
+        elif limit[0] == "share":
+            target, ok = "<= %d%% of 16.67 ms" % round(limit[1] * 100), ms / FRAME_MS <= limit[1]
+        else:
+            target, ok = "<= %.1f ms" % limit[1], ms <= limit[1]
+        t.add("mall frame, %s%s" % (label, who), "%.3f ms = %.1f%%" % (ms, 100 * ms / FRAME_MS), target, ok)
+    # Held to the target at the level's own population (now and as it was), 4x and 25x of that; the other
+    # rows are reported beside them.
+    held = {"mall/level_01/own_population", "mall/level_15/own_population", "mall/level_15/16_civilians_2_cars",
+            "mall/level_15/64_civilians_8_cars", "mall/level_15/400_civilians"}
     for label, row, _ in populations:
         ratio, raw = counter(mall, row, "ratio"), counter(mall, row, "raw_ms")
         target = row in held
@@ -116,12 +123,12 @@ def main(directory):
            "corridor/400_civilians/10_cars", "us_per_agent", target=1.5)
     # Copies walk the level's own few routes, so the mall grows denser with the count; the real mall is held
     # to its target all the same, the corridor (constant density) is the second row.
-    growth("per civilian, real mall 400 (25x) vs 48 (3x)", mall, "mall/level_15/3x_civilians",
-           "mall/level_15/25x_civilians", "us_per_civilian", target=1.3)
-    growth("per civilian, bare libraries, mall 400 vs 48, denser",
+    growth("per civilian, real mall 400 vs 50", mall, "mall/level_15/50_civilians", "mall/level_15/400_civilians",
+           "us_per_civilian", target=1.3)
+    growth("per civilian, bare libraries, mall 400 vs 50, denser",
            {k: dict(v, per=v["raw_ms"] * 1e3 / v["civilians"]) for k, v in mall.items()
             if "raw_ms" in v and v.get("civilians")},
-           "mall/level_15/3x_civilians", "mall/level_15/25x_civilians", "per")
+           "mall/level_15/50_civilians", "mall/level_15/400_civilians", "per")
 
     load_rows = median_rows(load(directory, "scene_load_bench"))
     for label, row, limit in [("GamePlay load, navmesh built", "load/GamePlay/navmesh_built", 500),
@@ -143,6 +150,9 @@ def main(directory):
         r = counter(headless, "autoplay/level_" + level, "speed_ratio")
         t.add("headless speed ratio, level %s autoplayed (in-process)" % level.lstrip("0"),
               None if r is None else "%.1f" % r, ">= 100", None if r is None else r >= 100)
+    r = counter(headless, "autoplay/level_15/16_civilians_2_cars", "game_speed_ratio")
+    t.add("headless speed ratio by game seconds, level 15 with 16 civilians and 2 cars (in-process)",
+          None if r is None else "%.1f" % r, ">= 300", None if r is None else r >= 300)
     run = load(directory, "headless_run") or {}
     r = run.get("speed_ratio")
     t.add("headless speed ratio by game seconds, full flow (binary, %s levels complete)" %

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/scene/world.h"
 #include "packages/waypoint/waypoint_path.h"
@@ -59,7 +59,7 @@ void collect(const json& objects, const std::string& parent, std::vector<Member>
       }
       m.route = string_field(agent_mover, "path");
       if (agent_mover) m.loop = agent_mover->value("loop", true);
-      if (!m.route.empty() || !m.patrol.empty()) out.push_back(m);
+      out.push_back(m);  // one standing still too: it counts toward an exact number
     }
     if (o.contains("children") && o["children"].is_array()) collect(o["children"], path, out);
   }
@@ -107,16 +107,52 @@ float yaw_along(const pkg::PathShape& shape, float distance) {
 
 }  // namespace
 
-json add_copies(const json& objects, const engine::World& loaded, PopulationScale scale, std::string& error) {
+json add_copies(const json& objects, const engine::World& loaded, PopulationScale scale, std::string& error,
+                const std::string& switching_on) {
   std::vector<Member> members;
   collect(objects, "", members);
   std::map<std::string, std::vector<json>> copies;  // by the path of the original
 
   // Members on one route, ordered along it: copies fill the stretch up to the next original.
   std::map<std::string, std::vector<const Member*>> routes;
+  // For exact counts, how many of each member there are in the end (0: switched off).
+  std::map<const Member*, int> exact;
+  auto spread = [&](bool cars, int count) {
+    std::vector<const Member*> active, copyable;
+    for (const Member& m : members) {
+      if (m.car != cars) continue;
+      const engine::SceneObject* o = loaded.find(m.path);
+      exact[&m] = 1;
+      const bool below = !switching_on.empty() && m.path.starts_with(switching_on + "/");
+      if (!o || !(o->active_in_tree() || (below && o->active_flag()))) continue;
+      active.push_back(&m);
+      if (m.car || !m.route.empty() || !m.patrol.empty()) copyable.push_back(&m);
+    }
+    const int n = static_cast<int>(active.size());
+    if (count <= n) {
+      for (int i = count; i < n; ++i) exact[active[static_cast<std::size_t>(i)]] = 0;
+      return true;
+    }
+    const int c = static_cast<int>(copyable.size()), extra = count - n;
+    if (c == 0) return false;
+    for (int i = 0; i < c; ++i)
+      exact[copyable[static_cast<std::size_t>(i)]] += extra / c + (i < extra % c ? 1 : 0);
+    return true;
+  };
+  if ((scale.civilian_count > 0 && !spread(false, scale.civilian_count)) ||
+      (scale.car_count > 0 && !spread(true, scale.car_count))) {
+    error = "no active walker or car to copy toward the wanted number";
+    return nullptr;
+  }
+  auto wanted_of = [&](const Member& m) {
+    const auto it = exact.find(&m);
+    return it != exact.end() ? it->second : m.car ? scale.cars : scale.civilians;
+  };
+  std::set<std::string> switched_off;
   for (const Member& m : members) {
-    const int wanted = m.car ? scale.cars : scale.civilians;
-    if (wanted <= 1) continue;
+    const int wanted = wanted_of(m);
+    if (wanted == 0) switched_off.insert(m.path);
+    if (wanted <= 1 || (!m.car && m.route.empty() && m.patrol.empty())) continue;
     if (!m.route.empty()) {
       routes[m.route].push_back(&m);
       continue;
@@ -159,7 +195,7 @@ json add_copies(const json& objects, const engine::World& loaded, PopulationScal
       const float next = i + 1 < along.size() ? along[i + 1].first
                          : shape.closed()     ? along[0].first + shape.length()
                                               : shape.length();
-      const int wanted = m->car ? scale.cars : scale.civilians;
+      const int wanted = wanted_of(*m);
       const float height = loaded.find(m->path)->position().y;
       for (int k = 1; k < wanted; ++k) {
         const float d = start + (next - start) * static_cast<float>(k) / static_cast<float>(wanted);
@@ -181,6 +217,7 @@ json add_copies(const json& objects, const engine::World& loaded, PopulationScal
       }
       const std::string path = (parent.empty() ? "" : parent + "/") + o.value("name", std::string());
       json kept = o;
+      if (switched_off.count(path)) kept["active"] = false;
       if (o.contains("children") && o["children"].is_array()) kept["children"] = rebuild(o["children"], path);
       out.push_back(std::move(kept));
       if (auto it = copies.find(path); it != copies.end())

@@ -14,6 +14,12 @@ namespace bench {
 struct PopulationScale {
   int civilians = 1;  // [Limit: >= 1]
   int cars = 1;       // [Limit: >= 1]
+  // Above 0: an exact number of the walkers (cars) active in the loaded scene instead of a multiple. More
+  // than are active: copies of the active walkers on a route or patrol (active cars), spread as evenly as
+  // whole copies allow. Fewer: the active ones past that number are switched off, in scene order.
+  int civilian_count = 0;
+  int car_count = 0;
+  bool multiple() const { return civilians > 1 || cars > 1 || civilian_count > 0 || car_count > 0; }
 };
 
 // Returns the expanded scene objects `objects` with (scale - 1) copies of every walker (an object with a
@@ -21,8 +27,12 @@ struct PopulationScale {
 // object with a PathMover) beside the original, under the same parent. Copies on a path are spread over the
 // stretch between the original and the next original on that path; patrol copies start at the next patrol
 // points. References inside a copy that named the original now name the copy. `loaded` holds the same scene
-// as it was loaded, to read world positions of paths and points. On failure returns null and sets `error`.
+// as it was loaded, to read world positions of paths and points and which objects are active. Exact counts
+// (PopulationScale::civilian_count, car_count) count standing walkers too. On failure returns null and sets
+// `error`.
+// `switching_on`: the path of an object the game switches on once play starts (the level about to be
+// played); walkers and cars below it count as active.
 nlohmann::json add_copies(const nlohmann::json& objects, const engine::World& loaded, PopulationScale scale,
-                          std::string& error);
+                          std::string& error, const std::string& switching_on = {});
 
 }  // namespace bench

@@ -37,6 +37,34 @@ std::vector<pkg::PathMover*> active_movers(const engine::World& world) {
 
 }  // namespace
 
+bool repopulate(engine::World& world, int level, PopulationScale scale, std::string& error) {
+  const int index = world.scene_index();
+  const engine::SceneListEntry entry = world.scene_list().scenes[index];
+  std::vector<std::string> errors;
+  auto data = engine::read_scene_file((fs::path(world.settings().asset_root) / entry.file).string(),
+                                      world.settings().asset_root, errors);
+  if (!data) {
+    error = errors.empty() ? entry.file + ": not read" : errors.front();
+    return false;
+  }
+  const std::string level_name = (level < 10 ? "Level0" : "Level") + std::to_string(level);
+  std::string level_path;
+  for (const char* parent : {"Levels/", ""})
+    if (const engine::SceneObject* o = world.find(parent + level_name); o && level_path.empty())
+      level_path = o->path();
+  nlohmann::json objects = add_copies(data->objects, world, scale, error, level_path);
+  if (objects.is_null()) return false;
+  data->objects = std::move(objects);
+  const std::size_t lines = world.log_lines().size();
+  world.load_scene_now(*data, entry.name, index);
+  if (world.scene_index() != index || world.scene_name() != entry.name) {
+    error = entry.file + ": the scene with copies did not load";
+    if (world.log_lines().size() > lines) error += ": " + world.log_lines()[lines];
+    return false;
+  }
+  return true;
+}
+
 MallRun::MallRun() = default;
 
 MallRun::~MallRun() {
@@ -66,27 +94,7 @@ std::unique_ptr<MallRun> MallRun::start(int level, PopulationScale scale, std::s
   if (!autopilot) return nullptr;
   run->autopilot_ = std::make_unique<app::Autopilot>(std::move(*autopilot));
 
-  if (scale.civilians > 1 || scale.cars > 1) {
-    const int index = world.scene_index();
-    const engine::SceneListEntry entry = world.scene_list().scenes[index];
-    std::vector<std::string> errors;
-    auto data = engine::read_scene_file((fs::path(world.settings().asset_root) / entry.file).string(),
-                                        world.settings().asset_root, errors);
-    if (!data) {
-      error = errors.empty() ? entry.file + ": not read" : errors.front();
-      return nullptr;
-    }
-    nlohmann::json objects = add_copies(data->objects, world, scale, error);
-    if (objects.is_null()) return nullptr;
-    data->objects = std::move(objects);
-    const std::size_t lines = world.log_lines().size();
-    world.load_scene_now(*data, entry.name, index);
-    if (world.scene_index() != index || world.scene_name() != entry.name) {
-      error = entry.file + ": the scene with copies did not load";
-      if (world.log_lines().size() > lines) error += ": " + world.log_lines()[lines];
-      return nullptr;
-    }
-  }
+  if (scale.multiple() && !repopulate(world, level, scale, error)) return nullptr;
   run->scenes_at_start_ = world.scenes_loaded().size();
   return run;
 }
@@ -141,7 +149,10 @@ void Movement::sample() {
     }
     is_car_[key] = car;
   };
-  for (engine::NavAgent* a : active_agents(world_)) note(a, a->object().position(), false);
+  for (engine::NavAgent* a : active_agents(world_)) {
+    note(a, a->object().position(), false);
+    if (a->destination()) sent_.insert(a);
+  }
   for (pkg::PathMover* m : active_movers(world_)) note(m, m->object().position(), true);
 }
 

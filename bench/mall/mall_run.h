@@ -4,13 +4,13 @@
 // "GamePlay" scene of the main flow with the level's keys written, and the autopilot playing it. The store
 // lives in a fresh temporary data directory that goes with the run.
 #include <filesystem>
+#include <glm/vec3.hpp>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "bench/mall/mall_population.h"
 
@@ -24,6 +24,11 @@ class World;
 }  // namespace engine
 
 namespace bench {
+
+// Loads the world's current scene again with its walkers and cars brought to `scale` (see add_copies), those
+// of `level` counted as active. False with `error` set when the copies cannot be placed or the scene does not
+// load.
+bool repopulate(engine::World& world, int level, PopulationScale scale, std::string& error);
 
 class MallRun {
  public:
@@ -70,11 +75,14 @@ class Movement {
   void sample();  // call every few frames
   int walkers_moved(float metres) const;
   int cars_moved(float metres) const;
+  // Walkers that had somewhere to go at one of the samples; the others stand (at a window, on a bench).
+  int walkers_sent() const { return static_cast<int>(sent_.size()); }
 
  private:
   engine::World& world_;
   std::map<const void*, std::pair<glm::vec3, float>> last_and_travel_;
   std::map<const void*, bool> is_car_;
+  std::set<const void*> sent_;
 };
 
 }  // namespace bench

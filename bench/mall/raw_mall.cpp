@@ -97,6 +97,9 @@ RawPopulation capture(const engine::World& world,
       b.leader = Leader::walker;
       b.leader_index = walker_of[a];
       b.offset = o.position() - a->object().position();
+      // A walker standing at a window or a bench never moves: its colliders stay as the game has them (a
+      // static collider turns kinematic only once it is moved).
+      if (pop.walkers[static_cast<std::size_t>(b.leader_index)].targets.empty()) return;
     }
     if (b.leader != Leader::none) b.motion = BodyMotion::kinematic;
   };
@@ -497,6 +500,13 @@ void RawMall::frame(double dt) {
 
 int RawMall::walkers() const {
   return static_cast<int>(std::count_if(impl_->agent.begin(), impl_->agent.end(), [](int a) { return a >= 0; }));
+}
+
+int RawMall::walkers_sent() const {
+  int n = 0;
+  for (std::size_t i = 0; i < impl_->walkers.size(); ++i)
+    n += impl_->agent[i] >= 0 && !impl_->walkers[i].targets.empty();
+  return n;
 }
 
 int RawMall::walkers_moved(float metres) const {

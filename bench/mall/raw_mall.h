@@ -88,6 +88,7 @@ class RawMall {
   int walkers() const;
   // Walkers whose travel since construction exceeds `metres`.
   int walkers_moved(float metres) const;
+  int walkers_sent() const;    // walkers with somewhere to go
   long overlaps_seen() const;  // trigger and contact points read, so the reads cannot be optimised away
   // Pairs the last step saw, counted as the game's simulation counts them (engine::PhysicsStats).
   engine::PhysicsStats stats() const;

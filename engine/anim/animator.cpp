@@ -152,10 +152,34 @@ void Animator::remove_pose_pass(const Component& owner) {
 
 void Animator::on_after_frame() { evaluate(world().clock().delta); }
 
+void Animator::set_pose_interval(int steps) {
+  steps = std::max(1, steps);
+  if (steps == pose_interval_) return;
+  if (steps == 1) {
+    steps_to_pose_ = 0;
+  } else {
+    // Spread the writes of a crowd that turns far at once over the interval's steps.
+    static unsigned spread = 0;
+    steps_to_pose_ = static_cast<int>(spread++ % static_cast<unsigned>(steps));
+  }
+  pose_interval_ = steps;
+}
+
 void Animator::evaluate(double dt) {
   if (!machine_) return;
   fired_.clear();
   machine_->update(dt * std::max(0.0f, speed), fired_);
+  if (steps_to_pose_ > 0) {
+    --steps_to_pose_;
+  } else {
+    steps_to_pose_ = pose_interval_ - 1;
+    write_pose();
+  }
+  const std::vector<std::string> fired = std::move(fired_);
+  for (const std::string& op : fired) fire_event(op);
+}
+
+void Animator::write_pose() {
   machine_->sample(pose_);
 
   // Passes may add or remove passes; run over a copy.
@@ -171,9 +195,6 @@ void Animator::evaluate(double dt) {
     o->set_local_rotation(pose_.rotations[i]);
     if (joints[i].parent < 0) o->set_local_position(joints[i].rest_position + pose_.root_offset);
   }
-
-  const std::vector<std::string> fired = std::move(fired_);
-  for (const std::string& op : fired) fire_event(op);
 }
 
 void Animator::apply_ik() {

@@ -68,6 +68,13 @@ class Animator : public Component {
   SceneObject* joint(std::string_view name) const;
   const Skeleton& skeleton() const { return skeleton_; }
 
+  // Steps between pose writes (1: every step). Above 1 the state machine still advances every step, so
+  // states, transitions and events keep their exact timing; only sampling the clips, the IK passes and the
+  // joint writes thin out, which suits a figure too far away for its limbs to be watched. Figures with the
+  // same interval write on different steps. Going back to 1 writes on the next step. [Limit: >= 1]
+  void set_pose_interval(int steps);
+  int pose_interval() const { return pose_interval_; }
+
   // One animation step of `dt` game seconds (on_after_frame calls it with the frame's delta).
   void evaluate(double dt);
 
@@ -82,6 +89,7 @@ class Animator : public Component {
   const IkGoal& goal(IkHand hand) const { return hand == IkHand::Left ? left_goal_ : right_goal_; }
   IkGoal& goal(IkHand hand) { return hand == IkHand::Left ? left_goal_ : right_goal_; }
   void bind_joints();
+  void write_pose();
   void apply_ik();
   void fire_event(const std::string& operation);
   void warn_once(const std::string& key, const std::string& line);
@@ -99,6 +107,8 @@ class Animator : public Component {
   std::vector<IkPass> ik_passes_;
   std::set<std::string> warned_;
   std::vector<std::string> fired_;
+  int pose_interval_ = 1;
+  int steps_to_pose_ = 0;  // steps left before the next pose write
 };
 
 }  // namespace engine

@@ -98,8 +98,14 @@ void NavAgent::push_to_crowd() {
 
 void NavAgent::pull_from_crowd(float dt) {
   if (!crowd_ || !id_) return;
-  object().set_position(crowd_->position(id_));
-  written_position_ = object().position();
+  // A walker standing still keeps its pose untouched, so nothing that mirrors poses (the physics world) takes
+  // it for moved.
+  const glm::vec3 at = crowd_->position(id_);
+  if (at != pulled_position_ || object().position() != written_position_) {
+    object().set_position(at);
+    written_position_ = object().position();
+    pulled_position_ = at;
+  }
   const glm::vec3 v = crowd_->velocity(id_);
   if (dt <= 0.0f || v.x * v.x + v.z * v.z < kTurnSpeed * kTurnSpeed) return;
   const glm::vec3 f = object().forward();

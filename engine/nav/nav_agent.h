@@ -5,6 +5,7 @@
 // next navigation update, before anything moves. Disabling the component takes the agent off the mesh and
 // forgets its destination; enabling places it at the object's position again.
 #include <glm/vec3.hpp>
+#include <limits>
 #include <optional>
 
 #include "engine/behaviour/component.h"
@@ -40,6 +41,9 @@ class NavAgent : public Component {
   // Moves the agent and its object at once to the mesh point nearest `position`. False when off the mesh.
   bool place_at(glm::vec3 position);
   bool on_mesh() const;
+  // Walking with the crowd's light work, far from the player (see NavSystem::set_focus); false off the mesh
+  // and when no focus is set.
+  bool far() const { return crowd_ && id_ && crowd_->far(id_); }
 
   void on_enable() override;
   void on_disable() override;
@@ -57,6 +61,7 @@ class NavAgent : public Component {
   NavSystem* system_ = nullptr;
   NavAgentParams applied_;
   glm::vec3 written_position_{};
+  glm::vec3 pulled_position_{std::numeric_limits<float>::quiet_NaN()};  // the crowd's, when last written
 };
 
 }  // namespace engine

@@ -64,6 +64,10 @@ struct PhysicsWorld::Impl {
     bool enabled = true;
     bool in_world = false;
     bool bounds_stale = false;  // moved since its bounds were last worked out; see stale_bounds
+    // While stale: the box of the pose it stands in now, kept for the next query to look (see
+    // refresh_bounds_within); forgotten whenever the pose or the shapes change.
+    bool box_known = false;
+    btVector3 box_min, box_max;
     CollisionFilter filter;
     glm::vec3 force{0.0f};  // N, summed until the next step
     // Where the Bullet body sits in the body's frame: the only child's own pose when the body collides
@@ -242,6 +246,7 @@ struct PhysicsWorld::Impl {
   }
 
   void mark_bounds_stale(BodySlot& b) {
+    b.box_known = false;
     if (!b.in_world || b.bounds_stale) return;
     b.bounds_stale = true;
     stale_bounds.push_back(static_cast<std::uint32_t>(&b - bodies.data()));
@@ -266,9 +271,12 @@ struct PhysicsWorld::Impl {
       if (!b.used || !b.bounds_stale) continue;
       bool refresh = b.in_world && (include_sensors || !b.trigger);
       if (refresh) {
-        btVector3 mn, mx;
-        b.rb->getCollisionShape()->getAabb(b.rb->getWorldTransform(), mn, mx);
-        refresh = TestAabbAgainstAabb2(mn, mx, lo, hi);
+        // Several queries between two steps (a camera's rays) look at the same stale bodies.
+        if (!b.box_known) {
+          b.rb->getCollisionShape()->getAabb(b.rb->getWorldTransform(), b.box_min, b.box_max);
+          b.box_known = true;
+        }
+        refresh = TestAabbAgainstAabb2(b.box_min, b.box_max, lo, hi);
       }
       if (refresh) {
         b.bounds_stale = false;
@@ -319,6 +327,7 @@ struct PhysicsWorld::Impl {
   // finished. The compound stays the record of the children and still gives the inertia, so mass and motion
   // are the same either way.
   void choose_collision_shape(BodySlot& b) {
+    b.box_known = false;
     btCollisionShape* wanted = b.compound.get();
     btTransform shift = btTransform::getIdentity();
     if (b.compound->getNumChildShapes() == 1) {
@@ -480,6 +489,7 @@ BodyId PhysicsWorld::create_body(const BodyDef& def, std::string* error) {
   b.gravity = def.gravity;
   b.filter = def.filter;
   b.bounds_stale = false;
+  b.box_known = false;
   b.enabled = true;
   b.in_world = false;
   b.force = glm::vec3(0.0f);

@@ -12,10 +12,14 @@ void MovementAnimator::on_frame() {
   const glm::vec3 here = object().position();
   const glm::vec3 moved = here - last_position_;
   last_position_ = here;
-  if (isDie) return;
   if (!animator_) animator_ = find_component<engine::Animator>();
   if (!agent_) agent_ = find_component<engine::NavAgent>();
   if (!animator_) return;
+  // Beyond the crowd's far distance from the player a walker's limbs are a few pixels tall, and the cart
+  // cannot reach it before it is near again: its pose is written at a third of the rate.
+  animator_->set_pose_interval(agent_ && agent_->active_and_enabled() && agent_->far() ? kFarPoseInterval
+                                                                                       : 1);
+  if (isDie) return;
 
   glm::vec3 velocity;
   if (agent_ && agent_->active_and_enabled()) {

@@ -2,6 +2,7 @@
 // MovementAnimator: feeds the object's Animator the float "Speed", the ground speed [m/s] of the object's
 // NavAgent (or, without one, of the object itself), every frame. While `isDie` is set it leaves the
 // Animator alone, so a fall or a scripted pose is not overwritten; disabling the component does the same.
+// A walker far from the player (NavAgent::far) has its pose written every kFarPoseInterval frames.
 #include <glm/glm.hpp>
 
 #include "engine/behaviour/component.h"
@@ -18,6 +19,7 @@ class MovementAnimator : public engine::Component {
   MALLCART_COMPONENT(MovementAnimator)
  public:
   bool isDie = false;
+  static constexpr int kFarPoseInterval = 3;
 
   // The speed fed on the last frame [m/s].
   float fed_speed() const { return fed_speed_; }

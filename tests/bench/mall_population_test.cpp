@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <glm/glm.hpp>
+#include <string>
+#include <vector>
 
 #include "app/register_components.h"
 #include "engine/scene/scene_file.h"
@@ -158,6 +160,38 @@ TEST_F(MallPopulation, CarCopiesFaceAlongThePathAndScaleOneChangesNothing) {
   }
   EXPECT_EQ(child(out, "Crowd", "FirstCopy1"), json());
   EXPECT_EQ(bench::add_copies(small_mall(), *loaded_, {1, 1}, error), small_mall());
+}
+
+// Exact numbers count every active walker (First, Second and Guard, in scene order) and car (Van): fewer
+// switches off the last ones, more spreads copies over the walkers that walk somewhere and over the cars.
+TEST_F(MallPopulation, ExactNumbersSwitchOffOrSpreadCopies) {
+  struct Case {
+    bench::PopulationScale scale;
+    std::vector<std::string> on, off;  // "Parent/Name"
+  };
+  const Case cases[] = {
+      {{1, 1, 2, 0}, {"Crowd/First", "Crowd/Second", "Traffic/Van"}, {"Atrium/Guard"}},
+      {{1, 1, 7, 0},
+       {"Crowd/FirstCopy1", "Crowd/FirstCopy2", "Crowd/SecondCopy1", "Atrium/GuardCopy1"},
+       {"Crowd/FirstCopy3", "Crowd/SecondCopy2", "Atrium/GuardCopy2"}},
+      {{1, 1, 0, 3}, {"Traffic/VanCopy1", "Traffic/VanCopy2"}, {"Traffic/VanCopy3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.scale.civilian_count << " walkers, " << c.scale.car_count << " cars");
+    std::string error;
+    const json out = bench::add_copies(small_mall(), *loaded_, c.scale, error);
+    ASSERT_FALSE(out.is_null()) << error;
+    auto wanted = [&](const std::string& at, bool on) {
+      const auto slash = at.find('/');
+      const json& o = child(out, at.substr(0, slash), at.substr(slash + 1));
+      // Not there at all counts as off for a copy; an original stays, switched off.
+      EXPECT_EQ(o.is_object() && o.value("active", true), on) << at;
+    };
+    for (const std::string& at : c.on) wanted(at, true);
+    for (const std::string& at : c.off) wanted(at, false);
+    EXPECT_TRUE(load(out));
+  }
 }
 
 TEST_F(MallPopulation, ARouteMissingFromTheSceneIsNamed) {

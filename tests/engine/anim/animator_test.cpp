@@ -153,6 +153,35 @@ TEST_F(AnimatorTest, EventsCallOperationsOnTheObjectsComponentsOnGameTime) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "Animator walker: no component takes the animation event \"Nobody\""), 1);
 }
 
+// A far figure: the state machine runs every step, the joints are written on one step in three, and back at
+// an interval of 1 the next step writes the pose of that moment.
+TEST_F(AnimatorTest, PoseIntervalThinsJointWritesButNotTheStateMachine) {
+  load_figure();
+  animator->set_float("Speed", 1.0f);
+  run(0.5);
+  ASSERT_EQ(animator->current_state(), "Walk");
+  SceneObject* leg = animator->joint("LeftUpperLeg");
+  ASSERT_NE(leg, nullptr);
+  animator->set_pose_interval(3);
+  int writes = 0;
+  for (int i = 0; i < 12; ++i) {
+    const glm::quat before = leg->local_rotation();
+    const double time = animator->state_machine()->normalized_time();
+    world.tick(0.02);
+    EXPECT_GT(animator->state_machine()->normalized_time(), time) << "step " << i;
+    writes += leg->local_rotation() != before;
+  }
+  EXPECT_EQ(writes, 4);
+
+  animator->set_pose_interval(1);
+  world.tick(0.02);
+  Pose now;
+  animator->state_machine()->sample(now);
+  const int i = animator->skeleton().find("LeftUpperLeg");
+  EXPECT_NEAR(std::abs(glm::dot(leg->local_rotation(), now.rotations[static_cast<std::size_t>(i)])), 1.0f,
+              1e-6f);
+}
+
 TEST_F(AnimatorTest, IkPassPutsTheHandOnAWorldGoalAndWeightZeroKeepsTheAnimation) {
   load_figure(R"(, {"type": "HandFollower"})");
   auto* follower = figure->find_component<HandFollower>();

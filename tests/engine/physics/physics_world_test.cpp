@@ -289,6 +289,14 @@ TEST(PhysicsWorld, QueriesSeeABodyMovedSinceTheLastStep) {
   EXPECT_EQ(hit->body, body);
   EXPECT_EQ(world.overlap_sphere({10, 0, 0}, 0.5f).size(), 1u);
   EXPECT_TRUE(world.overlap_sphere({0, 0, 0}, 0.5f).empty());
+  // Moved twice before any step, with a query looking elsewhere in between: the next query must not go by
+  // the box the first one saw.
+  world.set_pose(body, {20, 0, 0}, glm::quat(1, 0, 0, 0));
+  EXPECT_FALSE(world.raycast({-10, 5, 0}, {0, -1, 0}, 10.0f));
+  world.set_pose(body, {-10, 0, 0}, glm::quat(1, 0, 0, 0));
+  hit = world.raycast({-10, 5, 0}, {0, -1, 0}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->body, body);
 }
 
 TEST(PhysicsWorld, StaticBodyThatIsMovedBecomesKinematicAndStartsSensing) {
