@@ -11,7 +11,7 @@ namespace {
 constexpr long kDefaultFrames = 600;
 }
 
-int run_headless(GameRuntime& runtime) {
+int run_headless(GameRuntime& runtime, std::optional<replay::Replay> recording, std::string replay_name) {
   const RunOptions& o = runtime.options();
   // --seconds counts game time; a result dialog stops game time, so real time bounds the run as well.
   const long max_frames = o.frames ? *o.frames
@@ -19,7 +19,9 @@ int run_headless(GameRuntime& runtime) {
                                       : kDefaultFrames;
   std::string error;
   int code = 0;
-  std::unique_ptr<RunDriver> driver = RunDriver::create(runtime, max_frames, error, code);
+  std::unique_ptr<RunDriver> driver =
+      RunDriver::create(runtime, recording ? std::nullopt : std::optional<long>(max_frames), error, code,
+                        std::move(recording), std::move(replay_name));
   if (!driver) {
     std::cerr << "mallcart: " << error << "\n";
     return code;

@@ -36,7 +36,7 @@ std::string screenshot_path(const RunOptions& o) {
 
 }  // namespace
 
-int run_window(GameRuntime& runtime) {
+int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, std::string replay_name) {
   const RunOptions& o = runtime.options();
   std::string error;
   DesktopSettings settings;
@@ -52,7 +52,8 @@ int run_window(GameRuntime& runtime) {
   }
   const std::optional<long> frame_limit = o.bench_frames ? o.bench_frames : o.frames;
   int code = 0;
-  std::unique_ptr<RunDriver> driver = RunDriver::create(runtime, frame_limit, error, code);
+  std::unique_ptr<RunDriver> driver =
+      RunDriver::create(runtime, frame_limit, error, code, std::move(recording), std::move(replay_name));
   if (!driver) {
     std::cerr << "mallcart: " << error << "\n";
     return code;
@@ -70,11 +71,13 @@ int run_window(GameRuntime& runtime) {
   for (bool first = true; driver->want_frame(); first = false) {
     const Clock::time_point start = Clock::now();
     WindowEvents events;
-    if (!window.poll_events(world.input(), &events)) break;
+    // A replay plays its recording's input; the window's own only closes it and toggles the screen.
+    engine::Input own_input;
+    if (!window.poll_events(driver->replaying() ? own_input : world.input(), &events)) break;
     if (events.toggle_fullscreen) window.set_fullscreen(!window.fullscreen());
     // A script's pointer steps are input like the mouse's: adverts on screen take them first.
     if (!driver->scripted_input()) break;
-    if (ads) window.filter_advert_input(world.input(), *ads);
+    if (ads && !driver->replaying()) window.filter_advert_input(world.input(), *ads);
     // A level left running behind another window would run its clock out: the scene's pause path takes it.
     if (events.focus_lost) driver->focus_lost();
     // Real time between frames, capped so a stall (window drag, debugger) does not fast-forward the game.
