@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,21 @@ constexpr char kMagic[4] = {'M', 'C', 'R', 'P'};
 constexpr std::size_t kMaxText = 4096;  // a key name, an axis name or an object path
 constexpr std::size_t kMaxCivilians = 4096;
 constexpr std::uint32_t kKeyCount = 32;  // bits of HeldInput::keys; engine::Key has fewer
+
+// Text read from a file, safe to print on one line: bytes outside printable ASCII as \xNN.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text.substr(0, 80)) {
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return text.size() > 80 ? out + "..." : out;
+}
 
 std::uint64_t fnv1a(std::string_view bytes) {
   std::uint64_t h = 1469598103934665603ull;
@@ -299,7 +315,7 @@ std::optional<Replay> decode(std::string_view bytes, std::string& error) {
   // rest of it was cut short.
   out.build = r.str();
   if (r.ok() && out.build != build_id()) {
-    error = "recorded by \"" + out.build + "\", this is \"" + build_id() + "\"";
+    error = "recorded by \"" + printable(out.build) + "\", this is \"" + build_id() + "\"";
     return std::nullopt;
   }
   if (bytes.size() < 8 ||
@@ -313,13 +329,18 @@ std::optional<Replay> decode(std::string_view bytes, std::string& error) {
   for (int i = 0; i < 6; ++i) b.u8();
   b.str();
   out.flow = b.str();
+  if (b.ok() && (out.flow.empty() || !std::all_of(out.flow.begin(), out.flow.end(), [](unsigned char c) {
+                   return std::isalnum(c) || c == '_' || c == '-';
+                 })))
+    b.fail("the flow \"" + printable(out.flow) + "\" is not a plain name");
   out.level = static_cast<int>(b.count(0, 1000, "levels"));
   out.cart = static_cast<int>(b.count(0, 1000, "carts"));
   const std::uint64_t keys = b.count(2, 100000, "saved keys");
   for (std::uint64_t i = 0; i < keys && b.ok(); ++i) {
     std::string key = b.str();
     const std::int64_t value = b.sv();
-    if (value < INT32_MIN || value > INT32_MAX) b.fail("saved key " + key + " is out of the 32-bit range");
+    if (value < INT32_MIN || value > INT32_MAX)
+      b.fail("saved key " + printable(key) + " is out of the 32-bit range");
     out.keys.emplace_back(std::move(key), static_cast<std::int32_t>(value));
   }
   ClockStart& c = out.clock;
