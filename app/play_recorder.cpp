@@ -353,11 +353,14 @@ void PlayRecorder::before_tick(engine::World& world, double real_delta) {
 
 void PlayRecorder::finish(engine::World& world) {
   if (play_) write(world);
+  if (!named_file_.empty()) world.log("no level was played: nothing recorded into " + named_file_);
 }
 
 void PlayRecorder::write(engine::World& world) {
   replay::Replay play = std::move(*play_);
   play_.reset();
+  play.result = game::level_result(world);
+  play.time_left = sample_state(world).timer;
   std::string path;
   std::error_code ec;
   if (!named_file_.empty()) {

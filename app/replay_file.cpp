@@ -289,6 +289,8 @@ std::string encode(const Replay& replay) {
     w.uv(s.civilians.size());
     for (std::uint32_t h : s.civilians) w.fixed(h, 4);
   }
+  w.str(replay.result);
+  w.f32(replay.time_left);
   w.fixed(fnv1a(w.bytes()), 8);
   return std::move(w.bytes());
 }
@@ -421,7 +423,9 @@ std::optional<Replay> decode(std::string_view bytes, std::string& error) {
       s.civilians.push_back(static_cast<std::uint32_t>(b.fixed(4)));
     out.samples.push_back(std::move(s));
   }
-  if (b.ok() && b.left() != 0) b.fail(std::to_string(b.left()) + " bytes after the last state sample");
+  out.result = b.str();
+  out.time_left = b.f32();
+  if (b.ok() && b.left() != 0) b.fail(std::to_string(b.left()) + " bytes after the end of the play");
   if (!b.ok()) {
     error = b.error();
     return std::nullopt;

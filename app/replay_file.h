@@ -16,6 +16,8 @@
 //                          count and the events follow
 //   uv sample count, each: uv frames since the previous sample, uv game second, 7 f32 cart position and
 //     rotation (x y z, w x y z), f32 level timer, sv coins, uv civilian count, {u32 civilian hash}
+//   str result ("complete", "failed", "timeup", or empty when the play ended before one), f32 the level
+//   timer's time left at the end
 //   u64 FNV-1a of every byte before it
 // An event is a u8 kind and its data: key down/up/swallowed (u8 key), axis (str name, f32 value), pointer
 // down/up/moved (f32 x, f32 y), pointer held/let go, back key, press (str object path), focus lost.
@@ -106,6 +108,8 @@ struct Replay {
   HeldInput held;
   std::vector<Frame> frames;
   std::vector<Sample> samples;
+  std::string result;      // how the level ended: "complete", "failed", "timeup"; empty when it did not
+  float time_left = 0.0f;  // on the level timer when the play ended
   bool operator==(const Replay&) const = default;
 };
 

@@ -70,6 +70,8 @@ app::replay::Replay sample_play() {
   s.second = 2;
   s.civilians.clear();
   r.samples.push_back(s);
+  r.result = "complete";
+  r.time_left = 41.25f;
   return r;
 }
 

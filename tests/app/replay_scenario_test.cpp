@@ -91,6 +91,8 @@ TEST_F(Replays, ALevelPlayedTwiceFromTheSameKeysGivesTheSameFileAndReplaysAsReco
   const app::replay::Replay play = read(dir / "a.mcreplay");
   EXPECT_EQ(play.level, 2);
   EXPECT_EQ(play.cart, 1);
+  EXPECT_EQ(play.result, "complete");
+  EXPECT_GT(play.time_left, 0.0f);
   ASSERT_GT(play.samples.size(), 5u);
   EXPECT_FALSE(play.samples.front().civilians.empty()) << "the state checked leaves the civilians out";
   EXPECT_GT(play.samples.back().coins, play.samples.front().coins) << "the level paid nothing while recorded";
