@@ -99,7 +99,7 @@ std::string play_file_name(const replay::Replay& play) {
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   std::tm utc{};
   gmtime_r(&secs, &utc);
-  char name[80];
+  char name[128];
   std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%03ld-level%02d-cart%d", utc.tm_year + 1900,
                 utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, ms, play.level, play.cart);
   return name;
@@ -317,6 +317,11 @@ void PlayRecorder::start(engine::World& world) {
   last_second_ = 0;
   pending_ = {};
   play_ = std::move(play);
+  ++plays_started_;
+}
+
+double PlayRecorder::play_seconds(const engine::World& world) const {
+  return engine::Clock::to_seconds(world.clock().ticks - start_ticks_);
 }
 
 void PlayRecorder::pressed(const std::string& path) {

@@ -53,6 +53,13 @@ class PlayRecorder {
   // The run ends: a play still going is written.
   void finish(engine::World& world);
   bool recording() const { return play_.has_value(); }
+  // The play being recorded (level, cart, its start), or nullptr.
+  const replay::Replay* play() const { return play_ ? &*play_ : nullptr; }
+  // Plays begun so far; a new number is a new play.
+  std::size_t plays_started() const { return plays_started_; }
+  // Game seconds since the play began.
+  double play_seconds(const engine::World& world) const;
+  const std::string& folder() const { return folder_; }
   // Files written so far, in order.
   const std::vector<std::string>& written() const { return written_; }
 
@@ -69,6 +76,7 @@ class PlayRecorder {
   replay::Frame pending_;
   engine::Input baseline_;
   std::vector<std::string> written_;
+  std::size_t plays_started_ = 0;
 };
 
 class PlayReplayer {

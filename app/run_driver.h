@@ -63,6 +63,8 @@ class RunDriver {
   const Autopilot* autopilot() const { return autopilot_ ? &*autopilot_ : nullptr; }
   std::uint64_t frames_run() const { return frames_run_; }
   bool replaying() const { return replayer_.has_value(); }
+  // What records the run's plays; nullptr when nothing is recorded (a replay).
+  const PlayRecorder* recorder() const { return recorder_ ? &*recorder_ : nullptr; }
   // Plays recorded so far (replay files written).
   const std::vector<std::string>& recorded() const;
 

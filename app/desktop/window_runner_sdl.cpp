@@ -10,9 +10,12 @@
 #include "app/desktop/desktop_front_end.h"
 #include "app/desktop/frame_times.h"
 #include "app/game_runtime.h"
+#include "app/ghost_track.h"
 #include "app/run_driver.h"
 #include "app/window_runner.h"
 #include "engine/audio/sdl_audio_backend.h"
+#include "engine/store/settings_store.h"
+#include "game/gameplay/game_manager.h"
 #include "packages/adnet/ad_network.h"
 
 namespace app {
@@ -33,6 +36,36 @@ std::string screenshot_path(const RunOptions& o) {
   for (int n = 2; fs::exists(file); ++n) file = dir / ("mallcart-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
   return file.string();
 }
+
+// The best earlier play of the level in play, drawn as a see-through cart (unless the saved key turns it
+// off).
+class Ghost {
+ public:
+  void show(engine::World& world, const RunDriver& driver, FrameOverlay& overlay) {
+    const PlayRecorder* recorder = driver.recorder();
+    const replay::Replay* play = recorder ? recorder->play() : nullptr;
+    const game::GameManager* gm = game::GameManager::instance.get();
+    engine::SceneObject* cart = gm ? gm->VehicleToDrive.get() : nullptr;
+    if (!play || !cart) return;
+    if (recorder->plays_started() != play_) {
+      // Chosen when the play begins, so the play being recorded never races itself.
+      play_ = recorder->plays_started();
+      track_ = GhostTrack::best(recorder->folder(), play->level, play->cart);
+      if (track_) {
+        track_->set_start({cart->position(), cart->rotation()});
+        world.log("ghost: the best play so far, " + track_->file());
+      }
+    }
+    const auto* store = world.service<engine::SettingsStore>();
+    if (!track_ || (store && store->read_int(kShowGhostKey, 1) == 0)) return;
+    overlay.ghost_of = cart;
+    overlay.ghost_pose = track_->matrix_at(recorder->play_seconds(world));
+  }
+
+ private:
+  std::size_t play_ = 0;
+  std::optional<GhostTrack> track_;
+};
 
 }  // namespace
 
@@ -67,7 +100,12 @@ int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, st
   Clock::time_point last = Clock::now();
   int loading_shots = 0;
   bool loading_seen = false;
-  auto overlay = [&] { return FrameOverlay{driver->keys().held(), ads, driver->focus().focused()}; };
+  Ghost ghost;
+  auto overlay = [&] {
+    FrameOverlay shown{driver->keys().held(), ads, driver->focus().focused()};
+    ghost.show(world, *driver, shown);
+    return shown;
+  };
   for (bool first = true; driver->want_frame(); first = false) {
     const Clock::time_point start = Clock::now();
     WindowEvents events;

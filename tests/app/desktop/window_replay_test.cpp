@@ -1,11 +1,13 @@
 // A play in the real binary's window, driven by key presses (xdotool, under Xvfb) and recorded as it runs
 // on real frame times, replays with every second's state as recorded: headless, and in the window again.
+// The best earlier play of a level drives beside the player as a see-through ghost cart.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <glm/geometric.hpp>
 #include <sstream>
 #include <string>
 
@@ -80,6 +82,34 @@ TEST(WindowReplay, AKeyDrivenWindowPlayReplaysAsRecorded) {
   EXPECT_NE(slurp(out).find(checked), std::string::npos) << slurp(out);
   EXPECT_EQ(shell(game + " replay " + quoted(file) + " >" + quoted(out) + " 2>/dev/null"), 0);
   EXPECT_NE(slurp(out).find(checked), std::string::npos) << slurp(out);
+}
+
+TEST(WindowGhost, TheBestPlayOfTheLevelIsDrawnUnlessTheSavedKeyTurnsItOff) {
+  testsupport::ScratchDir dir("window-ghost");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string game = quoted(MALLCART_BINARY), data = quoted((dir / "data").string());
+  ASSERT_EQ(
+      shell(game + " --headless --level 1 --vehicle 1 --autoplay --exit-on-result --seconds 200 --data-dir " +
+            data + " >/dev/null"),
+      0);
+  // The player closes the mission text and waits; a second later the ghost's play is well on its way.
+  std::ofstream(dir / "script.json")
+      << R"([{"frame": 290, "key_down": "Enter"}, {"frame": 292, "key_up": "Enter"},
+             {"frame": 330, "key_down": "Enter"}, {"frame": 332, "key_up": "Enter"}])";
+  auto shot = [&](const std::string& name, int shown) {
+    const fs::path png = dir / (name + ".png");
+    EXPECT_EQ(shell(game + " --level 1 --vehicle 1 --frames 350 --width 320 --height 240 --data-dir " + data +
+                    " --script " + quoted((dir / "script.json").string()) + " --set-key ShowGhost=" +
+                    std::to_string(shown) + " --screenshot " + quoted(png.string()) + " --report " +
+                    quoted((dir / (name + ".json")).string()) + " 2>/dev/null"),
+              0);
+    return slurp(png);
+  };
+  const std::string off = shot("off", 0), off_again = shot("off-again", 0), on = shot("on", 1);
+  ASSERT_FALSE(off.empty());
+  EXPECT_TRUE(off == off_again) << "the same frames drew different pictures";
+  EXPECT_FALSE(on == off) << "no ghost was drawn";
+  EXPECT_NE(slurp(dir / "on.json").find("ghost: the best play so far"), std::string::npos);
 }
 
 }  // namespace
