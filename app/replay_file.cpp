@@ -20,6 +20,7 @@ constexpr char kMagic[4] = {'M', 'C', 'R', 'P'};
 constexpr std::size_t kMaxText = 4096;  // a key name, an axis name or an object path
 constexpr std::size_t kMaxCivilians = 4096;
 constexpr std::uint32_t kKeyCount = 32;  // bits of HeldInput::keys; engine::Key has fewer
+constexpr std::string_view kAxes[] = {"steer", "throttle", "brake"};
 
 // Text read from a file, safe to print on one line: bytes outside printable ASCII as \xNN.
 std::string printable(std::string_view text) {
@@ -147,10 +148,14 @@ void write_event(Writer& w, const Event& e) {
     case Event::Kind::KeySwallowed:
       w.u8(e.key);
       break;
-    case Event::Kind::Axis:
-      w.str(e.name);
+    case Event::Kind::Axis: {
+      // The engine's own axes by number, others by name.
+      const auto known = std::find(std::begin(kAxes), std::end(kAxes), e.name);
+      w.u8(static_cast<std::uint8_t>(known == std::end(kAxes) ? 0 : 1 + (known - std::begin(kAxes))));
+      if (known == std::end(kAxes)) w.str(e.name);
       w.f32(e.value.x);
       break;
+    }
     case Event::Kind::PointerDown:
     case Event::Kind::PointerUp:
     case Event::Kind::PointerMoved:
@@ -184,10 +189,13 @@ Event read_event(Reader& r) {
       e.key = r.u8();
       if (e.key >= kKeyCount) r.fail("unknown key " + std::to_string(e.key));
       break;
-    case Event::Kind::Axis:
-      e.name = r.str();
+    case Event::Kind::Axis: {
+      const std::uint8_t axis = r.u8();
+      if (axis > std::size(kAxes)) r.fail("unknown axis " + std::to_string(axis));
+      e.name = axis == 0 ? r.str() : axis <= std::size(kAxes) ? std::string(kAxes[axis - 1]) : std::string();
       e.value.x = r.f32();
       break;
+    }
     case Event::Kind::PointerDown:
     case Event::Kind::PointerUp:
     case Event::Kind::PointerMoved:
@@ -275,6 +283,7 @@ std::string encode(const Replay& replay) {
 
   w.uv(replay.samples.size());
   std::uint64_t frame = 0;
+  const Sample* previous = nullptr;
   for (const Sample& s : replay.samples) {
     w.uv(s.frame - frame);
     frame = s.frame;
@@ -286,8 +295,22 @@ std::string encode(const Replay& replay) {
     w.f32(s.cart_rotation.z);
     w.f32(s.timer);
     w.sv(s.coins);
+    // Most civilians of a level stand or sit still for many seconds: with as many as the sample before, only
+    // the ones that moved are written, after a bit for each telling which.
     w.uv(s.civilians.size());
-    for (std::uint32_t h : s.civilians) w.fixed(h, 4);
+    const bool delta = previous && previous->civilians.size() == s.civilians.size() && !s.civilians.empty();
+    w.u8(delta ? 1 : 0);
+    if (delta) {
+      for (std::size_t k = 0; k < s.civilians.size(); k += 8) {
+        std::uint8_t bits = 0;
+        for (std::size_t j = k; j < std::min(k + 8, s.civilians.size()); ++j)
+          if (s.civilians[j] != previous->civilians[j]) bits |= static_cast<std::uint8_t>(1u << (j - k));
+        w.u8(bits);
+      }
+    }
+    for (std::size_t k = 0; k < s.civilians.size(); ++k)
+      if (!delta || s.civilians[k] != previous->civilians[k]) w.fixed(s.civilians[k], 4);
+    previous = &s;
   }
   w.str(replay.result);
   w.f32(replay.time_left);
@@ -400,7 +423,7 @@ std::optional<Replay> decode(std::string_view bytes, std::string& error) {
     }
     out.frames.push_back(std::move(f));
   }
-  const std::uint64_t samples = b.count(36, kMaxFrames, "state samples");
+  const std::uint64_t samples = b.count(37, kMaxFrames, "state samples");
   std::uint64_t frame = 0;
   for (std::uint64_t i = 0; i < samples && b.ok(); ++i) {
     Sample s;
@@ -418,9 +441,19 @@ std::optional<Replay> decode(std::string_view bytes, std::string& error) {
     const std::int64_t coins = b.sv();
     if (coins < INT32_MIN || coins > INT32_MAX) b.fail("coins out of the 32-bit range");
     s.coins = static_cast<std::int32_t>(coins);
-    const std::uint64_t civilians = b.count(4, kMaxCivilians, "civilians");
+    const std::uint64_t civilians = b.count(0, kMaxCivilians, "civilians");
+    const std::uint8_t delta = b.u8();
+    const std::vector<std::uint32_t>* before = out.samples.empty() ? nullptr : &out.samples.back().civilians;
+    if (b.ok() && (delta > 1 || (delta && (!before || before->size() != civilians || civilians == 0))))
+      b.fail("a list of civilians that follows no earlier one of its length");
+    std::vector<bool> moved(b.ok() ? civilians : 0, !delta);
+    for (std::uint64_t k = 0; delta && k < civilians && b.ok(); k += 8) {
+      const std::uint8_t bits = b.u8();
+      for (std::uint64_t j = k; j < std::min<std::uint64_t>(k + 8, civilians); ++j)
+        moved[j] = bits & (1u << (j - k));
+    }
     for (std::uint64_t k = 0; k < civilians && b.ok(); ++k)
-      s.civilians.push_back(static_cast<std::uint32_t>(b.fixed(4)));
+      s.civilians.push_back(moved[k] ? static_cast<std::uint32_t>(b.fixed(4)) : (*before)[k]);
     out.samples.push_back(std::move(s));
   }
   out.result = b.str();

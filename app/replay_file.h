@@ -15,11 +15,14 @@
 //     u8 bits (1..3)       one frame: bit 0, uv frame time in clock ticks follows; bit 1, uv event
 //                          count and the events follow
 //   uv sample count, each: uv frames since the previous sample, uv game second, 7 f32 cart position and
-//     rotation (x y z, w x y z), f32 level timer, sv coins, uv civilian count, {u32 civilian hash}
+//     rotation (x y z, w x y z), f32 level timer, sv coins, uv civilian count, u8 delta, then with delta 0
+//     {u32 civilian hash} for each, with delta 1 (as many civilians as the sample before) a bit per
+//     civilian (u8 each for eight, lowest bit first) and the u32 hashes of those whose bit is set
 //   str result ("complete", "failed", "timeup", or empty when the play ended before one), f32 the level
 //   timer's time left at the end
 //   u64 FNV-1a of every byte before it
-// An event is a u8 kind and its data: key down/up/swallowed (u8 key), axis (str name, f32 value), pointer
+// An event is a u8 kind and its data: key down/up/swallowed (u8 key), axis (u8 1 steer, 2 throttle,
+// 3 brake, or 0 and str name; f32 value), pointer
 // down/up/moved (f32 x, f32 y), pointer held/let go, back key, press (str object path), focus lost.
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>

@@ -46,6 +46,7 @@ app::replay::Replay sample_play() {
                          ev(Event::Kind::KeyUp, 4),
                          ev(Event::Kind::KeySwallowed, 8),
                          ev(Event::Kind::Axis, 0, "throttle", {0.75f, 0.0f}),
+                         ev(Event::Kind::Axis, 0, "camera_zoom", {-0.5f, 0.0f}),
                          ev(Event::Kind::PointerDown, 0, {}, {10.5f, 20.25f}),
                          ev(Event::Kind::PointerUp, 0, {}, {11, 21}),
                          ev(Event::Kind::PointerMoved, 0, {}, {1, 2}),
@@ -68,6 +69,10 @@ app::replay::Replay sample_play() {
   r.samples.push_back(s);
   s.frame = 120;
   s.second = 2;
+  s.civilians = {0xdeadbeefu, 8u};  // one of two moved
+  r.samples.push_back(s);
+  s.frame = 180;
+  s.second = 3;
   s.civilians.clear();
   r.samples.push_back(s);
   r.result = "complete";
@@ -82,8 +87,10 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
   auto back = app::replay::decode(bytes, error);
   ASSERT_TRUE(back) << error;
   EXPECT_EQ(*back, play);
-  // Idle frames are runs: 300 frames of a 60th of a second with three changes stay small.
-  EXPECT_LT(bytes.size(), 400u);
+  // Idle frames are runs: a hundred times as many of them cost a byte or two more.
+  app::replay::Replay longer = play;
+  longer.frames.resize(30000, longer.frames.back());
+  EXPECT_LT(app::replay::encode(longer).size(), bytes.size() + 4);
 }
 
 TEST(ReplayFile, OtherVersionsBuildsAndDamagedFilesAreRefusedWithOneLine) {
