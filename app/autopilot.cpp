@@ -192,7 +192,7 @@ int Autopilot::wanted_vehicle(const engine::World& world) const {
 bool Autopilot::press_menu_button(engine::World& world) {
   if (!can_press(world)) return false;
   auto press = [&](engine::Button* b) {
-    if (!b || !engine::press_by_path(world, b->object().path())) return false;
+    if (!b || !tap(world, b->object().path())) return false;
     pressed(world);
     return true;
   };
@@ -221,6 +221,10 @@ bool Autopilot::press_menu_button(engine::World& world) {
   return press(preferred_button(world, config_,
                                 {config_.level_select_operation, config_.level_scroll_operation,
                                  config_.level_scroll_back_operation, config_.vehicle_next_operation}));
+}
+
+bool Autopilot::tap(engine::World& world, const std::string& path) {
+  return press_ ? press_(world, path) : engine::press_by_path(world, path);
 }
 
 void Autopilot::release_pedals(engine::World& world) {
@@ -271,7 +275,7 @@ void Autopilot::drive(engine::World& world) {
     bool filling = fill && fill->fill() > 0.0f;
     double now = world.clock().real_time;
     if (!filling && std::abs(driver_->speed()) < 1.5f && now - parking_pressed_ > 0.5) {
-      if (engine::press_by_path(world, ui->ParkingBtn->path())) {
+      if (tap(world, ui->ParkingBtn->path())) {
         parking_pressed_ = now;
         ++presses_;
       }

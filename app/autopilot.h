@@ -5,6 +5,7 @@
 // active objective, taps the parking button inside a parking point and sits out shopper waits. Each level it
 // plays is written down for the run's report.
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -60,6 +61,8 @@ class Autopilot {
   Autopilot(Autopilot&&) noexcept;
   Autopilot& operator=(Autopilot&&) noexcept;
 
+  // How the autopilot's taps on buttons reach the interface (a recording notes them); by default directly.
+  void set_press(std::function<bool(engine::World&, const std::string&)> press) { press_ = std::move(press); }
   // Looks at the screen and sets this frame's inputs. Call before each World::tick.
   void before_frame(engine::World& world);
   // Notes what the frame did (a result shown). Call after each World::tick.
@@ -79,6 +82,7 @@ class Autopilot {
   void count_timer(const engine::World& world, const game::Timer* timer, PlayedLevel& l);
   void log_result(engine::World& world, const PlayedLevel& l);
   bool press_menu_button(engine::World& world);
+  bool tap(engine::World& world, const std::string& path);
   void drive(engine::World& world);
   void drive_template(engine::World& world);
   void release_pedals(engine::World& world);
@@ -109,6 +113,7 @@ class Autopilot {
   bool trace_ = false;  // MALLCART_AUTOPILOT_TRACE: one log line per second of driving
   double traced_at_ = -1e9;
   std::uint64_t counted_frame_ = 0;
+  std::function<bool(engine::World&, const std::string&)> press_;
 };
 
 }  // namespace app

@@ -160,6 +160,11 @@ CommandLine parse_command_line(int argc, char** argv) {
   auto* fill_opt = cli.add_option("--ad-fill", ad_fill, "Sandbox ad network fill rate")->check(CLI::Range(0.0, 1.0));
   auto* latency_opt = cli.add_option("--ad-latency", ad_latency, "Sandbox ad load latency in seconds")->check(CLI::Range(0.0, 60.0));
   cli.add_option("--report", o.report_file, "Write a JSON report of the run");
+  cli.add_option("--record", o.record_file,
+                 "Record the first level played into FILE (else into <data-dir>/replays)");
+  auto* check_opt = cli.add_option("--replay-check", result.replay_check_dir,
+                                   "Replay every recorded play in DIR headless and report the first mismatch")
+                        ->check(CLI::ExistingDirectory);
   cli.add_option("--trace-writes", o.trace_writes_file, "Append a line for every settings-store write to FILE");
   cli.add_option("--screenshot", o.screenshot_file, "Save a PNG of the last frame (window mode)");
   cli.add_option("--screenshot-loading", o.loading_screenshots_dir,
@@ -171,6 +176,13 @@ CommandLine parse_command_line(int argc, char** argv) {
 
   auto* validate = cli.add_subcommand("validate", "Check scene and prefab files without running them");
   validate->add_option("files", result.validate_files, "Scene or prefab files")->required();
+
+  auto* replay = cli.add_subcommand("replay", "Play a recorded level again and check its state every second");
+  replay->add_option("file", result.replay_file, "A replay file (<data-dir>/replays/*.mcreplay)")->required();
+  replay->add_flag("--headless", o.headless, "Replay without a window");
+  auto* replay_data_opt = replay->add_option("--data-dir", o.data_dir,
+                                             "Where the replay keeps its store (default: a scratch folder)");
+  replay->add_option("--report", o.report_file, "Write a JSON report of the replay");
 
   try {
     cli.parse(argc, argv);
@@ -186,8 +198,9 @@ CommandLine parse_command_line(int argc, char** argv) {
     return usage_error(result, e.what());
   }
 
+  result.data_dir_given = *data_dir_opt || *replay_data_opt;
   // An empty name would fall back to the player's own save folder without a word.
-  if (*data_dir_opt && o.data_dir.empty())
+  if (result.data_dir_given && o.data_dir.empty())
     return usage_error(result, "--data-dir: expected a directory, got an empty name");
   for (const auto& text : set_keys) {
     std::pair<std::string, int> kv;
@@ -203,7 +216,8 @@ CommandLine parse_command_line(int argc, char** argv) {
     return usage_error(result, "cannot find the game's data (" MALLCART_DATA_FROM_BIN
                                " from the executable's folder); name it with --assets DIR");
   o.asset_dir = assets;
-  if (std::string error = validate->parsed() ? "" : flow_error(o.flow, assets); !error.empty()) {
+  if (std::string error = validate->parsed() || replay->parsed() ? "" : flow_error(o.flow, assets);
+      !error.empty()) {
     return usage_error(result, error);
   }
   if (o.flow == "template" && *level_opt && level > game::kTemplateLevelCount) {
@@ -222,6 +236,8 @@ CommandLine parse_command_line(int argc, char** argv) {
   if (*bench_opt) o.bench_frames = bench_frames;
   if (o.data_dir.empty()) o.data_dir = default_data_dir();
   if (validate->parsed()) result.command = CommandLine::Command::Validate;
+  if (replay->parsed()) result.command = CommandLine::Command::Replay;
+  if (*check_opt) result.command = CommandLine::Command::ReplayCheck;
   return result;
 }
 

@@ -91,6 +91,8 @@ bool GameRuntime::start(std::string& error) {
   // Headless frames are simulated, not timed: loads take the same frames on every machine.
   settings.background_loads_in_lockstep = options_.headless;
   world_ = std::make_unique<engine::World>(settings);
+  // Before the first scene: what it starts with (sequences, delayed calls) is timed from this clock.
+  if (start_clock_) world_->resume_clock(start_clock_->first, start_clock_->second);
   engine::World* world = world_.get();
   // What happens to the saved progress (a damaged store moved aside, a write that failed) is told on stderr
   // in a headless run too, not only in its report: nobody may read the report.

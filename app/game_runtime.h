@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/run_options.h"
 #include "app/scene_load_log.h"
@@ -23,6 +25,10 @@ class GameRuntime {
   explicit GameRuntime(RunOptions options);
   ~GameRuntime();
 
+  // Before start(): the World's clock starts where this one stood (a replay resumes its recording's clock).
+  void start_clock_at(const engine::Clock& clock, std::int64_t physics_backlog_ticks) {
+    start_clock_ = {clock, physics_backlog_ticks};
+  }
   // Opens the store, builds the World and loads the first scene. On failure returns false with one line.
   bool start(std::string& error);
   // One frame of real_delta seconds: platform services first, then the World.
@@ -48,6 +54,7 @@ class GameRuntime {
   std::unique_ptr<Services> services_;
   std::unique_ptr<engine::World> world_;
   std::string first_result_;
+  std::optional<std::pair<engine::Clock, std::int64_t>> start_clock_;
   SceneLoadLog scene_loads_;
 };
 

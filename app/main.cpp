@@ -1,4 +1,8 @@
 // mallcart: play in a window, run headless for tests and tools, or validate scene files.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "app/asset_dir.h"
@@ -8,8 +12,10 @@
 #include "app/headless_runner.h"
 #include "app/input_script.h"
 #include "app/register_components.h"
+#include "app/replay_file.h"
 #include "app/window_runner.h"
 #include "engine/scene/scene_file.h"
+#include "game/core/saved_keys.h"
 #include "game/gameplay/level_data_check.h"
 
 namespace {
@@ -40,6 +46,97 @@ int validate(const std::vector<std::string>& files, const std::string& asset_dir
   return broken ? 1 : 0;
 }
 
+// A folder of the replay's own for its store, logs and navmeshes, removed afterwards: a replay writes the
+// keys it starts from, and the player's own store must not take them.
+class ScratchData {
+ public:
+  ScratchData() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mallcart-replay-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~ScratchData() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Plays one recorded level again: 0 when every state matched, 1 on a mismatch, 2 for a file it refuses.
+int replay(const app::CommandLine& cmd, const std::string& file, bool headless) {
+  std::string error;
+  std::optional<app::replay::Replay> recorded = app::replay::read_file(file, error);
+  if (recorded &&
+      (recorded->flow != "main" || recorded->level < 1 || recorded->level > game::kMainLevelCount ||
+       recorded->cart < 1 || recorded->cart > static_cast<int>(std::size(game::keys::kVehicleUnlockKeys)))) {
+    error = file + ": level " + std::to_string(recorded->level) + " with cart " +
+            std::to_string(recorded->cart) + " of flow \"" + recorded->flow + "\" is not a level of the game";
+    recorded.reset();
+  }
+  if (!recorded) {
+    std::cerr << "mallcart: " << error << "\n";
+    return 2;
+  }
+  app::RunOptions o = cmd.options;
+  o.headless = headless;
+  o.record = false;
+  o.record_file.clear();
+  o.flow = recorded->flow;
+  o.level = recorded->level;
+  o.vehicle = recorded->cart;
+  o.set_keys = recorded->keys;
+  ScratchData scratch;
+  if (!cmd.data_dir_given) {
+    if (scratch.path().empty()) {
+      std::cerr << "mallcart: cannot make a scratch folder for the replay in "
+                << std::filesystem::temp_directory_path() << "\n";
+      return 1;
+    }
+    o.data_dir = scratch.path();
+  }
+  const app::replay::ClockStart& c = recorded->clock;
+  engine::Clock clock;
+  clock.frame = c.frame;
+  clock.ticks = c.ticks;
+  clock.real_ticks = c.real_ticks;
+  clock.physics_ticks = c.physics_ticks;
+  clock.delta_ticks = c.delta_ticks;
+  clock.real_delta_ticks = c.real_delta_ticks;
+  clock.time_scale = c.time_scale;
+  app::GameRuntime runtime(o);
+  runtime.start_clock_at(clock, c.physics_backlog_ticks);
+  if (!headless) return app::run_window(runtime, std::move(recorded), file);
+  if (!runtime.start(error)) {
+    std::cerr << "mallcart: " << error << "\n";
+    return 1;
+  }
+  return app::run_headless(runtime, std::move(recorded), file);
+}
+
+// Every replay file of `dir`, in name order, replayed headless; one line for each that does not match.
+int replay_check(const app::CommandLine& cmd, const std::string& dir) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    if (entry.path().extension() == app::replay::kFileExtension) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  if (files.empty()) {
+    std::cerr << "mallcart: --replay-check " << dir << ": no " << app::replay::kFileExtension << " files\n";
+    return 2;
+  }
+  int failed = 0;
+  for (const auto& f : files) {
+    app::CommandLine one = cmd;
+    one.options.report_file.clear();
+    one.data_dir_given = false;
+    if (replay(one, f.string(), true) != 0) ++failed;
+  }
+  std::cout << "replay check: " << files.size() - failed << " of " << files.size() << " plays as recorded\n";
+  return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +144,10 @@ int main(int argc, char** argv) {
   switch (cmd.command) {
     case app::CommandLine::Command::Exit: return cmd.exit_code;
     case app::CommandLine::Command::Validate: return validate(cmd.validate_files, cmd.options.asset_dir);
+    case app::CommandLine::Command::Replay:
+      return replay(cmd, cmd.replay_file, cmd.options.headless);
+    case app::CommandLine::Command::ReplayCheck:
+      return replay_check(cmd, cmd.replay_check_dir);
     case app::CommandLine::Command::Play: break;
   }
   std::string error;

@@ -29,6 +29,10 @@ struct RunOptions {
   std::optional<double> ad_fill;
   std::optional<double> ad_latency;
   std::string report_file;
+  // Every level played is recorded into <data_dir>/replays (record false: none, as in a replay); the first
+  // one into record_file instead when that is given (--record).
+  bool record = true;
+  std::string record_file;
   std::string trace_writes_file;  // every settings-store write as a line (crash tests); "/dev/fd/N" for a pipe
   std::string screenshot_file;
   // Window mode: a PNG of every frame drawn while a scene loads in the background, and of the first frame of

@@ -6,7 +6,7 @@
 #include "engine/audio/silent_audio_backend.h"
 
 namespace app {
-int run_window(GameRuntime&) {
+int run_window(GameRuntime&, std::optional<replay::Replay>, std::string) {
   std::cerr << "mallcart: this build has no window; run with --headless\n";
   return 2;
 }

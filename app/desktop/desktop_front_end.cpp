@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "app/desktop/interface_painter.h"
 #include "app/desktop/marker_painter.h"
 #include "app/desktop/pad_input.h"
+#include "engine/render/model.h"
 #include "engine/render/render_gather.h"
 #include "engine/scene/input.h"
 #include "engine/scene/world.h"
@@ -144,12 +146,35 @@ struct DesktopFrontEnd::Impl {
   PadInput pad_input;
   engine::Renderer renderer;
   engine::RenderList list;
+  std::vector<engine::Material> ghost_materials;  // the ghost's, alive until the list is drawn
   // Keyboard keys held, as typed; Input counts them through the player's key map.
   std::array<bool, kKeyCount> keyboard{};
 
   void set_typed(engine::Input& input, Key key, bool down) {
     keyboard[static_cast<std::size_t>(key)] = down;
     input.set_typed_key(key, down);
+  }
+  // The models of `cart` and its children, moved from where the cart is to `pose`, see-through and casting
+  // no shadow; the renderer draws blended items after the rest.
+  void add_ghost(const engine::SceneObject& cart, const glm::mat4& pose) {
+    std::vector<engine::Model*> models;
+    std::function<void(const engine::SceneObject&)> visit = [&](const engine::SceneObject& o) {
+      if (!o.active_in_tree()) return;
+      if (auto* m = o.find_component<engine::Model>(); m && m->active_and_enabled()) models.push_back(m);
+      for (const auto& child : o.children()) visit(*child);
+    };
+    visit(cart);
+    ghost_materials.clear();
+    ghost_materials.reserve(models.size());
+    const glm::mat4 from_cart = pose * glm::inverse(cart.world_matrix());
+    for (engine::Model* m : models) {
+      const engine::Model::Drawable& d = m->drawable();
+      if (!d.mesh) continue;
+      engine::Material& look = ghost_materials.emplace_back(m->material);
+      look.colour = glm::vec4(glm::mix(glm::vec3(look.colour), glm::vec3(0.55f, 0.85f, 1.0f), 0.5f), 0.4f);
+      look.cast_shadows = false;
+      list.items.push_back({d.mesh, &look, from_cart * m->object().world_matrix() * d.to_object, {}});
+    }
   }
   void open_first_pad() {
     for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
@@ -344,6 +369,7 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
   // Without a camera there is no view to draw from: the frame shows the background alone.
   const bool has_camera = engine::gather_render_list(world, float(size.x) / float(std::max(size.y, 1)), s.list);
   if (!has_camera) s.list.items.clear();
+  if (has_camera && overlay.ghost_of) s.add_ghost(*overlay.ghost_of, overlay.ghost_pose);
   const std::vector<engine::UiDrawItem> items = engine::ui_draw_list(world);
 
   std::vector<const engine::SceneObject*> pressed = overlay.pressed;

@@ -46,6 +46,9 @@ struct FrameOverlay {
   std::vector<const engine::SceneObject*> pressed;  // controls held by keys, shown pressed
   const pkg::AdNetwork* ads = nullptr;              // shown advert and banners
   const engine::SceneObject* focused = nullptr;     // the keyboard's focus in a menu, outlined
+  // The ghost: a see-through copy of this object's models (the player's cart) drawn at `ghost_pose`.
+  const engine::SceneObject* ghost_of = nullptr;
+  glm::mat4 ghost_pose{1.0f};
 };
 
 class DesktopFrontEnd {

@@ -9,15 +9,13 @@
 
 #include "app/desktop/desktop_front_end.h"
 #include "app/desktop/frame_times.h"
-#include "app/desktop/key_bindings.h"
-#include "app/autopilot.h"
 #include "app/game_runtime.h"
-#include "app/input_script.h"
-#include "app/interface_actions.h"
-#include "app/menu_focus.h"
-#include "app/run_report.h"
+#include "app/ghost_track.h"
+#include "app/run_driver.h"
 #include "app/window_runner.h"
 #include "engine/audio/sdl_audio_backend.h"
+#include "engine/store/settings_store.h"
+#include "game/gameplay/game_manager.h"
 #include "packages/adnet/ad_network.h"
 
 namespace app {
@@ -39,9 +37,39 @@ std::string screenshot_path(const RunOptions& o) {
   return file.string();
 }
 
+// The best earlier play of the level in play, drawn as a see-through cart (unless the saved key turns it
+// off).
+class Ghost {
+ public:
+  void show(engine::World& world, const RunDriver& driver, FrameOverlay& overlay) {
+    const PlayRecorder* recorder = driver.recorder();
+    const replay::Replay* play = recorder ? recorder->play() : nullptr;
+    const game::GameManager* gm = game::GameManager::instance.get();
+    engine::SceneObject* cart = gm ? gm->VehicleToDrive.get() : nullptr;
+    if (!play || !cart) return;
+    if (recorder->plays_started() != play_) {
+      // Chosen when the play begins, so the play being recorded never races itself.
+      play_ = recorder->plays_started();
+      track_ = GhostTrack::best(recorder->folder(), play->level, play->cart);
+      if (track_) {
+        track_->set_start({cart->position(), cart->rotation()});
+        world.log("ghost: the best play so far, " + track_->file());
+      }
+    }
+    const auto* store = world.service<engine::SettingsStore>();
+    if (!track_ || (store && store->read_int(kShowGhostKey, 1) == 0)) return;
+    overlay.ghost_of = cart;
+    overlay.ghost_pose = track_->matrix_at(recorder->play_seconds(world));
+  }
+
+ private:
+  std::size_t play_ = 0;
+  std::optional<GhostTrack> track_;
+};
+
 }  // namespace
 
-int run_window(GameRuntime& runtime) {
+int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, std::string replay_name) {
   const RunOptions& o = runtime.options();
   std::string error;
   DesktopSettings settings;
@@ -55,70 +83,49 @@ int run_window(GameRuntime& runtime) {
     std::cerr << "mallcart: " << error << "\n";
     return 1;
   }
-  std::optional<InputScript> script;
-  if (!o.script_file.empty()) {
-    script = InputScript::load(o.script_file, error);
-    if (!script) {
-      std::cerr << "mallcart: " << error << "\n";
-      return 2;
-    }
+  const std::optional<long> frame_limit = o.bench_frames ? o.bench_frames : o.frames;
+  int code = 0;
+  std::unique_ptr<RunDriver> driver =
+      RunDriver::create(runtime, frame_limit, error, code, std::move(recording), std::move(replay_name));
+  if (!driver) {
+    std::cerr << "mallcart: " << error << "\n";
+    return code;
   }
   engine::World& world = runtime.world();
-  std::optional<Autopilot> autopilot;
-  if (o.autoplay) {
-    autopilot = Autopilot::from_options(o, world.settings().asset_root, error);
-    if (!autopilot) {
-      std::cerr << "mallcart: " << error << "\n";
-      return 2;
-    }
-  }
-  const fs::path keys_file = fs::path(world.settings().asset_root) / "config" / "keys.json";
-  std::optional<KeyBindings> keys = KeyBindings::load(keys_file.string(), error);
-  if (!keys) {
-    std::cerr << "mallcart: " << error << "\n";
-    return 1;
-  }
-
-  std::optional<MenuFocus> focus = MenuFocus::load(world.settings().asset_root, error);
-  if (!focus) {
-    std::cerr << "mallcart: " << error << "\n";
-    return 1;
-  }
-
   pkg::AdNetwork* ads = world.service<pkg::AdNetwork>();
   const double fixed_dt = 1.0 / o.fps;
-  const std::optional<long> frame_limit = o.bench_frames ? o.bench_frames : o.frames;
   const bool fixed_steps = frame_limit.has_value() || o.seconds.has_value();
   FrameTimes times, game_times;  // whole frames, and the game's share of them (input, behaviours, physics)
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   int loading_shots = 0;
   bool loading_seen = false;
-  for (long frame = 0; !frame_limit || frame < *frame_limit; ++frame) {
-    if (o.seconds && world.clock().time >= *o.seconds) break;
+  Ghost ghost;
+  auto overlay = [&] {
+    FrameOverlay shown{driver->keys().held(), ads, driver->focus().focused()};
+    ghost.show(world, *driver, shown);
+    return shown;
+  };
+  for (bool first = true; driver->want_frame(); first = false) {
     const Clock::time_point start = Clock::now();
     WindowEvents events;
-    if (!window.poll_events(world.input(), &events)) break;
+    // A replay plays its recording's input; the window's own only closes it and toggles the screen.
+    engine::Input own_input;
+    if (!window.poll_events(driver->replaying() ? own_input : world.input(), &events)) break;
     if (events.toggle_fullscreen) window.set_fullscreen(!window.fullscreen());
     // A script's pointer steps are input like the mouse's: adverts on screen take them first.
-    if (script) script->apply(world, world.clock().frame + 1, world.clock().real_time, press_button_by_path);
-    if (autopilot) autopilot->before_frame(world);
-    if (ads) window.filter_advert_input(world.input(), *ads);
-    focus->apply(world);
-    keys->apply(world);
+    if (!driver->scripted_input()) break;
+    if (ads && !driver->replaying()) window.filter_advert_input(world.input(), *ads);
     // A level left running behind another window would run its clock out: the scene's pause path takes it.
-    if (events.focus_lost) keys->focus_lost(world);
+    if (events.focus_lost) driver->focus_lost();
     // Real time between frames, capped so a stall (window drag, debugger) does not fast-forward the game.
     const double real_dt = std::min(std::chrono::duration<double>(start - last).count(), 0.1);
     last = start;
-    runtime.frame(fixed_steps ? fixed_dt : (frame == 0 ? fixed_dt : real_dt));
+    driver->frame(fixed_steps || first ? fixed_dt : real_dt);
     game_times.add(std::chrono::duration<double>(Clock::now() - start).count());
-    if (autopilot) autopilot->after_frame(world);
-    const FrameOverlay overlay{keys->held(), ads, focus->focused()};
-    window.render(world, overlay);
-    if (script)
-      for (const std::string& path : script->take_screenshots())
-        if (!window.screenshot(path, error)) world.log(error);
+    window.render(world, overlay());
+    for (const std::string& path : driver->take_script_screenshots())
+      if (!window.screenshot(path, error)) world.log(error);
     if (events.screenshot) {
       const std::string path = screenshot_path(o);
       if (window.screenshot(path, error)) {
@@ -141,13 +148,11 @@ int run_window(GameRuntime& runtime) {
     }
     window.present();
     times.add(std::chrono::duration<double>(Clock::now() - start).count());
-    if (runtime.finished() || (script && script->ended())) break;
   }
 
-  int code = 0;
   if (!o.screenshot_file.empty()) {
     // The presented buffer is gone; draw the final state once more and keep it.
-    window.render(world, FrameOverlay{keys->held(), ads, focus->focused()});
+    window.render(world, overlay());
     if (!window.screenshot(o.screenshot_file, error)) {
       std::cerr << "mallcart: " << error << "\n";
       code = 1;
@@ -160,12 +165,7 @@ int run_window(GameRuntime& runtime) {
               << "last frame: " << drawn.draw_calls << " draw calls, " << drawn.visible << " of "
               << drawn.items << " items visible\n";
   }
-  if (const std::string load_error = runtime.scene_load_error(); !load_error.empty()) {
-    std::cerr << "mallcart: " << load_error << "\n";
-    code = 1;
-  }
-  if (!write_run_report(runtime, autopilot ? &*autopilot : nullptr)) return 1;
-  return code;
+  return driver->finish(code);
 }
 
 }  // namespace app

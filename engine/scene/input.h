@@ -68,17 +68,22 @@ class Input {
     back_ = false;
     swallow_key(Key::Escape);
   }
+  // The back key alone, without Escape: what a recording of the input keeps.
+  bool back_latched() const { return back_; }
 
   // Named analogue axes in -1..1 ("steer", "throttle", "brake"), set by gamepads and scripts; they add
   // to the keyboard.
   void set_axis(const std::string& name, float value);
   float axis(std::string_view name) const;
+  // The axes as set, without the keyboard's share.
+  const std::map<std::string, float, std::less<>>& axes() const { return axes_; }
 
   void push_pointer(PointerEvent event) {
     if (event.kind == PointerEvent::Kind::Down) pointer_pressed_ = true;
     pointer_events_.push_back(event);
   }
   std::vector<PointerEvent> take_pointer_events() { return std::exchange(pointer_events_, {}); }
+  const std::vector<PointerEvent>& pointer_events() const { return pointer_events_; }
   glm::vec2 pointer_position() const { return pointer_position_; }
   void set_pointer_position(glm::vec2 p) { pointer_position_ = p; }
   bool pointer_held() const { return pointer_held_; }

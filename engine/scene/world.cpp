@@ -39,6 +39,22 @@ void World::log(std::string line) {
 
 void World::set_time_scale(double scale) { clock_.time_scale = std::max(0.0, scale); }
 
+void World::resume_clock(const Clock& clock, std::int64_t physics_backlog_ticks) {
+  clock_.frame = clock.frame;
+  clock_.ticks = clock.ticks;
+  clock_.real_ticks = clock.real_ticks;
+  clock_.physics_ticks = clock.physics_ticks;
+  clock_.delta_ticks = clock.delta_ticks;
+  clock_.real_delta_ticks = clock.real_delta_ticks;
+  clock_.time_scale = std::max(0.0, clock.time_scale);
+  clock_.time = Clock::to_seconds(clock_.ticks);
+  clock_.real_time = Clock::to_seconds(clock_.real_ticks);
+  clock_.physics_time = Clock::to_seconds(clock_.physics_ticks);
+  clock_.delta = Clock::to_seconds(clock_.delta_ticks);
+  clock_.real_delta = Clock::to_seconds(clock_.real_delta_ticks);
+  fixed_accumulator_ = std::clamp<std::int64_t>(physics_backlog_ticks, 0, Clock::kPhysicsStepTicks - 1);
+}
+
 // ---------------------------------------------------------------- objects
 
 SceneObject& World::create_object(std::string name) {

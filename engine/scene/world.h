@@ -87,6 +87,11 @@ class World {
   // --- frame loop
   void tick(double real_delta_seconds);
   const Clock& clock() const { return clock_; }
+  // Game time owed to physics steps that have not run yet (less than one step).
+  std::int64_t physics_backlog_ticks() const { return fixed_accumulator_; }
+  // Sets the clock to where another run's stood, physics backlog included, so what follows steps exactly
+  // as it did there (a replay starting where its recording started). Call it before anything has run.
+  void resume_clock(const Clock& clock, std::int64_t physics_backlog_ticks);
   void set_time_scale(double scale);
   Input& input() { return input_; }
 
