@@ -43,6 +43,7 @@ out vec2 v_uv;
 out vec4 v_colour;
 out vec4 v_light;
 out float v_emission;
+invariant gl_Position;
 
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
@@ -117,8 +118,11 @@ layout(location = 5) in vec4 i_model1;
 layout(location = 6) in vec4 i_model2;
 layout(location = 7) in vec4 i_model3;
 uniform mat4 u_light_view_proj;
+// The camera's depth pass runs this too: the same arithmetic as the lit shader, so both reach equal depths.
+invariant gl_Position;
 void main() {
-  gl_Position = u_light_view_proj * mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
+  vec4 world = mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
+  gl_Position = u_light_view_proj * world;
 }
 )";
 
