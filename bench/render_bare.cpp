@@ -331,7 +331,6 @@ void BareDraw::draw() {
   glUniform1i(loc("u_texture"), 0);
   glUniform1i(loc("u_shadow_map"), 1);
   glUniform1i(loc("u_shadows"), s.shadows ? 1 : 0);
-  glUniform1f(loc("u_shadow_texel"), s.shadows ? 1.0f / float(s.map_size) : 0.0f);
   glUniform3fv(loc("u_to_sun"), 1, glm::value_ptr(-glm::normalize(env.sun_direction)));
   glUniform3fv(loc("u_sun_colour"), 1, glm::value_ptr(env.sun_colour));
   glUniform3fv(loc("u_sky"), 1, glm::value_ptr(env.ambient_sky));

@@ -163,8 +163,8 @@ struct Renderer::Impl {
   GLuint white = 0;
 
   struct Uniforms {
-    GLint view_proj, light_view_proj, normal_bias, texture, shadow_map, shadows, shadow_texel, to_sun,
-        sun_colour, sky, ground, camera_pos, fog_colour, fog;
+    GLint view_proj, light_view_proj, normal_bias, texture, shadow_map, shadows, to_sun, sun_colour, sky,
+        ground, camera_pos, fog_colour, fog;
   } u{};
   GLint depth_light_view_proj = -1;
 
@@ -393,10 +393,10 @@ bool Renderer::init(const RendererSettings& settings, std::string& error) {
     return false;
   }
   auto loc = [&](const char* name) { return glGetUniformLocation(s.lit, name); };
-  s.u = {loc("u_view_proj"), loc("u_light_view_proj"), loc("u_normal_bias"), loc("u_texture"),
-         loc("u_shadow_map"), loc("u_shadows"), loc("u_shadow_texel"), loc("u_to_sun"),
-         loc("u_sun_colour"), loc("u_sky"), loc("u_ground"), loc("u_camera_pos"),
-         loc("u_fog_colour"), loc("u_fog")};
+  s.u = {loc("u_view_proj"),  loc("u_light_view_proj"), loc("u_normal_bias"), loc("u_texture"),
+         loc("u_shadow_map"), loc("u_shadows"),         loc("u_to_sun"),      loc("u_sun_colour"),
+         loc("u_sky"),        loc("u_ground"),          loc("u_camera_pos"),  loc("u_fog_colour"),
+         loc("u_fog")};
   s.depth_light_view_proj = glGetUniformLocation(s.depth, "u_light_view_proj");
   glGenBuffers(1, &s.instance_buffer);
   s.white = upload_texture(Image(4, 4, {255, 255, 255, 255}));
@@ -554,7 +554,6 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   glUniform1i(s.u.texture, 0);
   glUniform1i(s.u.shadow_map, 1);
   glUniform1i(s.u.shadows, shadows ? 1 : 0);
-  glUniform1f(s.u.shadow_texel, shadows ? 1.0f / float(s.shadow_size) : 0.0f);
   glUniform3fv(s.u.to_sun, 1, glm::value_ptr(-glm::normalize(env.sun_direction)));
   glUniform3fv(s.u.sun_colour, 1, glm::value_ptr(env.sun_colour));
   glUniform3fv(s.u.sky, 1, glm::value_ptr(env.ambient_sky));

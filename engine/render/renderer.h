@@ -15,7 +15,8 @@ namespace engine {
 struct RendererSettings {
   bool shadows = true;
   // Texels per side [Limit: 256..8192]. 1024 over the sun's default 80 m square is about 8 cm a texel,
-  // which the soft edge hides; twice that costs four times the shadow pass on a software rasteriser.
+  // the width of the filtered shadow edge; twice that costs four times the shadow pass on a software
+  // rasteriser.
   int shadow_map_size = 1024;
   bool frustum_culling = true;
   bool depth_prepass = true;  // opaque depth first, so each pixel is shaded once
