@@ -1,8 +1,11 @@
 // Drawing cost of a mall: the gather pass alone (no GL), and whole window frames (gather, shadow and colour
 // passes, interface pass, present) at 1280 x 720 from a chase camera down the main hall. Each scene is a
 // row of the table below; "items" counts the renderers, the frame counters give median and p99 frame time.
+// Beside each frame row, the same list drawn bare (bench/render_bare.h: grouped once, static buffers, the
+// renderer's shaders and passes) gives the floor, and "ratio" the renderer's median over the bare one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +15,7 @@
 
 #include "app/desktop/desktop_front_end.h"
 #include "app/desktop/frame_times.h"
+#include "bench/render_bare.h"
 #include "engine/render/camera.h"
 #include "engine/render/model.h"
 #include "engine/render/render_gather.h"
@@ -196,7 +200,28 @@ void run_frame(benchmark::State& state, const FrameScene& scene) {
     window.present();
     times.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  const engine::FrameStats& stats = window.renderer().stats();
+  const engine::FrameStats stats = window.renderer().stats();
+
+  engine::RenderList list;
+  const glm::ivec2 size = window.drawable_size();
+  engine::gather_render_list(world, float(size.x) / float(size.y), list);
+  app::FrameTimes bare_times;
+  {
+    bench::BareDraw bare(list, size, window.renderer().settings().shadow_map_size, scene.shadows);
+    for (int warm = 0; warm < 5; ++warm) {
+      bare.draw();
+      window.present();
+    }
+    for (int frame = 0; frame < 200; ++frame) {
+      const auto start = std::chrono::steady_clock::now();
+      bare.draw();
+      window.present();
+      bare_times.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["bare_draws"] = double(bare.draw_calls());
+  }
+  state.counters["bare_p50_ms"] = bare_times.percentile(0.5) * 1e3;
+  state.counters["ratio"] = times.percentile(0.5) / std::max(bare_times.percentile(0.5), 1e-9);
   state.counters["items"] = double(mall.items());
   state.counters["visible"] = double(stats.visible);
   state.counters["draws"] = double(stats.draw_calls);

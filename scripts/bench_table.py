@@ -163,6 +163,23 @@ def main(directory):
     t.add("peak RSS, full flow (binary)", None if rss is None else "%.1f MB" % rss, "<= 150 MB",
           None if rss is None else rss <= 150)
 
+    # The window, level 15 autoplayed (three runs, median of each figure; scripts/bench says how it ran).
+    window = load(directory, "window_run") or {}
+    for label, key, limit, unit in [("window frame median, level 15", "median_ms", 8.0, "ms"),
+                                    ("window frame p99, level 15", "p99_ms", 16.7, "ms"),
+                                    ("window longest frame after the first second, level 15", "max_after_1s_ms", 50.0,
+                                     "ms"),
+                                    ("peak RSS, window, level 15", "peak_rss_mb", 300.0, "MB")]:
+        v = window.get(key)
+        t.add(label, None if v is None else "%.1f %s" % (v, unit), "<= %g %s" % (limit, unit),
+              None if v is None else v <= limit)
+    render = median_rows(load(directory, "render_bench"))
+    for scene in ("mall_20_shops/shadows", "mall_20_shops/no_shadows"):
+        row = "frame/" + scene
+        ms, bare, ratio = (counter(render, row, k) for k in ("p50_ms", "bare_p50_ms", "ratio"))
+        t.add("render bench frame / bare draw of the same list, " + scene.replace("/", ", "),
+              None if ratio is None else "%.2f (%.1f ms / %.1f ms)" % (ratio, ms, bare), "(report)", None)
+
     ctx = (load(directory, "mall_bench") or {}).get("context", {})
     print("baseline of %s, %s CPUs, load average %s" % (ctx.get("date", "?"), ctx.get("num_cpus", "?"),
                                                         " ".join("%.2f" % x for x in ctx.get("load_avg", []))))

@@ -12,7 +12,10 @@ class FrameTimes {
   std::size_t count() const { return samples_.size(); }
   // Nearest-rank percentile in seconds, p in 0..1 (0.5 = median); 0 with no samples.
   double percentile(double p) const;
-  // "frames 600 median 9.81 ms p99 14.20 ms max 20.03 ms"
+  // The longest frame that started `seconds` or more after the first one began (frames run back to back);
+  // 0 when none did. Loading the first frames may take long; a later stall is a hitch the player sees.
+  double max_after(double seconds) const;
+  // "frames 600 median 9.81 ms p99 14.20 ms max 120.03 ms, 20.03 ms after 1 s"
   std::string summary() const;
 
  private:

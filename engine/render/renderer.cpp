@@ -1,19 +1,21 @@
 #include "engine/render/renderer.h"
 
-#include "engine/render/frustum.h"
-#include "engine/render/renderer_shaders.h"
-#include "engine/render/texture_generator.h"
-
 #include <epoxy/gl.h>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include "engine/render/frustum.h"
+#include "engine/render/renderer_shaders.h"
+#include "engine/render/texture_generator.h"
 
 namespace engine {
 namespace {
@@ -50,6 +52,7 @@ struct Batch {
   bool mirrored;
   std::size_t first;  // into the instance array
   std::size_t count;
+  float nearest;  // camera to the closest instance's bounds centre
 };
 
 struct Prepared {
@@ -63,8 +66,13 @@ struct Prepared {
 bool draw_order(const Prepared& a, const Prepared& b) {
   if (a.texture != b.texture) return a.texture < b.texture;
   if (a.mesh != b.mesh) return a.mesh < b.mesh;
-  return a.mirrored < b.mirrored;
+  if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+  return a.distance < b.distance;
 }
+
+// How a batch list is drawn: into the sun's depth map, into the camera's depth only (so the colour pass
+// shades each pixel once), or in colour.
+enum class Pass { shadow, depth, colour };
 
 constexpr std::uint64_t kSweepInterval = 300;  // frames between dropping GPU copies of released meshes
 
@@ -155,8 +163,8 @@ struct Renderer::Impl {
   GLuint white = 0;
 
   struct Uniforms {
-    GLint view_proj, light_view_proj, normal_bias, texture, shadow_map, shadows, shadow_texel, to_sun,
-        sun_colour, sky, ground, camera_pos, fog_colour, fog;
+    GLint view_proj, light_view_proj, normal_bias, texture, shadow_map, shadows, to_sun, sun_colour, sky,
+        ground, camera_pos, fog_colour, fog;
   } u{};
   GLint depth_light_view_proj = -1;
 
@@ -172,6 +180,9 @@ struct Renderer::Impl {
   std::vector<Prepared> opaque, blended, casters;
   std::vector<Instance> instances;
   std::vector<Batch> main_batches, blended_batches, shadow_batches;
+  // A software driver builds its pixel code for each new combination of states on the first draw that
+  // uses it, a long stall; blending is the one that may first turn up well into a scene.
+  bool blending_built = false;
 
   GpuMesh* mesh_for(const MeshPtr& mesh);
   GLuint texture_for(const std::string& recipe);
@@ -179,7 +190,7 @@ struct Renderer::Impl {
   void free_shadow_map();
   void fill_instances(const std::vector<Prepared>& items, bool colour_pass, std::vector<Batch>& batches);
   // `view_mirrored`: the camera's view flips handedness, so outward triangles reach the screen clockwise.
-  void draw_batches(const std::vector<Batch>& batches, bool colour_pass, bool view_mirrored);
+  void draw_batches(std::span<const Batch> batches, Pass pass, bool view_mirrored);
   void sweep();
 };
 
@@ -307,17 +318,20 @@ void Renderer::Impl::fill_instances(const std::vector<Prepared>& items, bool col
     const bool mirrored = colour_pass && p.mirrored;
     if (batches.empty() || batches.back().mesh != p.mesh || batches.back().texture != tex ||
         batches.back().mirrored != mirrored) {
-      batches.push_back({p.mesh, tex, mirrored, instances.size(), 0});
+      batches.push_back({p.mesh, tex, mirrored, instances.size(), 0, p.distance});
     }
+    batches.back().nearest = std::min(batches.back().nearest, p.distance);
     instances.push_back(inst);
     ++batches.back().count;
   }
 }
 
-void Renderer::Impl::draw_batches(const std::vector<Batch>& batches, bool colour_pass, bool view_mirrored) {
+void Renderer::Impl::draw_batches(std::span<const Batch> batches, Pass pass, bool view_mirrored) {
+  const bool colour_pass = pass == Pass::colour;
   GLuint bound = ~0u;
   for (const Batch& b : batches) {
-    if (colour_pass) glFrontFace(b.mirrored != view_mirrored ? GL_CW : GL_CCW);
+    // The depth pass culls exactly as the colour pass does, or it would hide what the colour pass shows.
+    if (pass != Pass::shadow) glFrontFace(b.mirrored != view_mirrored ? GL_CW : GL_CCW);
     glBindVertexArray(b.mesh->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
     const auto stride = GLsizei(sizeof(Instance));
@@ -379,10 +393,10 @@ bool Renderer::init(const RendererSettings& settings, std::string& error) {
     return false;
   }
   auto loc = [&](const char* name) { return glGetUniformLocation(s.lit, name); };
-  s.u = {loc("u_view_proj"), loc("u_light_view_proj"), loc("u_normal_bias"), loc("u_texture"),
-         loc("u_shadow_map"), loc("u_shadows"), loc("u_shadow_texel"), loc("u_to_sun"),
-         loc("u_sun_colour"), loc("u_sky"), loc("u_ground"), loc("u_camera_pos"),
-         loc("u_fog_colour"), loc("u_fog")};
+  s.u = {loc("u_view_proj"),  loc("u_light_view_proj"), loc("u_normal_bias"), loc("u_texture"),
+         loc("u_shadow_map"), loc("u_shadows"),         loc("u_to_sun"),      loc("u_sun_colour"),
+         loc("u_sky"),        loc("u_ground"),          loc("u_camera_pos"),  loc("u_fog_colour"),
+         loc("u_fog")};
   s.depth_light_view_proj = glGetUniformLocation(s.depth, "u_light_view_proj");
   glGenBuffers(1, &s.instance_buffer);
   s.white = upload_texture(Image(4, 4, {255, 255, 255, 255}));
@@ -432,16 +446,21 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
     const bool seen = !s.settings.frustum_culling || !bounded || view_frustum.intersects(item.world_bounds);
     const bool casts = shadows && item.material->cast_shadows && item.material->colour.a > 0.5f &&
                        (!bounded || sun_frustum.intersects(item.world_bounds));
-    if (!seen && !casts) continue;
+    // Out of view too, the mesh goes up and the texture is made now, on the scene's first frame: turning
+    // round later does not stall on them.
     GpuMesh* mesh = s.mesh_for(item.mesh);
     if (!mesh) continue;
+    if (!seen && !casts) {
+      s.texture_for(item.material->texture);
+      continue;
+    }
     Prepared p{&item, mesh, 0, glm::determinant(glm::mat3(item.world)) < 0.0f, 0.0f};
     if (casts) s.casters.push_back(p);
     if (!seen) continue;
     p.texture = s.texture_for(item.material->texture);
+    const glm::vec3 centre = bounded ? item.world_bounds.centre() : glm::vec3(item.world[3]);
+    p.distance = glm::distance(centre, list.camera.position);
     if (item.material->colour.a < 1.0f) {
-      const glm::vec3 centre = bounded ? item.world_bounds.centre() : glm::vec3(item.world[3]);
-      p.distance = glm::distance(centre, list.camera.position);
       s.blended.push_back(p);
     } else {
       s.opaque.push_back(p);
@@ -459,6 +478,18 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   s.fill_instances(s.opaque, true, s.main_batches);
   s.fill_instances(s.blended, true, s.blended_batches);
   s.fill_instances(s.casters, false, s.shadow_batches);
+  // Near batches first: the depth test then spares the pixels they cover behind them.
+  std::stable_sort(s.main_batches.begin(), s.main_batches.end(),
+                   [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
+  std::optional<Batch> build_blending;
+  if (!s.blending_built && s.blended_batches.empty() && !s.main_batches.empty()) {
+    // One instance with an all-zero matrix: every triangle collapses to a point and covers no pixel.
+    build_blending = s.main_batches.front();
+    build_blending->first = s.instances.size();
+    build_blending->count = 1;
+    s.instances.push_back(Instance{});
+  }
+  s.blending_built = s.blending_built || !s.main_batches.empty() || !s.blended_batches.empty();
   for (const Prepared& p : s.opaque) s.stats.triangles += std::size_t(p.mesh->index_count) / 3;
   for (const Prepared& p : s.blended) s.stats.triangles += std::size_t(p.mesh->index_count) / 3;
 
@@ -492,7 +523,7 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(s.depth);
     glUniformMatrix4fv(s.depth_light_view_proj, 1, GL_FALSE, glm::value_ptr(sun_vp));
-    s.draw_batches(s.shadow_batches, false, false);
+    s.draw_batches(s.shadow_batches, Pass::shadow, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
   }
@@ -501,6 +532,19 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   glViewport(0, 0, viewport.x, viewport.y);
   glClearColor(env.clear_colour.r, env.clear_colour.g, env.clear_colour.b, 1.0f);
   glClear(clear_colour ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
+  const bool view_mirrored = glm::determinant(glm::mat3(list.camera.view)) < 0.0f;
+
+  // A software rasteriser spends most of a frame shading pixels: laying the opaque depth down first costs
+  // a second pass over the vertices and saves shading every covered pixel more than once.
+  const bool prepass = s.settings.depth_prepass && !s.main_batches.empty();
+  if (prepass) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glUseProgram(s.depth);
+    glUniformMatrix4fv(s.depth_light_view_proj, 1, GL_FALSE, glm::value_ptr(camera_vp));
+    s.draw_batches(s.main_batches, Pass::depth, view_mirrored);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_FALSE);  // the colour pass meets the same depths (LEQUAL) and has nothing to add
+  }
 
   glUseProgram(s.lit);
   glUniformMatrix4fv(s.u.view_proj, 1, GL_FALSE, glm::value_ptr(camera_vp));
@@ -510,7 +554,6 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   glUniform1i(s.u.texture, 0);
   glUniform1i(s.u.shadow_map, 1);
   glUniform1i(s.u.shadows, shadows ? 1 : 0);
-  glUniform1f(s.u.shadow_texel, shadows ? 1.0f / float(s.shadow_size) : 0.0f);
   glUniform3fv(s.u.to_sun, 1, glm::value_ptr(-glm::normalize(env.sun_direction)));
   glUniform3fv(s.u.sun_colour, 1, glm::value_ptr(env.sun_colour));
   glUniform3fv(s.u.sky, 1, glm::value_ptr(env.ambient_sky));
@@ -521,14 +564,18 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? s.shadow_map : 0);
   // A shadow sampler with no depth texture bound is undefined; the uniform switch keeps it unread.
-  const bool view_mirrored = glm::determinant(glm::mat3(list.camera.view)) < 0.0f;
-  s.draw_batches(s.main_batches, true, view_mirrored);
+  s.draw_batches(s.main_batches, Pass::colour, view_mirrored);
+  glDepthMask(GL_TRUE);
 
-  if (!s.blended_batches.empty()) {
+  if (!s.blended_batches.empty() || build_blending) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    s.draw_batches(s.blended_batches, true, view_mirrored);
+    if (build_blending) {
+      s.draw_batches(std::span(&*build_blending, 1), Pass::colour, view_mirrored);
+      --s.stats.draw_calls;  // it shows nothing
+    }
+    s.draw_batches(s.blended_batches, Pass::colour, view_mirrored);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
@@ -585,6 +632,7 @@ void Renderer::shutdown() {
   glDeleteProgram(s.lit);
   glDeleteProgram(s.depth);
   s.lit = s.depth = s.instance_buffer = s.white = 0;
+  s.blending_built = false;
   s.instance_capacity = 0;
   s.ready = false;
 }

@@ -14,8 +14,12 @@ namespace engine {
 
 struct RendererSettings {
   bool shadows = true;
-  int shadow_map_size = 2048;  // texels per side [Limit: 256..8192]
+  // Texels per side [Limit: 256..8192]. 1024 over the sun's default 80 m square is about 8 cm a texel,
+  // the width of the filtered shadow edge; twice that costs four times the shadow pass on a software
+  // rasteriser.
+  int shadow_map_size = 1024;
   bool frustum_culling = true;
+  bool depth_prepass = true;  // opaque depth first, so each pixel is shaded once
 };
 
 // What the last draw() did, for benchmarks, tests and the frame report.
@@ -23,7 +27,7 @@ struct FrameStats {
   std::size_t items = 0;           // in the list
   std::size_t visible = 0;         // after frustum culling
   std::size_t shadow_casters = 0;  // drawn into the shadow map
-  std::size_t draw_calls = 0;      // instanced draws, both passes
+  std::size_t draw_calls = 0;      // instanced draws, every pass
   std::size_t triangles = 0;       // in the main pass
   std::size_t meshes = 0;          // GPU copies held
   std::size_t textures = 0;        // generated textures held

@@ -43,6 +43,7 @@ out vec2 v_uv;
 out vec4 v_colour;
 out vec4 v_light;
 out float v_emission;
+invariant gl_Position;
 
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
@@ -70,7 +71,6 @@ in float v_emission;
 uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadow_map;
 uniform int u_shadows;
-uniform float u_shadow_texel;
 uniform vec3 u_to_sun;
 uniform vec3 u_sun_colour;
 uniform vec3 u_sky;
@@ -85,13 +85,9 @@ float sunlight() {
   if (u_shadows == 0) return 1.0;
   vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
   if (p.z >= 1.0) return 1.0;
-  float t = u_shadow_texel * 0.75;
-  // Four hardware-filtered taps: a soft 3x3-texel edge at the cost of four samples.
-  float s = texture(u_shadow_map, vec3(p.xy + vec2(-t, -t), p.z));
-  s += texture(u_shadow_map, vec3(p.xy + vec2(t, -t), p.z));
-  s += texture(u_shadow_map, vec3(p.xy + vec2(-t, t), p.z));
-  s += texture(u_shadow_map, vec3(p.xy + vec2(t, t), p.z));
-  return s * 0.25;
+  // One hardware-filtered tap: the edge fades over a texel. More taps would soften it further, at a cost
+  // a software rasteriser pays on every pixel.
+  return texture(u_shadow_map, p);
 }
 
 void main() {
@@ -117,8 +113,11 @@ layout(location = 5) in vec4 i_model1;
 layout(location = 6) in vec4 i_model2;
 layout(location = 7) in vec4 i_model3;
 uniform mat4 u_light_view_proj;
+// The camera's depth pass runs this too: the same arithmetic as the lit shader, so both reach equal depths.
+invariant gl_Position;
 void main() {
-  gl_Position = u_light_view_proj * mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
+  vec4 world = mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
+  gl_Position = u_light_view_proj * world;
 }
 )";
 

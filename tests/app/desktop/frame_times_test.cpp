@@ -15,7 +15,11 @@ TEST(FrameTimes, PercentilesUseTheNearestRank) {
     double p, ms;
   } cases[] = {{0.0, 1}, {0.5, 50}, {0.99, 99}, {1.0, 100}, {0.991, 100}};
   for (auto c : cases) EXPECT_NEAR(t.percentile(c.p) * 1e3, c.ms, 1e-9) << c.p;
-  EXPECT_EQ(t.summary(), "frames 100 median 50.00 ms p99 99.00 ms max 100.00 ms");
+  // The frames of 100..91 ms fill the first 955 ms, the 90 ms frame starts before 1 s and the 89 ms one
+  // after.
+  EXPECT_EQ(t.summary(), "frames 100 median 50.00 ms p99 99.00 ms max 100.00 ms, 89.00 ms after 1 s");
+  EXPECT_EQ(t.max_after(0.0), 0.1);
+  EXPECT_EQ(t.max_after(10.0), 0.0) << "the run is 5.05 s long";
 }
 
 TEST(WindowToInterface, MapsTheWindowOntoTheInterfaceScreenAtOneScale) {

@@ -204,7 +204,31 @@ TEST_F(RendererWindow, ItemsSharingMeshAndTextureGoInOneDraw) {
   draw();
   const FrameStats s = renderer_->stats();
   EXPECT_GT(s.visible, 500u);
-  EXPECT_LE(s.draw_calls, 3u) << "two textures in the colour pass, one mesh in the shadow pass";
+  EXPECT_LE(s.draw_calls, 5u) << "two textures in the depth and colour passes, one mesh in the shadow pass";
+}
+
+TEST_F(RendererWindow, DepthFirstShowsWhatTheColourPassAloneShows) {
+  // Overlapping boxes in any order, a mirrored one, a blended pane in front and a floor under them all.
+  add(floor_, glm::mat4(1), coloured({0.7f, 0.7f, 0.7f, 1}, "tiles"));
+  for (int i = 0; i < 12; ++i) {
+    glm::mat4 m = glm::translate(glm::mat4(1), {float(i % 4) * 1.4f - 2, 0.8f, -float(i / 4) * 1.3f});
+    if (i % 5 == 0) m = glm::scale(m, {-1, 1, 1});
+    add(box_, glm::rotate(m, float(i), glm::vec3(0, 1, 0)), coloured({float(i % 3) / 2, 0.4f, 0.8f, 1}));
+  }
+  add(box_, glm::scale(glm::translate(glm::mat4(1), {0, 1.5f, 3}), {4, 2, 0.1f}),
+      coloured({0.2f, 0.9f, 0.3f, 0.4f}));
+  // A mirrored open plane between the camera and the boxes: its depth must be laid down like its colour.
+  add(floor_, glm::scale(glm::translate(glm::mat4(1), {0, 2.5f, 3.3f}), {-0.1f, 1, 0.1f}),
+      coloured({1, 0, 0, 1}));
+  renderer_->set_settings({.depth_prepass = false});
+  const Image plain = draw();
+  renderer_->set_settings({.depth_prepass = true});
+  const Image depth_first = draw();
+  ASSERT_EQ(plain.rgba.size(), depth_first.rgba.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < plain.rgba.size(); ++i)
+    differing += std::abs(plain.rgba[i] - depth_first.rgba[i]) > 2;
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(RendererWindow, BadTextureSpecsAndBrokenMeshesAreReportedOnce) {
