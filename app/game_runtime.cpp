@@ -16,9 +16,7 @@
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/sound_library.h"
 #include "engine/device/device.h"
-#include "engine/nav/nav_system.h"
-#include "engine/physics/physics_system.h"
-#include "engine/ui/ui_system.h"
+#include "engine/setup/world_builder.h"
 #include "game/ads/ad_services.h"
 #include "packages/adnet/ad_network.h"
 #include "game/world/world_counters.h"
@@ -115,23 +113,24 @@ bool GameRuntime::start(std::string& error) {
     }
     services_->store.trace_writes(services_->trace_fd);
   }
-  world_->set_service(&services_->store);
-
   auto& device = services_->device;
   if (options_.memory_mb) device.set_memory_mb(*options_.memory_mb);
   if (auto platform = engine::parse_platform(options_.platform)) device.set_platform(*platform);
   if (!options_.headless) device.launch_links_with("xdg-open");
-  world_->set_service(&device);
-  world_->set_service(&services_->world_counters);
-
-  engine::install_physics(*world_);
-  // Navmeshes built in play are kept with the player's data, so a level loaded again (or on the next start)
-  // reads its mesh instead of building it. A folder that cannot be written only costs the rebuild.
-  engine::NavSystem::install(*world_).set_cache_dir(fs::path(options_.data_dir) / "navmesh");
-  world_->add_system(std::make_unique<engine::UiSystem>());
   auto audio_log = [world](const std::string& line) { world->log(line); };
-  auto& audio = engine::AudioSystem::install(
-      *world_, options_.headless ? std::make_unique<engine::SilentAudioBackend>() : make_device_audio_backend(audio_log));
+  engine::WorldBuilder(settings)
+      .service(&services_->store)
+      .service(&device)
+      .service(&services_->world_counters)
+      .physics()
+      // Navmeshes built in play are kept with the player's data, so a level loaded again (or on the next
+      // start) reads its mesh instead of building it. A folder that cannot be written only costs the rebuild.
+      .navigation(fs::path(options_.data_dir) / "navmesh")
+      .interface()
+      .audio(options_.headless ? std::make_unique<engine::SilentAudioBackend>()
+                               : make_device_audio_backend(audio_log))
+      .install(*world_);
+  engine::AudioSystem& audio = *world_->service<engine::AudioSystem>();
   for (auto& problem : engine::load_sound_directory(audio.backend(), sound_dir(settings.asset_root))) world_->log(problem);
   if (!start_ads(options_, settings.asset_root, *services_, *world_, error)) return false;
 

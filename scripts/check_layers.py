@@ -4,7 +4,8 @@
     scripts/check_layers.py [ROOT]
 
 Layers, each seeing only those before it: engine, packages, game, app. Inside the engine, the core
-(scene/, behaviour/, time/) sees only itself and every other engine module sees the core and itself. A
+(scene/, behaviour/, time/) sees only itself, every other engine module sees the core and itself, and
+setup/ (which puts the systems into a World) sees every engine module. A
 package sees the engine, itself and the packages named in PACKAGE_USES. Every target exports the
 repository root as its include path, so the compiler cannot catch a wrong include: this does.
 """
@@ -13,6 +14,7 @@ import sys
 from pathlib import Path
 
 ENGINE_CORE = {"scene", "behaviour", "time"}
+ENGINE_SETUP = "setup"
 PACKAGE_USES = {"adnet": {"analytics"}}
 LAYERS = ["engine", "packages", "game", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -32,6 +34,8 @@ def allowed(source, target):
     if t_layer != s_layer:
         return False
     if s_layer == "engine":
+        if s_module == ENGINE_SETUP:
+            return True
         return t_module in ENGINE_CORE or (s_module not in ENGINE_CORE and t_module == s_module)
     if s_layer == "packages":
         return t_module == s_module or t_module in PACKAGE_USES.get(s_module, set())

@@ -11,6 +11,8 @@ TREE = {
     "engine/scene/world.h": '#include "engine/time/clock.h"\n',
     "engine/physics/body.cpp": '#include "engine/scene/world.h"\n#include "engine/physics/body.h"\n',
     "engine/render/model.cpp": '#include "engine/physics/body.h"\n',  # a module beside it: refused
+    "engine/setup/builder.cpp": '#include "engine/physics/body.h"\n#include "engine/render/model.h"\n',
+    "engine/physics/shape.cpp": '#include "engine/setup/builder.h"\n',  # the builder is above the modules
     "engine/time/clock.h": '#include "game/core/keys.h"\n',  # up a layer: refused
     "packages/adnet/ads.cpp": '#include "packages/analytics/log.h"\n#include "engine/scene/world.h"\n',
     "packages/vehicle/car.cpp": '#include "packages/adnet/ads.h"\n',  # not among its uses: refused
@@ -18,7 +20,7 @@ TREE = {
     "game/world/door.cpp": '#include "app/autopilot.h"\n',  # the executable: refused
     "app/main.cpp": '#include "game/menus/menu.h"\n#include <vector>\n',
 }
-REFUSED = {"engine/render/model.cpp:1", "engine/time/clock.h:1", "packages/vehicle/car.cpp:1", "game/world/door.cpp:1"}
+REFUSED = {"engine/render/model.cpp:1", "engine/physics/shape.cpp:1", "engine/time/clock.h:1", "packages/vehicle/car.cpp:1", "game/world/door.cpp:1"}
 
 with tempfile.TemporaryDirectory() as root:
     for name, text in TREE.items():
