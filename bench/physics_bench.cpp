@@ -120,7 +120,7 @@ void run_components(benchmark::State& state, const Scene& scene) {
     o.set_tag(i % 4 == 0 ? "VehiclePlayer" : "Untagged");
     o.set_position(start_point(rng, i));
     auto& rb = o.add_component<engine::RigidBody>();
-    rb.mass = 50.0f + 10.0f * static_cast<float>(i % 5);
+    rb.edit_def().mass = 50.0f + 10.0f * static_cast<float>(i % 5);
     if (i % 2)
       o.add_component<engine::SphereShape>().radius = 0.5f;
     else

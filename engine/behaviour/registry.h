@@ -180,6 +180,17 @@ class TypeBuilder {
     return *this;
   }
 
+  // A field of the definition struct the component holds (`def`): the scene file fills the very struct its
+  // system builds from, so the two cannot drift apart.
+  template <class D, class F>
+  TypeBuilder& field(std::string name, D T::*def, F D::*member) {
+    info_.fields.push_back({std::move(name), [def, member](Component& c, const nlohmann::json& j,
+                                                           FieldContext& ctx, const std::string& pointer) {
+                              return FieldCodec<F>::read(j, (static_cast<T&>(c).*def).*member, ctx, pointer);
+                            }});
+    return *this;
+  }
+
   // A field whose value must also pass `check` (returns why it is refused, or empty), so a bad value is
   // caught by validate and at load instead of only when the game uses it.
   template <class F>

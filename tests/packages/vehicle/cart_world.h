@@ -33,8 +33,8 @@ struct CartWorld {
     cart = &world.create_object("Cart");
     cart->set_tag("VehiclePlayer");
     body = &cart->add_component<engine::RigidBody>();
-    body->mass = 400.0f;
-    body->frozen.rotation = {true, false, true};
+    body->edit_def().mass = 400.0f;
+    body->edit_def().frozen.rotation = {true, false, true};
     auto& box = cart->add_component<engine::BoxShape>();
     box.size = {1.4f, 1.0f, 2.4f};
     box.center = {0, 0.5f, 0};
