@@ -7,7 +7,7 @@
 #include "app/game_runtime.h"
 #include "app/input_script.h"
 #include "app/interface_actions.h"
-#include "app/desktop/key_bindings.h"
+#include "app/key_bindings.h"
 #include "app/menu_focus.h"
 #include "app/run_report.h"
 

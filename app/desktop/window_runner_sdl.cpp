@@ -7,13 +7,13 @@
 #include <iostream>
 #include <optional>
 
+#include "app/autopilot.h"
 #include "app/desktop/desktop_front_end.h"
 #include "app/desktop/frame_times.h"
-#include "app/desktop/key_bindings.h"
-#include "app/autopilot.h"
 #include "app/game_runtime.h"
 #include "app/input_script.h"
 #include "app/interface_actions.h"
+#include "app/key_bindings.h"
 #include "app/menu_focus.h"
 #include "app/run_report.h"
 #include "app/window_runner.h"

@@ -507,15 +507,25 @@ std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, cons
   return roots;
 }
 
+void inspect_scene_objects(
+    const SceneData& data, const std::string& asset_root,
+    const std::function<void(const std::vector<std::unique_ptr<SceneObject>>&)>& inspect,
+    std::vector<std::string>& errors) {
+  WorldSettings settings;
+  settings.asset_root = asset_root;
+  World scratch(settings);
+  const std::size_t before = errors.size();
+  auto roots = build_scene_objects(scratch, data, errors);
+  if (errors.size() == before) inspect(roots);
+  scratch.discard_detached(roots);
+}
+
 namespace {
 
 // Builds `data` in a scratch World and adds what that finds to `errors`.
 void check_built(const SceneData& data, const std::string& asset_root, std::vector<std::string>& errors) {
-  WorldSettings settings;
-  settings.asset_root = asset_root;
-  World scratch(settings);
-  auto roots = build_scene_objects(scratch, data, errors);
-  scratch.discard_detached(roots);
+  inspect_scene_objects(
+      data, asset_root, [](const auto&) {}, errors);
 }
 
 // A prefab such as a level refers to objects of the scene it is placed in, so it can only be judged there.

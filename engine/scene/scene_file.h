@@ -21,6 +21,7 @@
 //
 // Every error names the file and the JSON pointer of the offending value, and a scene with errors creates
 // nothing.
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -47,6 +48,14 @@ std::optional<SceneData> read_scene_file(const std::string& path, const std::str
 // and the errors are returned.
 std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, const SceneData& data,
                                                               std::vector<std::string>& errors);
+
+// Builds the scene's objects in a scratch World of its own (settings from `asset_root`) without running
+// anything, hands them to `inspect` (only when they built without errors) and frees them: for checks of what
+// a file would put in place. Errors are added to `errors`.
+void inspect_scene_objects(
+    const SceneData& data, const std::string& asset_root,
+    const std::function<void(const std::vector<std::unique_ptr<SceneObject>>&)>& inspect,
+    std::vector<std::string>& errors);
 
 // Reads, expands and builds a file in a scratch World without running anything. Returns the errors. A prefab
 // file ({"object": {...}}) is checked as a scene holding only its object, so a broken prefab is caught on its

@@ -121,10 +121,10 @@ struct SettingsStore::Impl {
 
   // One line per write(2): a line shorter than PIPE_BUF reaches a pipe whole, and a regular file opened
   // for appending gets it in one piece.
-  void trace(const char* stage, std::string_view key, std::int32_t value, WriteKind kind) const {
+  void trace(const char* stage, std::string_view key, std::int32_t value, std::string_view mark) const {
     if (trace_fd < 0) return;
     std::string line = std::string(stage) + " " + quoted_line(key) + " " + std::to_string(value) +
-                       (kind == WriteKind::purchase ? " purchase\n" : "\n");
+                       (mark.empty() ? "" : " " + one_line(mark)) + "\n";
     const char* at = line.data();
     std::size_t left = line.size();
     while (left > 0) {
@@ -483,12 +483,12 @@ std::int32_t SettingsStore::read_int(std::string_view key, std::int32_t default_
   return it == impl_->values.end() ? default_value : it->second;
 }
 
-bool SettingsStore::write_int(std::string_view key, std::int32_t value, WriteKind kind) {
+bool SettingsStore::write_int(std::string_view key, std::int32_t value, std::string_view mark) {
   Impl& s = *impl_;
   s.values.insert_or_assign(std::string(key), value);
-  s.trace("begin", key, value, kind);
+  s.trace("begin", key, value, mark);
   if (!s.upsert) {
-    s.trace("failed", key, value, kind);
+    s.trace("failed", key, value, mark);
     s.emit("settings store is not open: " + quoted_line(key) + " = " + std::to_string(value) +
            " is kept for this run only");
     return false;
@@ -500,10 +500,10 @@ bool SettingsStore::write_int(std::string_view key, std::int32_t value, WriteKin
   sqlite3_reset(s.upsert);
   sqlite3_clear_bindings(s.upsert);
   if (rc == SQLITE_DONE) {
-    s.trace("done", key, value, kind);
+    s.trace("done", key, value, mark);
     return true;
   }
-  s.trace("failed", key, value, kind);
+  s.trace("failed", key, value, mark);
   s.emit(s.name() + ": could not save " + quoted_line(key) + " = " + std::to_string(value) + " (" + why +
          "); it is kept for this run only");
   return false;

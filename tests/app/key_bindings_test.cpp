@@ -1,10 +1,10 @@
-#include "app/desktop/key_bindings.h"
+#include "app/key_bindings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_image.h"
@@ -169,10 +169,13 @@ TEST(KeyBindingsFile, BadDocumentsNameTheFileAndThePlace) {
       {R"({"presses": []})", "keys.json: /presses: unknown key"},
       {R"({"press": {}})", "keys.json: /press: expected an array"},
       {R"({"press": [{"key": "Q", "targets": []}]})", "keys.json: /press/0/key: not a key name"},
-      {R"({"press": [{"key": "P", "targets": "Canvas/P"}]})", "keys.json: /press/0/targets: expected an array"},
-      {R"({"press": [{"key": "P", "targets": [""]}]})", "keys.json: /press/0/targets/0: expected an object path"},
+      {R"({"press": [{"key": "P", "targets": "Canvas/P"}]})",
+       "keys.json: /press/0/targets: expected an array"},
+      {R"({"press": [{"key": "P", "targets": [""]}]})",
+       "keys.json: /press/0/targets/0: expected an object path"},
       {R"({"press": [{"key": "P"}]})", "keys.json: /press/0: expected {"},
-      {R"({"press": [{"key": "P", "targets": []}, {"key": "P", "targets": []}]})", "keys.json: /press/1/key: P is bound twice"},
+      {R"({"press": [{"key": "P", "targets": []}, {"key": "P", "targets": []}]})",
+       "keys.json: /press/1/key: P is bound twice"},
       {R"({"focus_lost": [3]})", "keys.json: /focus_lost/0: expected an object path"},
       {R"({"focus_lost": [{"target": "UIManager", "operation": "OnFocusLost"}]})",
        "keys.json: /focus_lost/0/component: expected a name"},
