@@ -184,17 +184,13 @@ bool GameRuntime::start(std::string& error) {
   }
   // The first scene is in place before the first frame runs.
   const engine::SceneListEntry& entry = list->scenes[first_scene];
-  std::vector<std::string> errors;
   const std::string scene_file = (fs::path(settings.asset_root) / entry.file).string();
-  auto data = engine::read_scene_file(scene_file, settings.asset_root, errors);
-  const std::size_t logged_before = world_->log_lines().size();
+  auto data = engine::load_scene(scene_file, settings.asset_root);
   if (data) world_->load_scene_now(*data, entry.name, first_scene);
   if (world_->scene_index() != first_scene) {
     // One line: the first problem names the file and the place; validate lists the rest.
-    const auto& log = world_->log_lines();
-    for (std::size_t i = logged_before; i < log.size(); ++i)
-      if (log[i].rfind("scene \"", 0) != 0) errors.push_back(log[i]);
-    error = errors.empty() ? "the first scene \"" + entry.name + "\" failed to load" : errors.front();
+    const std::vector<engine::Error>& errors = data ? world_->scene_load_failures().errors : data.errors();
+    error = errors.empty() ? "the first scene \"" + entry.name + "\" failed to load" : errors.front().text();
     if (errors.size() > 1)
       error += " (and " + std::to_string(errors.size() - 1) + " more; mallcart validate " + scene_file + " lists them)";
     return false;

@@ -26,7 +26,7 @@ void FieldContext::error(const std::string& pointer, const std::string& message)
       at = pointer.substr(end + 1);
     }
   }
-  errors_.push_back(file + ": " + (at.empty() ? "/" : at) + ": " + message);
+  errors_.push_back({std::move(file), at.empty() ? "/" : std::move(at), message});
 }
 
 void FieldContext::defer(std::string pointer, std::string path,

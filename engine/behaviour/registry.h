@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/behaviour/component.h"
+#include "engine/scene/error.h"
 #include "engine/scene/ref.h"
 
 namespace engine {
@@ -39,7 +40,7 @@ class FieldContext {
   // an error inside the prefab names the prefab and the place inside it. Field readers append to it as to
   // any pointer.
   static std::string located(const std::string& file, const std::string& pointer);
-  const std::vector<std::string>& errors() const { return errors_; }
+  const std::vector<Error>& errors() const { return errors_; }
   // Binds a reference once every object of the file exists. bind returns an error text or empty.
   void defer(std::string pointer, std::string path, std::function<std::string(SceneObject*)> bind);
   void resolve(const Resolver& resolver);
@@ -52,7 +53,7 @@ class FieldContext {
     std::function<std::string(SceneObject*)> bind;
   };
   std::string file_;
-  std::vector<std::string> errors_;
+  std::vector<Error> errors_;
   std::vector<Deferred> deferred_;
 };
 

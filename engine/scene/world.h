@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/scene/error.h"
 #include "engine/scene/input.h"
 #include "engine/scene/scene_list.h"
 #include "engine/scene/scene_object.h"
@@ -65,6 +66,7 @@ struct SceneLoadFailures {
   std::string scene;  // the first failure: the scene asked for (name or "#index" when the list has none)
   std::string file;   // its file, empty when the scene list has no such scene
   std::string error;  // its first error line: the file and the place in it (a JSON pointer or a byte offset)
+  std::vector<Error> errors;  // every error of that first failure, `error` first
 };
 
 struct WorldSettings {
@@ -203,7 +205,7 @@ class World {
   void free_retired_reads();
   bool switch_to_scene(int index);
   bool install_scene(const SceneData& data, std::string name, int index);
-  void scene_load_failed(const std::string& scene, const std::string& file, const std::vector<std::string>& errors);
+  void scene_load_failed(const std::string& scene, const std::string& file, const std::vector<Error>& errors);
 
   WorldSettings settings_;
   Clock clock_;

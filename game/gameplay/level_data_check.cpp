@@ -10,9 +10,9 @@ namespace game {
 
 std::vector<std::string> check_level_data(const std::string& path, const std::string& asset_root,
                                           std::vector<std::string>* warnings) {
-  std::vector<std::string> scene_errors;
-  auto data = engine::read_scene_file(path, asset_root, scene_errors);
+  auto data = engine::load_scene(path, asset_root);
   if (!data) return {};
+  std::vector<engine::Error> scene_errors;  // told by the scene check; this one looks at the levels' data
   std::vector<std::string> errors;
   std::function<void(const engine::SceneObject&, const std::string&)> visit =
       [&](const engine::SceneObject& o, const std::string& at) {
