@@ -58,11 +58,11 @@ bool start_ads(const RunOptions& o, const std::string& asset_root, Services& ser
   auto log = [&world](std::string line) { world.log(std::move(line)); };
   services.analytics = std::make_unique<pkg::Analytics>(pkg::Analytics::Options{o.data_dir, log});
   auto loaded = pkg::load_ad_config(fs::path(asset_root) / "config" / "ads.json");
-  if (!loaded.config) {
-    error = loaded.error;
+  if (!loaded) {
+    error = loaded.error().text();
     return false;
   }
-  pkg::AdConfig config = *loaded.config;
+  pkg::AdConfig config = *loaded;
   if (o.ad_fill) config.sandbox.fill = *o.ad_fill;
   if (o.ad_latency) config.sandbox.latency_seconds = *o.ad_latency;
   if (o.headless && !config.sandbox.auto_close_seconds)

@@ -79,7 +79,7 @@ class MenuWorld : public testsupport::TestWorld {
 
   static pkg::AdConfig ad_config() {
     auto loaded = pkg::load_ad_config(asset_root() + "/config/ads.json");
-    return loaded.config ? *loaded.config : pkg::AdConfig{};
+    return loaded ? *loaded : pkg::AdConfig{};
   }
 };
 
