@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "engine/scene/scene_file.h"
-#include "recorder.h"
+#include "tests/support/recorder.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
