@@ -269,7 +269,11 @@ class ComponentRegistry {
     TypeInfo& info = types_[name];
     info = TypeInfo{};
     info.name = name;
-    info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    info.create = [] {
+      auto component = std::make_unique<T>();
+      detail::ClassHooks<T>::apply(*component);
+      return std::unique_ptr<Component>(std::move(component));
+    };
     // Every class can be switched on and off by name (a button, a delayed call), as an object can be shown
     // and hidden through the "object" pseudo component. A call without a boolean argument changes nothing.
     info.operations.push_back({"set_enabled", [](Component& c, const OpArg& arg) {

@@ -105,6 +105,7 @@ class SceneObject : public Lifetime {
   template <class T, class... Args>
   T& add_component(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    detail::ClassHooks<T>::apply(*component);
     T& ref = *component;
     attach(std::move(component));
     return ref;

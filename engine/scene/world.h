@@ -229,7 +229,6 @@ class World {
   // when components came or went or a class was found to leave a hook empty.
   std::vector<Component*> hook_lists_[detail::kFrameHookCount];
   bool hook_lists_dirty_ = true;
-  std::uint64_t hook_lists_generation_ = 0;
   // Components enabled since the last first-frame pass that may not have had their first frame yet.
   std::vector<Component*> starting_;
   std::uint64_t next_component_order_ = 0;
