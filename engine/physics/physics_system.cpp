@@ -313,7 +313,7 @@ void PhysicsSystem::detach(CollisionShape& collider) {
 // Poses are only worked out again for objects whose transform chain changed since they were last compared:
 // queries call this too, several times a step, and most colliders of a scene never move.
 void PhysicsSystem::sync_in(bool for_query) {
-  const std::uint64_t now = SceneObject::transform_clock();
+  const std::uint64_t now = world_.transform_clock();
   // A query only needs poses, and none changed since the last look; settings wait for the step.
   if (for_query && now == synced_clock_) return;
   synced_clock_ = now;

@@ -177,6 +177,9 @@ class World {
   DelayedCalls& delayed_calls() { return delayed_calls_; }
   const DelayedCalls& delayed_calls() const { return delayed_calls_; }
   void object_constructed() { ++live_objects_; }
+  // The latest change stamp of an object's transform in this World (see
+  // SceneObject::transform_changed_since).
+  std::uint64_t transform_clock() const { return transform_clock_; }
   void object_freed() { --live_objects_; }
   bool in_teardown() const { return teardown_; }
   void tag_changed(SceneObject& object, std::string_view from, std::string_view to);
@@ -221,6 +224,8 @@ class World {
   std::vector<std::unique_ptr<WorldSystem>> systems_;
 
   std::size_t live_objects_ = 0;  // declared before the object lists: they are freed before it
+  friend class SceneObject;
+  std::uint64_t transform_clock_ = 1;  // SceneObject's change stamps; likewise before the object lists
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<std::unique_ptr<SceneObject>> persistent_;
   std::vector<Component*> components_;
