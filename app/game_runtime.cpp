@@ -15,20 +15,21 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/sound_library.h"
+#include "engine/behaviour/registry.h"
 #include "engine/device/device.h"
-#include "engine/setup/world_builder.h"
-#include "game/ads/ad_services.h"
-#include "packages/adnet/ad_network.h"
-#include "game/world/world_counters.h"
-#include "packages/analytics/analytics.h"
-#include "packages/vehicle/vehicle_report.h"
 #include "engine/scene/scene_file.h"
+#include "engine/setup/world_builder.h"
 #include "engine/store/settings_store.h"
+#include "game/ads/ad_services.h"
 #include "game/core/saved_keys.h"
 #include "game/core/scene_names.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/level_report.h"
 #include "game/template/game_manager_script.h"
+#include "game/world/world_counters.h"
+#include "packages/adnet/ad_network.h"
+#include "packages/analytics/analytics.h"
+#include "packages/vehicle/vehicle_report.h"
 
 namespace app {
 
@@ -82,6 +83,7 @@ GameRuntime::~GameRuntime() {
 bool GameRuntime::start(std::string& error) {
   use_one_allocator_arena();
   register_all_components();
+  engine::ComponentRegistry::global().freeze();  // what scene files may hold is settled for the run
   engine::WorldSettings settings;
   settings.asset_root = resolve_asset_dir(options_.asset_dir);
   // Headless frames are simulated, not timed: loads take the same frames on every machine.

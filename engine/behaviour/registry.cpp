@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/scene/euler.h"
@@ -113,6 +115,11 @@ const OperationInfo* TypeInfo::find_operation(std::string_view op) const {
   for (auto it = operations.rbegin(); it != operations.rend(); ++it)
     if (it->name == op) return &*it;
   return nullptr;
+}
+
+void ComponentRegistry::refuse_after_freeze(const std::string& name) {
+  std::fprintf(stderr, "component class \"%s\" registered after the registry was frozen\n", name.c_str());
+  std::abort();
 }
 
 ComponentRegistry& ComponentRegistry::global() {

@@ -266,6 +266,7 @@ class ComponentRegistry {
 
   template <class T>
   TypeBuilder<T> add(std::string name) {
+    if (frozen_) refuse_after_freeze(name);
     TypeInfo& info = types_[name];
     info = TypeInfo{};
     info.name = name;
@@ -286,8 +287,17 @@ class ComponentRegistry {
   // Creates a component of a registered class; nullptr for unknown names.
   std::unique_ptr<Component> create(std::string_view name) const;
 
+  // From here on the classes and their fields stay as they are for the rest of the process, so every World
+  // of a run, its loading thread and its tools read the same registry. Registering a class after it is a
+  // programmer's error: the process stops, naming the class. (Tests that register classes as they go leave
+  // the registry open.)
+  void freeze() { frozen_ = true; }
+  bool frozen() const { return frozen_; }
+
  private:
+  [[noreturn]] static void refuse_after_freeze(const std::string& name);
   std::map<std::string, TypeInfo, std::less<>> types_;
+  bool frozen_ = false;
 };
 
 // Calls an operation on a component by name with an optional argument. Logs and returns false when the
