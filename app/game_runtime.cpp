@@ -15,23 +15,22 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/sound_library.h"
+#include "engine/behaviour/registry.h"
 #include "engine/device/device.h"
-#include "engine/nav/nav_system.h"
-#include "engine/physics/physics_system.h"
-#include "engine/ui/ui_system.h"
-#include "game/ads/ad_services.h"
-#include "packages/adnet/ad_network.h"
-#include "game/world/world_counters.h"
-#include "packages/analytics/analytics.h"
-#include "packages/vehicle/vehicle_report.h"
 #include "engine/scene/scene_file.h"
+#include "engine/setup/world_builder.h"
 #include "engine/store/settings_store.h"
+#include "game/ads/ad_services.h"
 #include "game/core/saved_keys.h"
 #include "game/core/scene_names.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/level_report.h"
 #include "game/menus/player_settings.h"
 #include "game/template/game_manager_script.h"
+#include "game/world/world_counters.h"
+#include "packages/adnet/ad_network.h"
+#include "packages/analytics/analytics.h"
+#include "packages/vehicle/vehicle_report.h"
 
 namespace app {
 
@@ -62,11 +61,11 @@ bool start_ads(const RunOptions& o, const std::string& asset_root, Services& ser
   auto log = [&world](std::string line) { world.log(std::move(line)); };
   services.analytics = std::make_unique<pkg::Analytics>(pkg::Analytics::Options{o.data_dir, log});
   auto loaded = pkg::load_ad_config(fs::path(asset_root) / "config" / "ads.json");
-  if (!loaded.config) {
-    error = loaded.error;
+  if (!loaded) {
+    error = loaded.error().text();
     return false;
   }
-  pkg::AdConfig config = *loaded.config;
+  pkg::AdConfig config = *loaded;
   if (o.ad_fill) config.sandbox.fill = *o.ad_fill;
   if (o.ad_latency) config.sandbox.latency_seconds = *o.ad_latency;
   if (o.headless && !config.sandbox.auto_close_seconds)
@@ -86,6 +85,7 @@ GameRuntime::~GameRuntime() {
 bool GameRuntime::start(std::string& error) {
   use_one_allocator_arena();
   register_all_components();
+  engine::ComponentRegistry::global().freeze();  // what scene files may hold is settled for the run
   engine::WorldSettings settings;
   settings.asset_root = resolve_asset_dir(options_.asset_dir);
   // Headless frames are simulated, not timed: loads take the same frames on every machine.
@@ -119,23 +119,24 @@ bool GameRuntime::start(std::string& error) {
     }
     services_->store.trace_writes(services_->trace_fd);
   }
-  world_->set_service(&services_->store);
-
   auto& device = services_->device;
   if (options_.memory_mb) device.set_memory_mb(*options_.memory_mb);
   if (auto platform = engine::parse_platform(options_.platform)) device.set_platform(*platform);
   if (!options_.headless) device.launch_links_with("xdg-open");
-  world_->set_service(&device);
-  world_->set_service(&services_->world_counters);
-
-  engine::install_physics(*world_);
-  // Navmeshes built in play are kept with the player's data, so a level loaded again (or on the next start)
-  // reads its mesh instead of building it. A folder that cannot be written only costs the rebuild.
-  engine::NavSystem::install(*world_).set_cache_dir(fs::path(options_.data_dir) / "navmesh");
-  world_->add_system(std::make_unique<engine::UiSystem>());
   auto audio_log = [world](const std::string& line) { world->log(line); };
-  auto& audio = engine::AudioSystem::install(
-      *world_, options_.headless ? std::make_unique<engine::SilentAudioBackend>() : make_device_audio_backend(audio_log));
+  engine::WorldBuilder(settings)
+      .service(&services_->store)
+      .service(&device)
+      .service(&services_->world_counters)
+      .physics()
+      // Navmeshes built in play are kept with the player's data, so a level loaded again (or on the next
+      // start) reads its mesh instead of building it. A folder that cannot be written only costs the rebuild.
+      .navigation(fs::path(options_.data_dir) / "navmesh")
+      .interface()
+      .audio(options_.headless ? std::make_unique<engine::SilentAudioBackend>()
+                               : make_device_audio_backend(audio_log))
+      .install(*world_);
+  engine::AudioSystem& audio = *world_->service<engine::AudioSystem>();
   for (auto& problem : engine::load_sound_directory(audio.backend(), sound_dir(settings.asset_root))) world_->log(problem);
   if (!start_ads(options_, settings.asset_root, *services_, *world_, error)) return false;
 
@@ -197,17 +198,13 @@ bool GameRuntime::start(std::string& error) {
   }
   // The first scene is in place before the first frame runs.
   const engine::SceneListEntry& entry = list->scenes[first_scene];
-  std::vector<std::string> errors;
   const std::string scene_file = (fs::path(settings.asset_root) / entry.file).string();
-  auto data = engine::read_scene_file(scene_file, settings.asset_root, errors);
-  const std::size_t logged_before = world_->log_lines().size();
+  auto data = engine::load_scene(scene_file, settings.asset_root);
   if (data) world_->load_scene_now(*data, entry.name, first_scene);
   if (world_->scene_index() != first_scene) {
     // One line: the first problem names the file and the place; validate lists the rest.
-    const auto& log = world_->log_lines();
-    for (std::size_t i = logged_before; i < log.size(); ++i)
-      if (log[i].rfind("scene \"", 0) != 0) errors.push_back(log[i]);
-    error = errors.empty() ? "the first scene \"" + entry.name + "\" failed to load" : errors.front();
+    const std::vector<engine::Error>& errors = data ? world_->scene_load_failures().errors : data.errors();
+    error = errors.empty() ? "the first scene \"" + entry.name + "\" failed to load" : errors.front().text();
     if (errors.size() > 1)
       error += " (and " + std::to_string(errors.size() - 1) + " more; mallcart validate " + scene_file + " lists them)";
     return false;

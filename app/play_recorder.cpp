@@ -7,7 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/desktop/key_bindings.h"
+#include "app/key_bindings.h"
 #include "engine/scene/components_of.h"
 #include "engine/scene/world.h"
 #include "engine/store/settings_store.h"

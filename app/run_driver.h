@@ -18,7 +18,7 @@
 #include <string>
 
 #include "app/autopilot.h"
-#include "app/desktop/key_bindings.h"
+#include "app/key_bindings.h"
 #include "app/input_script.h"
 #include "app/menu_focus.h"
 #include "app/play_recorder.h"

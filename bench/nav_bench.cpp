@@ -18,6 +18,7 @@
 #include "engine/nav/nav_mesh_builder.h"
 #include "engine/nav/nav_system.h"
 #include "engine/scene/world.h"
+#include "engine/setup/world_builder.h"
 
 namespace {
 
@@ -172,7 +173,8 @@ void run_crowd(benchmark::State& state, const CrowdScene& scene) {
 // frame (the NavSystem's update with its transform reads and writes; nothing else runs in this World).
 void run_world_crowd(benchmark::State& state, const CrowdScene& scene) {
   engine::World world;
-  engine::NavSystem& nav = engine::NavSystem::install(world);
+  engine::WorldBuilder().navigation().install(world);
+  engine::NavSystem& nav = *world.service<engine::NavSystem>();
   for (const MallBox& b : mall_boxes()) {
     engine::SceneObject& o = world.create_object("Box");
     o.set_position(b.position);

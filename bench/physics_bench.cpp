@@ -14,6 +14,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/world.h"
+#include "engine/setup/world_builder.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ constexpr int kPushEvery = 50;
 
 void run_components(benchmark::State& state, const Scene& scene) {
   engine::World world;
-  engine::PhysicsSystem& physics = engine::install_physics(world);
+  engine::WorldBuilder().physics().install(world);
+  engine::PhysicsSystem& physics = *world.service<engine::PhysicsSystem>();
   for (const Box& b : hall_statics()) {
     engine::SceneObject& o = world.create_object("Static");
     o.set_position(b.center);
@@ -118,7 +120,7 @@ void run_components(benchmark::State& state, const Scene& scene) {
     o.set_tag(i % 4 == 0 ? "VehiclePlayer" : "Untagged");
     o.set_position(start_point(rng, i));
     auto& rb = o.add_component<engine::RigidBody>();
-    rb.mass = 50.0f + 10.0f * static_cast<float>(i % 5);
+    rb.edit_def().mass = 50.0f + 10.0f * static_cast<float>(i % 5);
     if (i % 2)
       o.add_component<engine::SphereShape>().radius = 0.5f;
     else

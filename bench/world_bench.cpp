@@ -15,10 +15,9 @@
 
 #include "app/register_components.h"
 #include "engine/nav/nav_agent.h"
-#include "engine/nav/nav_system.h"
-#include "engine/physics/physics_system.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
+#include "engine/setup/world_builder.h"
 #include "packages/waypoint/path_mover.h"
 
 namespace {
@@ -103,8 +102,7 @@ void run_corridor(benchmark::State& state, const Crowd& crowd) {
   engine::WorldSettings settings;
   settings.asset_root = kAssets;
   engine::World world(settings);
-  engine::install_physics(world);
-  engine::NavSystem::install(world);
+  engine::WorldBuilder().physics().navigation().install(world);
   world.load_scene_now(*data, data->name, 0);
   for (int i = 0; i < 60; ++i) world.tick(kFrame);  // mesh built, walkers and cars under way
 

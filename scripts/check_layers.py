@@ -4,17 +4,26 @@
     scripts/check_layers.py [ROOT]
 
 Layers, each seeing only those before it: engine, packages, game, app. Inside the engine, the core
-(scene/, behaviour/, time/) sees only itself and every other engine module sees the core and itself. A
+(scene/, behaviour/, time/) sees only itself, every other engine module sees the core and itself, and
+setup/ (which puts the systems into a World) sees every engine module. A
 package sees the engine, itself and the packages named in PACKAGE_USES. Every target exports the
 repository root as its include path, so the compiler cannot catch a wrong include: this does.
+
+Folders (engine/nav, game/menus, app/autopilot, ...) must also include each other one way only: a cycle of
+folders, such as a gameplay file including a menus header while a menus file includes a gameplay one, is
+named with one include of each step of the cycle. KNOWN_CYCLES lists the folder groups whose cycle is known
+and not broken yet; a cycle that leaves such a group still fails.
 """
 import re
 import sys
 from pathlib import Path
 
 ENGINE_CORE = {"scene", "behaviour", "time"}
+ENGINE_SETUP = "setup"
 PACKAGE_USES = {"adnet": {"analytics"}}
 LAYERS = ["engine", "packages", "game", "app"]
+# Objects, their behaviours and the clock that drives them still call each other: one target (engine_core).
+KNOWN_CYCLES = [{"engine/scene", "engine/behaviour", "engine/time"}]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -32,14 +41,59 @@ def allowed(source, target):
     if t_layer != s_layer:
         return False
     if s_layer == "engine":
+        if s_module == ENGINE_SETUP:
+            return True
         return t_module in ENGINE_CORE or (s_module not in ENGINE_CORE and t_module == s_module)
     if s_layer == "packages":
         return t_module == s_module or t_module in PACKAGE_USES.get(s_module, set())
     return True
 
 
+def folder_of(parts):
+    """The folder a repository path sits in: "engine/nav", "app" for app/cli.cpp, "app/autopilot"."""
+    return "/".join(parts[:-1]) if len(parts) > 1 else parts[0]
+
+
+def folder_cycles(edges):
+    """Each group of folders that include each other round a cycle (a strongly connected component of more
+    than one folder), as a sorted list, with one include (file:line) per folder-to-folder step inside it."""
+    graph = {}
+    for (a, b) in edges:
+        graph.setdefault(a, set()).add(b)
+        graph.setdefault(b, set())
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+
+    def connect(v):  # Tarjan's algorithm; the graph is a few dozen folders
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(graph[v]):
+            if w not in index:
+                connect(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            group = set()
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                group.add(w)
+                if w == v:
+                    break
+            if len(group) > 1:
+                groups.append(group)
+
+    for v in sorted(graph):
+        if v not in index:
+            connect(v)
+    return [(sorted(g), sorted(f"{a} -> {b}: {where}" for (a, b), where in edges.items() if a in g and b in g))
+            for g in groups]
+
+
 def main(root):
     problems = []
+    edges = {}  # (folder, folder) -> the first include that makes the step
     for layer in LAYERS:
         for path in sorted((root / layer).rglob("*")):
             if path.suffix not in (".h", ".cpp"):
@@ -55,6 +109,14 @@ def main(root):
                 if not allowed(source, unit(parts)):
                     problems.append(f"{path.relative_to(root)}:{number}: {source[0]}/{source[1] or ''} may not "
                                     f"include {m.group(1)}")
+                step = (folder_of(path.relative_to(root).parts), folder_of(parts))
+                if step[0] != step[1]:
+                    edges.setdefault(step, f"{path.relative_to(root)}:{number}")
+    for folders, steps in folder_cycles(edges):
+        if any(set(folders) <= known for known in KNOWN_CYCLES):
+            continue
+        problems.append(f"folders include each other round a cycle: {', '.join(folders)}")
+        problems.extend(f"  {s}" for s in steps)
     for p in problems:
         print(p)
     return 1 if problems else 0

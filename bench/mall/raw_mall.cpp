@@ -112,12 +112,12 @@ RawPopulation capture(const engine::World& world,
   for (engine::RigidBody* r : active<engine::RigidBody>(world)) {
     if (!r->body_id()) continue;
     RawPopulation::Body b;
-    b.motion = r->kinematic ? BodyMotion::kinematic : BodyMotion::dynamic;
+    b.motion = r->def().kinematic ? BodyMotion::kinematic : BodyMotion::dynamic;
     b.filter = filter_of(r->body_id());
-    b.mass = r->mass;
+    b.mass = r->def().mass;
     b.position = r->object().position();
     b.rotation = r->object().rotation();
-    if (r->kinematic) lead(b, r->object());
+    if (r->def().kinematic) lead(b, r->object());
     body_of[r] = static_cast<int>(pop.bodies.size());
     pop.bodies.push_back(std::move(b));
   }

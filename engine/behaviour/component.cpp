@@ -7,11 +7,6 @@ namespace engine {
 
 Component::~Component() { mark_dead(); }
 
-// Reached only by classes that leave the hook empty (see component_class.h).
-void Component::on_physics_step() { detail::note_empty_hook(class_slot_, detail::kHookPhysicsStep); }
-void Component::on_frame() { detail::note_empty_hook(class_slot_, detail::kHookFrame); }
-void Component::on_after_frame() { detail::note_empty_hook(class_slot_, detail::kHookAfterFrame); }
-
 void Component::set_enabled(bool enabled) {
   // A scene file sets the flag before the component is attached; there is nobody to tell yet.
   if (!object_) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/scene/ref.h"
 #include "engine/scene/scene_object.h"
@@ -49,11 +50,10 @@ class Component : public Lifetime {
   virtual void on_enable() {}
   virtual void on_disable() {}
   virtual void on_first_frame() {}
-  // The base versions of these three tell the World that the class has nothing to do in that hook, and it
-  // stops calling them for that class: an override must not call them.
-  virtual void on_physics_step();
-  virtual void on_frame();
-  virtual void on_after_frame();
+  // A class that does not declare these three is never called in them (see component_class.h).
+  virtual void on_physics_step() {}
+  virtual void on_frame() {}
+  virtual void on_after_frame() {}
   virtual void on_destroy() {}
   // Physics callbacks; `other` is the object of the other collider.
   virtual void on_sensor_enter(SceneObject& /*other*/) {}
@@ -81,6 +81,9 @@ class Component : public Lifetime {
 
   // Small number of this component's concrete class, for cached type tests (see component_class.h).
   std::uint32_t class_slot() const { return class_slot_; }
+  // Bit h set: this component's class leaves frame hook h (detail::FrameHook) to the base, so it is skipped.
+  // Set where the component is made (SceneObject::add_component, the registry); 0 calls every hook.
+  std::uint8_t empty_hooks() const { return empty_hooks_; }
 
   // The registered description of this component's class, or nullptr for unregistered classes.
   const TypeInfo* type_info() const { return type_info_; }
@@ -106,11 +109,14 @@ class Component : public Lifetime {
   friend class SceneObject;
   friend class World;
   friend class SequenceScheduler;
+  template <class T>
+  friend struct detail::ClassHooks;
   void destroy_own_object();
 
   SceneObject* object_ = nullptr;
   const TypeInfo* type_info_ = nullptr;
   std::uint32_t class_slot_ = detail::kNoClassSlot;
+  std::uint8_t empty_hooks_ = 0;
   std::uint64_t order_ = 0;  // creation order in its World
   bool enabled_ = true;
   bool created_ = false;
@@ -119,6 +125,21 @@ class Component : public Lifetime {
   bool destroy_called_ = false;
   bool pending_destroy_ = false;
 };
+
+namespace detail {
+
+// The frame hooks T leaves to Component: a hook counts as left when neither T nor a class between it and
+// Component declares it (name lookup then finds Component's own). Known when T is compiled.
+template <class T>
+struct ClassHooks {
+  static constexpr std::uint8_t kEmpty =
+      (std::is_same_v<decltype(&T::on_physics_step), void (Component::*)()> ? 1u << kHookPhysicsStep : 0u) |
+      (std::is_same_v<decltype(&T::on_frame), void (Component::*)()> ? 1u << kHookFrame : 0u) |
+      (std::is_same_v<decltype(&T::on_after_frame), void (Component::*)()> ? 1u << kHookAfterFrame : 0u);
+  static void apply(Component& c) { c.empty_hooks_ = kEmpty; }
+};
+
+}  // namespace detail
 
 // The component as a T, or nullptr: a dynamic_cast whose answer is cached per concrete class, for loops that
 // test every component of the world.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/scene/euler.h"
@@ -26,7 +28,7 @@ void FieldContext::error(const std::string& pointer, const std::string& message)
       at = pointer.substr(end + 1);
     }
   }
-  errors_.push_back(file + ": " + (at.empty() ? "/" : at) + ": " + message);
+  errors_.push_back({std::move(file), at.empty() ? "/" : std::move(at), message});
 }
 
 void FieldContext::defer(std::string pointer, std::string path,
@@ -113,6 +115,11 @@ const OperationInfo* TypeInfo::find_operation(std::string_view op) const {
   for (auto it = operations.rbegin(); it != operations.rend(); ++it)
     if (it->name == op) return &*it;
   return nullptr;
+}
+
+void ComponentRegistry::refuse_after_freeze(const std::string& name) {
+  std::fprintf(stderr, "component class \"%s\" registered after the registry was frozen\n", name.c_str());
+  std::abort();
 }
 
 ComponentRegistry& ComponentRegistry::global() {

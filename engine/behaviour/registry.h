@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/behaviour/component.h"
+#include "engine/scene/error.h"
 #include "engine/scene/ref.h"
 
 namespace engine {
@@ -39,7 +40,7 @@ class FieldContext {
   // an error inside the prefab names the prefab and the place inside it. Field readers append to it as to
   // any pointer.
   static std::string located(const std::string& file, const std::string& pointer);
-  const std::vector<std::string>& errors() const { return errors_; }
+  const std::vector<Error>& errors() const { return errors_; }
   // Binds a reference once every object of the file exists. bind returns an error text or empty.
   void defer(std::string pointer, std::string path, std::function<std::string(SceneObject*)> bind);
   void resolve(const Resolver& resolver);
@@ -52,7 +53,7 @@ class FieldContext {
     std::function<std::string(SceneObject*)> bind;
   };
   std::string file_;
-  std::vector<std::string> errors_;
+  std::vector<Error> errors_;
   std::vector<Deferred> deferred_;
 };
 
@@ -180,6 +181,17 @@ class TypeBuilder {
     return *this;
   }
 
+  // A field of the definition struct the component holds (`def`): the scene file fills the very struct its
+  // system builds from, so the two cannot drift apart.
+  template <class D, class F>
+  TypeBuilder& field(std::string name, D T::*def, F D::*member) {
+    info_.fields.push_back({std::move(name), [def, member](Component& c, const nlohmann::json& j,
+                                                           FieldContext& ctx, const std::string& pointer) {
+                              return FieldCodec<F>::read(j, (static_cast<T&>(c).*def).*member, ctx, pointer);
+                            }});
+    return *this;
+  }
+
   // A field whose value must also pass `check` (returns why it is refused, or empty), so a bad value is
   // caught by validate and at load instead of only when the game uses it.
   template <class F>
@@ -254,10 +266,15 @@ class ComponentRegistry {
 
   template <class T>
   TypeBuilder<T> add(std::string name) {
+    if (frozen_) refuse_after_freeze(name);
     TypeInfo& info = types_[name];
     info = TypeInfo{};
     info.name = name;
-    info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    info.create = [] {
+      auto component = std::make_unique<T>();
+      detail::ClassHooks<T>::apply(*component);
+      return std::unique_ptr<Component>(std::move(component));
+    };
     // Every class can be switched on and off by name (a button, a delayed call), as an object can be shown
     // and hidden through the "object" pseudo component. A call without a boolean argument changes nothing.
     info.operations.push_back({"set_enabled", [](Component& c, const OpArg& arg) {
@@ -270,8 +287,17 @@ class ComponentRegistry {
   // Creates a component of a registered class; nullptr for unknown names.
   std::unique_ptr<Component> create(std::string_view name) const;
 
+  // From here on the classes and their fields stay as they are for the rest of the process, so every World
+  // of a run, its loading thread and its tools read the same registry. Registering a class after it is a
+  // programmer's error: the process stops, naming the class. (Tests that register classes as they go leave
+  // the registry open.)
+  void freeze() { frozen_ = true; }
+  bool frozen() const { return frozen_; }
+
  private:
+  [[noreturn]] static void refuse_after_freeze(const std::string& name);
   std::map<std::string, TypeInfo, std::less<>> types_;
+  bool frozen_ = false;
 };
 
 // Calls an operation on a component by name with an optional argument. Logs and returns false when the

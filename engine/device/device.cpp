@@ -11,6 +11,7 @@
 #include <map>
 
 #include "engine/device/desktop_link_opener.h"
+#include "engine/scene/one_line.h"
 
 namespace engine {
 namespace {
@@ -38,22 +39,6 @@ std::string read_operating_system() {
   std::string release = u.release;
   release = release.substr(0, release.find_first_not_of("0123456789."));
   return std::string(u.sysname) + " " + release + " " + u.machine;
-}
-
-// Link text comes from scene files; keep the log line on one line whatever it holds.
-std::string printable(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c >= 0x7f) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xf];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -156,7 +141,7 @@ bool Device::open_link(std::string_view url) {
   if (const auto why = link_refusal(url)) {
     // A refused link may be long; the line shows its start.
     const bool long_link = url.size() > 200;
-    log("device: refused to open link \"" + printable(url.substr(0, 200)) + (long_link ? "..." : "") +
+    log("device: refused to open link \"" + one_line(url.substr(0, 200)) + (long_link ? "..." : "") +
         "\": " + *why);
     return false;
   }

@@ -10,15 +10,10 @@ class NavArea : public Component {
   MALLCART_COMPONENT(NavArea)
 
  public:
-  float voxel_size = 0.25f;   // [m] horizontal detail; finer is slower to build
-  float voxel_height = 0.1f;  // [m]
-  int tile_size = 128;        // [voxels] side of a build tile
-  float agent_radius = 0.5f;  // [m] clearance kept from walls and obstacles
-  float agent_height = 2.0f;  // [m] headroom needed
-  float agent_climb = 0.4f;   // [m] highest walkable step
-  float agent_slope = 45.0f;  // [degrees] steepest walkable slope
-
-  NavMeshSettings settings() const;
+  // What the navmesh of the scene is built with. A scene file sets "voxel_size" (cell_size),
+  // "voxel_height" (cell_height), "tile_size", "agent_radius", "agent_height", "agent_climb"
+  // (agent_max_climb) and "agent_slope" (agent_max_slope).
+  NavMeshSettings settings;
 
   void on_enable() override;
   void on_disable() override;

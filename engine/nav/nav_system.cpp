@@ -24,7 +24,7 @@ namespace {
 struct Walkable {
   NavGeometry geometry;
   const NavArea* surface = nullptr;
-  NavMeshSettings settings() const { return surface ? surface->settings() : NavMeshSettings{}; }
+  NavMeshSettings settings() const { return surface ? surface->settings : NavMeshSettings{}; }
 };
 
 // Objects built for a background load are not in the World yet: they count as active when their own flag

@@ -20,13 +20,13 @@ void register_nav_components(ComponentRegistry& r) {
       .op("clear_route", &NavAgent::clear_route);
   r.add<NavFocus>("NavFocus").field("near_distance", &NavFocus::near_distance);
   r.add<NavArea>("NavArea")
-      .field("voxel_size", &NavArea::voxel_size)
-      .field("voxel_height", &NavArea::voxel_height)
-      .field("tile_size", &NavArea::tile_size)
-      .field("agent_radius", &NavArea::agent_radius)
-      .field("agent_height", &NavArea::agent_height)
-      .field("agent_climb", &NavArea::agent_climb)
-      .field("agent_slope", &NavArea::agent_slope);
+      .field("voxel_size", &NavArea::settings, &NavMeshSettings::cell_size)
+      .field("voxel_height", &NavArea::settings, &NavMeshSettings::cell_height)
+      .field("tile_size", &NavArea::settings, &NavMeshSettings::tile_size)
+      .field("agent_radius", &NavArea::settings, &NavMeshSettings::agent_radius)
+      .field("agent_height", &NavArea::settings, &NavMeshSettings::agent_height)
+      .field("agent_climb", &NavArea::settings, &NavMeshSettings::agent_max_climb)
+      .field("agent_slope", &NavArea::settings, &NavMeshSettings::agent_max_slope);
   r.add<NavMeshBox>("NavMeshBox")
       .field("center", &NavMeshBox::center)
       .field("size", &NavMeshBox::size)

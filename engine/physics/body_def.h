@@ -86,6 +86,13 @@ struct CollisionFilter {
   friend bool operator==(const CollisionFilter&, const CollisionFilter&) = default;
 };
 
+// Frozen world axes: no linear motion along a locked position axis, no turning about a locked rotation axis.
+struct FrozenAxes {
+  glm::bvec3 position{false};
+  glm::bvec3 rotation{false};
+  bool operator==(const FrozenAxes&) const = default;
+};
+
 // How a body moves: static bodies stay where they are put; kinematic bodies go only where set_pose puts them
 // (never by gravity, velocity or acceleration); dynamic bodies are simulated.
 enum class BodyMotion { static_body, kinematic, dynamic };
@@ -106,9 +113,7 @@ struct BodyDef {
   float restitution = 0.0f;
   float linear_damping = 0.0f;   // fraction of velocity lost per second [0, 1]
   float angular_damping = 0.05f;
-  // Frozen world axes: no linear motion along a locked position axis, no turning about a locked rotation axis.
-  glm::bvec3 lock_position{false};
-  glm::bvec3 lock_rotation{false};
+  FrozenAxes frozen;
   CollisionFilter filter;
 
   BodyMotion motion() const {

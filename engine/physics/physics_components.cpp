@@ -135,12 +135,12 @@ TypeBuilder<T> add_collider(ComponentRegistry& r, std::string name) {
 
 void register_physics_components(ComponentRegistry& r) {
   r.add<RigidBody>("RigidBody")
-      .field("mass", &RigidBody::mass)
-      .field("damping", &RigidBody::damping)
-      .field("angular_damping", &RigidBody::angular_damping)
-      .field("gravity", &RigidBody::gravity)
-      .field("kinematic", &RigidBody::kinematic)
-      .field("frozen", &RigidBody::frozen);
+      .field("mass", &RigidBody::def_, &BodyDef::mass)
+      .field("damping", &RigidBody::def_, &BodyDef::linear_damping)
+      .field("angular_damping", &RigidBody::def_, &BodyDef::angular_damping)
+      .field("gravity", &RigidBody::def_, &BodyDef::gravity)
+      .field("kinematic", &RigidBody::def_, &BodyDef::kinematic)
+      .field("frozen", &RigidBody::def_, &BodyDef::frozen);
   add_collider<BoxShape>(r, "BoxShape").field("size", &BoxShape::size);
   add_collider<SphereShape>(r, "SphereShape").field("radius", &SphereShape::radius);
   add_collider<CapsuleShape>(r, "CapsuleShape")

@@ -167,30 +167,16 @@ void PhysicsSystem::rigidbody_disabled(RigidBody& body) {
 }
 
 void PhysicsSystem::apply_settings(RigidBody& body) {
-  if (!body.body_) return;
-  BodyId id = body.body_;
-  if (body.kinematic != body.applied_kinematic_) {
-    sim_.set_kinematic(id, body.kinematic);
-    body.applied_kinematic_ = body.kinematic;
-  }
-  float mass = std::max(body.mass, kMinBodyMass);
-  if (mass != body.applied_mass_) {
-    sim_.set_mass(id, mass);
-    body.applied_mass_ = mass;
-  }
-  if (body.gravity != body.applied_gravity_) {
-    sim_.set_use_gravity(id, body.gravity);
-    body.applied_gravity_ = body.gravity;
-  }
-  if (body.damping != body.applied_damping_ || body.angular_damping != body.applied_angular_damping_) {
-    sim_.set_damping(id, body.damping, body.angular_damping);
-    body.applied_damping_ = body.damping;
-    body.applied_angular_damping_ = body.angular_damping;
-  }
-  if (!(body.frozen == body.applied_frozen_)) {
-    sim_.set_locks(id, body.frozen.position, body.frozen.rotation);
-    body.applied_frozen_ = body.frozen;
-  }
+  if (!body.body_ || !body.def_changed_) return;
+  body.def_changed_ = false;
+  const BodyDef& def = body.def_;
+  const BodyId id = body.body_;
+  // Each of these leaves the body alone when the value is the one it has.
+  sim_.set_kinematic(id, def.kinematic);
+  sim_.set_mass(id, std::max(def.mass, kMinBodyMass));
+  sim_.set_use_gravity(id, def.gravity);
+  sim_.set_damping(id, def.linear_damping, def.angular_damping);
+  sim_.set_locks(id, def.frozen.position, def.frozen.rotation);
 }
 
 // ---------------------------------------------------------------- building
@@ -215,14 +201,9 @@ void PhysicsSystem::flush_pending() {
 
 void PhysicsSystem::create_body(RigidBody& body) {
   SceneObject& o = body.object();
-  BodyDef def;
-  def.mass = std::max(body.mass, kMinBodyMass);
-  def.kinematic = body.kinematic;
-  def.gravity = body.gravity;
-  def.linear_damping = body.damping;
-  def.angular_damping = body.angular_damping;
-  def.lock_position = body.frozen.position;
-  def.lock_rotation = body.frozen.rotation;
+  BodyDef def = body.def_;
+  def.shapes.clear();  // the colliders join once the body exists
+  def.mass = std::max(def.mass, kMinBodyMass);
   def.position = o.position();
   def.rotation = o.rotation();
   def.velocity = body.pending_velocity_;
@@ -234,12 +215,7 @@ void PhysicsSystem::create_body(RigidBody& body) {
     return;
   }
   body.body_ = id;
-  body.applied_mass_ = def.mass;
-  body.applied_kinematic_ = def.kinematic;
-  body.applied_gravity_ = def.gravity;
-  body.applied_damping_ = def.linear_damping;
-  body.applied_angular_damping_ = def.angular_damping;
-  body.applied_frozen_ = body.frozen;
+  body.def_changed_ = false;
   body.synced_position_ = def.position;
   body.synced_rotation_ = def.rotation;
   sim_.set_angular_velocity(id, body.pending_angular_velocity_);
@@ -337,7 +313,7 @@ void PhysicsSystem::detach(CollisionShape& collider) {
 // Poses are only worked out again for objects whose transform chain changed since they were last compared:
 // queries call this too, several times a step, and most colliders of a scene never move.
 void PhysicsSystem::sync_in(bool for_query) {
-  const std::uint64_t now = SceneObject::transform_clock();
+  const std::uint64_t now = world_.transform_clock();
   // A query only needs poses, and none changed since the last look; settings wait for the step.
   if (for_query && now == synced_clock_) return;
   synced_clock_ = now;

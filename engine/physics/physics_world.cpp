@@ -505,7 +505,7 @@ BodyId PhysicsWorld::create_body(const BodyDef& def, std::string* error) {
   b.rb->setDamping(def.linear_damping, def.angular_damping);
   impl_->apply_flags(b);
   impl_->update_mass(b);
-  set_locks(id, def.lock_position, def.lock_rotation);
+  set_locks(id, def.frozen.position, def.frozen.rotation);
   if (impl_->motion(b) == BodyMotion::dynamic) b.rb->setLinearVelocity(bt(def.velocity));
   impl_->add_to_world(b);
   ++impl_->live_bodies;

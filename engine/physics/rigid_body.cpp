@@ -15,7 +15,7 @@ void RigidBody::on_disable() {
 }
 
 void RigidBody::set_kinematic(bool on) {
-  kinematic = on;
+  edit_def().kinematic = on;
   if (system_ && body_) system_->apply_settings(*this);
 }
 
@@ -26,7 +26,7 @@ glm::vec3 RigidBody::velocity() const {
 void RigidBody::set_velocity(glm::vec3 velocity) {
   if (system_ && body_)
     system_->simulation().set_velocity(body_, velocity);
-  else if (!kinematic)
+  else if (!def_.kinematic)
     pending_velocity_ = velocity;
 }
 
@@ -37,20 +37,20 @@ glm::vec3 RigidBody::angular_velocity() const {
 void RigidBody::set_angular_velocity(glm::vec3 velocity) {
   if (system_ && body_)
     system_->simulation().set_angular_velocity(body_, velocity);
-  else if (!kinematic)
+  else if (!def_.kinematic)
     pending_angular_velocity_ = velocity;
 }
 
 void RigidBody::add_acceleration(glm::vec3 acceleration) {
-  if (kinematic) return;
+  if (def_.kinematic) return;
   if (system_ && body_)
     system_->simulation().add_acceleration(body_, acceleration);
   else
-    pending_force_ += acceleration * mass;
+    pending_force_ += acceleration * def_.mass;
 }
 
 void RigidBody::add_force(glm::vec3 force) {
-  if (kinematic) return;
+  if (def_.kinematic) return;
   if (system_ && body_)
     system_->simulation().add_force(body_, force);
   else

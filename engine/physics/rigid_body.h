@@ -1,11 +1,11 @@
 #pragma once
 // RigidBody: makes its object a simulated body. The colliders of the object and of its children (down to the
-// next RigidBody) are its shape. A dynamic body's pose is written back to the object after every physics step;
-// moving the object from code teleports the body. A kinematic body follows its object and is moved by nothing
-// else: not by gravity, velocity or added acceleration.
+// next RigidBody) are its shape. A dynamic body's pose is written back to the object after every physics
+// step; moving the object from code teleports the body. A kinematic body follows its object and is moved by
+// nothing else: not by gravity, velocity or added acceleration.
 //
-// The public fields may be changed at any time; changes take effect at the next physics step (set_kinematic at
-// once).
+// Its definition may be changed at any time through edit_def(); changes take effect at the next physics step
+// (set_kinematic at once).
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -19,24 +19,24 @@ namespace engine {
 class CollisionShape;
 class PhysicsSystem;
 
-// Frozen world axes.
-struct FrozenAxes {
-  glm::bvec3 position{false};
-  glm::bvec3 rotation{false};
-  bool operator==(const FrozenAxes&) const = default;
-};
+class ComponentRegistry;
+void register_physics_components(ComponentRegistry& registry);
 
 class RigidBody : public Component {
   MALLCART_COMPONENT(RigidBody)
  public:
-  float mass = 1.0f;          // kg [> 0]
-  float damping = 0.0f;       // fraction of velocity lost per second [0, 1]
-  float angular_damping = 0.05f;  // likewise for turning
-  bool gravity = true;
-  bool kinematic = false;
-  FrozenAxes frozen;
+  // What the body is built from. A scene file sets its motion: "mass" (kg [> 0]; a body lighter than 1 g
+  // weighs 1 g), "damping" (linear_damping, fraction of velocity lost per second [0, 1]), "angular_damping",
+  // "gravity", "kinematic" and "frozen". Its shapes, pose, velocity and collision filter are taken from the
+  // object's colliders and transform when the body is built; what they hold here is not used.
+  const BodyDef& def() const { return def_; }
+  // For a change, which the simulation takes at the next physics step.
+  BodyDef& edit_def() {
+    def_changed_ = true;
+    return def_;
+  }
 
-  bool is_kinematic() const { return kinematic; }
+  bool is_kinematic() const { return def_.kinematic; }
   void set_kinematic(bool on);
   // World units per second. A kinematic body reports the velocity of its last move.
   glm::vec3 velocity() const;
@@ -58,13 +58,16 @@ class RigidBody : public Component {
 
  private:
   friend class PhysicsSystem;
+  friend void register_physics_components(ComponentRegistry& registry);
+  BodyDef def_ = [] {
+    BodyDef def;
+    def.mass = 1.0f;
+    return def;
+  }();
+  bool def_changed_ = false;  // since the simulation was last told
   PhysicsSystem* system_ = nullptr;
   BodyId body_;
   std::vector<CollisionShape*> members_;  // solid colliders in the body's shape
-  // What the simulation was last told, to notice field changes.
-  float applied_mass_ = 0.0f, applied_damping_ = 0.0f, applied_angular_damping_ = 0.0f;
-  bool applied_gravity_ = true, applied_kinematic_ = false;
-  FrozenAxes applied_frozen_;
   glm::vec3 synced_position_{0.0f};
   glm::quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   std::uint64_t synced_at_ = 0;  // transform clock when the pose was last compared; 0: never

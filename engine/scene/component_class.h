@@ -47,14 +47,13 @@ T* component_as(C& c) {
     return dynamic_cast<T*>(&c);
 }
 
-// Frame hooks a class may leave empty. The base Component's empty hooks report their class here the first time
-// they run, and the World stops calling that hook on that class: most components of a scene (renderers,
-// colliders) have no per-frame work, and a virtual call on each of them every frame and physics step added up.
+// Frame hooks a class may leave to the base Component, which does nothing in them. The World never calls
+// those hooks on such a class: most components of a scene (renderers, colliders) have no per-frame work, and
+// a virtual call on each of them every frame and physics step added up. Which hooks a class leaves is read
+// from the class itself where it is created (ClassHooks in component.h).
 enum FrameHook : std::uint8_t { kHookPhysicsStep = 0, kHookFrame = 1, kHookAfterFrame = 2, kFrameHookCount = 3 };
-void note_empty_hook(std::uint32_t slot, FrameHook hook);
-bool hook_is_empty(std::uint32_t slot, FrameHook hook);
-// Grows whenever a class is newly found to leave a hook empty.
-std::uint64_t empty_hooks_generation();
+template <class T>
+struct ClassHooks;
 
 }  // namespace detail
 }  // namespace engine

@@ -37,22 +37,6 @@ std::size_t json_nesting_exceeded_at(std::string_view text) {
   return 0;
 }
 
-std::string one_line(std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xf];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::string& path,
                                               std::string& error) {
   if (std::size_t at = json_nesting_exceeded_at(text)) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/scene/one_line.h"
+
 namespace engine {
 
 // Deepest nesting of arrays and objects a data file may have. Parsing itself does not recurse, but copying,
@@ -23,10 +25,6 @@ std::size_t json_nesting_exceeded_at(std::string_view text);
 // "<path>: nested deeper than 256 levels at byte N", or "<path>: <pointer>: duplicate key \"k\" ...".
 std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::string& path,
                                               std::string& error);
-
-// Error lines quote names taken from the file (keys, types, paths), which may hold line breaks or other
-// control characters; this writes those as \xNN so that one error stays one line.
-std::string one_line(std::string_view text);
 
 // Largest data file we read. Our biggest scene is a few hundred kilobytes; the limit stops "/dev/zero" or a
 // runaway file from being read into memory whole.

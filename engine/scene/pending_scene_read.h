@@ -29,7 +29,7 @@ struct PendingSceneRead {
     std::condition_variable_any jobs_given;
     // Set by the thread, under the mutex, before read_done.
     std::optional<SceneData> data;
-    std::vector<std::string> errors;
+    std::vector<Error> errors;
     std::atomic<bool> read_done{false};
     // Set by the main thread, under the mutex, before `handed`.
     std::vector<SceneLoadJob> jobs;

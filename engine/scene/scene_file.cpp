@@ -30,19 +30,21 @@ constexpr const char* kOriginKey = "$origin";
 constexpr const char* kEntryKey = "$entry";
 constexpr const char* kEntryKeysKey = "$entry_keys";
 
-std::optional<json> parse_file(const std::string& path, std::vector<std::string>& errors) {
+std::optional<json> parse_file(const std::string& path, std::vector<Error>& errors) {
   std::string error;
   auto doc = read_json_file(path, error);
-  if (!doc) errors.push_back(error);
+  // The reader's line starts with the file; the place (a byte offset) stays in the message.
+  if (!doc)
+    errors.push_back({path, "", error.rfind(path + ": ", 0) == 0 ? error.substr(path.size() + 2) : error});
   return doc;
 }
 
 struct Expander {
-  Expander(const std::string& root, std::vector<std::string>& errors_out, std::string file)
+  Expander(const std::string& root, std::vector<Error>& errors_out, std::string file)
       : asset_root(root), errors(errors_out), scene_file(std::move(file)) {}
 
   const std::string& asset_root;
-  std::vector<std::string>& errors;
+  std::vector<Error>& errors;
   std::string scene_file;  // the file being read; places in other files are located pointers
   // Prefab files read so far: a scene places the same prefab dozens of times. Files that failed are not kept,
   // so every object that asks for one gets its own error line.
@@ -93,7 +95,7 @@ struct Expander {
 
   void patch_components(json& base, const json& overrides, const std::string& file, const std::string& pointer) {
     if (!overrides.is_array()) {
-      errors.push_back(file + ": " + pointer + ": expected an array of components");
+      errors.push_back({file, pointer, "expected an array of components"});
       return;
     }
     if (!base.contains("components")) base["components"] = json::array();
@@ -138,7 +140,7 @@ struct Expander {
     bool found = false;
     for (auto& [key, _] : object.items())
       if (!key.empty() && key[0] == '$') {
-        errors.push_back(file + ": " + pointer + "/" + key + ": unknown key \"" + key + "\" of an object");
+        errors.push_back({file, pointer + "/" + key, "unknown key \"" + key + "\" of an object"});
         found = true;
       }
     return found;
@@ -151,9 +153,9 @@ struct Expander {
     if (over_budget) return json::object();
     if (++objects > kMaxSceneObjects) {
       over_budget = true;
-      errors.push_back(file + ": " + pointer + ": the scene expands to more than " +
-                       std::to_string(kMaxSceneObjects) +
-                       " objects (a prefab placed inside itself, or too many copies)");
+      errors.push_back({file, pointer,
+                        "the scene expands to more than " + std::to_string(kMaxSceneObjects) +
+                            " objects (a prefab placed inside itself, or too many copies)"});
       return json::object();
     }
     if (!object.is_object()) return object;  // reported when building
@@ -174,12 +176,12 @@ struct Expander {
     }
     const json& ref = object["prefab"];
     if (!ref.is_string()) {
-      errors.push_back(file + ": " + pointer + "/prefab: expected a file path");
+      errors.push_back({file, pointer + "/prefab", "expected a file path"});
       return json::object();
     }
     const Resolved& resolved = resolve(ref.get<std::string>());
     if (!resolved.error.empty()) {
-      errors.push_back(file + ": " + pointer + "/prefab: " + resolved.error);
+      errors.push_back({file, pointer + "/prefab", resolved.error});
       return json::object();
     }
     const std::string& prefab_path = resolved.path;
@@ -189,28 +191,27 @@ struct Expander {
       if (cycles_reported.insert(id).second) {
         std::string chain;
         for (auto it = loop; it != including.end(); ++it) chain += *it + " -> ";
-        errors.push_back(file + ": " + pointer + "/prefab: " + prefab_path + " includes itself (" + chain +
-                         id + ")");
+        errors.push_back({file, pointer + "/prefab", prefab_path + " includes itself (" + chain + id + ")"});
       }
       return json::object();
     }
     if (depth >= kMaxPrefabDepth) {
       if (!too_deep_reported) {
         too_deep_reported = true;
-        errors.push_back(file + ": " + pointer + "/prefab: prefabs nest more than " +
-                         std::to_string(kMaxPrefabDepth) + " deep");
+        errors.push_back({file, pointer + "/prefab",
+                          "prefabs nest more than " + std::to_string(kMaxPrefabDepth) + " deep"});
       }
       return json::object();
     }
     const json* doc = prefab_document(prefab_path);
     if (!doc) {
       // The prefab's own line names it; say which entry of which file asked for it.
-      errors.back() += " (the prefab of " + file + ": " + pointer + ")";
+      errors.back().message += " (the prefab of " + file + ": " + pointer + ")";
       return json::object();
     }
     if (!doc->is_object() || !doc->contains("object") || !doc->at("object").is_object()) {
-      errors.push_back(prefab_path + ": /object: expected the prefab's object (the prefab of " + file + ": " +
-                       pointer + ")");
+      errors.push_back({prefab_path, "/object",
+                        "expected the prefab's object (the prefab of " + file + ": " + pointer + ")"});
       return json::object();
     }
     for (auto& [key, _] : object.items()) {
@@ -218,8 +219,7 @@ struct Expander {
                                                        "position", "rotation", "scale", "components",
                                                        "children", "comment"};
       if (!kEntryKeys.count(key))
-        errors.push_back(file + ": " + pointer + "/" + key + ": unknown key \"" + key +
-                         "\" of a prefab entry");
+        errors.push_back({file, pointer + "/" + key, "unknown key \"" + key + "\" of a prefab entry"});
     }
     including.push_back(id);
     --objects;  // the entry and the prefab's object are one object
@@ -244,7 +244,7 @@ struct Expander {
           result["children"].push_back(
               expand(std::move(children[i]), file, pointer + "/children/" + std::to_string(i), depth));
       } else {
-        errors.push_back(file + ": " + pointer + "/children: expected an array");
+        errors.push_back({file, pointer + "/children", "expected an array"});
       }
     }
     if (object.contains("comment")) result["comment"] = object["comment"];
@@ -422,18 +422,18 @@ class Builder {
 };
 
 std::optional<SceneData> scene_from_document(const json& doc, const std::string& path,
-                                             const std::string& asset_root, std::vector<std::string>& errors) {
+                                             const std::string& asset_root, std::vector<Error>& errors) {
   if (!doc.is_object()) {
-    errors.push_back(path + ": /: expected a scene object {\"name\": ..., \"objects\": [...]}");
+    errors.push_back({path, "/", "expected a scene object {\"name\": ..., \"objects\": [...]}"});
     return std::nullopt;
   }
   if (!doc.contains("objects") || !doc["objects"].is_array()) {
-    errors.push_back(path + ": /objects: expected an array of objects");
+    errors.push_back({path, "/objects", "expected an array of objects"});
     return std::nullopt;
   }
   for (auto& [key, _] : doc.items())
     if (key != "name" && key != "objects" && key != "comment")
-      errors.push_back(path + ": /" + key + ": unknown key \"" + key + "\" of a scene");
+      errors.push_back({path, "/" + key, "unknown key \"" + key + "\" of a scene"});
   SceneData data;
   data.file = path;
   data.name = doc.contains("name") && doc["name"].is_string() ? doc["name"].get<std::string>()
@@ -449,14 +449,14 @@ std::optional<SceneData> scene_from_document(const json& doc, const std::string&
 
 // A prefab file read as a scene of its one object, so it is checked the way a scene entry uses it.
 std::optional<SceneData> prefab_from_document(const json& doc, const std::string& path,
-                                              const std::string& asset_root, std::vector<std::string>& errors) {
+                                              const std::string& asset_root, std::vector<Error>& errors) {
   if (!doc["object"].is_object()) {
-    errors.push_back(path + ": /object: expected the prefab's object");
+    errors.push_back({path, "/object", "expected the prefab's object"});
     return std::nullopt;
   }
   for (auto& [key, _] : doc.items())
     if (key != "object" && key != "comment")
-      errors.push_back(path + ": /" + key + ": unknown key \"" + key + "\" of a prefab");
+      errors.push_back({path, "/" + key, "unknown key \"" + key + "\" of a prefab"});
   SceneData data;
   data.file = path;
   data.name = std::filesystem::path(path).stem().string();
@@ -475,16 +475,30 @@ bool is_prefab_document(const json& doc) {
 
 }  // namespace
 
-std::optional<SceneData> read_scene_file(const std::string& path, const std::string& asset_root,
-                                         std::vector<std::string>& errors) {
+Result<SceneData> load_scene(const std::string& path, const std::string& asset_root) {
+  std::vector<Error> errors;
   auto doc = parse_file(path, errors);
   auto data = doc ? scene_from_document(*doc, path, asset_root, errors) : std::nullopt;
-  for (auto& e : errors) e = one_line(e);
-  return data;
+  if (!data) {
+    if (errors.empty()) errors.push_back({path, "", "cannot be read"});
+    return errors;
+  }
+  return std::move(*data);
+}
+
+std::optional<SceneData> read_scene_file(const std::string& path, const std::string& asset_root,
+                                         std::vector<std::string>& errors) {
+  auto loaded = load_scene(path, asset_root);
+  if (!loaded) {
+    const auto lines = error_lines(loaded.errors());
+    errors.insert(errors.end(), lines.begin(), lines.end());
+    return std::nullopt;
+  }
+  return std::move(*loaded);
 }
 
 std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, const SceneData& data,
-                                                              std::vector<std::string>& errors) {
+                                                              std::vector<Error>& errors) {
   FieldContext ctx(data.file);
   std::vector<std::unique_ptr<SceneObject>> roots;
   Builder builder(world, ctx);
@@ -499,7 +513,7 @@ std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, cons
         return slash == std::string_view::npos ? root.get() : root->find(path.substr(slash + 1));
     return nullptr;
   });
-  for (const auto& e : ctx.errors()) errors.push_back(one_line(e));
+  errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
   if (!ctx.errors().empty()) {
     world.discard_detached(roots);
     roots.clear();
@@ -507,15 +521,34 @@ std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, cons
   return roots;
 }
 
-namespace {
+std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, const SceneData& data,
+                                                              std::vector<std::string>& errors) {
+  std::vector<Error> found;
+  auto roots = build_scene_objects(world, data, found);
+  const auto lines = error_lines(found);
+  errors.insert(errors.end(), lines.begin(), lines.end());
+  return roots;
+}
 
-// Builds `data` in a scratch World and adds what that finds to `errors`.
-void check_built(const SceneData& data, const std::string& asset_root, std::vector<std::string>& errors) {
+void inspect_scene_objects(
+    const SceneData& data, const std::string& asset_root,
+    const std::function<void(const std::vector<std::unique_ptr<SceneObject>>&)>& inspect,
+    std::vector<Error>& errors) {
   WorldSettings settings;
   settings.asset_root = asset_root;
   World scratch(settings);
+  const std::size_t before = errors.size();
   auto roots = build_scene_objects(scratch, data, errors);
+  if (errors.size() == before) inspect(roots);
   scratch.discard_detached(roots);
+}
+
+namespace {
+
+// Builds `data` in a scratch World and adds what that finds to `errors`.
+void check_built(const SceneData& data, const std::string& asset_root, std::vector<Error>& errors) {
+  inspect_scene_objects(
+      data, asset_root, [](const auto&) {}, errors);
 }
 
 // A prefab such as a level refers to objects of the scene it is placed in, so it can only be judged there.
@@ -535,7 +568,7 @@ bool check_in_including_scenes(const std::string& path, const std::string& asset
     if (it->is_regular_file() && it->path().extension() == ".json") scenes.push_back(it->path());
   std::sort(scenes.begin(), scenes.end());
   for (const auto& scene : scenes) {
-    std::vector<std::string> scene_errors;
+    std::vector<Error> scene_errors;
     auto doc = parse_file(scene.string(), scene_errors);
     if (!doc || !doc->is_object() || !doc->contains("objects")) continue;
     SceneData data;
@@ -554,9 +587,8 @@ bool check_in_including_scenes(const std::string& path, const std::string& asset
     if (spelling.empty() || !scene_errors.empty()) continue;
     included = true;
     check_built(data, asset_root, scene_errors);
-    const std::string prefix = spelling + ": ";
-    for (const auto& e : scene_errors)
-      if (e.rfind(prefix, 0) == 0) found.insert(one_line(path + ": " + e.substr(prefix.size())));
+    for (const Error& e : scene_errors)
+      if (e.file == spelling) found.insert(Error{path, e.place, e.message}.text());
   }
   errors.insert(errors.end(), found.begin(), found.end());
   return included;
@@ -565,21 +597,20 @@ bool check_in_including_scenes(const std::string& path, const std::string& asset
 }  // namespace
 
 std::vector<std::string> validate_scene_file(const std::string& path, const std::string& asset_root) {
-  std::vector<std::string> errors;
+  std::vector<Error> errors;
   auto doc = parse_file(path, errors);
-  if (!doc) return errors;
+  if (!doc) return error_lines(errors);
   const bool prefab = is_prefab_document(*doc);
   auto data = prefab ? prefab_from_document(*doc, path, asset_root, errors)
                      : scene_from_document(*doc, path, asset_root, errors);
-  for (auto& e : errors) e = one_line(e);
-  if (!data) return errors;
+  if (!data) return error_lines(errors);
   if (prefab) {
     // What the prefab says about itself stands; its references are judged where it is placed.
     std::vector<std::string> in_context;
     if (check_in_including_scenes(path, asset_root, in_context)) return in_context;
   }
   check_built(*data, asset_root, errors);
-  return errors;
+  return error_lines(errors);
 }
 
 }  // namespace engine

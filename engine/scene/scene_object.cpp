@@ -9,7 +9,8 @@
 
 namespace engine {
 
-SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+SceneObject::SceneObject(World& world, std::string name)
+    : transform_clock_(&world.transform_clock_), world_(&world), name_(std::move(name)) {
   world_->object_constructed();
 }
 

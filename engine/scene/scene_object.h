@@ -90,10 +90,9 @@ class SceneObject : public Lifetime {
   void look_at(glm::vec3 target, glm::vec3 world_up = {0, 1, 0});
   void translate(glm::vec3 delta) { set_position(position() + delta); }
 
-  // Change stamps: every change of an object's local transform or parent takes the next tick of one clock
-  // shared by all objects (main thread). Whoever mirrors world poses elsewhere (the physics world) reads the
-  // clock when it copies a pose and later asks whether anything in the chain changed since.
-  static std::uint64_t transform_clock() { return transform_clock_; }
+  // Change stamps: every change of an object's local transform or parent takes the next tick of its World's
+  // transform clock (World::transform_clock, main thread). Whoever mirrors world poses elsewhere (the physics
+  // world) reads the clock when it copies a pose and later asks whether anything in the chain changed since.
   // True when this object or one of its ancestors moved, turned, scaled or changed parent after `clock`.
   bool transform_changed_since(std::uint64_t clock) const {
     for (const SceneObject* o = this; o; o = o->parent_)
@@ -105,6 +104,7 @@ class SceneObject : public Lifetime {
   template <class T, class... Args>
   T& add_component(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    detail::ClassHooks<T>::apply(*component);
     T& ref = *component;
     attach(std::move(component));
     return ref;
@@ -143,7 +143,7 @@ class SceneObject : public Lifetime {
   friend class World;
   static bool component_alive(const Component& c);
   void touch_transform() {
-    transform_stamp_ = ++transform_clock_;
+    transform_stamp_ = ++*transform_clock_;
     forget_world_pose();
   }
   // World poses are kept once worked out and forgotten when this object or an ancestor changes. An object
@@ -158,7 +158,7 @@ class SceneObject : public Lifetime {
   mutable glm::mat4 world_matrix_{1.0f};
   mutable glm::vec3 world_position_{0.0f};
   mutable glm::quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  static inline std::uint64_t transform_clock_ = 1;
+  std::uint64_t* transform_clock_;  // the World's
   std::uint64_t transform_stamp_ = 0;
 
   World* world_;

@@ -379,20 +379,19 @@ void World::note_enable_called(Component& component) {
 }
 
 void World::rebuild_hook_lists() {
-  hook_lists_generation_ = detail::empty_hooks_generation();
   for (int h = 0; h < detail::kFrameHookCount; ++h) {
     auto hook = static_cast<detail::FrameHook>(h);
     auto& list = hook_lists_[h];
     list.clear();
     for (Component* c : components_)
-      if (c->alive() && !detail::hook_is_empty(c->class_slot(), hook)) list.push_back(c);
+      if (c->alive() && !(c->empty_hooks() & (1u << hook))) list.push_back(c);
   }
   hook_lists_dirty_ = false;
 }
 
 template <class Fn>
 void World::for_each_running(detail::FrameHook hook, Fn&& fn) {
-  if (hook_lists_dirty_ || hook_lists_generation_ != detail::empty_hooks_generation()) rebuild_hook_lists();
+  if (hook_lists_dirty_) rebuild_hook_lists();
   // Only rebuilt between passes: components added during the pass start next frame anyway.
   const std::vector<Component*>& list = hook_lists_[hook];
   for (std::size_t i = 0; i < list.size(); ++i) {

@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/scene/error.h"
 #include "engine/scene/input.h"
 #include "engine/scene/scene_list.h"
 #include "engine/scene/scene_object.h"
@@ -65,6 +66,7 @@ struct SceneLoadFailures {
   std::string scene;  // the first failure: the scene asked for (name or "#index" when the list has none)
   std::string file;   // its file, empty when the scene list has no such scene
   std::string error;  // its first error line: the file and the place in it (a JSON pointer or a byte offset)
+  std::vector<Error> errors;  // every error of that first failure, `error` first
 };
 
 struct WorldSettings {
@@ -180,6 +182,9 @@ class World {
   DelayedCalls& delayed_calls() { return delayed_calls_; }
   const DelayedCalls& delayed_calls() const { return delayed_calls_; }
   void object_constructed() { ++live_objects_; }
+  // The latest change stamp of an object's transform in this World (see
+  // SceneObject::transform_changed_since).
+  std::uint64_t transform_clock() const { return transform_clock_; }
   void object_freed() { --live_objects_; }
   bool in_teardown() const { return teardown_; }
   void tag_changed(SceneObject& object, std::string_view from, std::string_view to);
@@ -208,7 +213,7 @@ class World {
   void free_retired_reads();
   bool switch_to_scene(int index);
   bool install_scene(const SceneData& data, std::string name, int index);
-  void scene_load_failed(const std::string& scene, const std::string& file, const std::vector<std::string>& errors);
+  void scene_load_failed(const std::string& scene, const std::string& file, const std::vector<Error>& errors);
 
   WorldSettings settings_;
   Clock clock_;
@@ -224,6 +229,8 @@ class World {
   std::vector<std::unique_ptr<WorldSystem>> systems_;
 
   std::size_t live_objects_ = 0;  // declared before the object lists: they are freed before it
+  friend class SceneObject;
+  std::uint64_t transform_clock_ = 1;  // SceneObject's change stamps; likewise before the object lists
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<std::unique_ptr<SceneObject>> persistent_;
   std::vector<Component*> components_;
@@ -232,7 +239,6 @@ class World {
   // when components came or went or a class was found to leave a hook empty.
   std::vector<Component*> hook_lists_[detail::kFrameHookCount];
   bool hook_lists_dirty_ = true;
-  std::uint64_t hook_lists_generation_ = 0;
   // Components enabled since the last first-frame pass that may not have had their first frame yet.
   std::vector<Component*> starting_;
   std::uint64_t next_component_order_ = 0;

@@ -24,7 +24,8 @@ std::string scene_path(const WorldSettings& settings, const SceneListEntry& entr
 
 void World::load_scene(int index) {
   if (index < 0 || index >= static_cast<int>(scene_list_.scenes.size())) {
-    scene_load_failed("#" + std::to_string(index), "", {"no scene at build index " + std::to_string(index)});
+    scene_load_failed("#" + std::to_string(index), "",
+                      {{"", "", "no scene at build index " + std::to_string(index)}});
     return;
   }
   supersede_scene_requests();
@@ -47,7 +48,8 @@ void World::supersede_scene_requests() {
 void World::load_scene(std::string_view name) {
   auto index = scene_list_.index_of(name);
   if (!index) {
-    scene_load_failed(std::string(name), "", {"no scene named \"" + std::string(name) + "\" in the scene list"});
+    scene_load_failed(std::string(name), "",
+                      {{"", "", "no scene named \"" + std::string(name) + "\" in the scene list"}});
     return;
   }
   load_scene(*index);
@@ -57,12 +59,13 @@ PendingSceneRead::PendingSceneRead(std::string path, std::string asset_root) {
   shared->path = std::move(path);
   shared->asset_root = std::move(asset_root);
   thread = std::jthread([s = shared](std::stop_token stop) {
-    std::vector<std::string> errors;
-    auto data = read_scene_file(s->path, s->asset_root, errors);
+    auto loaded = load_scene(s->path, s->asset_root);
     {
       std::lock_guard lock(s->mutex);
-      s->data = std::move(data);
-      s->errors = std::move(errors);
+      if (loaded)
+        s->data = std::move(*loaded);
+      else
+        s->errors = loaded.errors();
     }
     s->read_done.store(true, std::memory_order_release);
     s->read_done.notify_all();
@@ -112,7 +115,8 @@ std::shared_ptr<BackgroundLoad> World::load_scene_in_background(std::string_view
   load->scene_name = std::string(name);
   auto index = scene_list_.index_of(name);
   if (!index) {
-    scene_load_failed(std::string(name), "", {"no scene named \"" + std::string(name) + "\" in the scene list"});
+    scene_load_failed(std::string(name), "",
+                      {{"", "", "no scene named \"" + std::string(name) + "\" in the scene list"}});
     load->failed = true;
     return load;
   }
@@ -138,7 +142,7 @@ void World::advance_async_load() {
   if (read.stage == PendingSceneRead::Stage::reading) {
     if (lockstep) read.shared->read_done.wait(false, std::memory_order_acquire);
     if (!read.shared->read_done.load(std::memory_order_acquire)) return;
-    std::vector<std::string> errors;
+    std::vector<Error> errors;
     {
       std::lock_guard lock(read.shared->mutex);
       read.data = std::move(read.shared->data);
@@ -152,7 +156,7 @@ void World::advance_async_load() {
       scene_load_failed(load->scene_name, file, errors);
       return;
     }
-    for (auto& e : errors) log(e);
+    for (auto& e : errors) log(e.text());
     async_load_->progress = kProgressRead;
     read.stage = PendingSceneRead::Stage::read;
     return;
@@ -160,7 +164,7 @@ void World::advance_async_load() {
   if (read.stage == PendingSceneRead::Stage::read) {
     // The objects are built here once, outside the World, only for the systems to collect what their slow
     // work needs as plain data; they are freed before any hook runs and built again when the scene switches.
-    std::vector<std::string> errors;
+    std::vector<Error> errors;
     auto roots = build_scene_objects(*this, *read.data, errors);
     if (!errors.empty()) {
       auto load = std::exchange(async_load_, nullptr);
@@ -226,13 +230,12 @@ void World::apply_pending_scene_change() {
 
 bool World::switch_to_scene(int index) {
   const SceneListEntry& entry = scene_list_.scenes[index];
-  std::vector<std::string> errors;
-  auto data = read_scene_file(scene_path(settings_, entry), settings_.asset_root, errors);
+  auto data = engine::load_scene(scene_path(settings_, entry), settings_.asset_root);
   if (data) {
     data->name = entry.name;
     return install_scene(*data, entry.name, index);
   }
-  scene_load_failed(entry.name, scene_path(settings_, entry), errors);
+  scene_load_failed(entry.name, scene_path(settings_, entry), data.errors());
   return false;
 }
 
@@ -246,7 +249,7 @@ void World::load_scene_now(const SceneData& data, std::string name, int index) {
 }
 
 bool World::install_scene(const SceneData& data, std::string name, int index) {
-  std::vector<std::string> errors;
+  std::vector<Error> errors;
   auto roots = build_scene_objects(*this, data, errors);
   if (!errors.empty()) {
     const bool listed = index >= 0 && index < static_cast<int>(scene_list_.scenes.size());
@@ -273,15 +276,18 @@ bool World::install_scene(const SceneData& data, std::string name, int index) {
 }
 
 void World::scene_load_failed(const std::string& scene, const std::string& file,
-                              const std::vector<std::string>& errors) {
-  for (auto& e : errors) log(e);
+                              const std::vector<Error>& errors) {
+  for (auto& e : errors) log(e.text());
   log("scene \"" + scene + "\" failed to load");
   if (load_failures_.count++ > 0) return;
   load_failures_.scene = scene;
   load_failures_.file = file;
   // A reader that fails without a line still names the file.
-  load_failures_.error = errors.empty() ? (file.empty() ? "scene \"" + scene + "\" failed to load" : file + ": cannot be read")
-                                        : errors.front();
+  load_failures_.error =
+      errors.empty() ? (file.empty() ? "scene \"" + scene + "\" failed to load" : file + ": cannot be read")
+                     : errors.front().text();
+  load_failures_.errors = errors;
+  if (errors.empty()) load_failures_.errors.push_back({"", "", load_failures_.error});
 }
 
 void World::unload_current_scene() {

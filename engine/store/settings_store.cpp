@@ -14,34 +14,12 @@
 #include <map>
 #include <system_error>
 
+#include "engine/scene/one_line.h"
+
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Keys come from scene files; keep log lines on one line whatever they hold.
-std::string quote_key(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      if (c == '"' || c == '\\') out += '\\';
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
-// SQLite's integrity report spans lines; a log line and an error message must not.
-std::string one_line(std::string text) {
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  }
-  return text;
-}
 
 enum class Outcome { ok, in_use, damaged, foreign, failed };
 
@@ -143,10 +121,10 @@ struct SettingsStore::Impl {
 
   // One line per write(2): a line shorter than PIPE_BUF reaches a pipe whole, and a regular file opened
   // for appending gets it in one piece.
-  void trace(const char* stage, std::string_view key, std::int32_t value, WriteKind kind) const {
+  void trace(const char* stage, std::string_view key, std::int32_t value, std::string_view mark) const {
     if (trace_fd < 0) return;
-    std::string line = std::string(stage) + " " + quote_key(key) + " " + std::to_string(value) +
-                       (kind == WriteKind::purchase ? " purchase\n" : "\n");
+    std::string line = std::string(stage) + " " + quoted_line(key) + " " + std::to_string(value) +
+                       (mark.empty() ? "" : " " + one_line(mark)) + "\n";
     const char* at = line.data();
     std::size_t left = line.size();
     while (left > 0) {
@@ -505,13 +483,13 @@ std::int32_t SettingsStore::read_int(std::string_view key, std::int32_t default_
   return it == impl_->values.end() ? default_value : it->second;
 }
 
-bool SettingsStore::write_int(std::string_view key, std::int32_t value, WriteKind kind) {
+bool SettingsStore::write_int(std::string_view key, std::int32_t value, std::string_view mark) {
   Impl& s = *impl_;
   s.values.insert_or_assign(std::string(key), value);
-  s.trace("begin", key, value, kind);
+  s.trace("begin", key, value, mark);
   if (!s.upsert) {
-    s.trace("failed", key, value, kind);
-    s.emit("settings store is not open: " + quote_key(key) + " = " + std::to_string(value) +
+    s.trace("failed", key, value, mark);
+    s.emit("settings store is not open: " + quoted_line(key) + " = " + std::to_string(value) +
            " is kept for this run only");
     return false;
   }
@@ -522,11 +500,11 @@ bool SettingsStore::write_int(std::string_view key, std::int32_t value, WriteKin
   sqlite3_reset(s.upsert);
   sqlite3_clear_bindings(s.upsert);
   if (rc == SQLITE_DONE) {
-    s.trace("done", key, value, kind);
+    s.trace("done", key, value, mark);
     return true;
   }
-  s.trace("failed", key, value, kind);
-  s.emit(s.name() + ": could not save " + quote_key(key) + " = " + std::to_string(value) + " (" + why +
+  s.trace("failed", key, value, mark);
+  s.emit(s.name() + ": could not save " + quoted_line(key) + " = " + std::to_string(value) + " (" + why +
          "); it is kept for this run only");
   return false;
 }

@@ -13,10 +13,6 @@
 namespace engine {
 
 // Outcome of SettingsStore::open. On failure `error` is one line that names the file.
-// What a write means to the player. The store keeps every write alike; the write trace names the kind so a
-// checker can tell a coin spend from lost coins.
-enum class WriteKind { plain, purchase };
-
 struct StoreOpenResult {
   bool ok = false;
   std::string error;
@@ -67,13 +63,15 @@ class SettingsStore {
   std::int32_t read_int(std::string_view key, std::int32_t default_value) const;
   // Returns once the value is committed to disk. On a failed write (disk full, I/O error, store not
   // open) the value still reads back for the rest of the run, the failure is logged, and false returned.
-  bool write_int(std::string_view key, std::int32_t value, WriteKind kind = WriteKind::plain);
+  // `mark` (one word, or empty) says what the write means to the player: the store keeps every write alike,
+  // and the write trace carries the mark so a checker can tell, say, a coin spend from lost coins.
+  bool write_int(std::string_view key, std::int32_t value, std::string_view mark = {});
 
   // Reports every write to `fd` (-1 stops; the descriptor stays the caller's) as whole lines, each sent with
   // one write(2) so a process killed at any moment leaves only complete lines behind:
-  //   begin "<key>" <value>[ purchase]    before the value goes to SQLite
-  //   done "<key>" <value>[ purchase]     after its commit returned: it survives a kill from here on
-  //   failed "<key>" <value>[ purchase]   the commit failed (the value is kept for this run only)
+  //   begin "<key>" <value>[ <mark>]    before the value goes to SQLite
+  //   done "<key>" <value>[ <mark>]     after its commit returned: it survives a kill from here on
+  //   failed "<key>" <value>[ <mark>]   the commit failed (the value is kept for this run only)
   // Crash tests read it to know which writes finished before the kill.
   void trace_writes(int fd);
 

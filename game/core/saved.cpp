@@ -25,7 +25,7 @@ void set(engine::World& world, std::string_view key, std::int32_t value) {
 }
 
 void spend(engine::World& world, std::string_view key, std::int32_t remaining) {
-  if (auto* s = store(world)) s->write_int(key, remaining, engine::WriteKind::purchase);
+  if (auto* s = store(world)) s->write_int(key, remaining, kPurchaseMark);
 }
 
 }  // namespace game::saved

@@ -14,8 +14,9 @@ namespace game::saved {
 std::int32_t get(engine::World& world, std::string_view key);
 std::int32_t get(engine::World& world, std::string_view key, std::int32_t default_value);
 void set(engine::World& world, std::string_view key, std::int32_t value);
-// Writes a coin balance that a purchase lowered, marked so in the store's write trace: a balance that
-// drops without this mark is lost coins.
+// Writes a coin balance that a purchase lowered, marked kPurchaseMark in the store's write trace: a balance
+// that drops without this mark is lost coins.
+inline constexpr std::string_view kPurchaseMark = "purchase";
 void spend(engine::World& world, std::string_view key, std::int32_t remaining);
 
 }  // namespace game::saved

@@ -4,20 +4,15 @@
 
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scene_object.h"
-#include "engine/scene/world.h"
 #include "game/gameplay/level_stats.h"
 
 namespace game {
 
 std::vector<std::string> check_level_data(const std::string& path, const std::string& asset_root,
                                           std::vector<std::string>* warnings) {
-  std::vector<std::string> scene_errors;
-  auto data = engine::read_scene_file(path, asset_root, scene_errors);
+  auto data = engine::load_scene(path, asset_root);
   if (!data) return {};
-  engine::WorldSettings settings;
-  settings.asset_root = asset_root;
-  engine::World scratch(settings);
-  auto roots = engine::build_scene_objects(scratch, *data, scene_errors);
+  std::vector<engine::Error> scene_errors;  // told by the scene check; this one looks at the levels' data
   std::vector<std::string> errors;
   std::function<void(const engine::SceneObject&, const std::string&)> visit =
       [&](const engine::SceneObject& o, const std::string& at) {
@@ -31,8 +26,12 @@ std::vector<std::string> check_level_data(const std::string& path, const std::st
               warnings->push_back(path + ": warning: level " + here + ": LevelStats " + warning);
         for (const auto& child : o.children()) visit(*child, here);
       };
-  for (const auto& root : roots) visit(*root, "");
-  scratch.discard_detached(roots);
+  engine::inspect_scene_objects(
+      *data, asset_root,
+      [&](const std::vector<std::unique_ptr<engine::SceneObject>>& roots) {
+        for (const auto& root : roots) visit(*root, "");
+      },
+      scene_errors);
   return errors;
 }
 

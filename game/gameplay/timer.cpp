@@ -7,7 +7,6 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/gameplay/ui_manager.h"
-#include "game/template/game_manager_script.h"
 
 namespace game {
 
@@ -44,7 +43,7 @@ void Timer::on_frame() {
     stop = true;
     if (UIManager::instance)
       UIManager::instance->OnTimesUp();
-    else if (!GameManagerScript::instance)  // the template flow's manager watches the Timer and ends it
+    else if (!watched_)
       world().log("Timer: time is up and no UIManager is in the scene to end the level");
   }
   minuteText = two_digits(minutes);

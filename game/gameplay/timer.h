@@ -23,6 +23,9 @@ class Timer : public engine::Component {
 
   void StartTimer(float from);
   void on_frame() override;
+  // A manager that ends the level itself once this Timer has run out (the template flow's) says so, so that
+  // running out with no UIManager in the scene is only reported when nobody ends the level.
+  void set_watched() { watched_ = true; }
 
   // "mm:ss" as last shown.
   std::string shown_text() const { return minuteText + ":" + secondsText; }
@@ -44,6 +47,7 @@ class Timer : public engine::Component {
   std::int64_t ticks_run_ = 0;
   float last_shown_left_ = 0.0f;
   bool counting_ = false;
+  bool watched_ = false;
 };
 
 // Whole number with a leading "0" below 10 ("04", "12").

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/behaviour/registry.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
 #include "game/ads/ads_manager.h"
@@ -12,9 +13,19 @@
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/level_data.h"
 #include "game/gameplay/timer.h"
-#include "game/menus/level_loader.h"
 
 namespace game {
+namespace {
+
+// The scene's loading screen: the first LevelLoader that is running (a duplicate removes itself on its first
+// frame), or nullptr.
+engine::Component* scene_loader(const engine::World& world) {
+  for (engine::Component* c : world.components())
+    if (c->type_name() == "LevelLoader" && c->alive() && c->active_and_enabled()) return c;
+  return nullptr;
+}
+
+}  // namespace
 
 void UIManager::on_create() {
   world().set_time_scale(1.0);
@@ -116,8 +127,10 @@ void UIManager::OnResume() {
 void UIManager::load_scene(std::string_view name) {
   interstitial();
   world().set_time_scale(1.0);
-  if (LevelLoader* loader = LevelLoader::instance.get()) {
-    loader->LoadLevel(std::string(name));
+  // The scene's loading screen belongs to the menus, which build on this screen's classes: it is reached
+  // by its operation, as a button reaches it.
+  if (engine::Component* loader = scene_loader(world())) {
+    engine::invoke_operation(*loader, "LoadLevel", std::string(name));
   } else {
     world().log("no LevelLoader in the scene: loading " + std::string(name) + " without a loading screen");
     world().load_scene_in_background(name);

@@ -19,6 +19,7 @@ void GameManagerScript::on_create() { instance = engine::Ref<GameManagerScript>(
 void GameManagerScript::on_first_frame() {
   myAudio = find_component<engine::SoundEmitter>();
   timerRef = find_component<Timer>();
+  if (timerRef) timerRef->set_watched();  // this manager ends the level when it runs out
   if (HealthSlider) HealthSlider->set_max_value(playerHealth);
   SetLevelData();
 }

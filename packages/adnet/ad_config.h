@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/scene/error.h"
 #include "packages/adnet/sandbox_settings.h"
 
 namespace pkg {
@@ -25,10 +26,9 @@ struct AdConfig {
   SandboxSettings sandbox;
 };
 
-struct AdConfigResult {
-  std::optional<AdConfig> config;
-  std::string error;  // "<file>: <json pointer>: <what is wrong>" when config is empty
-};
+// The configuration, or the first thing wrong with it (the file, the JSON pointer of the value, what is
+// wrong).
+using AdConfigResult = engine::Result<AdConfig>;
 
 AdConfigResult load_ad_config(const std::filesystem::path& file);
 // Same validation for text already in memory; `source` names it in errors.

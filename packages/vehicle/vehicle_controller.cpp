@@ -83,8 +83,9 @@ std::optional<float> VehicleController::probe_ground(engine::RigidBody& b) const
 }
 
 void VehicleController::stand_upright(engine::RigidBody& b) {
-  if (!b.frozen.rotation.x || !b.frozen.rotation.z) {
-    b.frozen.rotation.x = b.frozen.rotation.z = true;
+  if (!b.def().frozen.rotation.x || !b.def().frozen.rotation.z) {
+    glm::bvec3& frozen = b.edit_def().frozen.rotation;
+    frozen.x = frozen.z = true;
     glm::vec3 spin = b.angular_velocity();
     b.set_angular_velocity({0.0f, spin.y, 0.0f});
   }
@@ -175,7 +176,7 @@ void VehicleController::on_physics_step() {
   const float next_side = side * (1.0f - std::clamp(hold * dt, 0.0f, 1.0f));
 
   auto* physics = world().service<engine::Physics>();
-  const float weight = b->gravity && physics ? std::max(-physics->gravity().y, 0.0f) : 0.0f;
+  const float weight = b->def().gravity && physics ? std::max(-physics->gravity().y, 0.0f) : 0.0f;
   const float lift =
       std::clamp(weight + kSpringRate * (std::max(ride_height, 0.0f) - *clearance) - kSpringDamping * v.y,
                  0.0f, kMaxLift);

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "app/register_components.h"
-#include "engine/physics/physics_system.h"
 #include "engine/scene/world.h"
+#include "engine/setup/world_builder.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ class SceneLoadLogTest : public ::testing::Test {
                            {"name": "Floor", "components": [{"type": "BoxShape"}]}]})";
     engine::WorldSettings settings;
     settings.asset_root = root_.string();
-    world_ = std::make_unique<engine::World>(settings);
-    engine::install_physics(*world_);
+    world_ = engine::WorldBuilder(settings).physics().build();
     world_->set_scene_list({{{"Menu", "Menu.json"}, {"Mall", "Mall.json"}}});
   }
   void TearDown() override {

@@ -216,7 +216,7 @@ TEST_F(NavAgentTest, IslandDestinationIsPartialWithinAFrame) {
 
 TEST_F(NavAgentTest, BadSurfaceSettingsAreLoggedWithTheObjectAndNobodyWalks) {
   SceneObject& s = world.create_object("Navigation");
-  s.add_component<NavArea>().voxel_size = 0.0f;
+  s.add_component<NavArea>().settings.cell_size = 0.0f;
   NavAgent& a = walker({-8, 0, 0});
   world.tick(kFrame);
   EXPECT_FALSE(nav.last_build().built);

@@ -83,7 +83,7 @@ class PhysicsScene : public ::testing::Test {
     SceneObject& o = world.create_object(name);
     o.set_position(at);
     auto& rb = o.add_component<RigidBody>();
-    rb.kinematic = kinematic;
+    rb.edit_def().kinematic = kinematic;
     o.add_component<SphereShape>().radius = 0.25f;
     return o;
   }
@@ -138,7 +138,7 @@ TEST(PhysicsInstall, ComponentsEnabledBeforeThePhysicsSystemJoinIt) {
   zone.add_component<BoxShape>().sensor = true;
   Listener& heard = zone.add_component<Listener>();
   SceneObject& cart = w.create_object("Cart");
-  cart.add_component<RigidBody>().kinematic = true;
+  cart.add_component<RigidBody>().edit_def().kinematic = true;
   cart.add_component<SphereShape>();
   w.tick(0.02);
   EXPECT_TRUE(heard.heard.empty()) << "no physics in this World yet";
@@ -153,7 +153,7 @@ TEST_F(PhysicsScene, KinematicBodiesIgnoreAccelerationAndGravityUntilReleased) {
   SceneObject& free_body = ball("Free", {5, 10, 0});
   auto* frozen_rb = frozen.find_component<RigidBody>();
   auto* free_rb = free_body.find_component<RigidBody>();
-  free_rb->gravity = false;
+  free_rb->edit_def().gravity = false;
   for (int i = 0; i < 50; ++i) {
     frozen_rb->add_acceleration({0, 0, 4});
     free_rb->add_acceleration({0, 0, 4});
@@ -164,7 +164,7 @@ TEST_F(PhysicsScene, KinematicBodiesIgnoreAccelerationAndGravityUntilReleased) {
   EXPECT_GT(free_body.position().z, 1.5f);
 
   // Freezing through the field, as game code may do, holds the body from the next step on.
-  free_rb->kinematic = true;
+  free_rb->edit_def().kinematic = true;
   tick();
   glm::vec3 held = free_body.position();
   for (int i = 0; i < 10; ++i) {
@@ -197,7 +197,7 @@ TEST_F(PhysicsScene, LeavingATriggerByDeactivationOrDestructionGivesOneExitAtOnc
     zone_object.find_component<BoxShape>()->size = {4, 4, 4};
     Listener& zone = zone_object.add_component<Listener>();
     SceneObject& cart = w.create_object("Cart");
-    cart.add_component<RigidBody>().kinematic = true;
+    cart.add_component<RigidBody>().edit_def().kinematic = true;
     auto& collider = cart.add_component<BoxShape>();
     w.tick(0.02);
     w.tick(0.02);
@@ -224,7 +224,7 @@ TEST_F(PhysicsScene, ReactionsSeeTheColliderObjectAndItsParentAndTheBodyObjectHe
   SceneObject& car = world.create_object("Car");
   car.set_tag("TrafficVehicle");
   car.set_position({0, 0, 10});
-  car.add_component<RigidBody>().kinematic = true;
+  car.add_component<RigidBody>().edit_def().kinematic = true;
   SceneObject& shell = car.add_child("Shell");
   shell.add_component<BoxShape>();
   Listener& car_log = listen(car);
@@ -278,7 +278,7 @@ TEST_F(PhysicsScene, QueriesFindCollidersAndCanSkipTheAskingBody) {
   SceneObject& truck = world.create_object("Truck");
   truck.set_position({10, 0, 0});
   truck.set_euler_angles({0, 90, 0});
-  truck.add_component<RigidBody>().kinematic = true;
+  truck.add_component<RigidBody>().edit_def().kinematic = true;
   SceneObject& bed = truck.add_child("Bed");
   bed.set_local_position({0, 0, 3});
   bed.add_component<BoxShape>();
@@ -366,9 +366,9 @@ TEST_F(PhysicsScene, SceneFilesBuildBodiesAndRejectBadPhysicsFieldsWithTheirPlac
   ASSERT_NE(cart, nullptr);
   auto* rb = cart->find_component<RigidBody>();
   ASSERT_NE(rb, nullptr);
-  EXPECT_FLOAT_EQ(rb->mass, 800.0f);
-  EXPECT_TRUE(rb->frozen.rotation.x && rb->frozen.rotation.z);
-  EXPECT_FALSE(rb->frozen.rotation.y);
+  EXPECT_FLOAT_EQ(rb->def().mass, 800.0f);
+  EXPECT_TRUE(rb->def().frozen.rotation.x && rb->def().frozen.rotation.z);
+  EXPECT_FALSE(rb->def().frozen.rotation.y);
   for (int i = 0; i < 100; ++i) world.tick(0.02);
   EXPECT_NEAR(cart->position().y, 0.5f, 0.05f) << "a Z capsule of radius 0.5 lies on the floor";
 

@@ -391,7 +391,7 @@ TEST_F(SettingsStoreTest, WriteTraceFramesEachWriteWithBeginAndDoneOrFailed) {
   ASSERT_TRUE(store.open(db_));
   store.trace_writes(fds[1]);
   store.write_int("GameEconomy", 2000);
-  store.write_int("GameEconomy", 500, engine::WriteKind::purchase);
+  store.write_int("GameEconomy", 500, "purchase");
   store.write_int("Odd \"key\"\n", -1);
   store.trace_writes(-1);
   store.write_int("Cart_2", 1);  // after the trace stopped

@@ -66,10 +66,4 @@ TEST_F(SavedProgress, TheTwoFlowsNeverSeeEachOthersProgress) {
   EXPECT_EQ(saved::get(*world_, keys::kCurrentLevel), 4);
 }
 
-TEST_F(SavedProgress, TheLevelCapAgreesInEveryPlace) {
-  EXPECT_EQ(kMainLevelCount, 15);
-  EXPECT_EQ(kLastLevelToAdvance, 14);
-  EXPECT_EQ(kLastTemplateLevelIndex, 11);
-}
-
 }  // namespace

@@ -2,39 +2,28 @@
 // A World that plays the fixture flow (MainMenu and GamePlay of assets/flows/fixture.json) with the real
 // settings store, physics, interface, silent sound, the sandbox ad network and the analytics client. Frames
 // are 0.02 s, so each frame runs exactly one physics step.
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "engine/audio/audio_system.h"
 #include "engine/audio/register_audio_components.h"
-#include "engine/audio/silent_audio_backend.h"
 #include "engine/behaviour/registry.h"
-#include "engine/device/device.h"
 #include "engine/physics/physics_components.h"
-#include "engine/physics/physics_system.h"
 #include "engine/render/register_render_components.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scene_list.h"
-#include "engine/scene/world.h"
-#include "engine/store/settings_store.h"
 #include "engine/ui/register.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_query.h"
-#include "engine/ui/ui_system.h"
-#include "game/ads/ad_services.h"
 #include "game/ads/register.h"
 #include "game/core/saved.h"
 #include "game/gameplay/register.h"
 #include "game/menus/register.h"
-#include "packages/adnet/ad_network.h"
-#include "packages/analytics/analytics.h"
 #include "packages/navmarker/navigation_marker.h"
 #include "packages/vehicle/register_vehicle_components.h"
 #include "tests/game/run_queries.h"
+#include "tests/support/test_world.h"
 
 namespace test {
 
@@ -58,31 +47,15 @@ inline void register_gameplay_test_components() {
 
 inline std::string asset_root() { return std::string(MALLCART_SOURCE_DIR) + "/assets"; }
 
-class GameplayWorld {
+class GameplayWorld : public testsupport::TestWorld {
  public:
-  explicit GameplayWorld(const std::string& name) : network(network_options()), analytics({{}, {}}) {
+  explicit GameplayWorld(const std::string& name)
+      : TestWorld("gameplay-" + name,
+                  engine::WorldBuilder(settings(asset_root())).physics().interface().audio(), ad_config()) {
     register_gameplay_test_components();
-    dir_ = std::filesystem::temp_directory_path() / ("mallcart_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    store.open(dir_ / "settings.db");
-    engine::WorldSettings settings;
-    settings.asset_root = asset_root();
-    settings.background_loads_in_lockstep = true;  // loads take the same frames every run
-    world = std::make_unique<engine::World>(settings);
-    world->set_service(&store);
-    world->set_service(&device);
-    engine::install_physics(*world);
-    world->add_system(std::make_unique<engine::UiSystem>());
-    engine::AudioSystem::install(*world, std::make_unique<engine::SilentAudioBackend>());
-    game::install_ad_services(*world, &network, &analytics);
     std::string error;
     auto list = engine::SceneList::load(asset_root() + "/flows/fixture.json", error);
     if (list) world->set_scene_list(*list);
-  }
-  ~GameplayWorld() {
-    world.reset();
-    std::filesystem::remove_all(dir_);
   }
 
   // Writes the saved keys a menu would write and puts the fixture gameplay scene in place.
@@ -133,14 +106,8 @@ class GameplayWorld {
   int count_logged(const std::string& line) const { return test::count_logged(*world, line); }
   int ad_calls(const std::string& call, const std::string& kind) const { return count_ad_calls(network, call, kind); }
 
-  engine::SettingsStore store;
-  engine::Device device;
-  pkg::AdNetwork network;
-  pkg::Analytics analytics;
-  std::unique_ptr<engine::World> world;
-
  private:
-  static pkg::AdNetwork::Options network_options() {
+  static pkg::AdConfig ad_config() {
     pkg::AdConfig config;
     for (int i = 0; i < 3; ++i) config.interstitial_ids[i] = "unit-" + std::to_string(i + 1);
     config.banner_id = "banner-unit";
@@ -148,9 +115,8 @@ class GameplayWorld {
     config.sandbox.fill = 1.0;
     config.sandbox.latency_seconds = 0.5;
     config.sandbox.auto_close_seconds = 1.0;
-    return {config, {}, {}};
+    return config;
   }
-  std::filesystem::path dir_;
 };
 
 }  // namespace test

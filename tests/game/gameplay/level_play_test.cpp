@@ -405,6 +405,24 @@ TEST(LevelResults, PauseAndResumeSetTheClockAndCompleteWritesOnce) {
   EXPECT_EQ(l.w.analytics.events().size(), 1u);
 }
 
+// The level cap as the result writes show it: completing the highest open level opens the next and plays it
+// next, up to level 15, and completing level 15 changes neither key (the next button replays it).
+TEST(LevelResults, CompletingALevelAdvancesUpToTheFifteenthAndNoFurther) {
+  struct Row {
+    int level, unlocked, next_level, next_unlocked;
+  };
+  for (const Row& r : {Row{13, 13, 14, 14}, Row{14, 14, 15, 15}, Row{14, 15, 15, 15}, Row{15, 15, 15, 15}}) {
+    Level l(("cap_" + std::to_string(r.level) + "_" + std::to_string(r.unlocked)).c_str());
+    l.w.store.write_int("UnlockLevels", r.unlocked);
+    ASSERT_TRUE(l.w.start_level(r.level));
+    l.w.frames(2);
+    UIManager::instance->OnComplete();
+    EXPECT_TRUE(l.w.active("Canvas/CompleteDg")) << r.level;
+    EXPECT_EQ(l.w.key("LevelNumber"), r.next_level) << "level " << r.level << " of " << r.unlocked;
+    EXPECT_EQ(l.w.key("UnlockLevels"), r.next_unlocked) << "level " << r.level << " of " << r.unlocked;
+  }
+}
+
 TEST(LevelData, AChainLongerThanItsListsStillReachesTheResult) {
   Level l("short_data");
   ASSERT_TRUE(l.w.start_level(2));

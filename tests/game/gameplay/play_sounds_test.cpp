@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "engine/audio/audio_system.h"
+#include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/sound_emitter.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/play_sounds.h"

@@ -1,27 +1,20 @@
 #pragma once
 // A World running the real menu scenes of the main flow (assets/scenes/main) with a settings store in a
-// per-process folder, a device that only records links, in-memory analytics and the sandbox ad network.
-// Frames are 1/60 s.
+// scratch folder of the test's own, a device that only records links, in-memory analytics and the sandbox ad
+// network. Frames are 1/60 s.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/register_components.h"
-#include "engine/device/device.h"
-#include "engine/physics/physics_system.h"
 #include "engine/scene/scene_file.h"
-#include "engine/scene/world.h"
-#include "engine/store/settings_store.h"
 #include "engine/ui/ui_query.h"
-#include "game/ads/ad_services.h"
 #include "game/ads/ads_manager.h"
 #include "game/core/saved.h"
 #include "packages/adnet/ad_network.h"
-#include "packages/analytics/analytics.h"
 #include "tests/game/run_queries.h"
+#include "tests/support/test_world.h"
 
 namespace test {
 
@@ -29,24 +22,12 @@ inline constexpr double kFrame = 1.0 / 60.0;
 
 inline std::string asset_root() { return std::string(MALLCART_SOURCE_DIR) + "/assets"; }
 
-class MenuWorld {
+class MenuWorld : public testsupport::TestWorld {
  public:
-  // `tag` keeps the store folders of tests in one process apart.
+  // `tag` names the test's scratch directory.
   explicit MenuWorld(const std::string& tag = "menus")
-      : dir_(std::filesystem::temp_directory_path() / ("mallcart_" + tag + "_" + std::to_string(::getpid()))),
-        analytics({{}, {}}),
-        network({ad_config(), {}, {}}) {
+      : TestWorld(tag, engine::WorldBuilder(settings(asset_root())).physics(), ad_config()) {
     app::register_all_components();
-    std::filesystem::remove_all(dir_);
-    EXPECT_TRUE(store.open(dir_ / "settings.db"));
-    engine::WorldSettings settings;
-    settings.asset_root = asset_root();
-    settings.background_loads_in_lockstep = true;  // loads take the same frames every run
-    world = std::make_unique<engine::World>(settings);
-    world->set_service(&store);
-    world->set_service(&device);
-    engine::install_physics(*world);
-    game::install_ad_services(*world, &network, &analytics);
     std::string error;
     auto list = engine::SceneList::load(asset_root() + "/flows/main.json", error);
     EXPECT_TRUE(list) << error;
@@ -55,11 +36,6 @@ class MenuWorld {
       for (auto& entry : list->scenes)
         if (entry.name == "GamePlay") entry.file = "scenes/tests/gameplay_fixture.json";
     if (list) world->set_scene_list(*list);
-  }
-  ~MenuWorld() {
-    world.reset();
-    store.close();
-    std::filesystem::remove_all(dir_);
   }
 
   // Replaces the scene with the flow's scene `name` now.
@@ -103,18 +79,8 @@ class MenuWorld {
 
   static pkg::AdConfig ad_config() {
     auto loaded = pkg::load_ad_config(asset_root() + "/config/ads.json");
-    return loaded.config ? *loaded.config : pkg::AdConfig{};
+    return loaded ? *loaded : pkg::AdConfig{};
   }
-
- private:
-  std::filesystem::path dir_;
-
- public:
-  engine::SettingsStore store;
-  engine::Device device;
-  pkg::Analytics analytics;
-  pkg::AdNetwork network;
-  std::unique_ptr<engine::World> world;  // declared last: goes first, while the services still exist
 };
 
 }  // namespace test

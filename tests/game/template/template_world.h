@@ -1,10 +1,7 @@
 #pragma once
-// A World for the template behaviours: settings store in a per-process folder, device, sandbox ad network
-// and analytics, every component set registered, scenes built from JSON text. Frames are 1/50 s, so one
-// frame is one physics step and waits of the behaviours land on frames.
-#include <unistd.h>
-
-#include <filesystem>
+// A World for the template behaviours: settings store and scene files in a scratch folder of its own, device,
+// sandbox ad network and analytics, every component set registered, scenes built from JSON text. Frames are
+// 1/50 s, so one frame is one physics step and waits of the behaviours land on frames.
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,21 +11,15 @@
 
 #include "engine/audio/register_audio_components.h"
 #include "engine/behaviour/registry.h"
-#include "engine/device/device.h"
 #include "engine/physics/physics_components.h"
-#include "engine/physics/physics_system.h"
 #include "engine/scene/scene_file.h"
-#include "engine/scene/world.h"
-#include "engine/store/settings_store.h"
 #include "engine/ui/register.h"
-#include "game/ads/ad_services.h"
 #include "game/ads/register.h"
 #include "game/gameplay/register.h"
 #include "game/template/register.h"
-#include "packages/adnet/ad_network.h"
-#include "packages/analytics/analytics.h"
 #include "packages/vehicle/register_vehicle_components.h"
 #include "tests/game/run_queries.h"
+#include "tests/support/test_world.h"
 
 namespace test {
 
@@ -44,10 +35,10 @@ inline pkg::AdConfig template_ads_config() {
   return config;
 }
 
-class TemplateWorld {
+class TemplateWorld : public testsupport::TestWorld {
  public:
   explicit TemplateWorld(engine::Platform platform = engine::Platform::Desktop)
-      : network({template_ads_config(), {}, {}}), analytics({{}, {}}) {
+      : TestWorld("template", engine::WorldBuilder(settings("")).physics(), template_ads_config()) {
     static bool registered = false;
     if (!registered) {
       auto& r = engine::ComponentRegistry::global();
@@ -60,26 +51,7 @@ class TemplateWorld {
       game::register_template_components(r);
       registered = true;
     }
-    static int serial = 0;
-    dir = std::filesystem::temp_directory_path() /
-          ("mallcart_template_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    store.open(dir / "settings.db");
     device.set_platform(platform);
-    engine::WorldSettings settings;
-    settings.asset_root = dir.string();
-    settings.background_loads_in_lockstep = true;  // loads take the same frames every run
-    world = std::make_unique<engine::World>(settings);
-    world->set_service(&store);
-    world->set_service(&device);
-    engine::install_physics(*world);
-    game::install_ad_services(*world, &network, &analytics);
-  }
-  ~TemplateWorld() {
-    world.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   // Builds `objects` (a JSON array of scene objects) as the current scene. Fails the test on errors.
@@ -124,14 +96,9 @@ class TemplateWorld {
     for (auto& e : analytics.events()) n += e.name == name;
     return n;
   }
-  int calls(const std::string& call, const std::string& kind) const { return count_ad_calls(network, call, kind); }
-
-  std::filesystem::path dir;
-  engine::SettingsStore store;
-  engine::Device device;
-  pkg::AdNetwork network;
-  pkg::Analytics analytics;
-  std::unique_ptr<engine::World> world;  // last: goes first, while the services still exist
+  int calls(const std::string& call, const std::string& kind) const {
+    return count_ad_calls(network, call, kind);
+  }
 };
 
 }  // namespace test

@@ -46,7 +46,7 @@ struct CivilianTest : ::testing::Test {
     o.add_component<engine::BoxShape>();
     if (with_body) {
       auto& body = o.add_component<engine::RigidBody>();
-      body.gravity = false;
+      body.edit_def().gravity = false;
       f.world.tick(test::WorldFixture::kFrame);
       body.set_velocity({speed, 0, 0});
       // The speed a contact reads is the one a physics step began with; two frames hold at least one step.
@@ -150,8 +150,8 @@ TEST_F(CivilianTest, ARamReadsTheSpeedTheCartCameInWith) {
   ram.set_position(at + glm::vec3(-2.5f, 0.9f, 0.0f));
   ram.add_component<engine::BoxShape>();
   auto& body = ram.add_component<engine::RigidBody>();
-  body.gravity = false;
-  body.mass = 400.0f;
+  body.edit_def().gravity = false;
+  body.edit_def().mass = 400.0f;
   f.world.tick(test::WorldFixture::kFrame);
   body.set_velocity({16.67f, 0, 0});
   for (int i = 0; i < 60 && deaths() == 0; ++i) f.world.tick(test::WorldFixture::kFrame);

@@ -26,7 +26,7 @@ struct TrafficTest : ::testing::Test {
     engine::SceneObject& o = f.world.create_object(name);
     o.set_position({-40, 0, -40});
     o.set_tag(tag);
-    o.add_component<engine::RigidBody>().kinematic = true;
+    o.add_component<engine::RigidBody>().edit_def().kinematic = true;
     o.add_component<engine::BoxShape>().size = {1.2f, 1.2f, 1.2f};
     return o;
   }

@@ -1,16 +1,14 @@
 #include "tests/game/world/world_fixture.h"
 
 #include "app/register_components.h"
-#include "engine/nav/nav_system.h"
-#include "engine/physics/physics_system.h"
 #include "engine/scene/scene_file.h"
+#include "engine/setup/world_builder.h"
 
 namespace test {
 
 WorldFixture::WorldFixture(const std::string& scene) {
   app::register_all_components();
-  engine::install_physics(world);
-  engine::NavSystem::install(world);
+  engine::WorldBuilder().physics().navigation().install(world);
   std::vector<std::string> errors;
   auto data = engine::read_scene_file(kAssets + "/" + scene, kAssets, errors);
   if (!data || !errors.empty()) {

@@ -15,8 +15,8 @@ const char* kValid = R"({
 
 TEST(AdConfig, ReadsEveryIdentifierAndTheSandboxSettings) {
   auto result = pkg::parse_ad_config(kValid, "ads.json");
-  ASSERT_TRUE(result.config) << result.error;
-  const auto& c = *result.config;
+  ASSERT_TRUE(result) << result.error().text();
+  const auto& c = *result;
   EXPECT_EQ(c.app_id, "app");
   EXPECT_EQ(c.interstitial_ids[2], "i3");
   EXPECT_EQ(c.banner_id, "b");
@@ -32,10 +32,10 @@ TEST(AdConfig, ReadsEveryIdentifierAndTheSandboxSettings) {
 
 TEST(AdConfig, ShippedConfigLoadsWithSandboxIdsOnly) {
   auto result = pkg::load_ad_config(MALLCART_SOURCE_DIR "/assets/config/ads.json");
-  ASSERT_TRUE(result.config) << result.error;
-  for (const auto& id : result.config->interstitial_ids) EXPECT_EQ(id.rfind("sandbox-", 0), 0u) << id;
-  EXPECT_EQ(result.config->banner_id.rfind("sandbox-", 0), 0u);
-  EXPECT_EQ(result.config->rewarded_video_id.rfind("sandbox-", 0), 0u);
+  ASSERT_TRUE(result) << result.error().text();
+  for (const auto& id : result->interstitial_ids) EXPECT_EQ(id.rfind("sandbox-", 0), 0u) << id;
+  EXPECT_EQ(result->banner_id.rfind("sandbox-", 0), 0u);
+  EXPECT_EQ(result->rewarded_video_id.rfind("sandbox-", 0), 0u);
 }
 
 TEST(AdConfig, ErrorsNameTheFileAndThePointer) {
@@ -66,15 +66,15 @@ TEST(AdConfig, ErrorsNameTheFileAndThePointer) {
   };
   for (const auto& c : cases) {
     auto result = pkg::parse_ad_config(c.text, "ads.json");
-    EXPECT_FALSE(result.config) << c.text;
-    EXPECT_EQ(result.error, c.error) << c.text;
+    ASSERT_FALSE(result) << c.text;
+    EXPECT_EQ(result.error().text(), c.error) << c.text;
   }
 }
 
 TEST(AdConfig, UnreadableFileIsNamed) {
   auto result = pkg::load_ad_config("/nonexistent/ads.json");
-  EXPECT_FALSE(result.config);
-  EXPECT_EQ(result.error, "/nonexistent/ads.json: cannot be read");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().text(), "/nonexistent/ads.json: cannot be read");
 }
 
 }  // namespace

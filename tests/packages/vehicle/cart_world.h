@@ -5,9 +5,9 @@
 #include "engine/behaviour/registry.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/physics/physics_components.h"
-#include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/world.h"
+#include "engine/setup/world_builder.h"
 #include "packages/vehicle/vehicle_controller.h"
 
 namespace test {
@@ -23,7 +23,7 @@ struct CartWorld {
   CartWorld() {
     auto& registry = engine::ComponentRegistry::global();
     if (!registry.find("RigidBody")) engine::register_physics_components(registry);
-    engine::install_physics(world);
+    engine::WorldBuilder().physics().install(world);
 
     engine::SceneObject& floor = world.create_object("Floor");
     floor.set_position({0, -0.5f, 0});
@@ -33,8 +33,8 @@ struct CartWorld {
     cart = &world.create_object("Cart");
     cart->set_tag("VehiclePlayer");
     body = &cart->add_component<engine::RigidBody>();
-    body->mass = 400.0f;
-    body->frozen.rotation = {true, false, true};
+    body->edit_def().mass = 400.0f;
+    body->edit_def().frozen.rotation = {true, false, true};
     auto& box = cart->add_component<engine::BoxShape>();
     box.size = {1.4f, 1.0f, 2.4f};
     box.center = {0, 0.5f, 0};

@@ -314,15 +314,15 @@ TEST(VehicleController, KeepsTheCartUprightWhenTiltedOrShoved) {
          engine::SceneObject& ram = w.world.create_object("Ram");
          ram.set_position({-4, 1.2f, 0});
          auto& rb = ram.add_component<engine::RigidBody>();
-         rb.mass = 800.0f;
-         rb.gravity = false;
+         rb.edit_def().mass = 800.0f;
+         rb.edit_def().gravity = false;
          ram.add_component<engine::BoxShape>().size = {1, 0.6f, 1};
          rb.set_velocity({15, 0, 0});
        }},
   };
   for (const Case& c : cases) {
     CartWorld w;
-    w.body->frozen.rotation = {false, false, false};
+    w.body->edit_def().frozen.rotation = {false, false, false};
     c.upset(w);
     w.controller->set_input(0.5f, 0, 0);
     w.run(2.0);

@@ -8,6 +8,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_mesh_box.h"
 #include "engine/nav/nav_system.h"
+#include "engine/setup/world_builder.h"
 #include "packages/waypoint/agent_mover.h"
 #include "packages/waypoint/movement_animator.h"
 #include "waypoint_world.h"
@@ -29,7 +30,7 @@ struct WalkerWorld {
   pkg::MovementAnimator* driver = nullptr;
 
   explicit WalkerWorld(bool animated = false) {
-    engine::NavSystem::install(world);
+    engine::WorldBuilder().navigation().install(world);
     engine::SceneObject& floor = world.create_object("Floor");
     floor.add_component<engine::NavMeshBox>().size = {30, 0, 30};
     path = &lay_path(world, "Path", {{-8, 0, -8}, {8, 0, -8}, {8, 0, 8}});

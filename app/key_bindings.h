@@ -34,7 +34,8 @@ class KeyBindings {
  public:
   // nullopt with "<file>: <json pointer>: <what is wrong>" in `error`.
   static std::optional<KeyBindings> load(const std::string& path, std::string& error);
-  static std::optional<KeyBindings> parse(const nlohmann::json& doc, const std::string& source, std::string& error);
+  static std::optional<KeyBindings> parse(const nlohmann::json& doc, const std::string& source,
+                                          std::string& error);
 
   // Presses and releases bound controls for the keys that went down or up since the last frame; call it after
   // the frame's input is in and before the World runs the frame.

@@ -60,4 +60,20 @@ TEST(Transform, KeptWorldPosesFollowEveryChangeUpTheChain) {
   }
 }
 
+// Each World keeps its own transform clock: a busy World does not make a quiet one look changed to whoever
+// mirrors its poses.
+TEST(Transform, ChangeStampsCountPerWorld) {
+  World busy, quiet;
+  SceneObject& mover = busy.create_object("Mover");
+  SceneObject& still = quiet.create_object("Still");
+  still.set_position({1, 0, 0});
+  const std::uint64_t seen = quiet.transform_clock();
+  const std::uint64_t busy_before = busy.transform_clock();
+  mover.set_position({0, 0, 5});
+  EXPECT_GT(busy.transform_clock(), busy_before);
+  EXPECT_TRUE(mover.transform_changed_since(busy_before));
+  EXPECT_EQ(quiet.transform_clock(), seen);
+  EXPECT_FALSE(still.transform_changed_since(seen));
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/time/sequence.h"
-#include "recorder.h"
+#include "tests/support/recorder.h"
 
 namespace {
 

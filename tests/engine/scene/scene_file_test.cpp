@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "engine/scene/scene_file.h"
-#include "recorder.h"
+#include "tests/support/recorder.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -143,6 +143,38 @@ TEST(SceneFile, APrefabPlacedManyTimesGivesEveryPlaceItsOwnCopyAndEveryBrokenPla
     for (const char* at : {"many_missing.json: /objects/0)", "many_missing.json: /objects/2)"})
       if (l.find(at) != std::string::npos) places.push_back(at);
   EXPECT_EQ(places, (std::vector<std::string>{"many_missing.json: /objects/0)", "many_missing.json: /objects/2)"}));
+}
+
+// What load_scene hands back names the file, the JSON pointer and the message apart, for the scene and for
+// a prefab it includes; the building step adds its own (here a dangling reference) through the World.
+TEST(SceneFile, LoadSceneSaysEachProblemAsFilePlaceAndMessage) {
+  register_target();
+  const std::string prefab =
+      write_temp("prefabs/odd.json", R"({"object": {"name": "Odd", "children": [{"prefab": 5}]}})");
+  const std::string path = write_temp("load_errors.json", R"({"objects": [{"name": "A"},
+      {"prefab": "prefabs/odd.json", "colour": 1}]})");
+  const std::string root = fs::path(path).parent_path().string();
+  auto loaded = engine::load_scene(path, root);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.errors(), (std::vector<engine::Error>{
+                                 {path, "/objects/1/colour", "unknown key \"colour\" of a prefab entry"},
+                                 {fs::path(prefab).lexically_normal().string(), "/object/children/0/prefab",
+                                  "expected a file path"}}))
+      << loaded.error().text();
+  EXPECT_EQ(loaded.error().text(), path + ": /objects/1/colour: unknown key \"colour\" of a prefab entry");
+
+  const std::string dangling =
+      write_temp("load_dangling.json",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Target", "other": "Nope"}]}]})");
+  auto data = engine::load_scene(dangling, root);
+  ASSERT_TRUE(data) << data.error().text();
+  engine::World world;
+  world.load_scene_now(*data, "dangling", 0);
+  ASSERT_EQ(world.scene_load_failures().errors.size(), 1u);
+  const engine::Error& e = world.scene_load_failures().errors.front();
+  EXPECT_EQ(e.file, dangling);
+  EXPECT_EQ(e.place, "/objects/0/components/0/other");
+  EXPECT_EQ(e.text(), world.scene_load_failures().error);
 }
 
 // A scene whose one object's comment is `levels` arrays deep (the scene and its list add three more levels).

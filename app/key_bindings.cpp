@@ -1,4 +1,4 @@
-#include "app/desktop/key_bindings.h"
+#include "app/key_bindings.h"
 
 #include <fstream>
 
@@ -128,7 +128,8 @@ std::optional<KeyBindings> KeyBindings::load(const std::string& path, std::strin
   return parse(doc, path, error);
 }
 
-std::optional<KeyBindings> KeyBindings::parse(const json& doc, const std::string& source, std::string& error) {
+std::optional<KeyBindings> KeyBindings::parse(const json& doc, const std::string& source,
+                                              std::string& error) {
   if (!doc.is_object()) {
     error = source + ": expected an object with \"press\" and \"focus_lost\"";
     return std::nullopt;
@@ -147,7 +148,8 @@ std::optional<KeyBindings> KeyBindings::parse(const json& doc, const std::string
           error = at + ": expected {\"key\": NAME, \"targets\": [paths]}";
           return std::nullopt;
         }
-        const auto key = b["key"].is_string() ? engine::key_from_name(b["key"].get<std::string>()) : std::nullopt;
+        const auto key =
+            b["key"].is_string() ? engine::key_from_name(b["key"].get<std::string>()) : std::nullopt;
         if (!key) {
           error = at + "/key: not a key name (Up, Down, Left, Right, a letter, a digit, Space, Escape, Enter, Tab, "
                        "F1, F2, F3, Shift, Ctrl)";
@@ -163,7 +165,8 @@ std::optional<KeyBindings> KeyBindings::parse(const json& doc, const std::string
         out.bindings_.push_back(std::move(binding));
       }
     } else if (name == "focus_lost") {
-      if (!read_focus_targets(value, source + ": /focus_lost", out.focus_targets_, error)) return std::nullopt;
+      if (!read_focus_targets(value, source + ": /focus_lost", out.focus_targets_, error))
+        return std::nullopt;
     } else {
       error = source + ": /" + name + ": unknown key (press, focus_lost)";
       return std::nullopt;
@@ -194,7 +197,8 @@ bool KeyBindings::focus_lost(engine::World& world) {
   for (const FocusTarget& target : focus_targets_) {
     if (!target.operation.empty()) {
       engine::SceneObject* object = world.find(target.path);
-      engine::Component* component = object && object->active_in_tree() ? component_named(*object, target.component) : nullptr;
+      engine::Component* component =
+          object && object->active_in_tree() ? component_named(*object, target.component) : nullptr;
       if (!component) continue;
       engine::invoke_operation(*component, target.operation);
       return true;

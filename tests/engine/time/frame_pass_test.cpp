@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "recorder.h"
+#include "tests/support/recorder.h"
 
 namespace {
 
@@ -29,6 +29,22 @@ struct Switcher : engine::Component {
     if (target) target->set_enabled(true);
   }
 };
+
+// Does its work in a frame hook it inherits: a class between it and Component declares the hook.
+struct FrameWorker : engine::Component {
+  void on_frame() override { journal().add("worker", "frame"); }
+};
+struct InheritedFrameWorker : FrameWorker {
+  MALLCART_COMPONENT(InheritedFrameWorker)
+};
+
+// The hooks a class leaves to the base are read from its declarations when it is compiled.
+using engine::detail::ClassHooks;
+constexpr unsigned kBit(engine::detail::FrameHook h) { return 1u << h; }
+static_assert(ClassHooks<PhysicsOnlyStepper>::kEmpty ==
+              (kBit(engine::detail::kHookFrame) | kBit(engine::detail::kHookAfterFrame)));
+static_assert(ClassHooks<InheritedFrameWorker>::kEmpty ==
+              (kBit(engine::detail::kHookPhysicsStep) | kBit(engine::detail::kHookAfterFrame)));
 
 class FramePass : public ::testing::Test {
  protected:
@@ -116,6 +132,17 @@ TEST_F(FramePass, AComponentGoneBeforeItsFirstFrameNeverStarts) {
   EXPECT_EQ(journal().count("new.first_frame"), 0);
   EXPECT_EQ(journal().count("stays.first_frame"), 1);
   EXPECT_TRUE(stays.alive());
+}
+
+TEST_F(FramePass, AClassRunsTheHooksItInheritsAndNotTheOnesItLeavesToTheBase) {
+  SceneObject& o = world.create_object("o");
+  o.add_component<InheritedFrameWorker>();
+  o.add_component<PhysicsOnlyStepper>();
+  take();
+  world.tick(0.02);  // first frames
+  world.tick(0.02);
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"stepper.physics", "worker.frame", "stepper.physics", "worker.frame"}));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "app/desktop/key_bindings.h"
+#include "app/key_bindings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_image.h"

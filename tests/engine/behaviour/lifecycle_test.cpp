@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "recorder.h"
+#include "tests/support/recorder.h"
 
 namespace {
 
@@ -186,6 +186,16 @@ TEST_F(Lifecycle, TransformsComposeThroughParents) {
   child.set_parent(nullptr);
   EXPECT_NEAR(glm::distance(child.position(), before), 0.0f, 1e-5) << "reparenting keeps the world pose";
   EXPECT_EQ(world.roots().size(), 2u);
+}
+
+// A run freezes its registry once every class is in: a class registered later is a programmer's error that
+// stops the process, naming the class, rather than one World reading a scene another could not.
+TEST(ComponentRegistryDeathTest, AClassRegisteredAfterTheFreezeStopsTheProcessNamingIt) {
+  engine::ComponentRegistry registry;
+  registry.add<test::Recorder>("Early");
+  registry.freeze();
+  EXPECT_NE(registry.find("Early"), nullptr);
+  EXPECT_DEATH(registry.add<test::Recorder>("Late"), "\"Late\" registered after the registry was frozen");
 }
 
 }  // namespace

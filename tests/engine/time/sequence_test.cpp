@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "recorder.h"
+#include "tests/support/recorder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "recorder.h"
+#include "tests/support/recorder.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/scene_file.h"
-#include "recorder.h"
+#include "tests/support/recorder.h"
 
 namespace {
 
