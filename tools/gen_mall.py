@@ -161,9 +161,10 @@ LEVELS = [
                "Bring her back to the entrance gate. Well done, driver!"]},
 ]
 
-# Share of the time limit the autopilot's measured run may use: the first level is relaxed, the last tight.
+# Share of the time limit the autopilot's measured run may use: the first level is relaxed enough for a
+# player still finding the keys (the autopilot drives about twice as fast as a new player), the last tight.
 def allowed_share(level):
-    return 0.55 + 0.15 * (level - 1) / 14.0
+    return 0.45 + 0.25 * (level - 1) / 14.0
 
 DEFAULT_LIMIT = 600.0
 
