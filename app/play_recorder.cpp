@@ -322,7 +322,7 @@ void PlayRecorder::start(engine::World& world) {
                 c.time_scale,  world.physics_backlog_ticks()};
   const engine::Input& in = world.input();
   for (int k = 0; k < kKeys; ++k)
-    if (in.key(static_cast<engine::Key>(k))) play.held.keys |= 1u << k;
+    if (in.key(static_cast<engine::Key>(k))) play.held.keys |= std::uint64_t{1} << k;
   for (const auto& [name, value] : in.axes()) play.held.axes.emplace_back(name, value);
   play.held.pointer = in.pointer_position();
   play.held.pointer_held = in.pointer_held();
@@ -404,7 +404,7 @@ void PlayRecorder::write(engine::World& world) {
 void PlayReplayer::begin(engine::World& world) {
   engine::Input& input = world.input();
   for (int k = 0; k < kKeys; ++k)
-    if (replay_.held.keys & (1u << k)) input.set_key(static_cast<engine::Key>(k), true);
+    if (replay_.held.keys & (std::uint64_t{1} << k)) input.set_key(static_cast<engine::Key>(k), true);
   for (const auto& [name, value] : replay_.held.axes) input.set_axis(name, value);
   input.set_pointer_position(replay_.held.pointer);
   input.set_pointer_held(replay_.held.pointer_held);

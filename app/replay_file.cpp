@@ -1,5 +1,7 @@
 #include "app/replay_file.h"
 
+#include "engine/scene/input.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +21,9 @@ namespace {
 constexpr char kMagic[4] = {'M', 'C', 'R', 'P'};
 constexpr std::size_t kMaxText = 4096;  // a key name, an axis name or an object path
 constexpr std::size_t kMaxCivilians = 4096;
-constexpr std::uint32_t kKeyCount = 32;  // bits of HeldInput::keys; engine::Key has fewer
+// Every key the engine knows, letters and digits for the player's bindings among them.
+constexpr std::uint32_t kKeyCount = static_cast<std::uint32_t>(engine::Key::Count);
+static_assert(kKeyCount <= 64, "HeldInput::keys holds a bit per key");
 constexpr std::string_view kAxes[] = {"steer", "throttle", "brake"};
 
 // Text read from a file, safe to print on one line: bytes outside printable ASCII as \xNN.
@@ -381,8 +385,8 @@ std::optional<Replay> decode(std::string_view bytes, std::string& error) {
                  c.time_scale > 1e6))
     b.fail("the starting clock is out of range");
   const std::uint64_t held_keys = b.uv();
-  if (held_keys >> kKeyCount) b.fail("held keys out of range");
-  out.held.keys = static_cast<std::uint32_t>(held_keys);
+  if (kKeyCount < 64 && (held_keys >> kKeyCount)) b.fail("held keys out of range");
+  out.held.keys = held_keys;
   const std::uint64_t axes = b.count(5, 64, "axes");
   for (std::uint64_t i = 0; i < axes && b.ok(); ++i) {
     std::string name = b.str();

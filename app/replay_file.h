@@ -94,7 +94,7 @@ struct ClockStart {
 };
 
 struct HeldInput {
-  std::uint32_t keys = 0;  // bit per engine::Key held down
+  std::uint64_t keys = 0;  // bit per engine::Key held down
   std::vector<std::pair<std::string, float>> axes;
   glm::vec2 pointer{0.0f};
   bool pointer_held = false;

@@ -28,7 +28,8 @@ app::replay::Replay sample_play() {
              155'232'000,
              1.0,
              93'139'200};
-  r.held.keys = 1u << static_cast<int>(Key::W);
+  // W and a key past the first 32 (a letter the player may bind an action to).
+  r.held.keys = (std::uint64_t{1} << static_cast<int>(Key::W)) | (std::uint64_t{1} << static_cast<int>(Key::Ctrl));
   r.held.axes = {{"steer", -0.5f}};
   r.held.pointer = {640.0f, 360.0f};
   r.held.pointer_held = true;
@@ -57,7 +58,7 @@ app::replay::Replay sample_play() {
                          ev(Event::Kind::FocusLost)};
   r.frames[11].delta_ticks = sixtieth * 3;  // a slow frame, then back to the usual time
   r.frames[200].delta_ticks = sixtieth / 2;
-  r.frames[200].events = {ev(Event::Kind::KeyDown, 0)};
+  r.frames[200].events = {ev(Event::Kind::KeyDown, 0), ev(Event::Kind::KeyDown, static_cast<std::uint8_t>(Key::Z))};
   app::replay::Sample s;
   s.frame = 60;
   s.second = 1;
