@@ -13,6 +13,7 @@
 #include "app/game_runtime.h"
 #include "app/headless_runner.h"
 #include "bench/mall/mall_run.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -30,12 +31,13 @@ constexpr Play kPlays[] = {{"autoplay/level_01", 1, {}},
                            {"autoplay/level_15/16_civilians_2_cars", 15, {1, 1, 16, 2}}};
 
 void run_play(benchmark::State& state, const Play& p) {
-  static int runs = 0;
   double simulated = 0.0, game = 0.0, wall = 0.0, frames = 0.0;
   for (auto _ : state) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("mallcart-headless-bench-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
-    fs::remove_all(dir);
+    const testsupport::ScratchDir dir("headless-bench");
+    if (dir.path().empty()) {
+      state.SkipWithError("no scratch directory for the data dir");
+      break;
+    }
     app::RunOptions o;
     o.headless = true;
     o.autoplay = true;
@@ -43,7 +45,7 @@ void run_play(benchmark::State& state, const Play& p) {
     o.level = p.level;
     o.vehicle = 1;
     o.seconds = 900.0;
-    o.data_dir = dir.string();
+    o.data_dir = dir.path().string();
     std::string result;
     {
       app::GameRuntime runtime(o);
@@ -64,7 +66,6 @@ void run_play(benchmark::State& state, const Play& p) {
       result = runtime.level_result();
       if (code != 0) state.SkipWithError("the headless run failed");
     }
-    fs::remove_all(dir);
     // A level that never reached its result dialog was not played through.
     if (result.empty()) {
       state.SkipWithError("the autopilot did not bring the level to a result");

@@ -19,6 +19,7 @@
 #include "engine/nav/nav_system.h"
 #include "engine/scene/world.h"
 #include "engine/setup/world_builder.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -84,10 +85,9 @@ void run_build(benchmark::State& state, const BuildScene& scene) {
   engine::NavMeshSettings s;
   s.build_threads = scene.threads;
   engine::NavBuildOptions options;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "mallcart-nav-bench";
+  const testsupport::ScratchDir dir("nav-bench");
   if (scene.cached) {
-    options.cache_dir = dir;
-    std::filesystem::remove_all(dir);
+    options.cache_dir = dir.path();
     if (!engine::NavMeshBuilder::build(g, s, options).mesh) state.SkipWithError("warm-up build failed");
   }
   int polygons = 0;
@@ -101,7 +101,6 @@ void run_build(benchmark::State& state, const BuildScene& scene) {
     benchmark::DoNotOptimize(r.mesh.get());
   }
   state.counters["polygons"] = polygons;
-  if (scene.cached) std::filesystem::remove_all(dir);
 }
 
 struct CrowdScene {

@@ -15,6 +15,7 @@
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "game/core/scene_names.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -48,9 +49,8 @@ void run_load(benchmark::State& state, const Load& load) {
   }
   engine::World& world = run->world();
   auto* nav = world.service<engine::NavSystem>();
-  const fs::path cache = fs::temp_directory_path() / ("mallcart-load-bench-" + std::to_string(getpid()));
-  fs::remove_all(cache);
-  nav->set_cache_dir(load.cached ? cache : fs::path());
+  const testsupport::ScratchDir cache("load-bench");
+  nav->set_cache_dir(load.cached ? cache.path() : fs::path());
   auto menu = read(world, std::string(game::scenes::kMainMenu), error);
   const int menu_index = world.scene_list().index_of(game::scenes::kMainMenu).value_or(-1);
   const int gameplay = world.scene_list().index_of(game::scenes::kGamePlay).value_or(-1);
@@ -82,7 +82,6 @@ void run_load(benchmark::State& state, const Load& load) {
     navmesh_ms += built.milliseconds;
     polygons = built.polygons;
   }
-  fs::remove_all(cache);
   const double n = static_cast<double>(state.iterations());
   state.counters["read_ms"] = read_s / n * 1e3;
   state.counters["navmesh_ms"] = navmesh_ms / n;

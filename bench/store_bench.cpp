@@ -12,6 +12,7 @@
 
 #include "engine/store/settings_store.h"
 #include "game/core/saved_keys.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -37,9 +38,11 @@ double percentile(std::vector<double> v, double p) {
 }
 
 void run_writes(benchmark::State& state, const Writes& w) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("mallcart-store-bench-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
+  const testsupport::ScratchDir dir("store-bench");  // outlives the store, which closes first
+  if (dir.path().empty()) {
+    state.SkipWithError("no scratch directory for the store");
+    return;
+  }
   std::vector<double> us;
   {
     engine::SettingsStore store;
@@ -65,7 +68,6 @@ void run_writes(benchmark::State& state, const Writes& w) {
     if (!us.empty() && store.read_int(w.keys[(next - 1) % w.keys.size()]) != value)
       state.SkipWithError("the last write does not read back");
   }
-  std::filesystem::remove_all(dir);
   state.counters["median_us"] = percentile(us, 0.5);
   state.counters["p99_us"] = percentile(us, 0.99);
   state.counters["writes"] = static_cast<double>(us.size());

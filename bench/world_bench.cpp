@@ -19,6 +19,7 @@
 #include "engine/scene/world.h"
 #include "engine/setup/world_builder.h"
 #include "packages/waypoint/path_mover.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -89,12 +90,15 @@ nlohmann::json corridor(const Crowd& crowd) {
 
 void run_corridor(benchmark::State& state, const Crowd& crowd) {
   app::register_all_components();
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("mallcart-world-bench-" + std::to_string(getpid()) + ".json");
+  const testsupport::ScratchDir scratch("world-bench");
+  if (scratch.path().empty()) {
+    state.SkipWithError("no scratch directory for the scene file");
+    return;
+  }
+  const std::filesystem::path file = scratch / "corridor.json";
   std::ofstream(file) << corridor(crowd).dump();
   std::vector<std::string> errors;
   auto data = engine::read_scene_file(file.string(), kAssets, errors);
-  std::filesystem::remove(file);
   if (!data || !errors.empty()) {
     state.SkipWithError(errors.empty() ? "scene not read" : errors.front().c_str());
     return;

@@ -12,6 +12,7 @@
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "packages/waypoint/path_mover.h"
+#include "tests/support/scratch_dir.h"
 
 namespace bench {
 
@@ -75,11 +76,12 @@ MallRun::~MallRun() {
 }
 
 std::unique_ptr<MallRun> MallRun::start(int level, PopulationScale scale, std::string& error) {
-  static std::atomic<int> runs{0};
   std::unique_ptr<MallRun> run(new MallRun());
-  run->data_dir_ = fs::temp_directory_path() /
-                   ("mallcart-mall-bench-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
-  fs::remove_all(run->data_dir_);
+  run->data_dir_ = testsupport::make_scratch_dir("mall-bench");
+  if (run->data_dir_.empty()) {
+    error = "cannot make a data directory under " + fs::temp_directory_path().string();
+    return nullptr;
+  }
 
   app::RunOptions o;
   o.headless = true;

@@ -15,6 +15,7 @@
 
 #include "app/replay_file.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -25,18 +26,8 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::quoted;
+using testsupport::slurp;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;

@@ -9,6 +9,7 @@
 #include "app/register_components.h"
 #include "engine/scene/world.h"
 #include "engine/setup/world_builder.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ class SceneLoadLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app::register_all_components();
-    root_ = fs::temp_directory_path() / ("mallcart_scene_load_log_test_" + std::to_string(::getpid()));
-    fs::create_directories(root_);
+    root_ = testsupport::make_scratch_dir("scene-load-log");
+    ASSERT_FALSE(root_.empty());
     std::ofstream(root_ / "Menu.json") << R"({"objects": [{"name": "Title", "children": [{"name": "Label"}]}]})";
     std::ofstream(root_ / "Mall.json")
         << R"({"objects": [{"name": "Cart", "components": [{"type": "RigidBody"}, {"type": "BoxShape"}]},
@@ -31,7 +32,8 @@ class SceneLoadLogTest : public ::testing::Test {
   }
   void TearDown() override {
     world_.reset();
-    fs::remove_all(root_);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
   }
   // One frame of `dt` seconds; records what the log says is due, as the runtime does.
   void frame(double dt) {

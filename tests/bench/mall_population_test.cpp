@@ -13,6 +13,7 @@
 #include "app/register_components.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -69,12 +70,13 @@ class MallPopulation : public ::testing::Test {
 
   // Builds `objects` as a scene in a fresh World: every reference must resolve.
   std::unique_ptr<engine::World> load(const json& objects) {
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("mallcart-population-test-" + std::to_string(getpid()) + ".json");
+    const testsupport::ScratchDir scratch("population");
+    EXPECT_FALSE(scratch.path().empty());
+    if (scratch.path().empty()) return nullptr;
+    const auto file = scratch / "small.json";
     std::ofstream(file) << json{{"name", "Small"}, {"objects", objects}}.dump();
     std::vector<std::string> errors;
     auto data = engine::read_scene_file(file.string(), ".", errors);
-    std::filesystem::remove(file);
     EXPECT_TRUE(data && errors.empty()) << (errors.empty() ? "" : errors.front());
     if (!data) return nullptr;
     auto world = std::make_unique<engine::World>();

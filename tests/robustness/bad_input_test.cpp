@@ -14,6 +14,7 @@
 
 #include "engine/store/settings_store.h"
 #include "tests/robustness/mallcart_child.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -112,7 +113,11 @@ TEST(BadInput, IsRefusedWithOneLineNamingItAndLeavesSavedProgressAlone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path dir = robustness::fresh_dir("bad-input");
+    const testsupport::ScratchDir scratch("bad-input");
+    ASSERT_FALSE(scratch.path().empty());
+    // The data dir holds only what the run is given; its stderr goes beside it.
+    const fs::path dir = scratch / "data";
+    fs::create_directories(dir);
     seed_store(dir);
     write_file(dir / "not_json.json", "[{\"frame\": 1, \"press\": ");
     write_file(dir / "bad_step.json",
@@ -120,20 +125,20 @@ TEST(BadInput, IsRefusedWithOneLineNamingItAndLeavesSavedProgressAlone) {
     std::vector<std::string> args;
     for (const auto& a : c.args) args.push_back(expand(a, dir));
 
-    const auto r = robustness::run_mallcart(args, dir.parent_path() / (dir.filename().string() + ".stderr"));
+    const auto r = robustness::run_mallcart(args, scratch / "stderr.txt");
     EXPECT_NE(r.exit_code, 0);
     const auto lines = robustness::lines_of(r.stderr_text);
     ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
     for (const auto& word : c.mentions)
       EXPECT_NE(lines[0].find(expand(word, dir)), std::string::npos) << lines[0];
     EXPECT_EQ(read_store(dir), kSeeded);
-    fs::remove(dir.parent_path() / (dir.filename().string() + ".stderr"));
-    fs::remove_all(dir);
   }
 }
 
 TEST(BadInput, ADataDirectoryThatIsAFileIsNamedAndLeftAsItWas) {
-  const fs::path root = robustness::fresh_dir("data-dir-file");
+  const testsupport::ScratchDir scratch("data-dir-file");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path& root = scratch.path();
   const fs::path file = root / "progress";
   write_file(file, "not a directory");
   const auto r = robustness::run_mallcart({"--headless", "--data-dir", file.string(), "--frames", "5"},
@@ -143,7 +148,6 @@ TEST(BadInput, ADataDirectoryThatIsAFileIsNamedAndLeftAsItWas) {
   ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
   EXPECT_NE(lines[0].find(file.string()), std::string::npos) << lines[0];
   EXPECT_EQ(robustness::read_file(file), "not a directory");
-  fs::remove_all(root);
 }
 
 TEST(BadInput, AnUnwritableDataDirectoryIsNamedAndKeepsItsProgress) {
@@ -156,7 +160,9 @@ TEST(BadInput, AnUnwritableDataDirectoryIsNamedAndKeepsItsProgress) {
   for (const Way way : {Way{"a read-only folder", true}, Way{"a folder path through the settings file", false}}) {
     SCOPED_TRACE(way.name);
     if (way.needs_non_root && geteuid() == 0) continue;  // root writes into any folder
-    const fs::path dir = robustness::fresh_dir("unwritable");
+    const testsupport::ScratchDir scratch("unwritable");
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path& dir = scratch.path();
     const fs::path store = dir / "store";
     fs::create_directories(store);
     seed_store(store);
@@ -169,21 +175,22 @@ TEST(BadInput, AnUnwritableDataDirectoryIsNamedAndKeepsItsProgress) {
     }
     const auto r = robustness::run_mallcart({"--headless", "--data-dir", data_dir.string(), "--frames", "5"},
                                             dir / "stderr.txt");
+    fs::permissions(store, fs::perms::owner_all);  // so the folder can be removed whatever the checks find
     EXPECT_NE(r.exit_code, 0);
     const auto lines = robustness::lines_of(r.stderr_text);
     ASSERT_EQ(lines.size(), 1u) << r.stderr_text;
     EXPECT_NE(lines[0].find(data_dir.string()), std::string::npos) << lines[0];
-    fs::permissions(store, fs::perms::owner_all);
     EXPECT_EQ(robustness::read_file(store / "settings.db"), saved) << "the settings file is byte for byte as it was";
     EXPECT_EQ(read_store(store), kSeeded);
-    fs::remove_all(dir);
   }
 }
 
 // The one bad input that does not stop the game: a damaged store is kept aside untouched, the player is told
 // in one line, and play goes on.
 TEST(BadInput, ACorruptSettingsFileIsMovedAsideUntouchedAndTheRunGoesOn) {
-  const fs::path dir = robustness::fresh_dir("corrupt-store");
+  const testsupport::ScratchDir scratch("corrupt-store");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path& dir = scratch.path();
   const std::string garbage = "these bytes were never an SQLite database\n";
   write_file(dir / "settings.db", garbage);
   const fs::path report = dir / "report.json";
@@ -207,7 +214,6 @@ TEST(BadInput, ACorruptSettingsFileIsMovedAsideUntouchedAndTheRunGoesOn) {
   for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) ++mentions;
   EXPECT_EQ(mentions, 1u) << "the report's log names the moved file once";
   EXPECT_TRUE(fs::exists(dir / "settings.db"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -351,9 +351,13 @@ LaneResult run_lane(int lane, const std::vector<Kill>& kills, std::uint64_t seed
                                 kill.describe() + ", lane " + std::to_string(lane) + "): " + problem);
     const std::string unlock(game::keys::kUnlockLevels);
     if (saved.count(unlock)) result.best_unlock = std::max(result.best_unlock, saved[unlock]);
-    if (!result.failures.empty()) break;  // the data dir is no longer a clean history; keep it for a look
+    if (!result.failures.empty()) break;  // the data dir is no longer a clean history
   }
-  if (result.failures.empty()) fs::remove_all(dir);
+  // MALLCART_KEEP_SCENARIOS keeps a failed lane's data dir for a look.
+  if (result.failures.empty() || !std::getenv("MALLCART_KEEP_SCENARIOS")) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
   return result;
 }
 

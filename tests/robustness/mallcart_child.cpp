@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
+
+#include "tests/support/scratch_dir.h"
 
 extern char** environ;
 
@@ -107,11 +110,8 @@ std::string read_file(const fs::path& path) {
 }
 
 fs::path fresh_dir(const std::string& name) {
-  static std::atomic<int> counter{0};
-  fs::path dir = fs::temp_directory_path() / ("mallcart-robust-" + std::to_string(getpid()) + "-" + name +
-                                              "-" + std::to_string(counter++));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  fs::path dir = testsupport::make_scratch_dir("robust-" + name);
+  if (dir.empty()) throw std::runtime_error("cannot make a scratch directory for " + name);
   return dir;
 }
 

@@ -40,7 +40,7 @@ std::string read_file(const std::filesystem::path& path);
 // The non-empty lines of `text` (what the binary printed on stderr), in order.
 std::vector<std::string> lines_of(const std::string& text);
 
-// A fresh directory under the temp folder, unique to this process and `name`.
+// A fresh directory under the temp folder, named after `name` and made by mkdtemp; the caller removes it.
 std::filesystem::path fresh_dir(const std::string& name);
 
 }  // namespace robustness

@@ -1,12 +1,14 @@
 #include "tests/scenario/scenario.h"
 
 #include "tests/robustness/mallcart_child.h"
+#include "tests/support/scratch_dir.h"
 
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -14,11 +16,8 @@ namespace fs = std::filesystem;
 namespace scenario {
 
 Scenario::Scenario(const std::string& name) {
-  static std::atomic<int> counter{0};
-  fs::path dir = fs::temp_directory_path() /
-                 ("mallcart-scenario-" + std::to_string(getpid()) + "-" + name + "-" + std::to_string(counter++));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = testsupport::make_scratch_dir("scenario-" + name);
+  if (dir.empty()) throw std::runtime_error("cannot make a scratch directory for scenario " + name);
   data_dir_ = dir.string();
 }
 

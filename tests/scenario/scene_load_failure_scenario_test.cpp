@@ -8,10 +8,12 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/scenario/scenario.h"
+#include "tests/support/scratch_dir.h"
 
 using nlohmann::json;
 using scenario::Scenario;
@@ -39,8 +41,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 class DamagedAssets {
  public:
   DamagedAssets(const std::string& scene_file, const std::function<void(const fs::path&)>& damage) {
-    dir_ = fs::temp_directory_path() / ("mallcart-scene-load-failure-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = testsupport::make_scratch_dir("scene-load-failure");
+    if (dir_.empty()) throw std::runtime_error("cannot make a scratch directory for the damaged assets");
     fs::copy(fs::path(MALLCART_SOURCE_DIR) / "assets", dir_, fs::copy_options::recursive);
     file_ = dir_ / scene_file;
     damage(file_);

@@ -199,7 +199,8 @@ TEST_F(DesktopWindow, TheObjectiveMarkerIsDrawnOverItsPlaceOrOnTheEdgeTowardsIt)
   marker.color = {1, 0, 1, 1};
   marker.offset = {0, 0, 0};
   world_.tick(1.0 / 60);
-  const auto dir = std::filesystem::path(::testing::TempDir());
+  const testsupport::ScratchDir dir("marker-shots");
+  ASSERT_FALSE(dir.path().empty());
   std::string error;
   auto shot = [&](const char* name) {
     window_.render(world_);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,26 +15,19 @@
 #include <vector>
 
 #include "engine/render/image.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-fs::path work_dir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("mallcart_window_play_" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+using testsupport::quoted;
 
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
+const fs::path& work_dir() {
+  static const fs::path dir = testsupport::make_scratch_dir("window-play");
+  return dir;
 }
 
 struct WindowRun {
@@ -47,6 +41,11 @@ struct WindowRun {
 // shows the same scene and interface as the default one at a quarter of the software rasteriser's fill work,
 // which halves this test on a two-core machine.
 WindowRun play(const std::string& name, std::vector<std::string> args, long frames, const json& script = nullptr) {
+  WindowRun run;
+  if (work_dir().empty()) {
+    run.stderr_text = "no scratch directory could be made";
+    return run;
+  }
   const fs::path dir = work_dir() / name;
   fs::create_directories(dir);
   args.insert(args.end(), {"--data-dir", (dir / "data").string(), "--frames", std::to_string(frames), "--report",
@@ -59,7 +58,6 @@ WindowRun play(const std::string& name, std::vector<std::string> args, long fram
   std::string command = quoted(MALLCART_BINARY);
   for (const std::string& a : args) command += " " + quoted(a);
   command += " >" + quoted((dir / "stdout.txt").string()) + " 2>" + quoted((dir / "stderr.txt").string());
-  WindowRun run;
   const int status = std::system(command.c_str());
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::stringstream err;
@@ -201,11 +199,17 @@ TEST(WindowAdverts, AShownAdvertCoversTheScreenTakesTapsAndClosesWithItsButton) 
   EXPECT_GT(changed(shown.shot, closed.shot, 0.0, 0.0, 1.0, 1.0), 0.15) << "closing it shows the screen again";
 }
 
-// Runs that passed leave nothing behind; a failure keeps its pictures and logs for a look.
+// The runs leave nothing behind; MALLCART_KEEP_SCENARIOS keeps their pictures and logs for a look.
 class CleanUp : public ::testing::Environment {
  public:
   void TearDown() override {
-    if (::testing::UnitTest::GetInstance()->Passed()) fs::remove_all(work_dir());
+    if (work_dir().empty()) return;
+    if (std::getenv("MALLCART_KEEP_SCENARIOS")) {
+      std::printf("window runs kept in %s\n", work_dir().c_str());
+      return;
+    }
+    std::error_code ec;
+    fs::remove_all(work_dir(), ec);
   }
 };
 const auto* const kCleanUp = ::testing::AddGlobalTestEnvironment(new CleanUp);

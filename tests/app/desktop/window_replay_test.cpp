@@ -14,23 +14,14 @@
 #include "app/replay_file.h"
 #include "engine/scene/input.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::quoted;
+using testsupport::slurp;
 
 int shell(const std::string& command) {
   const int status = std::system(("bash -c " + quoted(command)).c_str());

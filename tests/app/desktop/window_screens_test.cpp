@@ -18,26 +18,20 @@
 #include <vector>
 
 #include "engine/render/image.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-fs::path work_dir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("mallcart_window_screens_" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+using testsupport::quoted;
 
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
+// Removed, with every run's pictures, when the test process ends.
+const fs::path& work_dir() {
+  static const testsupport::ScratchDir dir("window-screens");
+  return dir.path();
 }
 
 struct WindowRun {
@@ -54,6 +48,10 @@ struct WindowRun {
 // One windowed run in a fresh data dir; the script's screenshot steps write beside it. 640 x 360 shows the
 // same interface as the design's 1280 x 720 at a quarter of the fill work.
 void play(WindowRun& run) {
+  if (work_dir().empty()) {
+    run.stderr_text = "no scratch directory could be made";
+    return;
+  }
   const fs::path dir = work_dir() / run.name;
   fs::create_directories(dir);
   std::ofstream(dir / "script.json") << run.script.dump(1);
@@ -268,10 +266,7 @@ class WindowScreens : public ::testing::Test {
     for (WindowRun& r : *runs_) threads.emplace_back([&r] { play(r); });
     for (std::thread& t : threads) t.join();
   }
-  static void TearDownTestSuite() {
-    delete runs_;
-    fs::remove_all(work_dir());
-  }
+  static void TearDownTestSuite() { delete runs_; }
   static std::vector<WindowRun>* runs_;
 };
 std::vector<WindowRun>* WindowScreens::runs_ = nullptr;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/scratch_dir.h"
+
 namespace engine {
 namespace {
 
@@ -74,9 +76,9 @@ TEST(AnimGraph, FaultsAreReportedWithFileAndJsonPointer) {
 }
 
 TEST(AnimGraph, UnreadableAndInvalidFilesNameTheFile) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("mallcart_controller_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testsupport::ScratchDir scratch("anim-graph");
+  ASSERT_FALSE(scratch.path().empty());
+  const auto& dir = scratch.path();
   const std::string bad = (dir / "bad.json").string();
   std::ofstream(bad) << "{\"states\": [";
   const AnimGraphLoad broken = AnimGraph::load_file(bad);
@@ -86,7 +88,6 @@ TEST(AnimGraph, UnreadableAndInvalidFilesNameTheFile) {
   const AnimGraphLoad missing = AnimGraph::load_file((dir / "none.json").string());
   ASSERT_EQ(missing.errors.size(), 1u);
   EXPECT_NE(missing.errors[0].find("none.json: cannot open"), std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(AnimGraph, CivilianControllerHasTheStatesAndTriggersCiviliansUse) {

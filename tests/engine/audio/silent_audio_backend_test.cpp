@@ -8,6 +8,7 @@
 
 #include "engine/audio/sound_library.h"
 #include "engine/audio/wav.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
@@ -83,9 +84,9 @@ TEST(SilentAudioBackend, OneShotsEndWithTheirClipAndLoopsGoOn) {
 }
 
 TEST(SoundLibrary, LoadsEveryWavByStemAndNamesTheFilesThatFail) {
-  const auto dir = std::filesystem::temp_directory_path() / ("mallcart_sound_library_test_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testsupport::ScratchDir scratch("sound-library");
+  ASSERT_FALSE(scratch.path().empty());
+  const auto& dir = scratch.path();
   PcmClip clip;
   clip.sample_rate = 1000;
   clip.samples.assign(250, 100);
@@ -105,7 +106,6 @@ TEST(SoundLibrary, LoadsEveryWavByStemAndNamesTheFilesThatFail) {
   const auto missing = load_sound_directory(audio, (dir / "nope").string());
   ASSERT_EQ(missing.size(), 1u);
   EXPECT_NE(missing[0].find("nope"), std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

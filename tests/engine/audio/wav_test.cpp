@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tests/support/scratch_dir.h"
+
 namespace engine {
 namespace {
 
@@ -77,8 +79,9 @@ TEST(Wav, BrokenFilesAreRejectedWithTheSourceAndPlaceNamed) {
 }
 
 TEST(Wav, WriteThenReadFileRoundTripsAndMissingFileIsNamed) {
-  const auto dir = std::filesystem::temp_directory_path() / ("mallcart_wav_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testsupport::ScratchDir scratch("wav");
+  ASSERT_FALSE(scratch.path().empty());
+  const auto& dir = scratch.path();
   const std::string path = (dir / "clip.wav").string();
   const PcmClip clip = ramp(50, 1);
   ASSERT_EQ(write_wav_file(path, clip), "");
@@ -89,7 +92,6 @@ TEST(Wav, WriteThenReadFileRoundTripsAndMissingFileIsNamed) {
 
   const WavDecodeResult missing = read_wav_file((dir / "absent.wav").string());
   EXPECT_NE(missing.error.find("absent.wav: cannot open"), std::string::npos) << missing.error;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

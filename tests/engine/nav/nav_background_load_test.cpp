@@ -13,6 +13,7 @@
 #include "engine/nav/nav_system.h"
 #include "engine/nav/register_nav_components.h"
 #include "engine/scene/world.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
@@ -30,8 +31,9 @@ class FrameCounter : public Component {
 TEST(NavBackgroundLoad, TheNavmeshIsBuiltOffTheMainThreadWhileFramesGoOnAndProgressFollowsItsTiles) {
   register_nav_components(ComponentRegistry::global());
   if (!ComponentRegistry::global().find("FrameCounter")) ComponentRegistry::global().add<FrameCounter>("FrameCounter");
-  const fs::path root = fs::temp_directory_path() / ("mallcart_nav_background_load_" + std::to_string(::getpid()));
-  fs::create_directories(root);
+  const testsupport::ScratchDir scratch("nav-background-load");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path& root = scratch.path();
   std::ofstream(root / "Menu.json") << R"({"objects": [{"name": "Menu", "components": [{"type": "FrameCounter"}]}]})";
   // 120 m square of 4 m tiles: some nine hundred tiles, a few seconds of work at most even under sanitizers.
   std::ofstream(root / "Mall.json") << R"({"objects": [
@@ -102,7 +104,6 @@ TEST(NavBackgroundLoad, TheNavmeshIsBuiltOffTheMainThreadWhileFramesGoOnAndProgr
     EXPECT_EQ(world.scene_name(), "Menu");
     EXPECT_FALSE(nav.last_build().built) << "the menu has no walkable ground";
   }
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_builder.h"
 #include "nav_test_geometry.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -261,11 +262,16 @@ TEST(NavMeshImage, DamagedImagesAreRefusedWithSourceAndOffset) {
 class NavMeshCache : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(MALLCART_BINARY_DIR) / "test-tmp" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
+    // Not made yet inside the scratch root: the code under test makes it.
+    root_ = testsupport::make_scratch_dir("nav-cache");
+    ASSERT_FALSE(root_.empty());
+    dir_ = root_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  std::filesystem::path root_;
   std::filesystem::path dir_;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_query.h"
+#include "tests/support/scratch_dir.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -122,14 +123,14 @@ TEST(ButtonBinding, BrokenBindingsAreSceneErrorsWithTheirPlace) {
 TEST(ButtonBinding, ValidatingAFileNamesTheFileAndPointer) {
   uitest::register_components();
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("mallcart_ui_test_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::ScratchDir scratch("ui-button");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path& dir = scratch.path();
   fs::path file = dir / "menu.json";
   std::ofstream(file) << R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "Play", "components": [{"type": "Button", "on_click": [
         {"target": "Canvas/Missing", "component": "Probe", "operation": "Ping"}]}]}]}]})";
   auto errors = engine::validate_scene_file(file.string(), dir.string());
-  fs::remove_all(dir);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0],
             file.string() +

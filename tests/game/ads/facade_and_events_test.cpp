@@ -9,6 +9,7 @@
 #include "game/ads/demo_calls.h"
 #include "game/ads/progression_events.h"
 #include "game/ads/tov_game_manager.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -100,14 +101,16 @@ TEST(TovGameManager, HideBannerWithoutABannerDoesNothingAndShowBannerMakesANewOn
 class DemoCallsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::path(MALLCART_BINARY_DIR) / "test-data" /
-            ("demo_calls_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root_);
+    root_ = testsupport::make_scratch_dir("demo-calls");
+    ASSERT_FALSE(root_.empty());
     for (const char* name : {"Zero", "One"})
       std::ofstream(root_ / (std::string(name) + ".json"))
           << R"({"objects": [{"name": "Demo)" << name << R"(", "components": [{"type": "DemoCalls"}]}]})";
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
   std::filesystem::path root_;
 };
 

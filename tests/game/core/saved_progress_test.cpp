@@ -6,6 +6,7 @@
 #include "engine/store/settings_store.h"
 #include "game/core/saved.h"
 #include "game/core/saved_keys.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -15,11 +16,14 @@ using namespace game;
 class SavedProgress : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("mallcart_saved_progress_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = testsupport::make_scratch_dir("saved-progress");
+    ASSERT_FALSE(dir_.empty());
     open();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
   void open() {
     store_ = std::make_unique<engine::SettingsStore>();
     ASSERT_TRUE(store_->open(dir_ / "settings.db"));

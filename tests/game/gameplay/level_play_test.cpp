@@ -12,6 +12,7 @@
 #include "game/gameplay/ui_manager.h"
 #include "game/gameplay/vehicle_parking_script.h"
 #include "tests/game/gameplay/gameplay_world.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -450,7 +451,9 @@ TEST(LevelData, ValidationNamesTheLevelAndTheShortList) {
   test::register_gameplay_test_components();
   EXPECT_TRUE(check_level_data(test::asset_root() + "/scenes/tests/gameplay_fixture.json", test::asset_root()).empty());
 
-  const std::string file = ::testing::TempDir() + "short_level_" + std::to_string(::getpid()) + ".json";
+  const testsupport::ScratchDir scratch("short-level");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string file = (scratch / "short_level.json").string();
   std::ofstream(file) << R"({"name": "GamePlay", "objects": [{"name": "Levels", "children": [
       {"name": "Level1", "active": false, "components": [{"type": "LevelStats",
         "objectives": ["Levels/Level1/A", "Levels/Level1/B", "Levels/Level1/C"],
@@ -459,7 +462,6 @@ TEST(LevelData, ValidationNamesTheLevelAndTheShortList) {
         "EndLevelCutScenes": ["Levels/Level1/C"], "EndLevelCutScenesTime": [1]}],
        "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}]}]}]})";
   auto errors = check_level_data(file, test::asset_root());
-  std::remove(file.c_str());
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].find(file + ": level Levels/Level1: LevelStats scenesTime has 0 entries, needs 1"),
             std::string::npos)
@@ -474,7 +476,9 @@ TEST(LevelData, ValidationWarnsOfSeveralObjectivesWithoutCutScenes) {
                                &warnings)
                   .empty());
   EXPECT_TRUE(warnings.empty()) << warnings.front();
-  const std::string file = ::testing::TempDir() + "no_cuts_level_" + std::to_string(::getpid()) + ".json";
+  const testsupport::ScratchDir scratch("no-cuts-level");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string file = (scratch / "no_cuts_level.json").string();
   std::ofstream(file) << R"({"name": "GamePlay", "objects": [{"name": "Levels", "children": [
       {"name": "Level1", "active": false, "components": [{"type": "LevelStats",
         "objectives": ["Levels/Level1/A", "Levels/Level1/B"], "spawnPoints": ["Levels/Level1/A"]}],
@@ -483,7 +487,6 @@ TEST(LevelData, ValidationWarnsOfSeveralObjectivesWithoutCutScenes) {
         "objectives": ["Levels/Level2/A"], "spawnPoints": ["Levels/Level2/A"]}],
        "children": [{"name": "A"}]}]}]})";
   auto errors = check_level_data(file, test::asset_root(), &warnings);
-  std::remove(file.c_str());
   EXPECT_TRUE(errors.empty()) << "it plays";
   ASSERT_EQ(warnings.size(), 1u) << "one objective without cut-scenes is the usual single stop";
   EXPECT_NE(

@@ -6,6 +6,7 @@
 
 #include "packages/vehicle/vehicle_controller.h"
 #include "tests/game/menus/menu_world.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -18,15 +19,16 @@ struct Drive {
 
 Drive drive(int cart, float steer, double seconds) {
   test::MenuWorld w("cart_prefab");
-  const auto file = std::filesystem::temp_directory_path() /
-                    ("mallcart_cart_scene_" + std::to_string(::getpid()) + ".json");
+  const testsupport::ScratchDir scratch("cart-scene");
+  EXPECT_FALSE(scratch.path().empty());
+  if (scratch.path().empty()) return {};
+  const auto file = scratch / "cart_test.json";
   std::ofstream(file) << R"({"name": "CartTest", "objects": [
       {"name": "Floor", "components": [{"type": "BoxShape", "size": [400, 1, 400], "center": [0, -0.5, 0]}]},
       {"prefab": "prefabs/carts/cart_)"
                       << cart << R"(.json", "name": "Cart", "position": [0, 0.4, 0]}]})";
   std::vector<std::string> errors;
   auto data = engine::read_scene_file(file.string(), test::asset_root(), errors);
-  std::filesystem::remove(file);
   EXPECT_TRUE(data) << (errors.empty() ? "" : errors.front());
   if (!data) return {};
   w.world->load_scene_now(*data, "CartTest", 0);

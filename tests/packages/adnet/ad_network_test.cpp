@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "tests/support/scratch_dir.h"
+
 namespace {
 
 struct Sandbox {
@@ -268,10 +270,16 @@ std::vector<nlohmann::json> read_lines(const std::filesystem::path& file) {
 class AdNetworkLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(MALLCART_BINARY_DIR) / "test-data" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
+    // Not made yet inside the scratch root: the code under test makes it.
+    root_ = testsupport::make_scratch_dir("ad-network");
+    ASSERT_FALSE(root_.empty());
+    dir_ = root_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  std::filesystem::path root_;
   std::filesystem::path dir_;
 };
 
