@@ -39,10 +39,13 @@ void PlaySounds::engine_note(bool running) {
   engine::SoundEmitter* note = engineNote.get();
   if (!note) return;
   float share = 0.0f;
-  if (GameManager* manager = GameManager::instance.get())
-    if (engine::SceneObject* cart = manager->VehicleToDrive.get())
-      if (auto* controller = cart->find_component<pkg::VehicleController>(); controller && controller->max_speed > 0.0f)
-        share = std::clamp(controller->speed_kmh() / controller->max_speed, 0.0f, 1.0f);
+  engine::SceneObject* driven = cart.get();
+  if (!driven)
+    if (GameManager* manager = GameManager::instance.get()) driven = manager->VehicleToDrive.get();
+  if (driven)
+    if (auto* controller = driven->find_component<pkg::VehicleController>();
+        controller && controller->max_speed > 0.0f)
+      share = std::clamp(controller->speed_kmh() / controller->max_speed, 0.0f, 1.0f);
   note->pitch = idlePitch + (topPitch - idlePitch) * share;
   note->volume = running ? idleVolume + (topVolume - idleVolume) * share : 0.0f;
 }

@@ -3,7 +3,8 @@
 // and loudness follow the cart's speed, a tone that rises while the parking fill grows, a tick for each of
 // the clock's last seconds, and a thump each time the cart hits a shopper. It only reads the level's state
 // (the GameManager's cart and hit count, the Timer, the parking fill) and plays the sources it is given;
-// every source is optional.
+// every source is optional. A scene without the GameManager (the template flow) names its cart here, and
+// hears only the engine note.
 #include "engine/behaviour/component.h"
 #include "engine/scene/ref.h"
 
@@ -20,6 +21,7 @@ class PlaySounds : public engine::Component {
   engine::Ref<engine::SoundEmitter> parkingTone;    // a looping tone, started and stopped here
   engine::Ref<engine::SoundEmitter> countdownTick;  // a short tick
   engine::Ref<engine::SoundEmitter> hitSound;       // a short thump
+  engine::Ref<engine::SceneObject> cart;            // the engine note's cart; unset: the GameManager's
 
   float idlePitch = 0.8f;      // engine note rate standing still [0.25..4]
   float topPitch = 2.0f;       // at the cart's top speed [0.25..4]

@@ -93,6 +93,7 @@ void register_gameplay_components(engine::ComponentRegistry& r) {
       .field("parkingTone", &PlaySounds::parkingTone)
       .field("countdownTick", &PlaySounds::countdownTick)
       .field("hitSound", &PlaySounds::hitSound)
+      .field("cart", &PlaySounds::cart)
       .field("idlePitch", &PlaySounds::idlePitch)
       .field("topPitch", &PlaySounds::topPitch)
       .field("idleVolume", &PlaySounds::idleVolume)

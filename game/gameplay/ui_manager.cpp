@@ -35,9 +35,11 @@ void UIManager::on_create() {
 bool UIManager::take_result(LevelResult result) {
   if (result_ != LevelResult::None) return false;
   result_ = result;
-  // A result is the one dialog left on screen: the pause dialog (Give up) and the alert go under it.
+  // A result is the one dialog left on screen: the pause dialog (Give up) and the alert go under it, and
+  // the parking button, which nothing hides once the last stop has paid or the time ran out inside one.
   set_active(PauseDg, false);
   set_active(AlertDg, false);
+  set_active(ParkingBtn, false);
   return true;
 }
 

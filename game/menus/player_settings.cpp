@@ -99,6 +99,7 @@ PlayerSettings PlayerSettings::read(const engine::SettingsStore& store, const Lo
   s.volume = read_ranged(store, k::kVolume, kMinVolume, kMaxVolume, s.volume, log);
   s.steering = read_ranged(store, k::kSteering, kMinSteering, kMaxSteering, s.steering, log);
   s.camera = static_cast<CameraView>(read_ranged(store, k::kCamera, 0, 1, 0, log));
+  s.ghost = read_ranged(store, k::kGhost, 0, 1, 1, log) == 1;
   // Keys: each stored code must name a key that may be bound and that no other action holds; otherwise the
   // whole set goes back to its defaults (mixing defaults into a partly valid set could bind a key twice).
   std::array<Key, kActionCount> keys = default_keys();
@@ -136,6 +137,7 @@ void PlayerSettings::write(engine::SettingsStore& store) const {
   put(k::kVolume, volume, defaults.volume);
   put(k::kSteering, steering, defaults.steering);
   put(k::kCamera, static_cast<std::int32_t>(camera), 0);
+  put(k::kGhost, ghost ? 1 : 0, 1);
   for (std::size_t i = 0; i < kActionCount; ++i)
     put(k::key_of(static_cast<Action>(i)), key_code(keys[i]), key_code(kActions[i].meaning));
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The player's own settings: sound, steering sensitivity, camera and the keys of the driving actions. They
-// live in the settings store beside the progress, under keys of their own ("Settings.*"), and are read once
-// at start. A stored value the game cannot use (out of range, an unknown key code, a key bound twice) is
-// replaced by its default for the run with one log line naming the key; the stored value stays until the
-// player changes that setting.
+// The player's own settings: sound, steering sensitivity, camera, the ghost and the keys of the driving
+// actions. They live in the settings store beside the progress, under keys of their own ("Settings.*", and
+// the ghost's older "ShowGhost"), and are read once at start. A stored value the game cannot use (out of
+// range, an unknown key code, a key bound twice) is replaced by its default for the run with one log line
+// naming the key; the stored value stays until the player changes that setting.
 //
 // Key bindings work as a key map: the key bound to an action counts as the action's own key (Steer left is
 // A, whatever the player pressed for it), so the key bindings of the interface, the cart's handbrake and
@@ -44,6 +44,8 @@ inline constexpr std::string_view kSound = "Settings.Sound";        // 1 on, 0 o
 inline constexpr std::string_view kVolume = "Settings.Volume";      // percent 0..100; default 80
 inline constexpr std::string_view kSteering = "Settings.Steering";  // percent 50..150; default 100
 inline constexpr std::string_view kCamera = "Settings.Camera";      // 0 chase, 1 high; default 0
+// 1 shown, 0 hidden; default 1. Older than the "Settings." keys: the window reads it under this name.
+inline constexpr std::string_view kGhost = "ShowGhost";
 // "Settings.Key.<action name>": the key's code (key_code), default the action's own key.
 std::string key_of(Action action);
 }  // namespace settings_keys
@@ -65,6 +67,7 @@ struct PlayerSettings {
   int volume = 80;     // [%] 0..100
   int steering = 100;  // [%] 50..150: scales the steering input and how fast the wheel turns in
   CameraView camera = CameraView::chase;
+  bool ghost = true;  // the best play's ghost drives beside the cart
   std::array<engine::Key, kActionCount> keys = default_keys();
 
   static std::array<engine::Key, kActionCount> default_keys();

@@ -85,6 +85,7 @@ void register_menu_screens(engine::ComponentRegistry& r) {
       .op("SteeringDown", &SD::SteeringDown)
       .op("SteeringUp", &SD::SteeringUp)
       .op("ToggleCamera", &SD::ToggleCamera)
+      .op("ToggleGhost", &SD::ToggleGhost)
       .op("Rebind", &SD::Rebind);
 
   r.add<SplashProgress>("SplashProgress")

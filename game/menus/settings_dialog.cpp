@@ -76,6 +76,11 @@ void SettingsDialog::ToggleCamera() {
   changed();
 }
 
+void SettingsDialog::ToggleGhost() {
+  settings().ghost = !settings().ghost;
+  changed();
+}
+
 void SettingsDialog::Rebind(std::string action) {
   const std::optional<Action> a = action_named(action);
   if (!a) {
@@ -142,6 +147,7 @@ void SettingsDialog::show() {
   set_label("Box/Volume/Value", std::to_string(s.volume) + "%");
   set_label("Box/Steering/Value", std::to_string(s.steering) + "%");
   set_label("Box/Camera/Button/Label", s.camera == CameraView::high ? "High" : "Chase");
+  set_label("Box/Ghost/Button/Label", s.ghost ? "On" : "Off");
   for (std::size_t i = 0; i < kActionCount; ++i) {
     const Action a = static_cast<Action>(i);
     const std::string row = "Box/Keys/" + std::string(action_info(a).name);

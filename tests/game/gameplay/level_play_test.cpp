@@ -141,15 +141,17 @@ TEST(Parking, TheFillReachesFullOnThe101stStepAndPaysOnce) {
   EXPECT_TRUE(cart.find_component<engine::RigidBody>()->is_kinematic());
   EXPECT_EQ(l.manager().objectiveCount, 1);
 
-  // Pressing again while still inside pays nothing more and completes nothing more.
-  ASSERT_TRUE(l.w.press(kParkingBtn));
+  // Level 1 has this one stop: its result is up and took the button with it. Asking to park again while
+  // still inside pays nothing more and completes nothing more.
+  EXPECT_TRUE(l.w.active("Canvas/CompleteDg"));
+  EXPECT_FALSE(l.w.active(kParkingBtn));
+  l.manager().isParking = true;
   for (int step = 0; step < 200; ++step) point.on_sensor_stay(cart);
   EXPECT_EQ(l.w.key("GameEconomy"), 1000);
   EXPECT_EQ(l.manager().objectiveCount, 1);
 
-  // The completed point was deactivated with the vehicle inside: the full fill stays on screen.
+  // The completed point was deactivated with the vehicle inside: that is no departure, the fill stays full.
   EXPECT_FALSE(point.object().active_flag());
-  EXPECT_TRUE(l.w.active(kParkingBtn));
   EXPECT_EQ(l.w.fill(kParkingFill), 1.0f);
 
   // Activated again, and left and entered again, it is a new visit that pays again.
@@ -254,6 +256,7 @@ TEST(ObjectiveChain, ShoppingStopCutSceneAndEndCutSceneLeadToTheResult) {
   EXPECT_TRUE(l.w.logged("EndLevelCutSceneTrue"));
   EXPECT_EQ(l.w.key("GameEconomy"), 2000);
   ASSERT_TRUE(l.w.until_active("Canvas/CompleteDg", 100));
+  EXPECT_FALSE(l.w.active(kParkingBtn)) << "the last stop's button goes with the result";
   EXPECT_TRUE(l.w.logged("OnCompleteCallAfterCutScene"));
   EXPECT_TRUE(l.w.logged("CL 2 ULL 2"));
   EXPECT_EQ(l.w.key("UnlockLevels"), 3);
@@ -338,11 +341,11 @@ TEST(LevelData, AMissingCutSceneIsLoggedOnce) {
 TEST(LevelResults, TheFirstResultEndsTheLevelAndLaterOnesDoNothing) {
   Level l("one_result");
   l.w.store.write_int("UnlockLevels", 1);
-  ASSERT_TRUE(l.w.start_level(1));
-  l.w.frames(2);
+  l.start_parked(1);
   UIManager& ui = *UIManager::instance;
   ui.OnTimesUp();
   EXPECT_TRUE(l.w.active("Canvas/TimesUpDg"));
+  EXPECT_FALSE(l.w.active(kParkingBtn)) << "time up inside a parking point: no button beside the result";
   EXPECT_EQ(l.w.world->clock().time_scale, 0.0);
   ui.OnComplete();
   ui.OnFail();

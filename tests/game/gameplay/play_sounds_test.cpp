@@ -90,6 +90,21 @@ TEST(PlaySounds, TheEngineNoteRisesWithTheCartsSpeedAndFallsSilentUnderThePause)
   EXPECT_EQ(s.note->effective_gain(), 0.0f) << "no engine under a dialog that stops time";
 }
 
+// The template flow runs no GameManager: the note follows the cart the scene names.
+TEST(PlaySounds, WithoutAGameManagerTheEngineNoteFollowsTheCartItIsGiven) {
+  SoundsWorld s;
+  s.w.frames(40);
+  engine::SceneObject* cart = s.manager().VehicleToDrive.get();
+  ASSERT_NE(cart, nullptr);
+  s.sounds->cart = cart;
+  game::GameManager::instance.reset();
+  auto* controller = cart->find_component<pkg::VehicleController>();
+  controller->set_input(1.0f, 0.0f, 0.0f);
+  s.w.frames(60);
+  ASSERT_GT(controller->speed_kmh(), 5.0f);
+  EXPECT_GT(s.note_rate(), s.sounds->idlePitch + 0.2f) << "at " << controller->speed_kmh() << " km/h";
+}
+
 TEST(PlaySounds, TheParkingTonePlaysRisingWhileTheFillGrowsAndStopsWhenItEnds) {
   SoundsWorld s;
   ASSERT_TRUE(s.w.until_active("Canvas/ParkingBtn", 200));

@@ -97,3 +97,38 @@ TEST(MainMenu, ASecondControllerRemovesItsOwnObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// A left-aligned text drawn over a panel starts a little way in from the panel's left edge, as the player
+// reads every other panel; flush with the edge it looks cut off.
+TEST(MenuScreens, ALeftAlignedTextKeepsItsDistanceFromThePanelUnderIt) {
+  constexpr float kMinInset = 12.0f;
+  for (const char* scene : {"MainMenu", "VehicleSelection", "LevelSelection"}) {
+    test::MenuWorld w(std::string("inset_") + scene);
+    w.set_key("IsFirstTime", 1);
+    w.load(scene);
+    w.frames(2);
+    const std::vector<engine::UiDrawItem> drawn = engine::ui_draw_list(*w.world);
+    int texts = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      const engine::Text* t = drawn[i].text;
+      if (!t || t->text().empty()) continue;
+      if (t->align != engine::TextAlign::left && t->align != engine::TextAlign::top_left &&
+          t->align != engine::TextAlign::bottom_left)
+        continue;
+      ++texts;
+      const engine::UiBox& box = drawn[i].rect;
+      for (std::size_t j = 0; j < i; ++j) {
+        const engine::UiBox& panel = drawn[j].rect;
+        if (!drawn[j].image || !panel.contains(box.min) || !panel.contains(box.max())) continue;
+        EXPECT_GE(box.min.x - panel.min.x, kMinInset)
+            << scene << ": \"" << t->text() << "\" (" << drawn[i].object->path() << ") on "
+            << drawn[j].object->path();
+      }
+    }
+    EXPECT_GT(texts, 0) << scene << ": the check saw no text";
+  }
+}
+
+}  // namespace

@@ -33,6 +33,7 @@ TEST(PlayerSettings, AreSavedUnderTheirOwnKeysAndReadBack) {
   s.volume = 30;
   s.steering = 140;
   s.camera = game::CameraView::high;
+  s.ghost = false;
   game::rebind(s, Action::SteerLeft, Key::J);
   s.write(w.store);
   const PlayerSettings back = PlayerSettings::read(w.store, log);
@@ -40,12 +41,15 @@ TEST(PlayerSettings, AreSavedUnderTheirOwnKeysAndReadBack) {
   EXPECT_EQ(back.volume, 30);
   EXPECT_EQ(back.steering, 140);
   EXPECT_EQ(back.camera, game::CameraView::high);
+  EXPECT_FALSE(back.ghost);
   EXPECT_EQ(back.key(Action::SteerLeft), Key::J);
   EXPECT_TRUE(lines.empty());
   for (auto& [key, value] : w.store.all())
-    EXPECT_EQ(key.rfind("Settings.", 0), 0u) << key << ": only keys of their own, none of the progress";
+    EXPECT_TRUE(key.rfind("Settings.", 0) == 0 || key == "ShowGhost")
+        << key << ": only keys of their own, none of the progress";
   EXPECT_EQ(w.key("Settings.Key.SteerLeft"), 'J');
   EXPECT_EQ(w.key("Settings.Volume"), 30);
+  EXPECT_EQ(w.key("ShowGhost"), 0) << "under the key the window reads";
 }
 
 TEST(PlayerSettings, AValueThatCannotBeUsedFallsBackToItsDefaultWithALine) {
@@ -58,6 +62,7 @@ TEST(PlayerSettings, AValueThatCannotBeUsedFallsBackToItsDefaultWithALine) {
       {"Settings.Sound", 7, "settings: \"Settings.Sound\" holds 7, not 0..1; using 1"},
       {"Settings.Steering", 10, "settings: \"Settings.Steering\" holds 10, not 50..150; using 100"},
       {"Settings.Camera", -1, "settings: \"Settings.Camera\" holds -1, not 0..1; using 0"},
+      {"ShowGhost", 2, "settings: \"ShowGhost\" holds 2, not 0..1; using 1"},
       {"Settings.Key.Pause", 5000,
        "settings: \"Settings.Key.Pause\" holds 5000, not a key that can be bound; using the default keys"},
       {"Settings.Key.Throttle", 13,
@@ -190,14 +195,18 @@ TEST(SettingsDialog, ChangesAreShownSavedAndPutToWork) {
   ASSERT_TRUE(w.press("SettingsCanvas/SettingsDg/Box/Sound/Button"));
   for (int i = 0; i < 8; ++i) ASSERT_TRUE(w.press("SettingsCanvas/SettingsDg/Box/Steering/Up"));
   ASSERT_TRUE(w.press("SettingsCanvas/SettingsDg/Box/Camera/Button"));
+  EXPECT_EQ(label(w, "Ghost/Button/Label"), "On") << "missing: shown";
+  ASSERT_TRUE(w.press("SettingsCanvas/SettingsDg/Box/Ghost/Button"));
   EXPECT_EQ(label(w, "Volume/Value"), "70%");
   EXPECT_EQ(label(w, "Sound/Button/Label"), "Off");
   EXPECT_EQ(label(w, "Steering/Value"), "150%") << "held at its top";
   EXPECT_EQ(label(w, "Camera/Button/Label"), "High");
+  EXPECT_EQ(label(w, "Ghost/Button/Label"), "Off");
   EXPECT_EQ(w.key("Settings.Volume"), 70);
   EXPECT_EQ(w.key("Settings.Sound"), 0);
   EXPECT_EQ(w.key("Settings.Steering"), 150);
   EXPECT_EQ(w.key("Settings.Camera"), 1);
+  EXPECT_EQ(w.key("ShowGhost"), 0);
   EXPECT_FLOAT_EQ(w.audio->master_volume(), 0.7f);
   EXPECT_TRUE(w.audio->master_mute());
 
