@@ -7,13 +7,9 @@
 #include <glm/vec3.hpp>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace app {
-
-// Saved key: 0 turns the ghost off; missing reads 1 (shown).
-inline constexpr std::string_view kShowGhostKey = "ShowGhost";
 
 class GhostTrack {
  public:

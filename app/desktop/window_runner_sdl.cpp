@@ -16,6 +16,7 @@
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/store/settings_store.h"
 #include "game/gameplay/game_manager.h"
+#include "game/menus/player_settings.h"
 #include "packages/adnet/ad_network.h"
 
 namespace app {
@@ -57,7 +58,7 @@ class Ghost {
       }
     }
     const auto* store = world.service<engine::SettingsStore>();
-    if (!track_ || (store && store->read_int(kShowGhostKey, 1) == 0)) return;
+    if (!track_ || (store && store->read_int(game::settings_keys::kGhost, 1) == 0)) return;
     overlay.ghost_of = cart;
     overlay.ghost_pose = track_->matrix_at(recorder->play_seconds(world));
   }
