@@ -23,7 +23,13 @@ namespace {
 // The script and the autopilot settings are read before the game starts, so a broken file ends the run
 // before the store is opened or a key is written.
 bool inputs_readable(const app::RunOptions& o, std::string& error) {
-  if (!o.script_file.empty() && !app::InputScript::load(o.script_file, error)) return false;
+  if (!o.script_file.empty()) {
+    auto script = app::InputScript::load(o.script_file);
+    if (!script) {
+      error = script.error().text();
+      return false;
+    }
+  }
   return !o.autoplay || app::Autopilot::from_options(o, app::resolve_asset_dir(o.asset_dir), error).has_value();
 }
 

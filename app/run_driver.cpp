@@ -40,8 +40,12 @@ std::unique_ptr<RunDriver> RunDriver::create(GameRuntime& runtime, std::optional
   }
   code = 2;
   if (!o.script_file.empty()) {
-    driver->script_ = InputScript::load(o.script_file, error);
-    if (!driver->script_) return nullptr;
+    auto script = InputScript::load(o.script_file);
+    if (!script) {
+      error = script.error().text();
+      return nullptr;
+    }
+    driver->script_ = std::move(*script);
   }
   if (o.autoplay) {
     driver->autopilot_ = Autopilot::from_options(o, assets, error);
