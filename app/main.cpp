@@ -30,7 +30,10 @@ bool inputs_readable(const app::RunOptions& o, std::string& error) {
       return false;
     }
   }
-  return !o.autoplay || app::Autopilot::from_options(o, app::resolve_asset_dir(o.asset_dir), error).has_value();
+  if (!o.autoplay) return true;
+  auto autopilot = app::Autopilot::from_options(o, app::resolve_asset_dir(o.asset_dir));
+  if (!autopilot) error = autopilot.error().text();
+  return autopilot.ok();
 }
 
 int validate(const std::vector<std::string>& files, const std::string& asset_dir) {
