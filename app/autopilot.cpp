@@ -55,10 +55,10 @@ Autopilot::~Autopilot() = default;
 Autopilot::Autopilot(Autopilot&&) noexcept = default;
 Autopilot& Autopilot::operator=(Autopilot&&) noexcept = default;
 
-std::optional<Autopilot> Autopilot::from_options(const RunOptions& o, const std::string& asset_root,
-                                                 std::string& error) {
-  auto config = AutopilotConfig::load((std::filesystem::path(asset_root) / "config" / "autopilot.json").string(), error);
-  if (!config) return std::nullopt;
+engine::Result<Autopilot> Autopilot::from_options(const RunOptions& o, const std::string& asset_root) {
+  auto config =
+      AutopilotConfig::load((std::filesystem::path(asset_root) / "config" / "autopilot.json").string());
+  if (!config) return config.errors();
   const int last_level = o.flow == "template" ? config->template_levels : game::kMainLevelCount;
   std::optional<int> loop_to;
   if (o.loop) loop_to = std::min(o.loop_to.value_or(last_level), last_level);

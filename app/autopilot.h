@@ -56,8 +56,7 @@ class Autopilot {
 
   // Reads assets/config/autopilot.json below `asset_root`; level, vehicle, flow, --exit-on-result, --loop and
   // --loop-to from `o`.
-  static std::optional<Autopilot> from_options(const RunOptions& o, const std::string& asset_root,
-                                               std::string& error);
+  static engine::Result<Autopilot> from_options(const RunOptions& o, const std::string& asset_root);
   Autopilot(Autopilot&&) noexcept;
   Autopilot& operator=(Autopilot&&) noexcept;
 

@@ -61,68 +61,46 @@ std::string check_action(const nlohmann::json& step) {
 }
 }  // namespace
 
-std::optional<InputScript> InputScript::load(const std::string& path, std::string& error) {
+engine::Result<InputScript> InputScript::load(const std::string& path) {
   // A FIFO, a device or a huge file given as the script is refused before anything is read from it.
-  std::string text;
-  if (!engine::read_data_file(path, text, error)) {
-    error = engine::one_line(error);
-    return std::nullopt;
-  }
+  std::string text, error;
+  if (!engine::read_data_file(path, text, error)) return engine::file_error(path, error);
   auto doc = engine::parse_json_text(text, path, error);
-  auto script = doc ? parse(*doc, path, error) : std::nullopt;
-  error = engine::one_line(error);
-  return script;
+  if (!doc) return engine::file_error(path, error);
+  return parse(*doc, path);
 }
 
-std::optional<InputScript> InputScript::parse(const nlohmann::json& doc, const std::string& file, std::string& error) {
-  if (!doc.is_array()) {
-    error = file + ": /: expected an array of steps";
-    return std::nullopt;
-  }
+engine::Result<InputScript> InputScript::parse(const nlohmann::json& doc, const std::string& file) {
+  if (!doc.is_array()) return engine::Error{file, "/", "expected an array of steps"};
   InputScript script;
   script.dir_ = std::filesystem::path(file).parent_path().string();
   for (std::size_t i = 0; i < doc.size(); ++i) {
     const auto& s = doc[i];
-    std::string where = file + ": /" + std::to_string(i);
-    if (!s.is_object()) {
-      error = where + ": expected a step object";
-      return std::nullopt;
-    }
+    const std::string pointer = "/" + std::to_string(i);
+    std::string where = file + ": " + pointer;
+    if (!s.is_object()) return engine::Error{file, pointer, "expected a step object"};
     Step step;
     step.where = where;
     if (s.contains("frame")) {
-      if (!s["frame"].is_number_unsigned()) {
-        error = where + "/frame: expected a frame number";
-        return std::nullopt;
-      }
+      if (!s["frame"].is_number_unsigned())
+        return engine::Error{file, pointer + "/frame", "expected a frame number"};
       step.frame = s["frame"].get<std::uint64_t>();
     }
     if (s.contains("time")) {
-      if (!s["time"].is_number() || s["time"].get<double>() < 0) {
-        error = where + "/time: expected seconds >= 0";
-        return std::nullopt;
-      }
+      if (!s["time"].is_number() || s["time"].get<double>() < 0)
+        return engine::Error{file, pointer + "/time", "expected seconds >= 0"};
       step.time = s["time"].get<double>();
     }
     if (s.contains("after")) {
-      if (!s["after"].is_number() || s["after"].get<double>() < 0) {
-        error = where + "/after: expected seconds >= 0";
-        return std::nullopt;
-      }
+      if (!s["after"].is_number() || s["after"].get<double>() < 0)
+        return engine::Error{file, pointer + "/after", "expected seconds >= 0"};
       step.after = s["after"].get<double>();
     }
-    if (s.contains("timeout") && (!s["timeout"].is_number() || s["timeout"].get<double>() <= 0)) {
-      error = where + "/timeout: expected seconds > 0";
-      return std::nullopt;
-    }
-    if (int(step.frame.has_value()) + int(step.time.has_value()) + int(step.after.has_value()) > 1) {
-      error = where + ": give at most one of \"frame\", \"time\" and \"after\"";
-      return std::nullopt;
-    }
-    if (std::string e = check_action(s); !e.empty()) {
-      error = where + ": " + e;
-      return std::nullopt;
-    }
+    if (s.contains("timeout") && (!s["timeout"].is_number() || s["timeout"].get<double>() <= 0))
+      return engine::Error{file, pointer + "/timeout", "expected seconds > 0"};
+    if (int(step.frame.has_value()) + int(step.time.has_value()) + int(step.after.has_value()) > 1)
+      return engine::Error{file, pointer, "give at most one of \"frame\", \"time\" and \"after\""};
+    if (std::string e = check_action(s); !e.empty()) return engine::Error{file, pointer, e};
     step.action = s;
     script.steps_.push_back(std::move(step));
   }

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/error.h"
+
 namespace engine {
 class World;
 }
@@ -30,9 +32,9 @@ namespace app {
 
 class InputScript {
  public:
-  // Parses a script file; on failure returns nullopt with an error naming the file and the JSON pointer.
-  static std::optional<InputScript> load(const std::string& path, std::string& error);
-  static std::optional<InputScript> parse(const nlohmann::json& doc, const std::string& file, std::string& error);
+  // Parses a script file; on failure an error naming the file and the JSON pointer.
+  static engine::Result<InputScript> load(const std::string& path);
+  static engine::Result<InputScript> parse(const nlohmann::json& doc, const std::string& file);
 
   // Applies every step that is due at this frame (1-based, the frame about to run) or real time.
   // press_button is how a button press by path reaches the interface; it returns false for no such button.

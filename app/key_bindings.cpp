@@ -13,19 +13,17 @@ namespace {
 
 using nlohmann::json;
 
-bool read_paths(const json& j, const std::string& where, std::vector<std::string>& out, std::string& error) {
-  if (!j.is_array()) {
-    error = where + ": expected an array of object paths";
-    return false;
-  }
+engine::Result<std::vector<std::string>> read_paths(const json& j, const std::string& file,
+                                                    const std::string& where) {
+  if (!j.is_array()) return engine::Error{file, where, "expected an array of object paths"};
+  std::vector<std::string> out;
   for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_string() || j[i].get<std::string>().empty()) {
-      error = where + "/" + std::to_string(i) + ": expected an object path such as \"Canvas/PauseBtn\"";
-      return false;
-    }
+    if (!j[i].is_string() || j[i].get<std::string>().empty())
+      return engine::Error{file, where + "/" + std::to_string(i),
+                           "expected an object path such as \"Canvas/PauseBtn\""};
     out.push_back(j[i].get<std::string>());
   }
-  return true;
+  return out;
 }
 
 bool can_click(const engine::SceneObject& object) {
@@ -45,38 +43,36 @@ void release(engine::SceneObject& object) {
 }
 
 // A focus target is an object path to press, or an operation to call: {"target", "component", "operation"}.
-bool read_focus_targets(const json& j, const std::string& where, std::vector<KeyBindings::FocusTarget>& out,
-                        std::string& error) {
-  if (!j.is_array()) {
-    error = where + ": expected an array of object paths or {\"target\", \"component\", \"operation\"}";
-    return false;
-  }
+engine::Result<std::vector<KeyBindings::FocusTarget>> read_focus_targets(const json& j,
+                                                                         const std::string& file,
+                                                                         const std::string& where) {
+  if (!j.is_array())
+    return engine::Error{file, where,
+                         "expected an array of object paths or {\"target\", \"component\", \"operation\"}"};
+  std::vector<KeyBindings::FocusTarget> out;
   for (std::size_t i = 0; i < j.size(); ++i) {
     const std::string at = where + "/" + std::to_string(i);
     KeyBindings::FocusTarget target;
     if (j[i].is_object()) {
       for (const char* field : {"target", "component", "operation"}) {
         if (!j[i].contains(field) || !j[i][field].is_string() || j[i][field].get<std::string>().empty()) {
-          error = at + "/" + field + ": expected a name";
-          return false;
+          return engine::Error{file, at + "/" + field, "expected a name"};
         }
       }
-      if (j[i].size() != 3) {
-        error = at + ": expected only \"target\", \"component\" and \"operation\"";
-        return false;
-      }
+      if (j[i].size() != 3)
+        return engine::Error{file, at, "expected only \"target\", \"component\" and \"operation\""};
       target.path = j[i]["target"].get<std::string>();
       target.component = j[i]["component"].get<std::string>();
       target.operation = j[i]["operation"].get<std::string>();
     } else if (j[i].is_string() && !j[i].get<std::string>().empty()) {
       target.path = j[i].get<std::string>();
     } else {
-      error = at + ": expected an object path such as \"Canvas/PauseBtn\" or an operation call";
-      return false;
+      return engine::Error{file, at,
+                           "expected an object path such as \"Canvas/PauseBtn\" or an operation call"};
     }
     out.push_back(std::move(target));
   }
-  return true;
+  return out;
 }
 
 // The component of type `type` (its registered name) on `object`, or nullptr.
@@ -114,62 +110,47 @@ engine::SceneObject* reachable_control(const engine::World& world, const std::ve
   return best;
 }
 
-std::optional<KeyBindings> KeyBindings::load(const std::string& path, std::string& error) {
+engine::Result<KeyBindings> KeyBindings::load(const std::string& path) {
   std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot read the key bindings";
-    return std::nullopt;
-  }
+  if (!in) return engine::Error{path, "", "cannot read the key bindings"};
   json doc = json::parse(in, nullptr, false);
-  if (doc.is_discarded()) {
-    error = path + ": not valid JSON";
-    return std::nullopt;
-  }
-  return parse(doc, path, error);
+  if (doc.is_discarded()) return engine::Error{path, "", "not valid JSON"};
+  return parse(doc, path);
 }
 
-std::optional<KeyBindings> KeyBindings::parse(const json& doc, const std::string& source,
-                                              std::string& error) {
-  if (!doc.is_object()) {
-    error = source + ": expected an object with \"press\" and \"focus_lost\"";
-    return std::nullopt;
-  }
+engine::Result<KeyBindings> KeyBindings::parse(const json& doc, const std::string& source) {
+  if (!doc.is_object())
+    return engine::Error{source, "", "expected an object with \"press\" and \"focus_lost\""};
   KeyBindings out;
   for (auto& [name, value] : doc.items()) {
     if (name == "press") {
-      if (!value.is_array()) {
-        error = source + ": /press: expected an array of {\"key\", \"targets\"}";
-        return std::nullopt;
-      }
+      if (!value.is_array())
+        return engine::Error{source, "/press", "expected an array of {\"key\", \"targets\"}"};
       for (std::size_t i = 0; i < value.size(); ++i) {
-        const std::string at = source + ": /press/" + std::to_string(i);
+        const std::string at = "/press/" + std::to_string(i);
         const json& b = value[i];
-        if (!b.is_object() || !b.contains("key") || !b.contains("targets") || b.size() != 2) {
-          error = at + ": expected {\"key\": NAME, \"targets\": [paths]}";
-          return std::nullopt;
-        }
+        if (!b.is_object() || !b.contains("key") || !b.contains("targets") || b.size() != 2)
+          return engine::Error{source, at, "expected {\"key\": NAME, \"targets\": [paths]}"};
         const auto key =
             b["key"].is_string() ? engine::key_from_name(b["key"].get<std::string>()) : std::nullopt;
-        if (!key) {
-          error = at + "/key: not a key name (Up, Down, Left, Right, a letter, a digit, Space, Escape, Enter, Tab, "
-                       "F1, F2, F3, Shift, Ctrl)";
-          return std::nullopt;
-        }
+        if (!key)
+          return engine::Error{
+              source, at + "/key",
+              "not a key name (Up, Down, Left, Right, a letter, a digit, Space, Escape, Enter, Tab, "
+              "F1, F2, F3, Shift, Ctrl)"};
         for (const Binding& earlier : out.bindings_)
-          if (earlier.key == *key) {
-            error = at + "/key: " + b["key"].get<std::string>() + " is bound twice";
-            return std::nullopt;
-          }
-        Binding binding{*key, {}, {}};
-        if (!read_paths(b["targets"], at + "/targets", binding.targets, error)) return std::nullopt;
-        out.bindings_.push_back(std::move(binding));
+          if (earlier.key == *key)
+            return engine::Error{source, at + "/key", b["key"].get<std::string>() + " is bound twice"};
+        auto targets = read_paths(b["targets"], source, at + "/targets");
+        if (!targets) return targets.errors();
+        out.bindings_.push_back(Binding{*key, std::move(*targets), {}});
       }
     } else if (name == "focus_lost") {
-      if (!read_focus_targets(value, source + ": /focus_lost", out.focus_targets_, error))
-        return std::nullopt;
+      auto targets = read_focus_targets(value, source, "/focus_lost");
+      if (!targets) return targets.errors();
+      out.focus_targets_ = std::move(*targets);
     } else {
-      error = source + ": /" + name + ": unknown key (press, focus_lost)";
-      return std::nullopt;
+      return engine::Error{source, "/" + name, "unknown key (press, focus_lost)"};
     }
   }
   return out;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/error.h"
 #include "engine/scene/input.h"
 #include "engine/scene/ref.h"
 
@@ -32,10 +33,9 @@ namespace app {
 
 class KeyBindings {
  public:
-  // nullopt with "<file>: <json pointer>: <what is wrong>" in `error`.
-  static std::optional<KeyBindings> load(const std::string& path, std::string& error);
-  static std::optional<KeyBindings> parse(const nlohmann::json& doc, const std::string& source,
-                                          std::string& error);
+  // On failure an error naming the file, the JSON pointer and what is wrong.
+  static engine::Result<KeyBindings> load(const std::string& path);
+  static engine::Result<KeyBindings> parse(const nlohmann::json& doc, const std::string& source);
 
   // Presses and releases bound controls for the keys that went down or up since the last frame; call it after
   // the frame's input is in and before the World runs the frame.

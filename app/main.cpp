@@ -23,8 +23,17 @@ namespace {
 // The script and the autopilot settings are read before the game starts, so a broken file ends the run
 // before the store is opened or a key is written.
 bool inputs_readable(const app::RunOptions& o, std::string& error) {
-  if (!o.script_file.empty() && !app::InputScript::load(o.script_file, error)) return false;
-  return !o.autoplay || app::Autopilot::from_options(o, app::resolve_asset_dir(o.asset_dir), error).has_value();
+  if (!o.script_file.empty()) {
+    auto script = app::InputScript::load(o.script_file);
+    if (!script) {
+      error = script.error().text();
+      return false;
+    }
+  }
+  if (!o.autoplay) return true;
+  auto autopilot = app::Autopilot::from_options(o, app::resolve_asset_dir(o.asset_dir));
+  if (!autopilot) error = autopilot.error().text();
+  return autopilot.ok();
 }
 
 int validate(const std::vector<std::string>& files, const std::string& asset_dir) {

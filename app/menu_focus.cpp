@@ -86,9 +86,10 @@ engine::Button* first_choice(const std::vector<engine::Button*>& buttons, const 
 
 }  // namespace
 
-std::optional<MenuFocus> MenuFocus::load(const std::string& asset_root, std::string& error) {
-  auto config = AutopilotConfig::load((std::filesystem::path(asset_root) / "config" / "autopilot.json").string(), error);
-  if (!config) return std::nullopt;
+engine::Result<MenuFocus> MenuFocus::load(const std::string& asset_root) {
+  auto config =
+      AutopilotConfig::load((std::filesystem::path(asset_root) / "config" / "autopilot.json").string());
+  if (!config) return config.errors();
   return MenuFocus(std::move(*config));
 }
 

@@ -27,8 +27,8 @@ class MenuFocus {
   void apply(engine::World& world);
   // The focused button's object, or nullptr when no menu is up or the cart is being driven.
   const engine::SceneObject* focused() const { return steering_ ? nullptr : focus_.get(); }
-  // Reads the word ranking from the assets' autopilot settings; nullopt with `error` naming the file.
-  static std::optional<MenuFocus> load(const std::string& asset_root, std::string& error);
+  // Reads the word ranking from the assets' autopilot settings; on failure an error naming the file.
+  static engine::Result<MenuFocus> load(const std::string& asset_root);
 
  private:
   AutopilotConfig words_;

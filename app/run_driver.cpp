@@ -17,11 +17,15 @@ std::unique_ptr<RunDriver> RunDriver::create(GameRuntime& runtime, std::optional
   const std::string& assets = runtime.world().settings().asset_root;
   // A file the player or a test named is bad input (2); the game's own configuration missing is a broken
   // install (1).
-  std::optional<MenuFocus> focus = MenuFocus::load(assets, error);
-  std::optional<KeyBindings> keys;
-  if (focus)
-    keys = KeyBindings::load((std::filesystem::path(assets) / "config" / "keys.json").string(), error);
-  if (!focus || !keys) {
+  auto focus = MenuFocus::load(assets);
+  if (!focus) {
+    error = focus.error().text();
+    code = o.headless ? 2 : 1;
+    return nullptr;
+  }
+  auto keys = KeyBindings::load((std::filesystem::path(assets) / "config" / "keys.json").string());
+  if (!keys) {
+    error = keys.error().text();
     code = o.headless ? 2 : 1;
     return nullptr;
   }
@@ -40,12 +44,20 @@ std::unique_ptr<RunDriver> RunDriver::create(GameRuntime& runtime, std::optional
   }
   code = 2;
   if (!o.script_file.empty()) {
-    driver->script_ = InputScript::load(o.script_file, error);
-    if (!driver->script_) return nullptr;
+    auto script = InputScript::load(o.script_file);
+    if (!script) {
+      error = script.error().text();
+      return nullptr;
+    }
+    driver->script_ = std::move(*script);
   }
   if (o.autoplay) {
-    driver->autopilot_ = Autopilot::from_options(o, assets, error);
-    if (!driver->autopilot_) return nullptr;
+    auto autopilot = Autopilot::from_options(o, assets);
+    if (!autopilot) {
+      error = autopilot.error().text();
+      return nullptr;
+    }
+    driver->autopilot_ = std::move(*autopilot);
     RunDriver* d = driver.get();
     driver->autopilot_->set_press(
         [d](engine::World& w, const std::string& path) { return d->press(w, path); });

@@ -12,13 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = (fuzz::work_dir("mallcart-script-fuzz") / "script.json").string();
   fuzz::write_file(path, data, size);
 
-  std::string error;
-  auto script = app::InputScript::load(path, error);
+  auto script = app::InputScript::load(path);
   if (!script) {
+    const std::string error = script.error().text();
     if (!error.starts_with(path + ": ") || error.find('\n') != std::string::npos) __builtin_trap();
     return 0;
   }
-  if (!error.empty()) __builtin_trap();
 
   engine::World world;
   world.create_object("Canvas");

@@ -12,7 +12,7 @@ using json = nlohmann::json;
 struct Reader {
   const json& doc;
   std::string file;
-  std::string error;
+  engine::Error error;
 
   bool words(const char* key, std::vector<std::string>& out) {
     if (!doc.contains(key)) return true;
@@ -43,24 +43,18 @@ struct Reader {
     return true;
   }
   bool fail(const std::string& pointer, const std::string& what) {
-    error = file + ": " + pointer + ": " + what;
+    error = engine::Error{file, pointer, what};
     return false;
   }
 };
 
 }  // namespace
 
-std::optional<AutopilotConfig> AutopilotConfig::load(const std::string& path, std::string& error) {
+engine::Result<AutopilotConfig> AutopilotConfig::load(const std::string& path) {
   std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot open the autopilot settings";
-    return std::nullopt;
-  }
+  if (!in) return engine::Error{path, "", "cannot open the autopilot settings"};
   json doc = json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    error = path + ": /: expected a JSON object";
-    return std::nullopt;
-  }
+  if (doc.is_discarded() || !doc.is_object()) return engine::Error{path, "/", "expected a JSON object"};
   AutopilotConfig c;
   Reader r{doc, path, {}};
   const json empty = json::object();
@@ -102,10 +96,7 @@ std::optional<AutopilotConfig> AutopilotConfig::load(const std::string& path, st
          r.number(d, at, "crowd_speed", t.crowd_speed, 0.1) &&
          r.number(d, at, "crowd_patience_seconds", t.crowd_patience_seconds, 0.0);
   }
-  if (!ok) {
-    error = r.error;
-    return std::nullopt;
-  }
+  if (!ok) return r.error;
   return c;
 }
 

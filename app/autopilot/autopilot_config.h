@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/error.h"
+
 namespace app {
 
 struct DrivingTune {
@@ -41,8 +43,8 @@ struct AutopilotConfig {
   int template_levels = 12;  // the template flow's level count
   DrivingTune driving;
 
-  // Reads the file; nullopt with `error` naming the file and the JSON pointer of the bad value.
-  static std::optional<AutopilotConfig> load(const std::string& path, std::string& error);
+  // Reads the file; on failure an error naming the file and the JSON pointer of the bad value.
+  static engine::Result<AutopilotConfig> load(const std::string& path);
 };
 
 }  // namespace app

@@ -92,8 +92,11 @@ std::unique_ptr<MallRun> MallRun::start(int level, PopulationScale scale, std::s
   run->runtime_ = std::make_unique<app::GameRuntime>(o);
   if (!run->runtime_->start(error)) return nullptr;
   engine::World& world = run->runtime_->world();
-  auto autopilot = app::Autopilot::from_options(o, world.settings().asset_root, error);
-  if (!autopilot) return nullptr;
+  auto autopilot = app::Autopilot::from_options(o, world.settings().asset_root);
+  if (!autopilot) {
+    error = autopilot.error().text();
+    return nullptr;
+  }
   run->autopilot_ = std::make_unique<app::Autopilot>(std::move(*autopilot));
 
   if (scale.multiple() && !repopulate(world, level, scale, error)) return nullptr;

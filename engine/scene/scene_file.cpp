@@ -33,9 +33,7 @@ constexpr const char* kEntryKeysKey = "$entry_keys";
 std::optional<json> parse_file(const std::string& path, std::vector<Error>& errors) {
   std::string error;
   auto doc = read_json_file(path, error);
-  // The reader's line starts with the file; the place (a byte offset) stays in the message.
-  if (!doc)
-    errors.push_back({path, "", error.rfind(path + ": ", 0) == 0 ? error.substr(path.size() + 2) : error});
+  if (!doc) errors.push_back(file_error(path, error));
   return doc;
 }
 

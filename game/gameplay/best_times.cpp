@@ -20,42 +20,37 @@ using nlohmann::json;
 
 constexpr int kCartCount = static_cast<int>(std::size(keys::kVehicleUnlockKeys));
 
-bool share_at(const json& doc, const char* key, const std::string& source, double& out, std::string& error) {
+engine::Result<double> share_at(const json& doc, const char* key, const std::string& source) {
   auto it = doc.find(key);
-  if (it == doc.end()) {
-    error = source + ": /: missing \"" + key + "\"";
-    return false;
-  }
-  if (!it->is_number() || it->get<double>() < 0.0 || it->get<double>() > 1.0) {
-    error = source + ": /" + key + ": expected a share of the time limit from 0 to 1, got " + it->dump();
-    return false;
-  }
-  out = it->get<double>();
-  return true;
+  if (it == doc.end()) return engine::Error{source, "/", "missing \"" + std::string(key) + "\""};
+  if (!it->is_number() || it->get<double>() < 0.0 || it->get<double>() > 1.0)
+    return engine::Error{source, "/" + std::string(key),
+                         "expected a share of the time limit from 0 to 1, got " + it->dump()};
+  return it->get<double>();
 }
 
 }  // namespace
 
 StarRulesResult parse_star_rules(const std::string& text, const std::string& source) {
   const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) return {std::nullopt, source + ": not valid JSON"};
-  if (!doc.is_object()) return {std::nullopt, source + ": /: expected an object"};
+  if (doc.is_discarded()) return engine::Error{source, "", "not valid JSON"};
+  if (!doc.is_object()) return engine::Error{source, "/", "expected an object"};
   for (const auto& [key, value] : doc.items())
     if (key != "comment" && key != "two_stars_left" && key != "three_stars_left")
-      return {std::nullopt, source + ": /" + key + ": unknown key"};
-  StarRules rules;
-  std::string error;
-  if (!share_at(doc, "two_stars_left", source, rules.two_stars_left, error) ||
-      !share_at(doc, "three_stars_left", source, rules.three_stars_left, error))
-    return {std::nullopt, error};
+      return engine::Error{source, "/" + key, "unknown key"};
+  auto two = share_at(doc, "two_stars_left", source);
+  if (!two) return two.errors();
+  auto three = share_at(doc, "three_stars_left", source);
+  if (!three) return three.errors();
+  StarRules rules{*two, *three};
   if (rules.two_stars_left > rules.three_stars_left)
-    return {std::nullopt, source + ": /three_stars_left: below two_stars_left; three stars would come first"};
-  return {rules, {}};
+    return engine::Error{source, "/three_stars_left", "below two_stars_left; three stars would come first"};
+  return rules;
 }
 
 StarRulesResult load_star_rules(const std::filesystem::path& file) {
   std::ifstream in(file);
-  if (!in) return {std::nullopt, file.string() + ": cannot open the star thresholds"};
+  if (!in) return engine::Error{file.string(), "", "cannot open the star thresholds"};
   std::stringstream text;
   text << in.rdbuf();
   return parse_star_rules(text.str(), file.string());
@@ -69,11 +64,11 @@ const StarRules& star_rules(engine::World& world) {
   if (it == by_root.end())
     it = by_root.emplace(root, load_star_rules(std::filesystem::path(root) / "config" / "best_times.json"))
              .first;
-  if (!it->second.rules) {
-    world.log(it->second.error + "; stars go by the built-in thresholds");
+  if (!it->second) {
+    world.log(it->second.error().text() + "; stars go by the built-in thresholds");
     return defaults;
   }
-  return *it->second.rules;
+  return *it->second;
 }
 
 int stars_for(double seconds_left, double limit, const StarRules& rules) {

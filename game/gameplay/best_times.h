@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/scene/error.h"
+
 namespace engine {
 class World;
 }
@@ -26,10 +28,8 @@ struct StarRules {
   double three_stars_left = 0.55;
 };
 
-struct StarRulesResult {
-  std::optional<StarRules> rules;
-  std::string error;  // "<file>: <json pointer>: <what is wrong>" when rules is empty
-};
+// The rules, or an error naming the file, the JSON pointer and what is wrong.
+using StarRulesResult = engine::Result<StarRules>;
 
 StarRulesResult parse_star_rules(const std::string& text, const std::string& source);
 StarRulesResult load_star_rules(const std::filesystem::path& file);

@@ -9,8 +9,12 @@
 
 namespace {
 
-std::optional<app::InputScript> parse(const char* text, std::string& error) {
-  return app::InputScript::parse(nlohmann::json::parse(text), "script.json", error);
+engine::Result<app::InputScript> parse(const char* text) {
+  return app::InputScript::parse(nlohmann::json::parse(text), "script.json");
+}
+
+std::string error_text(const engine::Result<app::InputScript>& script) {
+  return script ? std::string() : script.error().text();
 }
 
 TEST(InputScript, RejectsBadStepsNamingTheFileAndStep) {
@@ -38,20 +42,20 @@ TEST(InputScript, RejectsBadStepsNamingTheFileAndStep) {
       {R"([{"screenshot": "menu.txt"}])", "\"screenshot\" expects a file name"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(parse(c.text, error)) << c.text;
+    auto script = parse(c.text);
+    const std::string error = error_text(script);
+    EXPECT_FALSE(script) << c.text;
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave: " << error;
   }
 }
 
 // A script file that is not a script gives one line naming the file and the byte or step.
 TEST(InputScript, ScreenshotStepsAreTakenOnceBesideTheScript) {
-  std::string error;
   auto script = app::InputScript::parse(
       nlohmann::json::parse(
           R"([{"screenshot": "menu.png"}, {"back": true}, {"frame": 3, "screenshot": "b.png"}])"),
-      "/some/dir/script.json", error);
-  ASSERT_TRUE(script) << error;
+      "/some/dir/script.json");
+  ASSERT_TRUE(script) << error_text(script);
   engine::World world;
   script->apply(world, 1, 0.0, nullptr);
   EXPECT_EQ(script->take_screenshots(), std::vector<std::string>{"/some/dir/menu.png"});
@@ -82,8 +86,9 @@ TEST(InputScript, LoadingABrokenFileNamesTheFileAndThePlace) {
   const std::string path = (dir / "script.json").string();
   for (const Case& c : cases) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
-    std::string error;
-    EXPECT_FALSE(app::InputScript::load(path, error)) << c.expected;
+    auto script = app::InputScript::load(path);
+    const std::string error = error_text(script);
+    EXPECT_FALSE(script) << c.expected;
     EXPECT_TRUE(error.starts_with(path + ": ")) << error;
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
@@ -92,13 +97,12 @@ TEST(InputScript, LoadingABrokenFileNamesTheFileAndThePlace) {
 }
 
 TEST(InputScript, StepsRunInOrderAndWaitForObjects) {
-  std::string error;
   auto script = parse(R"([
       {"frame": 2, "key_down": "W"},
       {"wait_active": "Dialog"},
       {"after": 0.5, "key_up": "W"},
-      {"drive": {"throttle": 1, "steer": -1, "seconds": 1}}])", error);
-  ASSERT_TRUE(script) << error;
+      {"drive": {"throttle": 1, "steer": -1, "seconds": 1}}])");
+  ASSERT_TRUE(script) << error_text(script);
   engine::World world;
   auto run = [&](std::uint64_t frame, double t) { script->apply(world, frame, t, nullptr); };
   run(1, 0.0);
@@ -119,8 +123,7 @@ TEST(InputScript, StepsRunInOrderAndWaitForObjects) {
 }
 
 TEST(InputScript, AWaitThatTimesOutIsLoggedAndTheScriptGoesOn) {
-  std::string error;
-  auto script = parse(R"([{"wait_active": "Never", "timeout": 1}, {"back": true}])", error);
+  auto script = parse(R"([{"wait_active": "Never", "timeout": 1}, {"back": true}])");
   ASSERT_TRUE(script);
   engine::World world;
   script->apply(world, 1, 0.0, nullptr);

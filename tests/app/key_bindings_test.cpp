@@ -45,10 +45,9 @@ std::string scene(bool paused) {
 }
 
 KeyBindings bindings(const json& doc) {
-  std::string error;
-  auto b = KeyBindings::parse(doc, "keys.json", error);
-  EXPECT_TRUE(b) << error;
-  return b.value_or(KeyBindings{});
+  auto b = KeyBindings::parse(doc, "keys.json");
+  EXPECT_TRUE(b) << (b ? "" : b.error().text());
+  return b ? std::move(*b) : KeyBindings{};
 }
 
 const json kBindings = json::parse(R"({
@@ -181,23 +180,27 @@ TEST(KeyBindingsFile, BadDocumentsNameTheFileAndThePlace) {
        "keys.json: /focus_lost/0/component: expected a name"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(KeyBindings::parse(json::parse(c.doc), "keys.json", error)) << c.doc;
+    auto b = KeyBindings::parse(json::parse(c.doc), "keys.json");
+    ASSERT_FALSE(b) << c.doc;
+    const std::string error = b.error().text();
     EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.doc << " gave: " << error;
   }
-  std::string error;
   const testsupport::ScratchDir dir("keys");
   ASSERT_FALSE(dir.path().empty());
   std::ofstream(dir / "broken.json") << "{\"press\": [";
-  EXPECT_FALSE(KeyBindings::load((dir / "broken.json").string(), error));
-  EXPECT_NE(error.find("broken.json: not valid JSON"), std::string::npos) << error;
-  EXPECT_FALSE(KeyBindings::load((dir / "absent.json").string(), error));
-  EXPECT_NE(error.find("absent.json: cannot read"), std::string::npos) << error;
+  auto broken = KeyBindings::load((dir / "broken.json").string());
+  ASSERT_FALSE(broken);
+  EXPECT_NE(broken.error().text().find("broken.json: not valid JSON"), std::string::npos)
+      << broken.error().text();
+  auto absent = KeyBindings::load((dir / "absent.json").string());
+  ASSERT_FALSE(absent);
+  EXPECT_NE(absent.error().text().find("absent.json: cannot read"), std::string::npos)
+      << absent.error().text();
 }
 
 TEST(KeyBindingsFile, TheShippedBindingsLoad) {
-  std::string error;
-  EXPECT_TRUE(KeyBindings::load(std::string(MALLCART_ASSET_DIR) + "/config/keys.json", error)) << error;
+  auto keys = KeyBindings::load(std::string(MALLCART_ASSET_DIR) + "/config/keys.json");
+  EXPECT_TRUE(keys) << (keys ? "" : keys.error().text());
 }
 
 }  // namespace

@@ -12,9 +12,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(AutopilotConfig, ShippedSettingsLoad) {
-  std::string error;
-  auto c = app::AutopilotConfig::load(std::string(MALLCART_SOURCE_DIR) + "/assets/config/autopilot.json", error);
-  ASSERT_TRUE(c) << error;
+  auto c = app::AutopilotConfig::load(std::string(MALLCART_SOURCE_DIR) + "/assets/config/autopilot.json");
+  ASSERT_TRUE(c) << c.error().text();
   EXPECT_FALSE(c->press.empty());
   EXPECT_NE(std::find(c->avoid.begin(), c->avoid.end(), "home"), c->avoid.end());
   EXPECT_GT(c->driving.cruise_speed, c->driving.corner_speed);
@@ -34,13 +33,14 @@ TEST(AutopilotConfig, BadValuesAreNamed) {
   for (const auto& [text, message] : cases) {
     fs::path file = dir / "autopilot.json";
     std::ofstream(file) << text;
-    std::string error;
-    EXPECT_FALSE(app::AutopilotConfig::load(file.string(), error)) << text;
+    auto c = app::AutopilotConfig::load(file.string());
+    EXPECT_FALSE(c) << text;
+    const std::string error = c ? "" : c.error().text();
     EXPECT_NE(error.find(file.string() + ": " + message), std::string::npos) << error;
   }
-  std::string error;
-  EXPECT_FALSE(app::AutopilotConfig::load((dir / "missing.json").string(), error));
-  EXPECT_NE(error.find("missing.json"), std::string::npos);
+  auto missing = app::AutopilotConfig::load((dir / "missing.json").string());
+  EXPECT_FALSE(missing);
+  EXPECT_NE((missing ? "" : missing.error().text()).find("missing.json"), std::string::npos);
   fs::remove_all(dir);
 }
 

@@ -47,8 +47,8 @@ TEST(BestTimes, KeysNameTheLevelAndTheCartAndTimesReadInTenths) {
 TEST(BestTimes, ThresholdFilesAreCheckedAndABadOneNamesThePlace) {
   auto rules = best::parse_star_rules(R"({"comment": "x", "two_stars_left": 0.25, "three_stars_left": 0.5})",
                                       "t.json");
-  ASSERT_TRUE(rules.rules) << rules.error;
-  EXPECT_DOUBLE_EQ(rules.rules->two_stars_left, 0.25);
+  ASSERT_TRUE(rules) << rules.error().text();
+  EXPECT_DOUBLE_EQ(rules->two_stars_left, 0.25);
   struct Case {
     const char* text;
     const char* error;
@@ -62,11 +62,11 @@ TEST(BestTimes, ThresholdFilesAreCheckedAndABadOneNamesThePlace) {
   };
   for (const Case& c : bad) {
     auto r = best::parse_star_rules(c.text, "t.json");
-    EXPECT_FALSE(r.rules) << c.text;
-    EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_EQ(r.error().text().rfind(c.error, 0), 0u) << r.error().text();
   }
   auto shipped = best::load_star_rules(std::string(MALLCART_SOURCE_DIR) + "/assets/config/best_times.json");
-  EXPECT_TRUE(shipped.rules) << shipped.error;
+  EXPECT_TRUE(shipped) << shipped.error().text();
 }
 
 // A store of the test's own, with thresholds of 30 % and 60 % left, in a World like the game's.
