@@ -48,6 +48,7 @@ Autopilot::Autopilot(AutopilotConfig config, std::optional<int> level, std::opti
     : config_(std::move(config)), level_(level), vehicle_(vehicle), last_level_(last_level),
       stop_after_result_(stop_after_result), loop_to_(loop_to),
       driver_(std::make_unique<RouteDriver>(config_.driving)) {
+  buttons_ = std::make_shared<PressableButtons>();
   const char* trace = std::getenv("MALLCART_AUTOPILOT_TRACE");
   trace_ = trace && *trace && std::string(trace) != "0";
 }
@@ -191,40 +192,46 @@ int Autopilot::wanted_vehicle(const engine::World& world) const {
 
 bool Autopilot::press_menu_button(engine::World& world) {
   if (!can_press(world)) return false;
+  // Every look below is at the same screen: a press changes it, and ends the look.
+  const std::vector<engine::Button*>& pressable = buttons_->of(world);
   auto press = [&](engine::Button* b) {
     if (!b || !tap(world, b->object().path())) return false;
     pressed(world);
     return true;
   };
   // The last level's next button only replays it, so a looping player goes home and starts a new round.
-  if (loop_to_ && round_finished() && press(button_calling(world, config_.home_operation))) return true;
+  if (loop_to_ && round_finished() && press(button_calling(pressable, config_.home_operation))) return true;
   // Level screen: the wanted level's own button, scrolling the panel until it can be tapped.
   const int level = wanted_level(world);
   if (engine::Button* wanted = any_button_calling(world, config_.level_select_operation, level)) {
-    if (press(button_calling(world, config_.level_select_operation, level))) return true;
+    if (press(button_calling(pressable, config_.level_select_operation, level))) return true;
     // The screen decides which way each arrow moves the panel (and may hold it at its end): an arrow that
     // did not bring the button nearer the middle of the screen is the wrong one, so the other takes over.
     const float gap = std::abs(engine::screen_rect(wanted->object()).center().x - engine::kInterfaceScreen.x * 0.5f);
     if (level_button_gap_ >= 0.0f && gap > level_button_gap_ - 1.0f) scroll_back_ = !scroll_back_;
     level_button_gap_ = gap;
-    if (press(button_calling(world, scroll_back_ ? config_.level_scroll_back_operation : config_.level_scroll_operation)))
+    if (press(button_calling(
+            pressable, scroll_back_ ? config_.level_scroll_back_operation : config_.level_scroll_operation)))
       return true;
   }
   // Vehicle screen: page right until the wanted vehicle shows, then choose it.
-  if (button_calling(world, config_.vehicle_select_operation)) {
-    if (vehicle_pages_ + 1 < wanted_vehicle(world) && press(button_calling(world, config_.vehicle_next_operation))) {
+  if (button_calling(pressable, config_.vehicle_select_operation)) {
+    if (vehicle_pages_ + 1 < wanted_vehicle(world) &&
+        press(button_calling(pressable, config_.vehicle_next_operation))) {
       ++vehicle_pages_;
       return true;
     }
-    return press(button_calling(world, config_.vehicle_select_operation));
+    return press(button_calling(pressable, config_.vehicle_select_operation));
   }
-  return press(preferred_button(world, config_,
+  return press(preferred_button(pressable, config_,
                                 {config_.level_select_operation, config_.level_scroll_operation,
                                  config_.level_scroll_back_operation, config_.vehicle_next_operation}));
 }
 
 bool Autopilot::tap(engine::World& world, const std::string& path) {
-  return press_ ? press_(world, path) : engine::press_by_path(world, path);
+  const bool pressed = press_ ? press_(world, path) : engine::press_by_path(world, path);
+  if (pressed) buttons_->forget();
+  return pressed;
 }
 
 void Autopilot::release_pedals(engine::World& world) {
@@ -293,6 +300,7 @@ void Autopilot::drive(engine::World& world) {
 }
 
 void Autopilot::before_frame(engine::World& world) {
+  buttons_->forget();  // the World ran a frame since the last look
   if (done()) {
     release_pedals(world);
     return;

@@ -6,6 +6,7 @@
 // plays is written down for the run's report.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@ class Timer;
 
 namespace app {
 
+class PressableButtons;
 class RouteDriver;
 
 struct PlayedLevel {
@@ -62,6 +64,9 @@ class Autopilot {
 
   // How the autopilot's taps on buttons reach the interface (a recording notes them); by default directly.
   void set_press(std::function<bool(engine::World&, const std::string&)> press) { press_ = std::move(press); }
+  // The pressable buttons as the run looks them up this frame (the menu focus reads the same); by default the
+  // autopilot keeps its own.
+  void share_buttons(std::shared_ptr<PressableButtons> buttons) { buttons_ = std::move(buttons); }
   // Looks at the screen and sets this frame's inputs. Call before each World::tick.
   void before_frame(engine::World& world);
   // Notes what the frame did (a result shown). Call after each World::tick.
@@ -113,6 +118,7 @@ class Autopilot {
   double traced_at_ = -1e9;
   std::uint64_t counted_frame_ = 0;
   std::function<bool(engine::World&, const std::string&)> press_;
+  std::shared_ptr<PressableButtons> buttons_;
 };
 
 }  // namespace app

@@ -93,9 +93,9 @@ engine::Result<MenuFocus> MenuFocus::load(const std::string& asset_root) {
   return MenuFocus(std::move(*config));
 }
 
-void MenuFocus::apply(engine::World& world) {
+void MenuFocus::apply(engine::World& world, PressableButtons& pressable) {
   engine::Input& input = world.input();
-  const std::vector<engine::Button*> buttons = engine::ui_pressable_buttons(world);
+  const std::vector<engine::Button*>& buttons = pressable.of(world);
   auto find = [&](const engine::SceneObject* o) -> engine::Button* {
     for (engine::Button* b : buttons)
       if (&b->object() == o) return b;
@@ -131,14 +131,18 @@ void MenuFocus::apply(engine::World& world) {
   const Key take = input.key_pressed(Key::Enter) ? Key::Enter : Key::Space;
   if (current && input.key_pressed(take) && (take == Key::Enter || !steering)) {
     input.swallow_key(take);
-    engine::press_by_path(world, current->object().path());
+    const std::string path = current->object().path();
+    pressable.forget();
+    engine::press_by_path(world, path);
     return;
   }
   if (!steering && input.key_pressed(Key::Escape)) {
     for (engine::Button* b : buttons)
       if (is_back(*b)) {
         input.swallow_key(Key::Escape);
-        engine::press_by_path(world, b->object().path());
+        const std::string path = b->object().path();
+        pressable.forget();
+        engine::press_by_path(world, path);
         return;
       }
   }

@@ -18,13 +18,16 @@ class World;
 
 namespace app {
 
+class PressableButtons;
+
 class MenuFocus {
  public:
   explicit MenuFocus(AutopilotConfig words) : words_(std::move(words)) {}
 
   // Reads this frame's arrow, Enter and Escape presses; call it after the frame's input is in and before the
   // World runs the frame. A press it acts on is taken from the input, so no key binding acts on it too.
-  void apply(engine::World& world);
+  // `buttons`: what can be pressed now, as the frame's other looks at the screen found it.
+  void apply(engine::World& world, PressableButtons& buttons);
   // The focused button's object, or nullptr when no menu is up or the cart is being driven.
   const engine::SceneObject* focused() const { return steering_ ? nullptr : focus_.get(); }
   // Reads the word ranking from the assets' autopilot settings; on failure an error naming the file.

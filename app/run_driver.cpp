@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/autopilot/button_choice.h"
 #include "app/game_runtime.h"
 #include "app/interface_actions.h"
 #include "app/run_report.h"
@@ -59,6 +60,7 @@ std::unique_ptr<RunDriver> RunDriver::create(GameRuntime& runtime, std::optional
     }
     driver->autopilot_ = std::move(*autopilot);
     RunDriver* d = driver.get();
+    driver->autopilot_->share_buttons(driver->buttons_);
     driver->autopilot_->set_press(
         [d](engine::World& w, const std::string& path) { return d->press(w, path); });
   }
@@ -67,7 +69,11 @@ std::unique_ptr<RunDriver> RunDriver::create(GameRuntime& runtime, std::optional
 }
 
 RunDriver::RunDriver(GameRuntime& runtime, std::optional<long> frame_limit, KeyBindings keys, MenuFocus focus)
-    : runtime_(runtime), frame_limit_(frame_limit), keys_(std::move(keys)), focus_(std::move(focus)) {}
+    : runtime_(runtime),
+      buttons_(std::make_shared<PressableButtons>()),
+      frame_limit_(frame_limit),
+      keys_(std::move(keys)),
+      focus_(std::move(focus)) {}
 
 RunDriver::~RunDriver() = default;
 
@@ -80,12 +86,14 @@ bool RunDriver::want_frame() const {
 
 bool RunDriver::scripted_input() {
   engine::World& world = runtime_.world();
+  buttons_->forget();  // the World ran a frame, and a window's taps may have reached the interface since
   if (replayer_) {
     if (replayer_->done()) {
       stopped_ = true;
       return false;
     }
     replay_delta_ = replayer_->input(world, keys_);
+    buttons_->forget();  // the recording's presses
     return true;
   }
   if (script_) {
@@ -102,6 +110,7 @@ bool RunDriver::scripted_input() {
 
 bool RunDriver::press(engine::World& world, const std::string& path) {
   if (!press_button_by_path(world, path)) return false;
+  buttons_->forget();
   if (recorder_) recorder_->pressed(path);
   return true;
 }
@@ -121,7 +130,8 @@ void RunDriver::frame(double real_delta) {
   engine::World& world = runtime_.world();
   if (replayer_) real_delta = replay_delta_;
   if (recorder_) recorder_->before_tick(world, real_delta);
-  focus_.apply(world);
+  focus_.apply(world, *buttons_);
+  buttons_->forget();  // the bound keys and the World's run may change the screen
   keys_.apply(world);
   runtime_.frame(real_delta);
   ++frames_run_;

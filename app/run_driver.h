@@ -79,6 +79,8 @@ class RunDriver {
   bool press(engine::World& world, const std::string& path);
 
   GameRuntime& runtime_;
+  // Looked up once between the frame's input and the World's run of it, for the autopilot and the menu focus.
+  std::shared_ptr<PressableButtons> buttons_;
   std::optional<long> frame_limit_;
   KeyBindings keys_;
   MenuFocus focus_;

@@ -78,11 +78,19 @@ bool calls(const engine::Button& b, std::string_view operation, std::optional<in
 }
 }  // namespace
 
-engine::Button* preferred_button(const engine::World& world, const AutopilotConfig& config,
+const std::vector<engine::Button*>& PressableButtons::of(const engine::World& world) {
+  if (world_ != &world) {
+    buttons_ = engine::ui_pressable_buttons(world);
+    world_ = &world;
+  }
+  return buttons_;
+}
+
+engine::Button* preferred_button(const std::vector<engine::Button*>& pressable, const AutopilotConfig& config,
                                  const std::vector<std::string>& skip_operations) {
   engine::Button* chosen = nullptr;
   std::size_t chosen_rank = 0;
-  for (engine::Button* b : engine::ui_pressable_buttons(world)) {
+  for (engine::Button* b : pressable) {
     bool skipped = std::any_of(skip_operations.begin(), skip_operations.end(),
                                [b](const std::string& op) { return calls(*b, op, std::nullopt); });
     if (skipped) continue;
@@ -96,10 +104,21 @@ engine::Button* preferred_button(const engine::World& world, const AutopilotConf
   return chosen;
 }
 
-engine::Button* button_calling(const engine::World& world, std::string_view operation, std::optional<int> argument) {
-  for (engine::Button* b : engine::ui_pressable_buttons(world))
+engine::Button* preferred_button(const engine::World& world, const AutopilotConfig& config,
+                                 const std::vector<std::string>& skip_operations) {
+  return preferred_button(engine::ui_pressable_buttons(world), config, skip_operations);
+}
+
+engine::Button* button_calling(const std::vector<engine::Button*>& pressable, std::string_view operation,
+                               std::optional<int> argument) {
+  for (engine::Button* b : pressable)
     if (calls(*b, operation, argument)) return b;
   return nullptr;
+}
+
+engine::Button* button_calling(const engine::World& world, std::string_view operation,
+                               std::optional<int> argument) {
+  return button_calling(engine::ui_pressable_buttons(world), operation, argument);
 }
 
 engine::Button* any_button_calling(const engine::World& world, std::string_view operation, int argument) {

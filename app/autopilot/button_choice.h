@@ -25,12 +25,32 @@ std::vector<std::string> button_words(const engine::Button& button);
 // is preferred.
 std::optional<std::size_t> button_rank(const std::vector<std::string>& words, const AutopilotConfig& config);
 
-// The pressable button (interactive, shown, not covered) with the best rank; ties go to the one drawn on
-// top. Buttons calling one of `skip_operations` are left out. nullptr when none qualifies.
+// The buttons a tap could press now (interactive, shown, not covered), worked out once and shared by all
+// that look at the screen before the World runs the frame (the autopilot's choice, the menu focus): finding
+// them lays out and hit-tests the whole interface. Whoever presses a button or runs the frame forgets them,
+// since either may change the screen.
+class PressableButtons {
+ public:
+  // In draw order.
+  const std::vector<engine::Button*>& of(const engine::World& world);
+  void forget() { world_ = nullptr; }
+
+ private:
+  const engine::World* world_ = nullptr;  // whose buttons are known; nullptr when none are
+  std::vector<engine::Button*> buttons_;
+};
+
+// The button of `pressable` (in draw order) with the best rank; ties go to the one drawn on top. Buttons
+// calling one of `skip_operations` are left out. nullptr when none qualifies.
+engine::Button* preferred_button(const std::vector<engine::Button*>& pressable, const AutopilotConfig& config,
+                                 const std::vector<std::string>& skip_operations = {});
+// The same among the buttons pressable now.
 engine::Button* preferred_button(const engine::World& world, const AutopilotConfig& config,
                                  const std::vector<std::string>& skip_operations = {});
 
-// The pressable button whose calls include `operation` (with `argument` when given), or nullptr.
+// The button of `pressable` whose calls include `operation` (with `argument` when given), or nullptr.
+engine::Button* button_calling(const std::vector<engine::Button*>& pressable, std::string_view operation,
+                               std::optional<int> argument = std::nullopt);
 engine::Button* button_calling(const engine::World& world, std::string_view operation,
                                std::optional<int> argument = std::nullopt);
 // The same among every button of the scene, pressable or not (a locked or scrolled-away level button).

@@ -1,5 +1,6 @@
 #pragma once
 // Every component of class T (or a subclass) in a World, without visiting the components of other classes.
+#include <type_traits>
 #include <vector>
 
 #include "engine/behaviour/component.h"
@@ -13,8 +14,15 @@ std::vector<T*> components_of(const World& world) {
   std::vector<T*> out;
   for (const std::vector<Component*>& group : world.components_by_class()) {
     if (group.empty() || !component_cast<T>(*group.front())) continue;
-    for (Component* c : group)
-      if (c->alive()) out.push_back(component_cast<T>(*c));
+    // A group holds one concrete class, so the front's answer holds for all of it: with a Component base
+    // the cast is a plain downcast, which matters for classes with hundreds of pooled components.
+    for (Component* c : group) {
+      if (!c->alive()) continue;
+      if constexpr (std::is_base_of_v<Component, T>)
+        out.push_back(static_cast<T*>(c));
+      else
+        out.push_back(component_cast<T>(*c));
+    }
   }
   return out;
 }

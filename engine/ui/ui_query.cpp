@@ -135,15 +135,19 @@ void send(SceneObject& object, Hook hook) {
 
 }  // namespace
 
-std::vector<UiDrawItem> ui_draw_list(const World& world) {
+namespace {
+std::vector<UiDrawItem> draw_list_of(const std::vector<ScreenCanvas>& canvases) {
   std::vector<UiDrawItem> items;
-  for (const ScreenCanvas& sc : screen_canvases(world)) {
+  for (const ScreenCanvas& sc : canvases) {
     LayoutFrame frame = canvas_frame(*sc.canvas);
     Walker walker{items, sc, frame.scale};
     walker.visit(*sc.object, frame, false, UiBox{});
   }
   return items;
 }
+}  // namespace
+
+std::vector<UiDrawItem> ui_draw_list(const World& world) { return draw_list_of(screen_canvases(world)); }
 
 SceneObject* ui_hit_test(const World& world, glm::vec2 position) {
   return hit_in(ui_draw_list(world), position);
@@ -193,9 +197,10 @@ std::optional<UiBox> ui_rect_by_path(const World& world, std::string_view path) 
 }
 
 std::vector<Button*> ui_pressable_buttons(const World& world) {
-  std::vector<UiDrawItem> items = ui_draw_list(world);
+  const std::vector<ScreenCanvas> canvases = screen_canvases(world);
+  const std::vector<UiDrawItem> items = draw_list_of(canvases);
   std::vector<Button*> out;
-  for (const ScreenCanvas& sc : screen_canvases(world)) {
+  for (const ScreenCanvas& sc : canvases) {
     std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
       if (!o.active_flag()) return;
       if (Button* b = running<Button>(o); b && b->can_press()) {
