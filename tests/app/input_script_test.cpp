@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "app/input_script.h"
 #include "engine/scene/world.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ TEST(InputScript, LoadingABrokenFileNamesTheFileAndThePlace) {
       // Too large for a double: the parser throws something other than a syntax error for it.
       {R"([{"time": 1e400, "back": true}])", "script.json: not valid JSON: "},
   };
-  const auto dir = std::filesystem::temp_directory_path() / ("mallcart_input_script_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  testsupport::ScratchDir dir("input-script");
+  ASSERT_FALSE(dir.path().empty());
   const std::string path = (dir / "script.json").string();
   for (const Case& c : cases) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
@@ -93,7 +93,6 @@ TEST(InputScript, LoadingABrokenFileNamesTheFileAndThePlace) {
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(InputScript, StepsRunInOrderAndWaitForObjects) {

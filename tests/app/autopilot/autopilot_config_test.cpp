@@ -3,9 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "app/autopilot/autopilot_config.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ TEST(AutopilotConfig, ShippedSettingsLoad) {
 }
 
 TEST(AutopilotConfig, BadValuesAreNamed) {
-  fs::path dir = fs::temp_directory_path() / ("mallcart_autopilot_config_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  testsupport::ScratchDir dir("autopilot-config");
+  ASSERT_FALSE(dir.path().empty());
   const std::pair<std::string, std::string> cases[] = {
       {R"({"press": "ok"})", "/press: expected an array"},
       {R"({"press": ["ok", 3]})", "/press/1: expected a word"},
@@ -41,7 +41,6 @@ TEST(AutopilotConfig, BadValuesAreNamed) {
   auto missing = app::AutopilotConfig::load((dir / "missing.json").string());
   EXPECT_FALSE(missing);
   EXPECT_NE((missing ? "" : missing.error().text()).find("missing.json"), std::string::npos);
-  fs::remove_all(dir);
 }
 
 }  // namespace
