@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,17 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-using testsupport::quoted;
 
 const fs::path& work_dir() {
   static const fs::path dir = testsupport::make_scratch_dir("window-play");
   return dir;
 }
 
-struct WindowRun {
-  int exit_code = -1;
-  json report;
-  std::string stderr_text;
+struct WindowRun : testsupport::BinaryRun {
   engine::Image shot;
 };
 
@@ -55,16 +50,7 @@ WindowRun play(const std::string& name, std::vector<std::string> args, long fram
     std::ofstream(dir / "script.json") << script.dump(1);
     args.insert(args.end(), {"--script", (dir / "script.json").string()});
   }
-  std::string command = quoted(MALLCART_BINARY);
-  for (const std::string& a : args) command += " " + quoted(a);
-  command += " >" + quoted((dir / "stdout.txt").string()) + " 2>" + quoted((dir / "stderr.txt").string());
-  const int status = std::system(command.c_str());
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::stringstream err;
-  err << std::ifstream(dir / "stderr.txt").rdbuf();
-  run.stderr_text = err.str();
-  std::ifstream report(dir / "report.json");
-  if (report) run.report = json::parse(report, nullptr, false);
+  static_cast<testsupport::BinaryRun&>(run) = testsupport::run_binary(MALLCART_BINARY, args, dir);
   std::string error;
   if (auto img = engine::read_png((dir / "shot.png").string(), error)) run.shot = std::move(*img);
   return run;

@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-using testsupport::quoted;
 
 // Removed, with every run's pictures, when the test process ends.
 const fs::path& work_dir() {
@@ -34,15 +31,12 @@ const fs::path& work_dir() {
   return dir.path();
 }
 
-struct WindowRun {
+struct WindowRun : testsupport::BinaryRun {
   WindowRun(std::string n, std::vector<std::string> a, json s)
       : name(std::move(n)), args(std::move(a)), script(std::move(s)) {}
   std::string name;
   std::vector<std::string> args;
   json script;
-  int exit_code = -1;
-  std::string stderr_text;
-  json report;
 };
 
 // One windowed run in a fresh data dir; the script's screenshot steps write beside it. 640 x 360 shows the
@@ -59,16 +53,7 @@ void play(WindowRun& run) {
   args.insert(args.end(), {"--data-dir", (dir / "data").string(), "--frames", "4000", "--report",
                            (dir / "report.json").string(), "--script", (dir / "script.json").string(),
                            "--width", "640", "--height", "360", "--ad-fill", "0"});
-  std::string command = quoted(MALLCART_BINARY);
-  for (const std::string& a : args) command += " " + quoted(a);
-  command += " >" + quoted((dir / "stdout.txt").string()) + " 2>" + quoted((dir / "stderr.txt").string());
-  const int status = std::system(command.c_str());
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::stringstream err;
-  err << std::ifstream(dir / "stderr.txt").rdbuf();
-  run.stderr_text = err.str();
-  std::ifstream report(dir / "report.json");
-  if (report) run.report = json::parse(report, nullptr, false);
+  static_cast<testsupport::BinaryRun&>(run) = testsupport::run_binary(MALLCART_BINARY, args, dir);
 }
 
 json wait(const std::string& path) { return {{"wait_active", path}, {"timeout", 120}}; }

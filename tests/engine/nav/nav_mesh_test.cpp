@@ -262,16 +262,11 @@ TEST(NavMeshImage, DamagedImagesAreRefusedWithSourceAndOffset) {
 class NavMeshCache : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_FALSE(root_.path().empty());
     // Not made yet inside the scratch root: the code under test makes it.
-    root_ = testsupport::make_scratch_dir("nav-cache");
-    ASSERT_FALSE(root_.empty());
     dir_ = root_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  std::filesystem::path root_;
+  testsupport::ScratchDir root_{"nav-cache"};
   std::filesystem::path dir_;
 };
 

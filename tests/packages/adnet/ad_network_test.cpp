@@ -270,16 +270,11 @@ std::vector<nlohmann::json> read_lines(const std::filesystem::path& file) {
 class AdNetworkLog : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_FALSE(root_.path().empty());
     // Not made yet inside the scratch root: the code under test makes it.
-    root_ = testsupport::make_scratch_dir("ad-network");
-    ASSERT_FALSE(root_.empty());
     dir_ = root_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  std::filesystem::path root_;
+  testsupport::ScratchDir root_{"ad-network"};
   std::filesystem::path dir_;
 };
 

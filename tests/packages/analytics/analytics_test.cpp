@@ -19,16 +19,11 @@ std::vector<nlohmann::json> read_lines(const std::filesystem::path& file) {
 class AnalyticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_FALSE(root_.path().empty());
     // Not made yet inside the scratch root: the code under test makes it.
-    root_ = testsupport::make_scratch_dir("analytics");
-    ASSERT_FALSE(root_.empty());
     dir_ = root_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  std::filesystem::path root_;
+  testsupport::ScratchDir root_{"analytics"};
   pkg::Analytics make(std::filesystem::path data_dir) {
     return pkg::Analytics({std::move(data_dir), [this](const std::string& l) { log_.push_back(l); }});
   }
