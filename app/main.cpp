@@ -105,17 +105,8 @@ int replay(const app::CommandLine& cmd, const std::string& file, bool headless) 
     }
     o.data_dir = scratch.path();
   }
-  const app::replay::ClockStart& c = recorded->clock;
-  engine::Clock clock;
-  clock.frame = c.frame;
-  clock.ticks = c.ticks;
-  clock.real_ticks = c.real_ticks;
-  clock.physics_ticks = c.physics_ticks;
-  clock.delta_ticks = c.delta_ticks;
-  clock.real_delta_ticks = c.real_delta_ticks;
-  clock.time_scale = c.time_scale;
   app::GameRuntime runtime(o);
-  runtime.start_clock_at(clock, c.physics_backlog_ticks);
+  runtime.start_clock_at(recorded->clock.clock(), recorded->clock.physics_backlog_ticks);
   if (!headless) return app::run_window(runtime, std::move(recorded), file);
   if (!runtime.start(error)) {
     std::cerr << "mallcart: " << error << "\n";

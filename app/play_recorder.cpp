@@ -315,18 +315,14 @@ void PlayRecorder::start(engine::World& world) {
     play.level = store->read_int(game::keys::kLevelNumber, 0);
     play.cart = store->read_int(game::keys::kVehicleNumber, 0);
   }
-  const engine::Clock& c = world.clock();
-  play.clock = {c.frame,       c.ticks,
-                c.real_ticks,  c.physics_ticks,
-                c.delta_ticks, c.real_delta_ticks,
-                c.time_scale,  world.physics_backlog_ticks()};
+  play.clock = replay::ClockStart::of(world.clock(), world.physics_backlog_ticks());
   const engine::Input& in = world.input();
   for (int k = 0; k < kKeys; ++k)
     if (in.key(static_cast<engine::Key>(k))) play.held.keys |= std::uint64_t{1} << k;
   for (const auto& [name, value] : in.axes()) play.held.axes.emplace_back(name, value);
   play.held.pointer = in.pointer_position();
   play.held.pointer_held = in.pointer_held();
-  start_ticks_ = c.ticks;
+  start_ticks_ = world.clock().ticks;
   last_second_ = 0;
   pending_ = {};
   play_ = std::move(play);

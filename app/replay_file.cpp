@@ -16,6 +16,22 @@
 
 namespace app::replay {
 
+ClockStart ClockStart::of(const engine::Clock& c, std::int64_t backlog) {
+  return {c.frame, c.ticks, c.real_ticks, c.physics_ticks, c.delta_ticks, c.real_delta_ticks, c.time_scale, backlog};
+}
+
+engine::Clock ClockStart::clock() const {
+  engine::Clock c;
+  c.frame = frame;
+  c.ticks = ticks;
+  c.real_ticks = real_ticks;
+  c.physics_ticks = physics_ticks;
+  c.delta_ticks = delta_ticks;
+  c.real_delta_ticks = real_delta_ticks;
+  c.time_scale = time_scale;
+  return c;
+}
+
 namespace {
 
 constexpr char kMagic[4] = {'M', 'C', 'R', 'P'};

@@ -34,6 +34,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/time/clock.h"
+
 namespace app::replay {
 
 inline constexpr std::uint16_t kFormatVersion = 1;
@@ -91,6 +93,10 @@ struct ClockStart {
   double time_scale = 1.0;
   std::int64_t physics_backlog_ticks = 0;
   bool operator==(const ClockStart&) const = default;
+
+  // The World's clock as a play starts, and back: what a replay resumes from.
+  static ClockStart of(const engine::Clock& clock, std::int64_t physics_backlog_ticks);
+  engine::Clock clock() const;
 };
 
 struct HeldInput {
