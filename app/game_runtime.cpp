@@ -24,6 +24,7 @@
 #include "game/core/saved_keys.h"
 #include "game/core/scene_names.h"
 #include "game/gameplay/game_manager.h"
+#include "game/gameplay/level_population.h"
 #include "game/gameplay/level_report.h"
 #include "game/menus/player_settings.h"
 #include "game/template/game_manager_script.h"
@@ -136,6 +137,8 @@ bool GameRuntime::start(std::string& error) {
       .audio(options_.headless ? std::make_unique<engine::SilentAudioBackend>()
                                : make_device_audio_backend(audio_log))
       .install(*world_);
+  // The settings store is in place: the filter reads the level about to be played from it.
+  game::install_level_population_filter(*world_);
   engine::AudioSystem& audio = *world_->service<engine::AudioSystem>();
   for (auto& problem : engine::load_sound_directory(audio.backend(), sound_dir(settings.asset_root))) world_->log(problem);
   if (!start_ads(options_, settings.asset_root, *services_, *world_, error)) return false;

@@ -274,6 +274,7 @@ class Builder {
       else
         ctx_.error(at.of("name"), "expected a string");
     }
+    if (parent && world_.build_filter() && !world_.build_filter()(*parent, name)) return;
     SceneObject* object = nullptr;
     if (parent) {
       object = &parent->add_child(name);

@@ -152,6 +152,13 @@ class World {
   std::size_t component_count() const { return components_.size(); }
 
   // --- scenes
+  // Asked, while any scene is built in this World, of every object that would hang under an already built
+  // `parent`: false leaves it out with everything below it, as if the file did not have it (a reference to
+  // it is then a dangling one). For parts of a scene a run will never show, which would otherwise cost their
+  // memory and a place in every per-frame list; checks of a file (validate) build everything.
+  using BuildFilter = std::function<bool(const SceneObject& parent, std::string_view name)>;
+  void set_build_filter(BuildFilter filter) { build_filter_ = std::move(filter); }
+  const BuildFilter& build_filter() const { return build_filter_; }
   void set_scene_list(SceneList list) { scene_list_ = std::move(list); }
   const SceneList& scene_list() const { return scene_list_; }
   const std::string& scene_name() const { return scene_name_; }
@@ -247,6 +254,7 @@ class World {
   SequenceScheduler sequences_;
   DelayedCalls delayed_calls_;
 
+  BuildFilter build_filter_;
   SceneList scene_list_;
   std::string scene_name_;
   int scene_index_ = -1;

@@ -1,6 +1,7 @@
 list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/level_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level_data_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/level_population.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level_stats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/play_status_display.cpp

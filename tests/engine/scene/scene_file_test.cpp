@@ -302,6 +302,53 @@ TEST(SceneFile, ABrokenSceneCreatesNothing) {
   EXPECT_FALSE(world.log_lines().empty());
 }
 
+TEST(SceneFile, TheBuildFilterLeavesOutObjectsWithEverythingBelowThemAndValidationStillSeesThem) {
+  register_target();
+  const std::string scene = R"({
+    "name": "Filtered",
+    "objects": [
+      {"name": "A", "children": [{"name": "Drop", "components": [{"type": "Target", "other": "A/Keep"}],
+                                  "children": [{"name": "Below"}]},
+                                 {"name": "Keep", "children": [{"name": "Drop"}]}]},
+      {"name": "Drop"}
+    ]})";
+  const std::string path = write_temp("filtered.json", scene);
+  const std::string root = fs::path(path).parent_path().string();
+  std::vector<std::string> errors;
+  auto data = engine::read_scene_file(path, root, errors);
+  ASSERT_TRUE(data) << errors.front();
+  engine::World world;
+  std::vector<std::string> asked;
+  world.set_build_filter([&](const engine::SceneObject& parent, std::string_view name) {
+    asked.push_back(parent.name() + "/" + std::string(name));
+    return !(parent.name() == "A" && name == "Drop");
+  });
+  world.load_scene_now(*data, data->name, 0);
+  EXPECT_EQ(world.find("A/Drop"), nullptr);
+  EXPECT_NE(world.find("A/Keep/Drop"), nullptr) << "the same name under another parent is built";
+  EXPECT_NE(world.find("Drop"), nullptr) << "roots are not asked about";
+  EXPECT_TRUE(world.components().empty()) << "nothing of a left-out object is built";
+  EXPECT_EQ(asked, (std::vector<std::string>{"A/Drop", "A/Keep", "Keep/Drop"}));
+
+  // A reference into what was left out is a dangling one, named in the file that makes it.
+  const std::string pointing = write_temp("pointing.json", R"({"objects": [
+      {"name": "A", "children": [{"name": "Drop"}]},
+      {"name": "B", "components": [{"type": "Target", "other": "A/Drop"}]}]})");
+  auto pointing_data = engine::read_scene_file(pointing, root, errors);
+  ASSERT_TRUE(pointing_data) << errors.front();
+  std::vector<engine::Error> build_errors;
+  auto roots = engine::build_scene_objects(world, *pointing_data, build_errors);
+  EXPECT_TRUE(roots.empty());
+  ASSERT_EQ(build_errors.size(), 1u);
+  EXPECT_NE(build_errors.front().text().find("pointing.json"), std::string::npos)
+      << build_errors.front().text();
+
+  // Checking a file builds all of it: a fault in a part a run may leave out is still found.
+  const std::string broken = write_temp("broken_part.json", R"({"objects": [
+      {"name": "A", "children": [{"name": "Drop", "components": [{"type": "Target", "mode": "Sideways"}]}]}]})");
+  EXPECT_FALSE(engine::validate_scene_file(broken, root).empty());
+}
+
 }  // namespace
 
 TEST(SceneFile, AComponentDeclaredDisabledIsCreatedButNotEnabledUntilAsked) {
