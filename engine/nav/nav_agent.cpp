@@ -98,23 +98,35 @@ void NavAgent::push_to_crowd() {
 
 void NavAgent::pull_from_crowd(float dt) {
   if (!crowd_ || !id_) return;
+  NavCrowd::Motion m;
+  crowd_->motion(id_, m);
+  SceneObject& o = object();
   // A walker standing still keeps its pose untouched, so nothing that mirrors poses (the physics world) takes
   // it for moved.
-  const glm::vec3 at = crowd_->position(id_);
-  if (at != pulled_position_ || object().position() != written_position_) {
-    object().set_position(at);
-    written_position_ = object().position();
-    pulled_position_ = at;
+  const bool moved = m.position != pulled_position_ || o.position() != written_position_;
+  const glm::vec3 v = m.velocity;
+  const bool turning = dt > 0.0f && v.x * v.x + v.z * v.z >= kTurnSpeed * kTurnSpeed;
+  glm::quat heading{1.0f, 0.0f, 0.0f, 0.0f};
+  if (turning) {
+    // Read before the pose is written: the rotation the object keeps is still good, the move would drop it.
+    const glm::vec3 f = o.forward();
+    const float have = std::atan2(f.x, f.z);
+    float turn = std::atan2(v.x, v.z) - have;
+    turn = std::remainder(turn, 2.0f * kPi);
+    const float step = std::max(0.0f, finite_or(turn_speed, 0.0f)) * kPi / 180.0f * dt;
+    turn = std::clamp(turn, -step, step);
+    heading = glm::angleAxis(have + turn, glm::vec3(0, 1, 0));
   }
-  const glm::vec3 v = crowd_->velocity(id_);
-  if (dt <= 0.0f || v.x * v.x + v.z * v.z < kTurnSpeed * kTurnSpeed) return;
-  const glm::vec3 f = object().forward();
-  const float have = std::atan2(f.x, f.z);
-  float turn = std::atan2(v.x, v.z) - have;
-  turn = std::remainder(turn, 2.0f * kPi);
-  const float step = std::max(0.0f, finite_or(turn_speed, 0.0f)) * kPi / 180.0f * dt;
-  turn = std::clamp(turn, -step, step);
-  object().set_rotation(glm::angleAxis(have + turn, glm::vec3(0, 1, 0)));
+  if (moved && turning)
+    o.set_pose(m.position, heading);
+  else if (moved)
+    o.set_position(m.position);
+  else if (turning)
+    o.set_rotation(heading);
+  if (moved) {
+    written_position_ = o.position();
+    pulled_position_ = m.position;
+  }
 }
 
 }  // namespace engine

@@ -407,6 +407,18 @@ glm::vec3 NavCrowd::velocity(NavAgentId id) const {
   return ag ? vec(ag->vel) : glm::vec3{};
 }
 
+bool NavCrowd::motion(NavAgentId id, Motion& out) const {
+  const Impl::Agent* a = impl_->find(id);
+  if (!a) {
+    out = {};
+    return false;
+  }
+  const dtCrowdAgent* ag = impl_->crowd_agent(*a);
+  out.position = ag ? vec(ag->npos) : a->position;
+  out.velocity = ag ? vec(ag->vel) : glm::vec3{};
+  return true;
+}
+
 float NavCrowd::remaining_distance(NavAgentId id) const {
   const Impl::Agent* a = impl_->find(id);
   if (!a) return 0.0f;

@@ -80,6 +80,12 @@ class NavCrowd {
 
   glm::vec3 position(NavAgentId id) const;
   glm::vec3 velocity(NavAgentId id) const;
+  // Both with one look-up, for whoever reads every agent every frame. False (and zeros) for a stale id.
+  struct Motion {
+    glm::vec3 position{0.0f};
+    glm::vec3 velocity{0.0f};
+  };
+  bool motion(NavAgentId id, Motion& out) const;
   // [m] along the path to the destination, 0 without one. While the path is pending the part not yet planned
   // counts as a straight line, so the value is finite and does not drop to 0 before the agent has arrived.
   float remaining_distance(NavAgentId id) const;

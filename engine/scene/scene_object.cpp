@@ -160,13 +160,34 @@ glm::quat SceneObject::rotation() const {
   return world_rotation_;
 }
 
+// Most parents of moving objects are containers at the origin (a crowd, the traffic), whose inverse is
+// themselves: inverting a matrix costs more than the rest of a move. The shortcut gives the same numbers.
+glm::vec3 SceneObject::local_position_for(glm::vec3 p) const {
+  if (!parent_) return p;
+  const glm::mat4 m = parent_->world_matrix();
+  if (m == glm::mat4(1.0f)) return p;
+  return glm::vec3(glm::inverse(m) * glm::vec4(p, 1.0f));
+}
+
+glm::quat SceneObject::local_rotation_for(glm::quat r) const {
+  if (!parent_) return glm::normalize(r);
+  const glm::quat q = parent_->rotation();
+  return glm::normalize(q == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) ? r : glm::inverse(q) * r);
+}
+
 void SceneObject::set_position(glm::vec3 p) {
-  local_position_ = parent_ ? glm::vec3(glm::inverse(parent_->world_matrix()) * glm::vec4(p, 1.0f)) : p;
+  local_position_ = local_position_for(p);
   touch_transform();
 }
 
 void SceneObject::set_rotation(glm::quat r) {
-  local_rotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+  local_rotation_ = local_rotation_for(r);
+  touch_transform();
+}
+
+void SceneObject::set_pose(glm::vec3 p, glm::quat r) {
+  local_position_ = local_position_for(p);
+  local_rotation_ = local_rotation_for(r);
   touch_transform();
 }
 

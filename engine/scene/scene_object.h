@@ -79,6 +79,8 @@ class SceneObject : public Lifetime {
   glm::quat rotation() const;
   void set_position(glm::vec3 world_position);
   void set_rotation(glm::quat world_rotation);
+  // set_position and set_rotation in one, with the same result and one change of the transform.
+  void set_pose(glm::vec3 world_position, glm::quat world_rotation);
   glm::vec3 euler_angles() const;
   void set_euler_angles(glm::vec3 degrees);
   glm::mat4 world_matrix() const;
@@ -142,6 +144,8 @@ class SceneObject : public Lifetime {
  private:
   friend class World;
   static bool component_alive(const Component& c);
+  glm::vec3 local_position_for(glm::vec3 world_position) const;
+  glm::quat local_rotation_for(glm::quat world_rotation) const;
   void touch_transform() {
     transform_stamp_ = ++*transform_clock_;
     forget_world_pose();

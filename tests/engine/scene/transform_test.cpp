@@ -76,4 +76,47 @@ TEST(Transform, ChangeStampsCountPerWorld) {
   EXPECT_FALSE(still.transform_changed_since(seen));
 }
 
+// A pose set in one call lands where setting the position and then the rotation puts it, to the bit, and
+// where the parent's inverse puts it, under a parent at the origin (the short way) and under a moved, turned
+// and scaled one; and it is one change.
+TEST(Transform, SetPoseEqualsPositionThenRotationUnderAnyParent) {
+  struct Case {
+    const char* name;
+    glm::vec3 position, euler, scale;
+  };
+  const Case parents[] = {
+      {"none", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+      {"at the origin", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+      {"moved", {3, -1, 7.5f}, {0, 0, 0}, {1, 1, 1}},
+      {"moved, turned and scaled", {-2, 4, 1}, {10, 75, -20}, {2, 0.5f, 1.5f}},
+  };
+  const glm::vec3 p{1.25f, 0.0f, -3.5f};
+  const glm::quat r = glm::angleAxis(2.2f, glm::normalize(glm::vec3(0.1f, 1.0f, 0.0f)));
+  for (const Case& c : parents) {
+    World world;
+    SceneObject& parent = world.create_object("parent");
+    parent.set_local_position(c.position);
+    parent.set_local_euler_angles(c.euler);
+    parent.set_local_scale(c.scale);
+    const bool rooted = std::string(c.name) == "none";
+    SceneObject& a = rooted ? world.create_object("a") : parent.add_child("a");
+    SceneObject& b = rooted ? world.create_object("b") : parent.add_child("b");
+    a.set_position(p);
+    a.set_rotation(r);
+    const std::uint64_t before = world.transform_clock();
+    b.set_pose(p, r);
+    EXPECT_EQ(world.transform_clock(), before + 1) << c.name;
+    EXPECT_EQ(b.local_position(), a.local_position()) << c.name;
+    EXPECT_EQ(b.local_rotation(), a.local_rotation()) << c.name;
+    EXPECT_EQ(b.position(), a.position()) << c.name;
+    EXPECT_EQ(b.rotation(), a.rotation()) << c.name;
+    EXPECT_NEAR(glm::distance(b.position(), p), 0.0f, 1e-4f) << c.name;
+    if (rooted) continue;
+    // The general way, by the parent's inverse, which the short way must match.
+    EXPECT_EQ(b.local_position(), glm::vec3(glm::inverse(parent.world_matrix()) * glm::vec4(p, 1.0f)))
+        << c.name;
+    EXPECT_EQ(b.local_rotation(), glm::normalize(glm::inverse(parent.rotation()) * r)) << c.name;
+  }
+}
+
 }  // namespace
