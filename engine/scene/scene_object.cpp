@@ -144,9 +144,17 @@ glm::mat4 SceneObject::world_matrix() const {
 
 // A root keeps its pose too (it is its local one): children only keep what they worked out from a parent that
 // keeps something, which is what lets forget_world_pose() stop early.
+// A child at its parent's origin (colliders and models under a walker) stands where the parent does: the
+// parent's position is the last column of its matrix, worked out the same way, and it spares working out the
+// parent's whole matrix. Likewise a child not turned against its parent has the parent's rotation.
 glm::vec3 SceneObject::position() const {
   if (!(kept_ & kKeptPosition)) {
-    world_position_ = parent_ ? glm::vec3(parent_->world_matrix() * glm::vec4(local_position_, 1.0f)) : local_position_;
+    if (!parent_)
+      world_position_ = local_position_;
+    else if (local_position_ == glm::vec3(0.0f))
+      world_position_ = parent_->position();
+    else
+      world_position_ = glm::vec3(parent_->world_matrix() * glm::vec4(local_position_, 1.0f));
     kept_ |= kKeptPosition;
   }
   return world_position_;
@@ -154,7 +162,12 @@ glm::vec3 SceneObject::position() const {
 
 glm::quat SceneObject::rotation() const {
   if (!(kept_ & kKeptRotation)) {
-    world_rotation_ = parent_ ? glm::normalize(parent_->rotation() * local_rotation_) : local_rotation_;
+    if (!parent_)
+      world_rotation_ = local_rotation_;
+    else if (local_rotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f))
+      world_rotation_ = glm::normalize(parent_->rotation());
+    else
+      world_rotation_ = glm::normalize(parent_->rotation() * local_rotation_);
     kept_ |= kKeptRotation;
   }
   return world_rotation_;
