@@ -699,7 +699,13 @@ BodyPose PhysicsWorld::pose(BodyId id) const {
 void PhysicsWorld::set_pose(BodyId id, glm::vec3 position, glm::quat rotation) {
   Impl::BodySlot* b = impl_->find(id);
   if (!b || !finite(position) || !finite(rotation)) return;
-  btTransform t = bt_transform(position, rotation) * b->shift;
+  btTransform t = bt_transform(position, rotation);
+  // A body's shift is mostly a collider's centre, not turned: moving the origin gives what the full product
+  // gives, and the walkers' colliders come through here every frame.
+  if (b->shift.getBasis() == btMatrix3x3::getIdentity())
+    t.setOrigin(t(b->shift.getOrigin()));
+  else
+    t = t * b->shift;
   b->rb->setWorldTransform(t);
   // Kinematic bodies keep their previous interpolation pose: the step derives their velocity from the move.
   if (impl_->motion(*b) != BodyMotion::kinematic) b->rb->setInterpolationWorldTransform(t);
