@@ -12,6 +12,7 @@
 #include "app/interface_actions.h"
 #include "app/process_memory.h"
 #include "app/register_components.h"
+#include "engine/anim/animator.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/sound_library.h"
@@ -45,6 +46,7 @@ struct Services {
   std::unique_ptr<pkg::AdNetwork> ads;
   game::WorldCounters world_counters;
   game::PlayerSettings player_settings;  // read at start; the settings dialog changes and saves it
+  engine::AnimatorOptions animator_options;
   int trace_fd = -1;  // --trace-writes; lent to the store
   Services(std::function<void(std::string)> store_log, std::function<void(std::string)> log)
       : store(std::move(store_log)), device(std::move(log)) {}
@@ -125,8 +127,10 @@ bool GameRuntime::start(std::string& error) {
   if (auto platform = engine::parse_platform(options_.platform)) device.set_platform(*platform);
   if (!options_.headless) device.launch_links_with("xdg-open");
   auto audio_log = [world](const std::string& line) { world->log(line); };
+  services_->animator_options.pose_joints = !options_.headless || options_.pose_joints_headless;
   engine::WorldBuilder(settings)
       .service(&services_->store)
+      .service(&services_->animator_options)
       .service(&device)
       .service(&services_->world_counters)
       .physics()

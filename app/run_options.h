@@ -11,6 +11,8 @@ struct RunOptions {
   std::string flow = "main";  // a scene list in <assets>/flows: "main", "template", test fixtures
   std::string start_scene;    // a scene of the flow's list to start in, by name (debug screens)
   bool headless = false;
+  // Headless runs pose no figure's joints (nothing draws them); a benchmark of the window's frame wants them.
+  bool pose_joints_headless = false;
   std::string data_dir;       // settings store, analytics and ad logs
   std::string asset_dir;      // scene files, levels, config
   std::optional<long> frames;

@@ -85,6 +85,8 @@ std::unique_ptr<MallRun> MallRun::start(int level, PopulationScale scale, std::s
 
   app::RunOptions o;
   o.headless = true;
+  // The window's frame poses the figures: so does the measured one.
+  o.pose_joints_headless = true;
   o.autoplay = true;
   o.data_dir = run->data_dir_.string();
   o.level = level;

@@ -45,6 +45,7 @@ void Animator::on_create() {
     return;
   }
   bind_joints();
+  if (const auto* options = world().service<AnimatorOptions>()) pose_joints_ = options->pose_joints;
   machine_ = std::make_unique<AnimatorStateMachine>(graph_data_, skeleton_);
   pose_ = skeleton_.rest_pose();
 }
@@ -169,11 +170,13 @@ void Animator::evaluate(double dt) {
   if (!machine_) return;
   fired_.clear();
   machine_->update(dt * std::max(0.0f, speed), fired_);
-  if (steps_to_pose_ > 0) {
-    --steps_to_pose_;
-  } else {
-    steps_to_pose_ = pose_interval_ - 1;
-    write_pose();
+  if (pose_joints_) {
+    if (steps_to_pose_ > 0) {
+      --steps_to_pose_;
+    } else {
+      steps_to_pose_ = pose_interval_ - 1;
+      write_pose();
+    }
   }
   const std::vector<std::string> fired = std::move(fired_);
   for (const std::string& op : fired) fire_event(op);

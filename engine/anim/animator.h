@@ -26,6 +26,14 @@ namespace engine {
 
 enum class IkHand { Left, Right };
 
+// How the animators of a World work, set as its service (World::set_service) before its scenes load. A run
+// that shows no figure (headless) leaves the joints alone: state machines, transitions and events still run
+// every step with their exact timing, but no clip is sampled, no IK pass runs and no joint is written, since
+// nothing but drawing reads a joint.
+struct AnimatorOptions {
+  bool pose_joints = true;
+};
+
 class Animator : public Component {
   MALLCART_COMPONENT(Animator)
 
@@ -108,6 +116,7 @@ class Animator : public Component {
   std::set<std::string> warned_;
   std::vector<std::string> fired_;
   int pose_interval_ = 1;
+  bool pose_joints_ = true;  // from the World's AnimatorOptions
   int steps_to_pose_ = 0;  // steps left before the next pose write
 };
 

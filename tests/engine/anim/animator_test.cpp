@@ -182,6 +182,31 @@ TEST_F(AnimatorTest, PoseIntervalThinsJointWritesButNotTheStateMachine) {
               1e-6f);
 }
 
+// A World that shows no figure: the state machine keeps its timing and its transitions, no joint moves.
+TEST_F(AnimatorTest, WithoutJointPosingTheMachineRunsAndTheJointsStayPut) {
+  AnimatorOptions options;
+  options.pose_joints = false;
+  world.set_service(&options);
+  load_figure();
+  SceneObject* hips = animator->joint("Hips");
+  ASSERT_NE(hips, nullptr);
+  const glm::vec3 at = hips->local_position();
+  const glm::quat turned = hips->local_rotation();
+  animator->fire("AnyStateToDeath");
+  world.tick(0.02);
+  EXPECT_EQ(animator->current_state(), "Death");
+  const double time = animator->state_machine()->normalized_time();
+  run(0.5);
+  EXPECT_GT(animator->state_machine()->normalized_time(), time);
+  animator->fire("DeathToWalk");
+  world.tick(0.02);
+  EXPECT_EQ(animator->current_state(), "GetUp");
+  run(1.7);
+  EXPECT_EQ(animator->current_state(), "Walk") << "as long to get up as when posed";
+  EXPECT_EQ(hips->local_position(), at);
+  EXPECT_EQ(hips->local_rotation(), turned);
+}
+
 TEST_F(AnimatorTest, IkPassPutsTheHandOnAWorldGoalAndWeightZeroKeepsTheAnimation) {
   load_figure(R"(, {"type": "HandFollower"})");
   auto* follower = figure->find_component<HandFollower>();
