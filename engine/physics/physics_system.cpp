@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/behaviour/component.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/scene/component.h"
 #include "engine/scene/world.h"
 
 namespace engine {

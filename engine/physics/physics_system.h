@@ -17,9 +17,9 @@
 #include <optional>
 #include <vector>
 
+#include "engine/base/ref.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene/ref.h"
 #include "engine/scene/world_system.h"
 
 namespace engine {

@@ -11,8 +11,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
 
-#include "engine/behaviour/component.h"
 #include "engine/physics/body_def.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "engine/scene/world.h"
 
 namespace engine {

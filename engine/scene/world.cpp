@@ -5,8 +5,8 @@
 #include <optional>
 #include <set>
 
-#include "engine/behaviour/component.h"
 #include "engine/behaviour/registry.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

@@ -29,7 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/error.h"
+#include "engine/base/error.h"
 #include "engine/scene/input.h"
 #include "engine/scene/scene_list.h"
 #include "engine/scene/scene_object.h"

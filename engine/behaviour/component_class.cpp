@@ -1,4 +1,4 @@
-#include "engine/scene/component_class.h"
+#include "engine/behaviour/component_class.h"
 
 #include <mutex>
 #include <typeindex>
