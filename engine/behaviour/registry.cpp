@@ -102,6 +102,11 @@ const OperationInfo* TypeInfo::find_operation(std::string_view op) const {
   return nullptr;
 }
 
+void ComponentRegistry::freeze() {
+  frozen_ = true;
+  if (this == &global()) detail::close_component_class_slots();
+}
+
 void ComponentRegistry::refuse_after_freeze(const std::string& name) {
   std::fprintf(stderr, "component class \"%s\" registered after the registry was frozen\n", name.c_str());
   std::abort();

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -267,6 +268,7 @@ class ComponentRegistry {
   template <class T>
   TypeBuilder<T> add(std::string name) {
     if (frozen_) refuse_after_freeze(name);
+    detail::component_class_slot(typeid(T));  // the class's slot follows the order of registration
     TypeInfo& info = types_[name];
     info = TypeInfo{};
     info.name = name;
@@ -287,9 +289,9 @@ class ComponentRegistry {
 
   // From here on the classes and their fields stay as they are for the rest of the process, so every World
   // of a run, its loading thread and its tools read the same registry. Registering a class after it is a
-  // programmer's error: the process stops, naming the class. (Tests that register classes as they go leave
-  // the registry open.)
-  void freeze() { frozen_ = true; }
+  // programmer's error: the process stops, naming the class. Freezing the global registry also closes the
+  // class-slot table (component_class.h). (Tests that register classes as they go leave the registry open.)
+  void freeze();
   bool frozen() const { return frozen_; }
 
  private:
