@@ -14,7 +14,7 @@
 
 #include "app/autopilot/autopilot_config.h"
 #include "app/run_options.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
 
 namespace engine {
 class SceneObject;

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/scene/error.h"
+#include "engine/base/error.h"
 
 namespace engine {
 class World;

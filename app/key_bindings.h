@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/error.h"
+#include "engine/base/error.h"
+#include "engine/base/ref.h"
 #include "engine/scene/input.h"
-#include "engine/scene/ref.h"
 
 namespace engine {
 class SceneObject;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/autopilot/autopilot_config.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
 
 namespace engine {
 class SceneObject;

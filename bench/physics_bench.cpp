@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour/component.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/scene/component.h"
 #include "engine/scene/world.h"
 #include "engine/setup/world_builder.h"
 

@@ -4,26 +4,24 @@
     scripts/check_layers.py [ROOT]
 
 Layers, each seeing only those before it: engine, packages, game, app. Inside the engine, the core
-(scene/, behaviour/, time/) sees only itself, every other engine module sees the core and itself, and
+(base/, time/, behaviour/, scene/) sees only itself, every other engine module sees the core and itself, and
 setup/ (which puts the systems into a World) sees every engine module. A
 package sees the engine, itself and the packages named in PACKAGE_USES. Every target exports the
 repository root as its include path, so the compiler cannot catch a wrong include: this does.
 
 Folders (engine/nav, game/menus, app/autopilot, ...) must also include each other one way only: a cycle of
 folders, such as a gameplay file including a menus header while a menus file includes a gameplay one, is
-named with one include of each step of the cycle. KNOWN_CYCLES lists the folder groups whose cycle is known
-and not broken yet; a cycle that leaves such a group still fails.
+named with one include of each step of the cycle. The core's folders too: they include each other in the
+order base, time, behaviour, scene.
 """
 import re
 import sys
 from pathlib import Path
 
-ENGINE_CORE = {"scene", "behaviour", "time"}
+ENGINE_CORE = {"base", "time", "behaviour", "scene"}
 ENGINE_SETUP = "setup"
 PACKAGE_USES = {"adnet": {"analytics"}}
 LAYERS = ["engine", "packages", "game", "app"]
-# Objects, their behaviours and the clock that drives them still call each other: one target (engine_core).
-KNOWN_CYCLES = [{"engine/scene", "engine/behaviour", "engine/time"}]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -113,8 +111,6 @@ def main(root):
                 if step[0] != step[1]:
                     edges.setdefault(step, f"{path.relative_to(root)}:{number}")
     for folders, steps in folder_cycles(edges):
-        if any(set(folders) <= known for known in KNOWN_CYCLES):
-            continue
         problems.append(f"folders include each other round a cycle: {', '.join(folders)}")
         problems.extend(f"  {s}" for s in steps)
     for p in problems:

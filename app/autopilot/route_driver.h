@@ -10,7 +10,7 @@
 #include "app/autopilot/autopilot_config.h"
 #include "app/autopilot/local_planner.h"
 #include "app/autopilot/pursuit.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
 
 namespace engine {
 class SceneObject;

@@ -6,7 +6,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
 #include "engine/ui/canvas.h"
 
 struct ImDrawList;

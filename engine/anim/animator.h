@@ -20,7 +20,7 @@
 #include "engine/anim/animator_state_machine.h"
 #include "engine/anim/ik_solver.h"
 #include "engine/anim/skeleton.h"
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/euler.h"
+#include "engine/base/euler.h"
 
 namespace engine {
 

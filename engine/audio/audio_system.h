@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
 #include "engine/scene/world_system.h"
 
 namespace engine {

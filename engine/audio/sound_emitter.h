@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

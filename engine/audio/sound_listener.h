@@ -1,7 +1,7 @@
 #pragma once
 // Marks where the player hears from (usually the camera). Also the home of the listener-level volume and
 // mute that sound controls set; those live in the World's AudioSystem, so they need no listener object.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

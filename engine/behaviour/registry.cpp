@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/scene/euler.h"
-#include "engine/scene/world.h"
+#include "engine/base/euler.h"
 
 namespace engine {
 
@@ -90,20 +89,6 @@ std::string FieldCodec<glm::quat>::read(const nlohmann::json& j, glm::quat& out,
   return {};
 }
 
-std::string FieldCodec<Ref<SceneObject>>::read(const nlohmann::json& j, Ref<SceneObject>& out,
-                                               FieldContext& ctx, const std::string& pointer) {
-  if (j.is_null()) {
-    out.reset();
-    return {};
-  }
-  if (!j.is_string()) return std::string("expected an object path or null, got ") + j.type_name();
-  ctx.defer(pointer, j.get<std::string>(), [&out](SceneObject* object) -> std::string {
-    out = Ref<SceneObject>(object);
-    return {};
-  });
-  return {};
-}
-
 const FieldInfo* TypeInfo::find_field(std::string_view field) const {
   for (auto& f : fields)
     if (f.name == field) return &f;
@@ -115,6 +100,11 @@ const OperationInfo* TypeInfo::find_operation(std::string_view op) const {
   for (auto it = operations.rbegin(); it != operations.rend(); ++it)
     if (it->name == op) return &*it;
   return nullptr;
+}
+
+void ComponentRegistry::freeze() {
+  frozen_ = true;
+  if (this == &global()) detail::close_component_class_slots();
 }
 
 void ComponentRegistry::refuse_after_freeze(const std::string& name) {
@@ -136,23 +126,6 @@ std::vector<std::string> ComponentRegistry::names() const {
   std::vector<std::string> out;
   for (auto& [name, _] : types_) out.push_back(name);
   return out;
-}
-
-std::unique_ptr<Component> ComponentRegistry::create(std::string_view name) const {
-  const TypeInfo* info = find(name);
-  return info ? info->create() : nullptr;
-}
-
-bool invoke_operation(Component& component, std::string_view operation, const OpArg& arg) {
-  const TypeInfo* info = component.type_info();
-  const OperationInfo* op = info ? info->find_operation(operation) : nullptr;
-  if (!op) {
-    component.world().log("no operation \"" + std::string(operation) + "\" on " +
-                          std::string(component.type_name()) + " of " + component.object().path());
-    return false;
-  }
-  op->call(component, arg);
-  return true;
 }
 
 }  // namespace engine

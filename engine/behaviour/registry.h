@@ -13,20 +13,20 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "engine/behaviour/component.h"
-#include "engine/scene/error.h"
-#include "engine/scene/ref.h"
+#include "engine/base/error.h"
+#include "engine/base/ref.h"
+#include "engine/behaviour/component_class.h"
+#include "engine/behaviour/op_arg.h"
 
 namespace engine {
 
+class Component;
 class SceneObject;
-
-// The argument of an operation call: none, or one bool/int/float/string (as an interface button passes).
-using OpArg = std::variant<std::monostate, bool, int, float, std::string>;
 
 // Collects errors and deferred references while one scene file is loaded.
 class FieldContext {
@@ -105,26 +105,27 @@ struct FieldCodec<glm::quat> {
   static std::string read(const nlohmann::json& j, glm::quat& out, FieldContext&, const std::string&);
 };
 
-// A reference to an object: its path from the scene root ("Canvas/Dialogs/PauseDg"), or null.
-template <>
-struct FieldCodec<Ref<SceneObject>> {
-  static std::string read(const nlohmann::json& j, Ref<SceneObject>& out, FieldContext& ctx,
-                          const std::string& pointer);
-};
-
-// A reference to a component: the path of the object that carries it, or null.
+// A reference to an object, by its path from the scene root ("Canvas/Dialogs/PauseDg"), or to a component, by
+// the path of the object that carries it; or null. The reference is bound once every object of the file
+// exists. The binding takes the object as `auto*` so that it is compiled where the field is registered, where
+// objects and components are known: the registry itself knows neither.
 template <class T>
-struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+struct FieldCodec<Ref<T>> {
   static std::string read(const nlohmann::json& j, Ref<T>& out, FieldContext& ctx, const std::string& pointer) {
     if (j.is_null()) {
       out.reset();
       return {};
     }
     if (!j.is_string()) return std::string("expected an object path or null, got ") + j.type_name();
-    ctx.defer(pointer, j.get<std::string>(), [&out](SceneObject* object) -> std::string {
-      T* component = object->find_component<T>();
-      if (!component) return "object has no " + std::string(T::kTypeName) + " component";
-      out = Ref<T>(component);
+    ctx.defer(pointer, j.get<std::string>(), [&out](auto* object) -> std::string {
+      if constexpr (std::is_same_v<T, SceneObject>) {
+        out = Ref<T>(object);
+      } else {
+        static_assert(std::is_base_of_v<Component, T>, "a reference field holds an object or a component");
+        T* component = object->template find_component<T>();
+        if (!component) return "object has no " + std::string(T::kTypeName) + " component";
+        out = Ref<T>(component);
+      }
       return {};
     });
     return {};
@@ -267,6 +268,7 @@ class ComponentRegistry {
   template <class T>
   TypeBuilder<T> add(std::string name) {
     if (frozen_) refuse_after_freeze(name);
+    detail::component_class_slot(typeid(T));  // the class's slot follows the order of registration
     TypeInfo& info = types_[name];
     info = TypeInfo{};
     info.name = name;
@@ -278,20 +280,18 @@ class ComponentRegistry {
     // Every class can be switched on and off by name (a button, a delayed call), as an object can be shown
     // and hidden through the "object" pseudo component. A call without a boolean argument changes nothing.
     info.operations.push_back({"set_enabled", [](Component& c, const OpArg& arg) {
-                                 if (const bool* on = std::get_if<bool>(&arg)) c.set_enabled(*on);
+                                 if (const bool* on = std::get_if<bool>(&arg)) static_cast<T&>(c).set_enabled(*on);
                                }});
     return TypeBuilder<T>(info);
   }
   const TypeInfo* find(std::string_view name) const;
   std::vector<std::string> names() const;
-  // Creates a component of a registered class; nullptr for unknown names.
-  std::unique_ptr<Component> create(std::string_view name) const;
 
   // From here on the classes and their fields stay as they are for the rest of the process, so every World
   // of a run, its loading thread and its tools read the same registry. Registering a class after it is a
-  // programmer's error: the process stops, naming the class. (Tests that register classes as they go leave
-  // the registry open.)
-  void freeze() { frozen_ = true; }
+  // programmer's error: the process stops, naming the class. Freezing the global registry also closes the
+  // class-slot table (component_class.h). (Tests that register classes as they go leave the registry open.)
+  void freeze();
   bool frozen() const { return frozen_; }
 
  private:
@@ -299,9 +299,5 @@ class ComponentRegistry {
   std::map<std::string, TypeInfo, std::less<>> types_;
   bool frozen_ = false;
 };
-
-// Calls an operation on a component by name with an optional argument. Logs and returns false when the
-// component's class has no such operation.
-bool invoke_operation(Component& component, std::string_view operation, const OpArg& arg = {});
 
 }  // namespace engine

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <map>
 
+#include "engine/base/one_line.h"
 #include "engine/device/desktop_link_opener.h"
-#include "engine/scene/one_line.h"
 
 namespace engine {
 namespace {

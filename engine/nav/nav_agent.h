@@ -8,8 +8,8 @@
 #include <limits>
 #include <optional>
 
-#include "engine/behaviour/component.h"
 #include "engine/nav/nav_crowd.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 // How the scene's navmesh is built: the voxel size and the walker it is made for. One per scene; the
 // geometry comes from the scene's NavMeshBox components. Without a surface the defaults apply.
-#include "engine/behaviour/component.h"
 #include "engine/nav/nav_mesh_builder.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

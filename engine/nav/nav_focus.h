@@ -2,7 +2,7 @@
 // NavFocus marks where the player is, for the crowd: walkers far from it walk with lighter work (no sampled
 // avoidance, no visibility shortcuts) while those near it get the full work. Put one on the player's vehicle;
 // with several enabled, the last to update wins. Without one every walker gets the full work.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

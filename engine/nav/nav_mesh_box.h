@@ -6,7 +6,7 @@
 // enabled or disabled); moving a box later does not change the mesh.
 #include <glm/vec3.hpp>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/base/ref.h"
 #include "engine/physics/body_def.h"
-#include "engine/scene/ref.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/behaviour/component.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/scene/component.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -112,7 +112,7 @@ PhysicsSystem::PhysicsSystem(World& world, glm::vec3 gravity) : world_(world), s
 
 PhysicsSystem::~PhysicsSystem() {
   // Components outliving the system (a World removes its objects first, so only in odd set-ups) must not call it.
-  for (RigidBody* b : bodies_) b->system_ = nullptr;
+  for (const SyncedBody& b : bodies_) b.body->system_ = nullptr;
   for (CollisionShape* c : own_bodies_) c->system_ = nullptr;
 }
 
@@ -151,7 +151,7 @@ void PhysicsSystem::rigidbody_disabled(RigidBody& body) {
   std::erase_if(pending_bodies_, [&](const Ref<RigidBody>& r) { return !r || r.get() == &body; });
   if (!body.body_) return;
   BodyId id = std::exchange(body.body_, {});
-  std::erase(bodies_, &body);
+  std::erase_if(bodies_, [&](const SyncedBody& b) { return b.body == &body; });
   std::vector<CollisionShape*> members = std::exchange(body.members_, {});
   sim_.remove(id);
   for (CollisionShape* c : members) c->shape_ = {};
@@ -216,12 +216,10 @@ void PhysicsSystem::create_body(RigidBody& body) {
   }
   body.body_ = id;
   body.def_changed_ = false;
-  body.synced_position_ = def.position;
-  body.synced_rotation_ = def.rotation;
   sim_.set_angular_velocity(id, body.pending_angular_velocity_);
   sim_.add_force(id, body.pending_force_);
   body.pending_velocity_ = body.pending_angular_velocity_ = body.pending_force_ = glm::vec3(0.0f);
-  bodies_.push_back(&body);
+  bodies_.push_back({&body, world_.transform_clock()});
 
   // Colliders below that were static (or in an outer body) until now move into this one.
   std::vector<CollisionShape*> moving;
@@ -320,18 +318,13 @@ void PhysicsSystem::sync_in(bool for_query) {
   auto unchanged = [](const SceneObject& o, std::uint64_t& synced_at) {
     return synced_at != 0 && !o.transform_changed_since(synced_at);
   };
-  for (RigidBody* body : bodies_) {
+  for (SyncedBody& synced : bodies_) {
+    RigidBody* body = synced.body;
     if (!for_query) apply_settings(*body);
     SceneObject& o = body->object();
-    if (!unchanged(o, body->synced_at_)) {
-      glm::vec3 p = o.position();
-      glm::quat r = o.rotation();
-      if (p != body->synced_position_ || r != body->synced_rotation_) {
-        sim_.set_pose(body->body_, p, r);
-        body->synced_position_ = p;
-        body->synced_rotation_ = r;
-      }
-      body->synced_at_ = now;
+    if (o.transform_changed_since(synced.synced_at)) {
+      sim_.set_pose(body->body_, o.position(), o.rotation());
+      synced.synced_at = now;
     }
     for (CollisionShape* c : body->members_) {
       if (&c->object() == &o || unchanged(c->object(), c->synced_at_)) continue;
@@ -361,23 +354,24 @@ void PhysicsSystem::sync_in(bool for_query) {
 }
 
 void PhysicsSystem::sync_out() {
-  for (RigidBody* body : bodies_) {
+  for (SyncedBody& synced : bodies_) {
+    RigidBody* body = synced.body;
     if (sim_.motion(body->body_) != BodyMotion::dynamic) continue;
     BodyPose pose = sim_.pose(body->body_);
     SceneObject& o = body->object();
     o.set_position(pose.position);
     o.set_rotation(pose.rotation);
-    body->synced_position_ = o.position();
-    body->synced_rotation_ = o.rotation();
+    // The body's own write is no move from code; a body written after it that is its ancestor moves it again.
+    synced.synced_at = world_.transform_clock();
   }
 }
 
 void PhysicsSystem::physics_step(World&, double dt) {
   flush_pending();
   sync_in(false);
-  for (RigidBody* body : bodies_) {
-    body->velocity_before_step_ = sim_.velocity(body->body_);
-    body->stepped_ = true;
+  for (const SyncedBody& synced : bodies_) {
+    synced.body->velocity_before_step_ = sim_.velocity(synced.body->body_);
+    synced.body->stepped_ = true;
   }
   sim_.step(dt);
   sync_out();

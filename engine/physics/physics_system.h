@@ -17,9 +17,9 @@
 #include <optional>
 #include <vector>
 
+#include "engine/base/ref.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene/ref.h"
 #include "engine/scene/world_system.h"
 
 namespace engine {
@@ -73,7 +73,13 @@ class PhysicsSystem : public WorldSystem, public Physics {
   PhysicsWorld sim_;
   std::vector<Ref<RigidBody>> pending_bodies_;
   std::vector<Ref<CollisionShape>> pending_colliders_;
-  std::vector<RigidBody*> bodies_;         // RigidBody components with a body, in creation order
+  // A RigidBody with a body, and the transform clock when its pose was last given to the simulation or taken
+  // from it: a move made from code after that stamps the object's transform chain later.
+  struct SyncedBody {
+    RigidBody* body;
+    std::uint64_t synced_at;
+  };
+  std::vector<SyncedBody> bodies_;           // in creation order
   std::vector<CollisionShape*> own_bodies_;  // colliders that are a body of their own
   bool unloading_ = false;
   std::uint64_t synced_clock_ = 0;  // transform clock at the last sync_in

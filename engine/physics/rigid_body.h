@@ -11,8 +11,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
 
-#include "engine/behaviour/component.h"
 #include "engine/physics/body_def.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 
@@ -68,9 +68,6 @@ class RigidBody : public Component {
   PhysicsSystem* system_ = nullptr;
   BodyId body_;
   std::vector<CollisionShape*> members_;  // solid colliders in the body's shape
-  glm::vec3 synced_position_{0.0f};
-  glm::quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  std::uint64_t synced_at_ = 0;  // transform clock when the pose was last compared; 0: never
   // Held until the body exists (the component was enabled after the last step).
   glm::vec3 pending_velocity_{0.0f}, pending_angular_velocity_{0.0f}, pending_force_{0.0f};
   glm::vec3 velocity_before_step_{0.0f};

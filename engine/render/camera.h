@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/behaviour/component.h"
 #include "engine/render/camera_view.h"
+#include "engine/scene/component.h"
 
 #include <glm/glm.hpp>
 

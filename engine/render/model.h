@@ -2,11 +2,11 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/behaviour/component.h"
 #include "engine/render/bounds.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/shape_def.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

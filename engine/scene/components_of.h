@@ -3,12 +3,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "engine/scene/world.h"
 
 namespace engine {
 
-// Alive components only, grouped by concrete class (each group in creation order).
+// Alive components only, grouped by concrete class in the order the classes were registered (each group in
+// creation order), then those of classes without a slot (component_class.h) in creation order.
 template <class T>
 std::vector<T*> components_of(const World& world) {
   std::vector<T*> out;
@@ -24,6 +25,9 @@ std::vector<T*> components_of(const World& world) {
         out.push_back(component_cast<T>(*c));
     }
   }
+  for (Component* c : world.components_without_class_slot())
+    if (c->alive())
+      if (T* t = component_cast<T>(*c)) out.push_back(t);
   return out;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/one_line.h"
+#include "engine/base/one_line.h"
 
 namespace engine {
 

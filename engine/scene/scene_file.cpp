@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/behaviour/registry.h"
+#include "engine/scene/component.h"
 #include "engine/scene/json_file.h"
 #include "engine/scene/renamed_names.h"
 #include "engine/scene/scene_object.h"

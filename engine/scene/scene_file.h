@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/error.h"
+#include "engine/base/error.h"
 
 namespace engine {
 

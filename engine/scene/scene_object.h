@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/component_class.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
+#include "engine/behaviour/component_class.h"
 
 namespace engine {
 

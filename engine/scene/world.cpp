@@ -5,8 +5,8 @@
 #include <optional>
 #include <set>
 
-#include "engine/behaviour/component.h"
 #include "engine/behaviour/registry.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 
@@ -283,6 +283,8 @@ void World::component_attached(Component& component) {
   if (const std::uint32_t slot = component.class_slot(); slot != detail::kNoClassSlot) {
     if (slot >= by_class_.size()) by_class_.resize(slot + 1);
     by_class_[slot].push_back(&component);
+  } else {
+    without_class_slot_.push_back(&component);
   }
   hook_lists_dirty_ = true;
   SceneObject& object = component.object();
@@ -372,6 +374,7 @@ void World::component_enabled_changed(Component& c) {
 
 void World::drop_from_class_lists() {
   for (auto& list : by_class_) std::erase_if(list, [](Component* c) { return c->pending_destroy_; });
+  std::erase_if(without_class_slot_, [](Component* c) { return c->pending_destroy_; });
 }
 
 void World::note_enable_called(Component& component) {

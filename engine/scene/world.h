@@ -29,7 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/error.h"
+#include "engine/base/error.h"
 #include "engine/scene/input.h"
 #include "engine/scene/scene_list.h"
 #include "engine/scene/scene_object.h"
@@ -146,6 +146,9 @@ class World {
   // Components by concrete class (index: Component::class_slot()), in creation order, including ones destroyed
   // this frame; components_of<T> (components_of.h) gathers a class and its subclasses from it.
   const std::vector<std::vector<Component*>>& components_by_class() const { return by_class_; }
+  // Components whose class has no slot (never registered and first attached after the table was closed), in
+  // creation order, likewise.
+  const std::vector<Component*>& components_without_class_slot() const { return without_class_slot_; }
   // Objects alive in this World, wherever they hang: scene, persistent set, detached or awaiting removal.
   std::size_t object_count() const { return live_objects_; }
   // Components the World keeps track of, including ones destroyed this frame and not yet removed.
@@ -242,6 +245,7 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> persistent_;
   std::vector<Component*> components_;
   std::vector<std::vector<Component*>> by_class_;
+  std::vector<Component*> without_class_slot_;
   // Per frame hook: the components whose class does something in it, in creation order. Rebuilt before a pass
   // when components came or went or a class was found to leave a hook empty.
   std::vector<Component*> hook_lists_[detail::kFrameHookCount];

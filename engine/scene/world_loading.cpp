@@ -3,9 +3,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/behaviour/component.h"
-#include "engine/scene/world.h"
+#include "engine/scene/component.h"
 #include "engine/scene/pending_scene_read.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 

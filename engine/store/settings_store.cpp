@@ -14,7 +14,7 @@
 #include <map>
 #include <system_error>
 
-#include "engine/scene/one_line.h"
+#include "engine/base/one_line.h"
 
 namespace engine {
 namespace {

@@ -2,21 +2,19 @@
 
 #include <algorithm>
 
-#include "engine/behaviour/component.h"
-
 namespace engine {
 
-void DelayedCalls::add(Component& target, std::string_view operation, std::int64_t due_ticks, double interval) {
+void DelayedCalls::add(TimedOwner& target, std::string_view operation, std::int64_t due_ticks, double interval) {
   const std::int64_t every = interval < 0 ? -1 : std::max<std::int64_t>(Clock::to_ticks(interval), 1);
-  calls_.push_back({Ref<Component>(&target), std::string(operation), due_ticks, every, false});
+  calls_.push_back({Ref<TimedOwner>(&target), std::string(operation), due_ticks, every, false});
 }
 
-void DelayedCalls::cancel(const Component& target, std::string_view operation) {
+void DelayedCalls::cancel(const TimedOwner& target, std::string_view operation) {
   for (auto& c : calls_)
     if (c.target.get() == &target && (operation.empty() || c.operation == operation)) c.cancelled = true;
 }
 
-bool DelayedCalls::pending(const Component& target, std::string_view operation) const {
+bool DelayedCalls::pending(const TimedOwner& target, std::string_view operation) const {
   return std::any_of(calls_.begin(), calls_.end(), [&](const Call& c) {
     return !c.cancelled && c.target.get() == &target && (operation.empty() || c.operation == operation);
   });
@@ -31,7 +29,7 @@ void DelayedCalls::run_due(const Clock& clock) {
   std::size_t count = calls_.size();  // calls added by a call run from the next frame on
   for (std::size_t i = 0; i < count; ++i) {
     if (calls_[i].cancelled || clock.ticks < calls_[i].due) continue;
-    Component* target = calls_[i].target.get();
+    TimedOwner* target = calls_[i].target.get();
     if (!target) {
       calls_[i].cancelled = true;
       continue;

@@ -5,20 +5,19 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
 #include "engine/time/clock.h"
+#include "engine/time/timed_owner.h"
 
 namespace engine {
-
-class Component;
 
 class DelayedCalls {
  public:
   // due: game time in clock ticks. interval < 0: call once; a repeating call is due again `interval` after it
   // was due, not after the frame it ran in, so it keeps its rate.
-  void add(Component& target, std::string_view operation, std::int64_t due_ticks, double interval);
-  void cancel(const Component& target, std::string_view operation);  // empty name: all of target's calls
-  bool pending(const Component& target, std::string_view operation) const;
+  void add(TimedOwner& target, std::string_view operation, std::int64_t due_ticks, double interval);
+  void cancel(const TimedOwner& target, std::string_view operation);  // empty name: all of target's calls
+  bool pending(const TimedOwner& target, std::string_view operation) const;
   // Calls still to run: neither cancelled nor aimed at a destroyed component.
   std::size_t pending_count() const;
   // Runs the calls that are due at clock.time; each call runs at most once per frame.
@@ -27,7 +26,7 @@ class DelayedCalls {
 
  private:
   struct Call {
-    Ref<Component> target;
+    Ref<TimedOwner> target;
     std::string operation;
     std::int64_t due;       // ticks
     std::int64_t interval;  // ticks; < 0: once

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/behaviour/component.h"
-
 namespace engine {
 
 SequenceScheduler::~SequenceScheduler() { clear(); }
@@ -31,12 +29,12 @@ void SequenceScheduler::schedule(Entry& entry, const Clock& clock, const WaitReq
   entry.wake_at = from + length;
 }
 
-std::uint64_t SequenceScheduler::adopt(Component& owner, Sequence sequence, const Clock& clock) {
+std::uint64_t SequenceScheduler::adopt(TimedOwner& owner, Sequence sequence, const Clock& clock) {
   if (sequence.done()) return 0;
-  Entry entry{next_id_++, Ref<Component>(&owner), sequence.release(), {}, 0, 0, false};
+  Entry entry{next_id_++, Ref<TimedOwner>(&owner), sequence.release(), {}, 0, 0, false};
   schedule(entry, clock);
   // A sequence started by an inactive component would never be resumed.
-  if (!owner.object().active_in_tree()) entry.stopped = true;
+  if (!owner.runs_sequences()) entry.stopped = true;
   entries_.push_back(entry);
   return entry.id;
 }
@@ -48,8 +46,8 @@ void SequenceScheduler::resume_due(const Clock& clock) {
   for (std::size_t i = 0; i < count; ++i) {
     Entry& e = entries_[i];
     if (e.stopped || e.suspended_frame >= clock.frame) continue;
-    Component* owner = e.owner.get();
-    if (!owner || !owner->object().active_in_tree()) {
+    TimedOwner* owner = e.owner.get();
+    if (!owner || !owner->runs_sequences()) {
       e.stopped = true;
       continue;
     }
@@ -87,17 +85,17 @@ void SequenceScheduler::collect() {
 
 void SequenceScheduler::stop_inactive() {
   for (auto& e : entries_) {
-    Component* owner = e.owner.get();
-    if (!owner || !owner->object().active_in_tree()) e.stopped = true;
+    TimedOwner* owner = e.owner.get();
+    if (!owner || !owner->runs_sequences()) e.stopped = true;
   }
 }
 
-void SequenceScheduler::stop(const Component& owner, std::uint64_t id) {
+void SequenceScheduler::stop(const TimedOwner& owner, std::uint64_t id) {
   for (auto& e : entries_)
     if (e.id == id && e.owner.get() == &owner) e.stopped = true;
 }
 
-void SequenceScheduler::stop_all(const Component& owner) {
+void SequenceScheduler::stop_all(const TimedOwner& owner) {
   for (auto& e : entries_)
     if (e.owner.get() == &owner) e.stopped = true;
 }
@@ -109,8 +107,8 @@ std::size_t SequenceScheduler::running() const {
 
 std::size_t SequenceScheduler::running_on_persistent_objects() const {
   return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
-    const Component* owner = e.owner.get();
-    return !e.stopped && owner && owner->object().is_persistent();
+    const TimedOwner* owner = e.owner.get();
+    return !e.stopped && owner && owner->survives_scene_loads();
   }));
 }
 

@@ -1,15 +1,14 @@
 #pragma once
-// Runs the suspended timed sequences of the World's components.
+// Runs the suspended timed sequences of the World's components (their owners).
 #include <cstdint>
 #include <vector>
 
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
 #include "engine/time/clock.h"
 #include "engine/time/sequence.h"
+#include "engine/time/timed_owner.h"
 
 namespace engine {
-
-class Component;
 
 class SequenceScheduler {
  public:
@@ -19,14 +18,14 @@ class SequenceScheduler {
   ~SequenceScheduler();
 
   // Takes a sequence whose first step has already run. Returns its id (0 when it already finished).
-  std::uint64_t adopt(Component& owner, Sequence sequence, const Clock& clock);
+  std::uint64_t adopt(TimedOwner& owner, Sequence sequence, const Clock& clock);
   // Resumes every sequence whose wait is over. Sequences adopted during this call wait for the next one.
   void resume_due(const Clock& clock);
   // Ends sequences whose owner is gone or whose object is no longer active. Safe to call from inside a
   // running sequence: the coroutine frames are freed at the next resume_due, never while running.
   void stop_inactive();
-  void stop(const Component& owner, std::uint64_t id);
-  void stop_all(const Component& owner);
+  void stop(const TimedOwner& owner, std::uint64_t id);
+  void stop_all(const TimedOwner& owner);
   std::size_t running() const;
   // Of those, the ones whose behaviour sits on an object that survives scene loads.
   std::size_t running_on_persistent_objects() const;
@@ -36,7 +35,7 @@ class SequenceScheduler {
  private:
   struct Entry {
     std::uint64_t id;
-    Ref<Component> owner;
+    Ref<TimedOwner> owner;
     Sequence::Handle handle;
     WaitRequest wait;
     std::int64_t wake_at;  // in ticks of the wait's clock (game or real)

@@ -3,7 +3,7 @@
 // land on a child graphic, such as its label). Clicks run on_click in order.
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "engine/ui/ui_call.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 // another Canvas is an ordinary part of the outer one (its own mode and order are not used).
 #include <glm/vec2.hpp>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

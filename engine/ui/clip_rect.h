@@ -1,7 +1,7 @@
 #pragma once
 // Clips everything below its object to the object's rectangle, for drawing and for pointer hits (a
 // scrolling panel inside a window).
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

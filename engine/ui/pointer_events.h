@@ -10,7 +10,7 @@
 // an inactive object, and a pedal must not stay pressed behind a cut-scene.
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "engine/ui/ui_call.h"
 
 namespace engine {

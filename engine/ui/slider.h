@@ -4,7 +4,7 @@
 // stretched and moved to show the value, so the front-end draws a slider as its ordinary images.
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "engine/ui/register.h"
 #include "engine/ui/ui_call.h"
 #include "engine/ui/ui_rect.h"

@@ -2,7 +2,7 @@
 // An on/off switch: a click flips on. The checkmark object is active exactly while it is on.
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "engine/ui/register.h"
 #include "engine/ui/ui_call.h"
 

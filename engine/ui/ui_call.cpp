@@ -1,5 +1,6 @@
 #include "engine/ui/ui_call.h"
 
+#include "engine/scene/component.h"
 #include "engine/scene/world.h"
 
 namespace engine {

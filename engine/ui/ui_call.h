@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/ref.h"
 #include "engine/behaviour/registry.h"
-#include "engine/scene/ref.h"
 
 namespace engine {
 

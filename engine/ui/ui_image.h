@@ -5,7 +5,7 @@
 #include <glm/vec4.hpp>
 #include <string>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "engine/ui/register.h"
 
 namespace engine {

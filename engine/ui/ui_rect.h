@@ -12,7 +12,7 @@
 // and everything below it, about the pivot point. Objects without a UiRect fill their parent.
 #include <glm/vec2.hpp>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "engine/ui/ui_box.h"
 
 namespace engine {

@@ -10,7 +10,7 @@
 // before a release first releases the earlier one.
 #include <glm/vec2.hpp>
 
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
 #include "engine/scene/world_system.h"
 
 namespace engine {

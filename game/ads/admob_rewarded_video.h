@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "packages/adnet/ad_network.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "packages/adnet/ad_network.h"
 
 namespace game {

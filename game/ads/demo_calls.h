@@ -1,7 +1,7 @@
 #pragma once
 // The advert demonstration screen: its buttons show and remove the banner, ask for an interstitial and step
 // between the first two scenes of the build.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace game {
 

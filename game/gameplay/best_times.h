@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/scene/error.h"
+#include "engine/base/error.h"
 
 namespace engine {
 class World;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace game {
 

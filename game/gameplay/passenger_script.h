@@ -1,7 +1,7 @@
 #pragma once
 // PassengerScript: gives the gameplay scene access to the passenger figures that board and leave after the
 // cut-scenes.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace game {
 

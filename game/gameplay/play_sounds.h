@@ -5,8 +5,8 @@
 // (the GameManager's cart and hit count, the Timer, the parking fill) and plays the sources it is given;
 // every source is optional. A scene without the GameManager (the template flow) names its cart here, and
 // hears only the engine note.
-#include "engine/behaviour/component.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class SoundEmitter;

@@ -5,8 +5,8 @@
 // level's own objects.
 #include <string>
 
-#include "engine/behaviour/component.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class Text;

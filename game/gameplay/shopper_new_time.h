@@ -2,7 +2,7 @@
 // ShopperNewTime: the shopper wait as a fill that grows by `speed` once a second of game time; when full the
 // objective completes and the shopper wait indicator hides. Every activation after the first starts a new
 // wait, so a level's second shopping stop finishes too.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class UiImage;

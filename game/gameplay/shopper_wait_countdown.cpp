@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "engine/scene/world.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"

@@ -2,7 +2,7 @@
 // TimeCounter: a minutes:seconds countdown in one-second steps of game time that ends in time-up at 0:00.
 // A counter already at or below 0:00 when a step comes (StopTimer, MinusMinute, MinusSeconds, or enabled at
 // 0:00) ends showing 0:00 without time-up. It never touches the time scale, so pause and result dialogs hold.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class Text;

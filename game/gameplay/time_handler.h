@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class Slider;

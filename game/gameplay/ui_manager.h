@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "game/gameplay/best_times.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 // parking button was pressed, the button's fill grows by 0.01 per physics step; when full the player is paid
 // and the objective completes ("Untagged") or the shopper wait starts ("ShoppingNow"). A point pays once per
 // visit: again only after the vehicle has left it or the point was activated again.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace game {
 

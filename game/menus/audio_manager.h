@@ -3,7 +3,7 @@
 // of the scene gathered on the first frame (only when a slider is set).
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class SoundEmitter;

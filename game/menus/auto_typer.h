@@ -3,7 +3,7 @@
 // (so it goes on during a pause) and starts the level countdown when OK is pressed.
 #include <string>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class Text;

@@ -1,7 +1,7 @@
 #pragma once
 // DialogueChangeScript: a timed dialogue step. `time` seconds of game time after each activation it brings up
 // NextObject, or hides its own object when there is none.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 // progress / 0.9 (full once the loading itself is done). One per menu and gameplay scene.
 #include <string>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class Slider;

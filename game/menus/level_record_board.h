@@ -5,7 +5,7 @@
 // top of the lock overlay), and the caption that names the cart while no badge shows.
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
 
 namespace engine {
 class SceneObject;

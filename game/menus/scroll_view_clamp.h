@@ -2,7 +2,7 @@
 // ScrollViewClamp: a sideways scroll view. Its object's rectangle is the viewport; after every frame it moves
 // `content` back so that the span of the content's active children covers the viewport (or, when the span is
 // narrower, sits centred in it). Whatever moves the content, every child stays reachable.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class UiRect;

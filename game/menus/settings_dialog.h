@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/behaviour/component.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
+#include "engine/scene/component.h"
 #include "game/menus/player_settings.h"
 
 namespace game {

@@ -2,8 +2,8 @@
 // SplashProgress: a bar that fills while the splash waits for its next scene, so a player sees that the game
 // is starting and how soon. It fills over `seconds` of real time from its first frame; the scene change
 // itself stays with the splash's own timer.
-#include "engine/behaviour/component.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class UiImage;

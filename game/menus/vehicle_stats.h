@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "engine/ui/ui_call.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 // StartNextScene: the splash. Reports itself to analytics on its first frame, then after mPlaySceneInSeconds
 // of game time loads the scene at build index mNextScene in place of the splash. From skip_after seconds on,
 // a key or a click loads it at once, and skip_hint (when set) says so.
-#include "engine/behaviour/component.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class Text;

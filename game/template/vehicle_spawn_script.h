@@ -1,7 +1,7 @@
 #pragma once
 // VehicleSpawnScript: puts the player's vehicle on this object's pose, at rest, whenever the object is
 // activated, so that each template level starts the cart where its objectives are laid out.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 // does the reverse.
 #include <string>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "game/world/world_parts.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "game/world/auto_rotate.h"
 
-#include "engine/scene/euler.h"
+#include "engine/base/euler.h"
 #include "engine/scene/world.h"
 #include "game/world/world_parts.h"
 

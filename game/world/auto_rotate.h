@@ -3,7 +3,7 @@
 // and starts every instance at once; the traffic cars' sensors flip it.
 #include <glm/glm.hpp>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace game {
 

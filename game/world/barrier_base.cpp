@@ -1,6 +1,6 @@
 #include "game/world/barrier_base.h"
 
-#include "engine/scene/euler.h"
+#include "engine/base/euler.h"
 #include "engine/scene/world.h"
 #include "game/world/world_counters.h"
 #include "game/world/world_parts.h"

@@ -7,7 +7,7 @@
 // to another over `speed` seconds of game time. Several may drive one object at once; the last to end wins.
 #include <glm/glm.hpp>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 // time, so it also gets up while a result dialog holds the game clock.
 #include <vector>
 
-#include "engine/behaviour/component.h"
 #include "engine/render/model.h"
+#include "engine/scene/component.h"
 #include "game/world/world_parts.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 // CivilianCollisionDetector: when the player on foot walks into a civilian, the civilian stops, turns to face
 // them and punches, then runs off and after a while walks again. The waits are delayed calls in game time,
 // so a paused game holds the civilian mid-reaction.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class Animator;

@@ -3,7 +3,7 @@
 // offers an operation (for a button or an animation event) that stops the game clock.
 #include <glm/glm.hpp>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace game {
 

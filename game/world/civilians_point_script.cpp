@@ -2,8 +2,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/base/euler.h"
 #include "engine/nav/nav_agent.h"
-#include "engine/scene/euler.h"
 #include "engine/scene/world.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 // without navigation.
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "game/world/world_parts.h"
 
 namespace engine {

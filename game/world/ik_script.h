@@ -1,7 +1,7 @@
 #pragma once
 // IK_Script: while ikActive, a character's hands follow two target objects and its gaze a third, set in every
 // inverse-kinematics pass of its Animator. Turning it off releases both hands and the gaze.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class Animator;

@@ -3,7 +3,7 @@
 // mesh filter, so a shelf of many parts is one draw. The merged mesh is in the combiner's own space, so it
 // sits where the parts were wherever the object stands; each part keeps its colour as vertex colours. The
 // parts' objects stay deactivated.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // TextureOffsetMoving: scrolls the main texture of its object's material a fixed step per rendered frame
 // (escalators, screens, water). In switching mode the direction is flipped by delayed calls in game time.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "game/world/world_parts.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 // the player's or another traffic car entering halts the car's path mover; leaving sends it on after one
 // second of game time. Any halt drops a resume still waiting, so a car never drives into something that
 // came in during that second. The sensor also stops and starts every AutoRotate in the scene.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace pkg {
 class PathMover;

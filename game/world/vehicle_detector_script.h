@@ -2,7 +2,7 @@
 // VehicleDetectorScript: a standing civilian starts walking when the player's vehicle comes to rest next to
 // it (the vehicle is kinematic while it is held at a parking point), and stands idle again a few seconds of
 // real time later.
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace game {
 

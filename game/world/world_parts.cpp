@@ -1,8 +1,8 @@
 #include "game/world/world_parts.h"
 
-#include "engine/behaviour/component.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 

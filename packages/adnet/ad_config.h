@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/scene/error.h"
+#include "engine/base/error.h"
 #include "packages/adnet/sandbox_settings.h"
 
 namespace pkg {

@@ -9,8 +9,8 @@
 // and the camera: a wall behind the cart pulls the camera in front of it.
 #include <glm/glm.hpp>
 
-#include "engine/behaviour/component.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
+#include "engine/scene/component.h"
 #include "packages/vehicle/vehicle_controller.h"
 
 namespace pkg {

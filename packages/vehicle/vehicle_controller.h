@@ -27,8 +27,8 @@
 #include <glm/glm.hpp>
 #include <optional>
 
-#include "engine/behaviour/component.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class RigidBody;

@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <set>
 
-#include "engine/behaviour/component.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
+#include "engine/scene/component.h"
 #include "packages/waypoint/waypoint_path.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 // A walker far from the player (NavAgent::far) has its pose written every kFarPoseInterval frames.
 #include <glm/glm.hpp>
 
-#include "engine/behaviour/component.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class Animator;

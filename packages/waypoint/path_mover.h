@@ -19,8 +19,8 @@
 #include <cstddef>
 #include <glm/glm.hpp>
 
-#include "engine/behaviour/component.h"
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
+#include "engine/scene/component.h"
 #include "packages/waypoint/waypoint_path.h"
 
 namespace pkg {

@@ -9,7 +9,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 namespace pkg {
 

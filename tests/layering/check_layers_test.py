@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The layering check passes a tree whose includes point down the layers and names each include that does not,
-and each cycle of folders outside the known one."""
+and each cycle of folders, the engine core's among them."""
 import subprocess
 import sys
 import tempfile
@@ -10,7 +10,9 @@ CHECK = Path(__file__).resolve().parents[2] / "scripts" / "check_layers.py"
 
 TREE = {
     "engine/scene/world.h": '#include "engine/time/clock.h"\n',
-    "engine/time/sequence.cpp": '#include "engine/scene/ref.h"\n',  # the known cycle of the core: let be
+    "engine/time/sequence.cpp": '#include "engine/base/ref.h"\n',
+    "engine/behaviour/registry.h": '#include "engine/scene/component.h"\n',  # back up to the scene: a cycle
+    "engine/scene/component.h": '#include "engine/behaviour/registry.h"\n#include "engine/time/clock.h"\n',
     "engine/physics/body.cpp": '#include "engine/scene/world.h"\n#include "engine/physics/body.h"\n',
     "engine/render/model.cpp": '#include "engine/physics/body.h"\n',  # a module beside it: refused
     "engine/setup/builder.cpp": '#include "engine/physics/body.h"\n#include "engine/render/model.h"\n',
@@ -25,7 +27,7 @@ TREE = {
 }
 REFUSED = {"engine/render/model.cpp:1", "engine/audio/mixer.cpp:1", "engine/time/clock.h:1",
            "packages/vehicle/car.cpp:1", "game/world/door.cpp:1"}
-CYCLES = {"game/gameplay, game/menus"}
+CYCLES = {"game/gameplay, game/menus", "engine/behaviour, engine/scene"}
 CYCLE = "folders include each other round a cycle: "
 
 with tempfile.TemporaryDirectory() as root:
@@ -39,7 +41,9 @@ with tempfile.TemporaryDirectory() as root:
     steps = {line.strip() for line in lines if line.startswith("  ")}
     named = {line.split(": ")[0] for line in lines if not line.startswith(CYCLE) and not line.startswith("  ")}
     expected_steps = {"game/gameplay -> game/menus: game/gameplay/ui.cpp:1",
-                      "game/menus -> game/gameplay: game/menus/menu.cpp:1"}
+                      "game/menus -> game/gameplay: game/menus/menu.cpp:1",
+                      "engine/behaviour -> engine/scene: engine/behaviour/registry.h:1",
+                      "engine/scene -> engine/behaviour: engine/scene/component.h:1"}
     if run.returncode != 1 or named != REFUSED or cycles != CYCLES or steps != expected_steps:
         print(f"exit {run.returncode}\nnamed {sorted(named)}, expected {sorted(REFUSED)}\n"
               f"cycles {sorted(cycles)}, expected {sorted(CYCLES)}\nsteps {sorted(steps)}")

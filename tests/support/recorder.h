@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/behaviour/component.h"
 #include "engine/behaviour/registry.h"
+#include "engine/scene/component.h"
 #include "engine/scene/world.h"
 
 namespace test {

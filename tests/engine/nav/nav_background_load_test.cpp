@@ -12,6 +12,7 @@
 #include "engine/behaviour/registry.h"
 #include "engine/nav/nav_system.h"
 #include "engine/nav/register_nav_components.h"
+#include "engine/scene/component.h"
 #include "engine/scene/world.h"
 #include "tests/support/scratch_dir.h"
 

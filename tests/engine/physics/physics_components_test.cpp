@@ -187,6 +187,27 @@ TEST_F(PhysicsScene, MovingADynamicObjectFromCodeTeleportsItsBody) {
   EXPECT_LT(cart.position().y, 5.0f) << "and it keeps falling from there";
 }
 
+// A falling body's pose is written back to its object after each step. That write is no move from code for
+// the body itself, but it moves whatever hangs below: a kinematic body there must follow into the next step.
+TEST_F(PhysicsScene, AKinematicBodyBelowAFallingBodyFollowsItsWriteBack) {
+  SceneObject& cart = ball("Cart", {0, 20, 0});
+  SceneObject& rider = cart.add_child("Rider");
+  rider.set_local_position({3, 0, 0});
+  rider.add_component<RigidBody>().edit_def().kinematic = true;
+  rider.add_component<BoxShape>().size = {1, 1, 1};
+  auto* physics = world.service<engine::Physics>();
+  for (int i = 0; i < 4; ++i) {
+    tick(5);
+    SCOPED_TRACE(i);
+    ASSERT_LT(cart.position().y, 20.0f);
+    auto hit = physics->raycast({3, 30, 0}, {0, -1, 0}, 40.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &rider);
+    // The cart fell during the last step, after the rider was last given its pose: one step's fall at most.
+    EXPECT_NEAR(hit->point.y, rider.position().y + 0.5f, 0.1f);
+  }
+}
+
 TEST_F(PhysicsScene, LeavingATriggerByDeactivationOrDestructionGivesOneExitAtOnce) {
   enum class How { deactivate, destroy_object, destroy_collider, disable_collider };
   for (How how : {How::deactivate, How::destroy_object, How::destroy_collider, How::disable_collider}) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 #include "engine/scene/components_of.h"
 #include "engine/scene/world.h"
 

@@ -1,4 +1,4 @@
-#include "engine/behaviour/component.h"
+#include "engine/scene/component.h"
 
 #include "engine/behaviour/registry.h"
 #include "engine/scene/world.h"
@@ -42,6 +42,21 @@ bool Component::has_pending_call(std::string_view operation) const {
 
 bool Component::invoke(std::string_view operation) { return invoke_operation(*this, operation); }
 
+bool Component::runs_sequences() const { return object_->active_in_tree(); }
+bool Component::survives_scene_loads() const { return object_->is_persistent(); }
+
 void Component::destroy_own_object() { world().destroy(object()); }
+
+bool invoke_operation(Component& component, std::string_view operation, const OpArg& arg) {
+  const TypeInfo* info = component.type_info();
+  const OperationInfo* op = info ? info->find_operation(operation) : nullptr;
+  if (!op) {
+    component.world().log("no operation \"" + std::string(operation) + "\" on " +
+                          std::string(component.type_name()) + " of " + component.object().path());
+    return false;
+  }
+  op->call(component, arg);
+  return true;
+}
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/scene/one_line.h"
+#include "engine/base/one_line.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
-#include "engine/scene/error.h"
+#include "engine/base/error.h"
 
-#include "engine/scene/one_line.h"
+#include "engine/base/one_line.h"
 
 namespace engine {
 

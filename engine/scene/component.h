@@ -13,9 +13,11 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/scene/ref.h"
+#include "engine/base/ref.h"
+#include "engine/behaviour/op_arg.h"
 #include "engine/scene/scene_object.h"
 #include "engine/time/sequence.h"
+#include "engine/time/timed_owner.h"
 
 namespace engine {
 
@@ -30,7 +32,7 @@ class World;
                                                                           \
  private:
 
-class Component : public Lifetime {
+class Component : public TimedOwner {
  public:
   Component() = default;
   ~Component() override;
@@ -77,7 +79,7 @@ class Component : public Lifetime {
   void cancel_calls(std::string_view operation = {});
   bool has_pending_call(std::string_view operation = {}) const;
   // Calls a registered operation by name now. Logs and returns false when this class has no such operation.
-  bool invoke(std::string_view operation);
+  bool invoke(std::string_view operation) override;
 
   // Small number of this component's concrete class, for cached type tests (see component_class.h).
   std::uint32_t class_slot() const { return class_slot_; }
@@ -108,10 +110,12 @@ class Component : public Lifetime {
  private:
   friend class SceneObject;
   friend class World;
-  friend class SequenceScheduler;
   template <class T>
   friend struct detail::ClassHooks;
   void destroy_own_object();
+  // What the schedulers of timed sequences and delayed calls ask.
+  bool runs_sequences() const override;
+  bool survives_scene_loads() const override;
 
   SceneObject* object_ = nullptr;
   const TypeInfo* type_info_ = nullptr;
@@ -140,6 +144,10 @@ struct ClassHooks {
 };
 
 }  // namespace detail
+
+// Calls an operation on a component by name with an optional argument. Logs and returns false when the
+// component's class has no such operation.
+bool invoke_operation(Component& component, std::string_view operation, const OpArg& arg = {});
 
 // The component as a T, or nullptr: a dynamic_cast whose answer is cached per concrete class, for loops that
 // test every component of the world.

@@ -4,7 +4,7 @@
 // A dynamic_cast walks the class hierarchy and, with our shared libraries, compares class names as strings at
 // every level; a miss on an object with several components cost more than the rest of a frame's behaviour
 // work. The answer only depends on the component's concrete class, so each concrete class gets a small slot
-// number when its first instance is attached, and each T keeps one cached answer per slot.
+// number, and each T keeps one cached answer per slot.
 #include <atomic>
 #include <cstdint>
 #include <type_traits>
@@ -19,9 +19,17 @@ namespace detail {
 inline constexpr std::uint32_t kClassSlots = 1024;
 inline constexpr std::uint32_t kNoClassSlot = 0xffffffffu;
 
-// Slot of a concrete component class, the same for every call with that class (thread safe).
-// kNoClassSlot once the table is full; those classes fall back to dynamic_cast.
+// Slot of a concrete component class, the same in every World of the process. A class gets its slot when it
+// is registered (ComponentRegistry::add), so slots follow the order of registration, which is the code's, and
+// not the order in which the Worlds of the process happened to attach classes first: the World groups its
+// components by slot, and components_of<T> hands out a base's subclasses in that order. Until the table is
+// closed a class first met when attached takes the next slot (tests register as they go); once it is closed
+// the table never changes, is read without a lock, and such a class has kNoClassSlot, as have the classes
+// past kClassSlots: they fall back to dynamic_cast and a World list of their own. Thread safe.
 std::uint32_t component_class_slot(const std::type_info& type);
+// Closes the table for the rest of the process; the global registry's freeze does it.
+void close_component_class_slots();
+bool component_class_slots_closed();
 
 // Cached answers of one T: 0 not yet asked, 1 is a T, -1 is not. Relaxed atomics: two threads asking at once
 // compute the same answer.
