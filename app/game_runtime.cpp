@@ -108,7 +108,7 @@ bool GameRuntime::start(std::string& error) {
   std::error_code ec;
   fs::create_directories(options_.data_dir, ec);
   if (auto opened = services_->store.open(fs::path(options_.data_dir) / "settings.db"); !opened) {
-    error = opened.error;
+    error = opened.error().text();
     return false;
   }
   if (!options_.trace_writes_file.empty()) {

@@ -75,17 +75,17 @@ class ScratchData {
 
 // Plays one recorded level again: 0 when every state matched, 1 on a mismatch, 2 for a file it refuses.
 int replay(const app::CommandLine& cmd, const std::string& file, bool headless) {
-  std::string error;
-  std::optional<app::replay::Replay> recorded = app::replay::read_file(file, error);
+  engine::Result<app::replay::Replay> recorded = app::replay::read_file(file);
   if (recorded &&
       (recorded->flow != "main" || recorded->level < 1 || recorded->level > game::kMainLevelCount ||
        recorded->cart < 1 || recorded->cart > static_cast<int>(std::size(game::keys::kVehicleUnlockKeys)))) {
-    error = file + ": level " + std::to_string(recorded->level) + " with cart " +
-            std::to_string(recorded->cart) + " of flow \"" + recorded->flow + "\" is not a level of the game";
-    recorded.reset();
+    recorded = engine::Error{file, "",
+                             "level " + std::to_string(recorded->level) + " with cart " +
+                                 std::to_string(recorded->cart) + " of flow \"" + recorded->flow +
+                                 "\" is not a level of the game"};
   }
   if (!recorded) {
-    std::cerr << "mallcart: " << error << "\n";
+    std::cerr << "mallcart: " << recorded.error().text() << "\n";
     return 2;
   }
   app::RunOptions o = cmd.options;
@@ -107,12 +107,13 @@ int replay(const app::CommandLine& cmd, const std::string& file, bool headless) 
   }
   app::GameRuntime runtime(o);
   runtime.start_clock_at(recorded->clock.clock(), recorded->clock.physics_backlog_ticks);
-  if (!headless) return app::run_window(runtime, std::move(recorded), file);
+  if (!headless) return app::run_window(runtime, std::move(*recorded), file);
+  std::string error;
   if (!runtime.start(error)) {
     std::cerr << "mallcart: " << error << "\n";
     return 1;
   }
-  return app::run_headless(runtime, std::move(recorded), file);
+  return app::run_headless(runtime, std::move(*recorded), file);
 }
 
 // Every replay file of `dir`, in name order, replayed headless; one line for each that does not match.
@@ -140,9 +141,15 @@ int replay_check(const app::CommandLine& cmd, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  app::CommandLine cmd = app::parse_command_line(argc, argv);
+  auto parsed = app::parse_command_line(argc, argv);
+  if (!parsed) {
+    std::cerr << "mallcart: " << parsed.error().text() << "\n";
+    return 2;
+  }
+  app::CommandLine& cmd = *parsed;
   switch (cmd.command) {
-    case app::CommandLine::Command::Exit: return cmd.exit_code;
+    case app::CommandLine::Command::Exit:
+      return 0;
     case app::CommandLine::Command::Validate: return validate(cmd.validate_files, cmd.options.asset_dir);
     case app::CommandLine::Command::Replay:
       return replay(cmd, cmd.replay_file, cmd.options.headless);

@@ -49,6 +49,12 @@ class Result {
   std::variant<T, std::vector<Error>> state_;
 };
 
+// The value of a Result that makes nothing but succeeds or fails (opening a store, writing a file).
+struct Ok {
+  friend bool operator==(Ok, Ok) = default;
+};
+using Status = Result<Ok>;
+
 // An error line of a reader that names the file itself ("<file>: ..."), as an error of `file`: what follows
 // the file, a byte offset or a pointer included, is the message.
 Error file_error(const std::string& file, const std::string& line);
