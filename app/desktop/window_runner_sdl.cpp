@@ -85,13 +85,19 @@ int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, st
     return 1;
   }
   const std::optional<long> frame_limit = o.bench_frames ? o.bench_frames : o.frames;
-  int code = 0;
-  std::unique_ptr<RunDriver> driver =
-      RunDriver::create(runtime, frame_limit, error, code, std::move(recording), std::move(replay_name));
-  if (!driver) {
-    std::cerr << "mallcart: " << error << "\n";
-    return code;
+  // The game's own configuration missing is a broken install (1); a file the player named is bad input (2).
+  auto config = RunDriver::read_config(runtime);
+  if (!config) {
+    std::cerr << "mallcart: " << config.error().text() << "\n";
+    return 1;
   }
+  auto created = RunDriver::create(runtime, std::move(*config), frame_limit, std::move(recording),
+                                   std::move(replay_name));
+  if (!created) {
+    std::cerr << "mallcart: " << created.error().text() << "\n";
+    return 2;
+  }
+  std::unique_ptr<RunDriver> driver = std::move(*created);
   engine::World& world = runtime.world();
   pkg::AdNetwork* ads = world.service<pkg::AdNetwork>();
   const double fixed_dt = 1.0 / o.fps;
@@ -151,6 +157,7 @@ int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, st
     times.add(std::chrono::duration<double>(Clock::now() - start).count());
   }
 
+  int code = 0;
   if (!o.screenshot_file.empty()) {
     // The presented buffer is gone; draw the final state once more and keep it.
     window.render(world, overlay());
