@@ -72,14 +72,14 @@ class Ghost {
 
 int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, std::string replay_name) {
   const RunOptions& o = runtime.options();
-  std::string error;
   DesktopSettings settings;
   settings.vsync = !o.bench_frames;  // a benchmark measures the work of a frame, not the display's rate
   DesktopFrontEnd window;
-  if (!window.open(o.width, o.height, "Mallcart", error, settings)) {
-    std::cerr << "mallcart: " << error << "\n";
+  if (auto opened = window.open(o.width, o.height, "Mallcart", settings); !opened) {
+    std::cerr << "mallcart: " << opened.error().text() << "\n";
     return 1;
   }
+  std::string error;
   if (!runtime.start(error)) {
     std::cerr << "mallcart: " << error << "\n";
     return 1;
@@ -132,13 +132,13 @@ int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, st
     game_times.add(std::chrono::duration<double>(Clock::now() - start).count());
     window.render(world, overlay());
     for (const std::string& path : driver->take_script_screenshots())
-      if (!window.screenshot(path, error)) world.log(error);
+      if (auto saved = window.screenshot(path); !saved) world.log(saved.error().text());
     if (events.screenshot) {
       const std::string path = screenshot_path(o);
-      if (window.screenshot(path, error)) {
+      if (auto saved = window.screenshot(path)) {
         world.log("screenshot saved to " + path);
       } else {
-        world.log(error);
+        world.log(saved.error().text());
       }
     }
     if (!o.loading_screenshots_dir.empty()) {
@@ -149,7 +149,8 @@ int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, st
         std::snprintf(name, sizeof name, "loading_%04d.png", ++loading_shots);
         std::error_code ec;
         fs::create_directories(o.loading_screenshots_dir, ec);
-        if (!window.screenshot((fs::path(o.loading_screenshots_dir) / name).string(), error)) world.log(error);
+        if (auto saved = window.screenshot((fs::path(o.loading_screenshots_dir) / name).string()); !saved)
+          world.log(saved.error().text());
       }
       loading_seen = loading;
     }
@@ -161,8 +162,8 @@ int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, st
   if (!o.screenshot_file.empty()) {
     // The presented buffer is gone; draw the final state once more and keep it.
     window.render(world, overlay());
-    if (!window.screenshot(o.screenshot_file, error)) {
-      std::cerr << "mallcart: " << error << "\n";
+    if (auto saved = window.screenshot(o.screenshot_file); !saved) {
+      std::cerr << "mallcart: " << saved.error().text() << "\n";
       code = 1;
     }
   }

@@ -375,22 +375,23 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() { shutdown(); }
 
-bool Renderer::init(const RendererSettings& settings, std::string& error) {
+Status Renderer::init(const RendererSettings& settings) {
   shutdown();
   Impl& s = *impl_;
   s.settings = settings;
-  if (epoxy_gl_version() < 33) {
-    error = "OpenGL 3.3 or newer is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-            std::to_string(epoxy_gl_version() % 10);
-    return false;
-  }
+  if (epoxy_gl_version() < 33)
+    return Error{"", "",
+                 "OpenGL 3.3 or newer is needed, the context offers " +
+                     std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10)};
+  // The shaders are the renderer's own text, so a failure is the driver's: its log is the message.
+  std::string error;
   s.lit = link(render_shaders::kLitVertex, render_shaders::kLitFragment, error);
-  if (!s.lit) return false;
+  if (!s.lit) return Error{"", "", error};
   s.depth = link(render_shaders::kDepthVertex, render_shaders::kDepthFragment, error);
   if (!s.depth) {
     glDeleteProgram(s.lit);
     s.lit = 0;
-    return false;
+    return Error{"", "", error};
   }
   auto loc = [&](const char* name) { return glGetUniformLocation(s.lit, name); };
   s.u = {loc("u_view_proj"),  loc("u_light_view_proj"), loc("u_normal_bias"), loc("u_texture"),
@@ -402,7 +403,7 @@ bool Renderer::init(const RendererSettings& settings, std::string& error) {
   s.white = upload_texture(Image(4, 4, {255, 255, 255, 255}));
   s.ready = true;
   set_settings(settings);
-  return true;
+  return Ok{};
 }
 
 bool Renderer::initialised() const { return impl_->ready; }
@@ -609,8 +610,8 @@ Image Renderer::read_pixels(glm::ivec2 size) const {
   return image;
 }
 
-bool Renderer::screenshot(const std::string& path, glm::ivec2 size, std::string& error) const {
-  return write_png(read_pixels(size), path, error);
+Status Renderer::screenshot(const std::string& path, glm::ivec2 size) const {
+  return write_png(read_pixels(size), path);
 }
 
 void Renderer::shutdown() {

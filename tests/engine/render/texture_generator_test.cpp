@@ -118,19 +118,21 @@ TEST(Png, RoundTripsAndReportsUnwritablePaths) {
   ASSERT_FALSE(dir.path().empty());
   Image img(7, 3, {10, 20, 30, 255});
   img.set(6, 2, {200, 100, 50, 255});
-  std::string error;
   const std::string path = (dir / "small.png").string();
-  ASSERT_TRUE(write_png(img, path, error)) << error;
-  const auto back = read_png(path, error);
-  ASSERT_TRUE(back) << error;
+  const Status written = write_png(img, path);
+  ASSERT_TRUE(written) << written.error().text();
+  const auto back = read_png(path);
+  ASSERT_TRUE(back) << back.error().text();
   EXPECT_EQ(back->width, 7);
   EXPECT_EQ(back->height, 3);
   EXPECT_EQ(back->rgba, img.rgba);
 
-  EXPECT_FALSE(write_png(img, (dir / "missing" / "x.png").string(), error));
-  EXPECT_NE(error.find("missing/x.png"), std::string::npos);
-  EXPECT_FALSE(read_png((dir / "none.png").string(), error));
-  EXPECT_NE(error.find("none.png"), std::string::npos);
+  const Status unwritable = write_png(img, (dir / "missing" / "x.png").string());
+  ASSERT_FALSE(unwritable);
+  EXPECT_EQ(unwritable.error().file, (dir / "missing" / "x.png").string());
+  const auto unreadable = read_png((dir / "none.png").string());
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error().file, (dir / "none.png").string());
 }
 
 }  // namespace
