@@ -141,8 +141,11 @@ bool GameRuntime::start(std::string& error) {
   if (!start_ads(options_, settings.asset_root, *services_, *world_, error)) return false;
 
   std::string list_path = (fs::path(settings.asset_root) / "flows" / (options_.flow + ".json")).string();
-  auto list = engine::SceneList::load(list_path, error);
-  if (!list) return false;
+  auto list = engine::SceneList::load(list_path);
+  if (!list) {
+    error = list.error().text();
+    return false;
+  }
   if (list->scenes.empty()) {
     error = list_path + ": /scenes: the flow has no scenes";
     return false;

@@ -338,12 +338,11 @@ AnimGraphLoad AnimGraph::from_json(const nlohmann::json& doc, const std::string&
 
 AnimGraphLoad AnimGraph::load_file(const std::string& path) {
   // Only a regular file under the data-file limit: a FIFO or a device named as a controller is refused.
-  std::string text;
-  std::string error;
-  if (!read_data_file(path, text, error)) return {nullptr, {error + " (animator controller)"}};
+  Result<std::string> text = read_data_file(path);
+  if (!text) return {nullptr, {text.error().text() + " (animator controller)"}};
   json doc;
   try {
-    doc = json::parse(text);
+    doc = json::parse(*text);
   } catch (const json::parse_error& e) {
     return {nullptr, {path + ": invalid JSON at byte " + std::to_string(e.byte) + ": " + e.what()}};
   }

@@ -55,10 +55,6 @@ struct Ok {
 };
 using Status = Result<Ok>;
 
-// An error line of a reader that names the file itself ("<file>: ..."), as an error of `file`: what follows
-// the file, a byte offset or a pointer included, is the message.
-Error file_error(const std::string& file, const std::string& line);
-
 // The texts of `errors`, one line each.
 std::vector<std::string> error_lines(const std::vector<Error>& errors);
 

@@ -31,10 +31,12 @@ constexpr const char* kEntryKey = "$entry";
 constexpr const char* kEntryKeysKey = "$entry_keys";
 
 std::optional<json> parse_file(const std::string& path, std::vector<Error>& errors) {
-  std::string error;
-  auto doc = read_json_file(path, error);
-  if (!doc) errors.push_back(file_error(path, error));
-  return doc;
+  auto doc = read_json_file(path);
+  if (!doc) {
+    errors.insert(errors.end(), doc.errors().begin(), doc.errors().end());
+    return std::nullopt;
+  }
+  return std::move(*doc);
 }
 
 struct Expander {

@@ -53,8 +53,8 @@ class GameplayWorld : public testsupport::TestWorld {
       : TestWorld("gameplay-" + name,
                   engine::WorldBuilder(settings(asset_root())).physics().interface().audio(), ad_config()) {
     register_gameplay_test_components();
-    std::string error;
-    auto list = engine::SceneList::load(asset_root() + "/flows/fixture.json", error);
+    auto list = engine::SceneList::load(asset_root() + "/flows/fixture.json");
+    EXPECT_TRUE(list) << list.error().text();
     if (list) world->set_scene_list(*list);
   }
 

@@ -28,9 +28,8 @@ class MenuWorld : public testsupport::TestWorld {
   explicit MenuWorld(const std::string& tag = "menus")
       : TestWorld(tag, engine::WorldBuilder(settings(asset_root())).physics(), ad_config()) {
     app::register_all_components();
-    std::string error;
-    auto list = engine::SceneList::load(asset_root() + "/flows/main.json", error);
-    EXPECT_TRUE(list) << error;
+    auto list = engine::SceneList::load(asset_root() + "/flows/main.json");
+    EXPECT_TRUE(list) << list.error().text();
     // The menus only hand over to the gameplay scene: a small stand-in keeps these tests off the mall.
     if (list)
       for (auto& entry : list->scenes)
