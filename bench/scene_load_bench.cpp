@@ -33,11 +33,14 @@ std::optional<engine::SceneData> read(engine::World& world, const std::string& s
     error = "no scene " + scene + " in the flow";
     return std::nullopt;
   }
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file((fs::path(world.settings().asset_root) / world.scene_list().scenes[*index].file).string(),
-                                      world.settings().asset_root, errors);
-  if (!data) error = errors.empty() ? scene + ": not read" : errors.front();
-  return data;
+  auto data = engine::load_scene(
+      (fs::path(world.settings().asset_root) / world.scene_list().scenes[*index].file).string(),
+      world.settings().asset_root);
+  if (!data) {
+    error = data.error().text();
+    return std::nullopt;
+  }
+  return std::move(*data);
 }
 
 void run_load(benchmark::State& state, const Load& load) {

@@ -41,11 +41,10 @@ std::vector<pkg::PathMover*> active_movers(const engine::World& world) {
 bool repopulate(engine::World& world, int level, PopulationScale scale, std::string& error) {
   const int index = world.scene_index();
   const engine::SceneListEntry entry = world.scene_list().scenes[index];
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file((fs::path(world.settings().asset_root) / entry.file).string(),
-                                      world.settings().asset_root, errors);
+  auto data = engine::load_scene((fs::path(world.settings().asset_root) / entry.file).string(),
+                                 world.settings().asset_root);
   if (!data) {
-    error = errors.empty() ? entry.file + ": not read" : errors.front();
+    error = data.error().text();
     return false;
   }
   const std::string level_name = (level < 10 ? "Level0" : "Level") + std::to_string(level);

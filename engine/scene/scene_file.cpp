@@ -486,19 +486,7 @@ Result<SceneData> load_scene(const std::string& path, const std::string& asset_r
   return std::move(*data);
 }
 
-std::optional<SceneData> read_scene_file(const std::string& path, const std::string& asset_root,
-                                         std::vector<std::string>& errors) {
-  auto loaded = load_scene(path, asset_root);
-  if (!loaded) {
-    const auto lines = error_lines(loaded.errors());
-    errors.insert(errors.end(), lines.begin(), lines.end());
-    return std::nullopt;
-  }
-  return std::move(*loaded);
-}
-
-std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, const SceneData& data,
-                                                              std::vector<Error>& errors) {
+Result<std::vector<std::unique_ptr<SceneObject>>> build_scene_objects(World& world, const SceneData& data) {
   FieldContext ctx(data.file);
   std::vector<std::unique_ptr<SceneObject>> roots;
   Builder builder(world, ctx);
@@ -513,20 +501,10 @@ std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, cons
         return slash == std::string_view::npos ? root.get() : root->find(path.substr(slash + 1));
     return nullptr;
   });
-  errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
   if (!ctx.errors().empty()) {
     world.discard_detached(roots);
-    roots.clear();
+    return ctx.errors();
   }
-  return roots;
-}
-
-std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, const SceneData& data,
-                                                              std::vector<std::string>& errors) {
-  std::vector<Error> found;
-  auto roots = build_scene_objects(world, data, found);
-  const auto lines = error_lines(found);
-  errors.insert(errors.end(), lines.begin(), lines.end());
   return roots;
 }
 
@@ -537,10 +515,13 @@ void inspect_scene_objects(
   WorldSettings settings;
   settings.asset_root = asset_root;
   World scratch(settings);
-  const std::size_t before = errors.size();
-  auto roots = build_scene_objects(scratch, data, errors);
-  if (errors.size() == before) inspect(roots);
-  scratch.discard_detached(roots);
+  auto built = build_scene_objects(scratch, data);
+  if (!built) {
+    errors.insert(errors.end(), built.errors().begin(), built.errors().end());
+    return;
+  }
+  inspect(*built);
+  scratch.discard_detached(*built);
 }
 
 namespace {

@@ -75,9 +75,8 @@ class MallPopulation : public ::testing::Test {
     if (scratch.path().empty()) return nullptr;
     const auto file = scratch / "small.json";
     std::ofstream(file) << json{{"name", "Small"}, {"objects", objects}}.dump();
-    std::vector<std::string> errors;
-    auto data = engine::read_scene_file(file.string(), ".", errors);
-    EXPECT_TRUE(data && errors.empty()) << (errors.empty() ? "" : errors.front());
+    auto data = engine::load_scene(file.string(), ".");
+    EXPECT_TRUE(data) << data.error().text();
     if (!data) return nullptr;
     auto world = std::make_unique<engine::World>();
     world->load_scene_now(*data, "Small", 0);

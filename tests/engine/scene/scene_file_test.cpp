@@ -57,9 +57,8 @@ TEST(SceneFile, BuildsObjectsFieldsAndReferences) {
       {"name": "B", "active": false, "components": [{"type": "Recorder", "label": "b"}],
        "children": [{"name": "C"}]}
     ]})");
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(path, fs::path(path).parent_path().string(), errors);
-  ASSERT_TRUE(data) << errors.front();
+  auto data = engine::load_scene(path, fs::path(path).parent_path().string());
+  ASSERT_TRUE(data) << data.error().text();
   engine::World world;
   world.load_scene_now(*data, data->name, 0);
   EXPECT_EQ(world.scene_name(), "Good");
@@ -85,9 +84,8 @@ TEST(SceneFile, PrefabsTakeOverridesAndPatchComponents) {
   std::string path = write_temp("with_prefab.json", R"({"objects": [
       {"prefab": "prefabs/thing.json", "name": "Thing 2", "position": [5, 0, 0],
        "components": [{"type": "Recorder", "label": "patched"}], "children": [{"name": "Extra"}]}]})");
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(path, fs::path(path).parent_path().string(), errors);
-  ASSERT_TRUE(data);
+  auto data = engine::load_scene(path, fs::path(path).parent_path().string());
+  ASSERT_TRUE(data) << data.error().text();
   engine::World world;
   world.load_scene_now(*data, "x", 0);
   engine::SceneObject* thing = world.find("Thing 2");
@@ -113,9 +111,8 @@ TEST(SceneFile, APrefabPlacedManyTimesGivesEveryPlaceItsOwnCopyAndEveryBrokenPla
       {"prefab": "prefabs/cart2.json", "name": "B", "children": [{"prefab": "prefabs/wheel2.json", "name": "Spare",
         "components": [{"type": "Recorder", "pings": 7}]}]},
       {"prefab": "prefabs/cart2.json", "name": "C"}]})");
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(path, fs::path(path).parent_path().string(), errors);
-  ASSERT_TRUE(data) << (errors.empty() ? "" : errors.front());
+  auto data = engine::load_scene(path, fs::path(path).parent_path().string());
+  ASSERT_TRUE(data) << data.error().text();
   engine::World world;
   world.load_scene_now(*data, "x", 0);
   struct Expect {
@@ -290,9 +287,8 @@ TEST(SceneFile, ABrokenSceneCreatesNothing) {
   register_target();
   std::string path = write_temp("half.json", R"({"objects": [{"name": "Fine", "components": [{"type": "Recorder"}]},
       {"name": "Bad", "components": [{"type": "Recorder", "pings": 1.5}]}]})");
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(path, ".", errors);
-  ASSERT_TRUE(data);
+  auto data = engine::load_scene(path, ".");
+  ASSERT_TRUE(data) << data.error().text();
   engine::World world;
   test::journal().clear();
   world.load_scene_now(*data, "half", 0);
@@ -310,9 +306,8 @@ TEST(SceneFile, AComponentDeclaredDisabledIsCreatedButNotEnabledUntilAsked) {
     "name": "Disabled",
     "objects": [{"name": "A", "components": [{"type": "Recorder", "label": "off", "enabled": false},
                                               {"type": "Recorder", "label": "on"}]}]})");
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(path, fs::path(path).parent_path().string(), errors);
-  ASSERT_TRUE(data) << errors.front();
+  auto data = engine::load_scene(path, fs::path(path).parent_path().string());
+  ASSERT_TRUE(data) << data.error().text();
   test::journal().clear();
   engine::World world;
   world.load_scene_now(*data, data->name, 0);

@@ -41,10 +41,9 @@ class MenuWorld : public testsupport::TestWorld {
   void load(const std::string& name) {
     const auto index = world->scene_list().index_of(name);
     ASSERT_TRUE(index) << name;
-    std::vector<std::string> errors;
-    auto data = engine::read_scene_file(asset_root() + "/" + world->scene_list().scenes[*index].file,
-                                        asset_root(), errors);
-    ASSERT_TRUE(data) << (errors.empty() ? name : errors.front());
+    auto data =
+        engine::load_scene(asset_root() + "/" + world->scene_list().scenes[*index].file, asset_root());
+    ASSERT_TRUE(data) << data.error().text();
     world->load_scene_now(*data, name, *index);
     ASSERT_EQ(world->scene_name(), name);
   }
