@@ -22,18 +22,15 @@ namespace {
 
 // The script and the autopilot settings are read before the game starts, so a broken file ends the run
 // before the store is opened or a key is written.
-bool inputs_readable(const app::RunOptions& o, std::string& error) {
+engine::Status inputs_readable(const app::RunOptions& o) {
   if (!o.script_file.empty()) {
     auto script = app::InputScript::load(o.script_file);
-    if (!script) {
-      error = script.error().text();
-      return false;
-    }
+    if (!script) return script.errors();
   }
-  if (!o.autoplay) return true;
+  if (!o.autoplay) return engine::Ok{};
   auto autopilot = app::Autopilot::from_options(o, app::resolve_asset_dir(o.asset_dir));
-  if (!autopilot) error = autopilot.error().text();
-  return autopilot.ok();
+  if (!autopilot) return autopilot.errors();
+  return engine::Ok{};
 }
 
 int validate(const std::vector<std::string>& files, const std::string& asset_dir) {
@@ -108,9 +105,8 @@ int replay(const app::CommandLine& cmd, const std::string& file, bool headless) 
   app::GameRuntime runtime(o);
   runtime.start_clock_at(recorded->clock.clock(), recorded->clock.physics_backlog_ticks);
   if (!headless) return app::run_window(runtime, std::move(*recorded), file);
-  std::string error;
-  if (!runtime.start(error)) {
-    std::cerr << "mallcart: " << error << "\n";
+  if (auto started = runtime.start(); !started) {
+    std::cerr << "mallcart: " << started.error().text() << "\n";
     return 1;
   }
   return app::run_headless(runtime, std::move(*recorded), file);
@@ -157,15 +153,14 @@ int main(int argc, char** argv) {
       return replay_check(cmd, cmd.replay_check_dir);
     case app::CommandLine::Command::Play: break;
   }
-  std::string error;
-  if (!inputs_readable(cmd.options, error)) {
-    std::cerr << "mallcart: " << error << "\n";
+  if (auto readable = inputs_readable(cmd.options); !readable) {
+    std::cerr << "mallcart: " << readable.error().text() << "\n";
     return 2;
   }
   app::GameRuntime runtime(cmd.options);
   if (!cmd.options.headless) return app::run_window(runtime);
-  if (!runtime.start(error)) {
-    std::cerr << "mallcart: " << error << "\n";
+  if (auto started = runtime.start(); !started) {
+    std::cerr << "mallcart: " << started.error().text() << "\n";
     return 1;
   }
   return app::run_headless(runtime);

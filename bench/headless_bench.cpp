@@ -49,9 +49,12 @@ void run_play(benchmark::State& state, const Play& p) {
     std::string result;
     {
       app::GameRuntime runtime(o);
+      if (auto started = runtime.start(); !started) {
+        state.SkipWithError(started.error().text().c_str());
+        break;
+      }
       std::string error;
-      if (!runtime.start(error) ||
-          (p.population.multiple() && !bench::repopulate(runtime.world(), p.level, p.population, error))) {
+      if (p.population.multiple() && !bench::repopulate(runtime.world(), p.level, p.population, error)) {
         state.SkipWithError(error.c_str());
         break;
       }

@@ -79,9 +79,8 @@ int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, st
     std::cerr << "mallcart: " << opened.error().text() << "\n";
     return 1;
   }
-  std::string error;
-  if (!runtime.start(error)) {
-    std::cerr << "mallcart: " << error << "\n";
+  if (auto started = runtime.start(); !started) {
+    std::cerr << "mallcart: " << started.error().text() << "\n";
     return 1;
   }
   const std::optional<long> frame_limit = o.bench_frames ? o.bench_frames : o.frames;

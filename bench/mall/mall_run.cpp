@@ -89,7 +89,10 @@ std::unique_ptr<MallRun> MallRun::start(int level, PopulationScale scale, std::s
   o.level = level;
   o.vehicle = 1;
   run->runtime_ = std::make_unique<app::GameRuntime>(o);
-  if (!run->runtime_->start(error)) return nullptr;
+  if (auto started = run->runtime_->start(); !started) {
+    error = started.error().text();
+    return nullptr;
+  }
   engine::World& world = run->runtime_->world();
   auto autopilot = app::Autopilot::from_options(o, world.settings().asset_root);
   if (!autopilot) {
