@@ -256,13 +256,12 @@ GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
 
 GLuint Renderer::Impl::texture_for(const std::string& recipe) {
   if (auto it = textures.find(recipe); it != textures.end()) return it->second;
-  std::string error;
-  const auto image = generator.generate(recipe, error);
+  const auto image = generator.generate(recipe);
   GLuint tex = white;
   if (image) {
     tex = upload_texture(*image);
   } else {
-    messages.push_back("renderer: " + error + "; drawing it white");
+    messages.push_back("renderer: " + image.error().text() + "; drawing it white");
   }
   textures.emplace(recipe, tex);
   return tex;
