@@ -38,7 +38,7 @@ int validate(const std::vector<std::string>& files, const std::string& asset_dir
   int broken = 0;
   for (const auto& file : files) {
     const std::string root = app::resolve_asset_dir(asset_dir);
-    auto errors = engine::validate_scene_file(file, root);
+    std::vector<std::string> errors = engine::error_lines(engine::validate_scene_file(file, root));
     std::vector<std::string> warnings;
     if (errors.empty()) errors = game::check_level_data(file, root, &warnings);
     for (const auto& w : warnings) std::cerr << w << "\n";

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_file(path, data, size);
 
   const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> errors = engine::validate_scene_file(path, kAssets);
+  const std::vector<std::string> errors = engine::error_lines(engine::validate_scene_file(path, kAssets));
   for (const std::string& line : errors)
     if (!names_a_file(line, path, input) || line.find('\n') != std::string::npos) __builtin_trap();
   // The level check runs on what validates, as `mallcart validate` does, and must name the file as well.

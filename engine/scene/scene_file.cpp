@@ -537,9 +537,9 @@ void check_built(const SceneData& data, const std::string& asset_root, std::vect
 // the errors that lie in the prefab file, named as the caller spelled it. Returns false when no scene
 // includes it.
 bool check_in_including_scenes(const std::string& path, const std::string& asset_root,
-                               std::vector<std::string>& errors) {
+                               std::vector<Error>& errors) {
   const std::string id = Expander::identity(path);
-  std::set<std::string> found;
+  std::map<std::string, Error> found;  // by text: one of each, in the order of their lines
   bool included = false;
   std::error_code ec;
   std::vector<std::filesystem::path> scenes;
@@ -569,29 +569,32 @@ bool check_in_including_scenes(const std::string& path, const std::string& asset
     included = true;
     check_built(data, asset_root, scene_errors);
     for (const Error& e : scene_errors)
-      if (e.file == spelling) found.insert(Error{path, e.place, e.message}.text());
+      if (e.file == spelling) {
+        Error in_prefab{path, e.place, e.message};
+        found.emplace(in_prefab.text(), std::move(in_prefab));
+      }
   }
-  errors.insert(errors.end(), found.begin(), found.end());
+  for (auto& [text, e] : found) errors.push_back(std::move(e));
   return included;
 }
 
 }  // namespace
 
-std::vector<std::string> validate_scene_file(const std::string& path, const std::string& asset_root) {
+std::vector<Error> validate_scene_file(const std::string& path, const std::string& asset_root) {
   std::vector<Error> errors;
   auto doc = parse_file(path, errors);
-  if (!doc) return error_lines(errors);
+  if (!doc) return errors;
   const bool prefab = is_prefab_document(*doc);
   auto data = prefab ? prefab_from_document(*doc, path, asset_root, errors)
                      : scene_from_document(*doc, path, asset_root, errors);
-  if (!data) return error_lines(errors);
+  if (!data) return errors;
   if (prefab) {
     // What the prefab says about itself stands; its references are judged where it is placed.
-    std::vector<std::string> in_context;
+    std::vector<Error> in_context;
     if (check_in_including_scenes(path, asset_root, in_context)) return in_context;
   }
   check_built(*data, asset_root, errors);
-  return error_lines(errors);
+  return errors;
 }
 
 }  // namespace engine

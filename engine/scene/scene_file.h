@@ -61,6 +61,6 @@ void inspect_scene_objects(
 // Reads, expands and builds a file in a scratch World without running anything. Returns the errors. A prefab
 // file ({"object": {...}}) is checked as a scene holding only its object, so a broken prefab is caught on its
 // own instead of only inside the scenes that include it.
-std::vector<std::string> validate_scene_file(const std::string& path, const std::string& asset_root);
+std::vector<Error> validate_scene_file(const std::string& path, const std::string& asset_root);
 
 }  // namespace engine

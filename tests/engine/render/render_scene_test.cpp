@@ -39,7 +39,7 @@ class RenderScene : public ::testing::Test {
       errors = error_lines(data.errors());
       return false;
     }
-    errors = validate_scene_file(path, fs::path(path).parent_path().string());
+    errors = error_lines(validate_scene_file(path, fs::path(path).parent_path().string()));
     if (!errors.empty()) return false;
     world_.load_scene_now(*data, data->name, 0);
     return true;

@@ -134,7 +134,8 @@ TEST(SceneFile, APrefabPlacedManyTimesGivesEveryPlaceItsOwnCopyAndEveryBrokenPla
 
   std::string broken = write_temp("many_missing.json", R"({"objects": [{"prefab": "prefabs/gone.json"},
       {"name": "Fine"}, {"prefab": "prefabs/gone.json"}]})");
-  auto lines = engine::validate_scene_file(broken, fs::path(broken).parent_path().string());
+  auto lines =
+      engine::error_lines(engine::validate_scene_file(broken, fs::path(broken).parent_path().string()));
   std::vector<std::string> places;
   for (auto& l : lines)
     for (const char* at : {"many_missing.json: /objects/0)", "many_missing.json: /objects/2)"})
@@ -218,7 +219,8 @@ TEST(SceneFile, ValidationNamesTheFileAndThePlace) {
   };
   for (const Case& c : cases) {
     std::string path = write_temp(c.name, c.text);
-    auto errors = engine::validate_scene_file(path, fs::path(path).parent_path().string());
+    auto errors =
+        engine::error_lines(engine::validate_scene_file(path, fs::path(path).parent_path().string()));
     ASSERT_FALSE(errors.empty()) << c.name;
     bool found = false;
     for (auto& e : errors) found |= e.find(c.expected) != std::string::npos;
@@ -236,7 +238,8 @@ TEST(SceneFile, NestingUpToTheLimitLoads) {
   const std::string brackets_in_text = R"({"objects": [{"comment": ")" + std::string(300, '[') + R"("}]})";
   for (const std::string& text : {deep_scene(256 - 3), brackets_in_text}) {
     std::string path = write_temp("nesting.json", text);
-    auto errors = engine::validate_scene_file(path, fs::path(path).parent_path().string());
+    auto errors =
+        engine::error_lines(engine::validate_scene_file(path, fs::path(path).parent_path().string()));
     EXPECT_TRUE(errors.empty()) << errors.front();
   }
 }
@@ -250,7 +253,7 @@ TEST(SceneFile, APrefabFileIsValidatedAsThePrefabItIs) {
       "components": [{"type": "Target", "other": "Cart/Axle", "recorder": "Cart/Front"}],
       "children": [{"name": "Axle"}, {"prefab": "prefabs/wheel.json", "name": "Front"}]}})");
   const std::string root = fs::path(good).parent_path().parent_path().string();
-  EXPECT_EQ(engine::validate_scene_file(good, root), std::vector<std::string>{});
+  EXPECT_EQ(engine::error_lines(engine::validate_scene_file(good, root)), std::vector<std::string>{});
 
   struct Case {
     const char* name;
@@ -273,7 +276,7 @@ TEST(SceneFile, APrefabFileIsValidatedAsThePrefabItIs) {
   };
   for (const Case& c : cases) {
     const std::string path = write_temp(c.name, c.text);
-    const auto errors = engine::validate_scene_file(path, root);
+    const auto errors = engine::error_lines(engine::validate_scene_file(path, root));
     ASSERT_FALSE(errors.empty()) << c.name;
     if (!*c.expected) continue;  // a file with both keys is read as a scene; that it fails is enough
     bool found = false;
