@@ -251,7 +251,7 @@ engine::Status DesktopFrontEnd::open(int width, int height, const std::string& t
   if (!settings.vsync || SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
   if (engine::Status ready = s.renderer.init(settings.renderer); !ready) {
     close();
-    return engine::Error{"", "renderer", ready.error().message};
+    return engine::Error{"", "renderer", ready.error().text()};
   }
 
   IMGUI_CHECKVERSION();

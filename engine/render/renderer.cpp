@@ -76,7 +76,8 @@ enum class Pass { shadow, depth, colour };
 
 constexpr std::uint64_t kSweepInterval = 300;  // frames between dropping GPU copies of released meshes
 
-GLuint compile(GLenum type, const char* source, std::string& error) {
+// A failed shader's place is the stage ("vertex shader", "shader link") and its message the driver's log.
+Result<GLuint> compile(GLenum type, const char* source) {
   const GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
@@ -85,35 +86,33 @@ GLuint compile(GLenum type, const char* source, std::string& error) {
   if (!ok) {
     char log[2048] = {};
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
     glDeleteShader(shader);
-    return 0;
+    return Error{"", type == GL_VERTEX_SHADER ? "vertex shader" : "fragment shader", log};
   }
   return shader;
 }
 
-GLuint link(const char* vertex, const char* fragment, std::string& error) {
-  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-  if (!vs) return 0;
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+Result<GLuint> link(const char* vertex, const char* fragment) {
+  const Result<GLuint> vs = compile(GL_VERTEX_SHADER, vertex);
+  if (!vs) return vs;
+  const Result<GLuint> fs = compile(GL_FRAGMENT_SHADER, fragment);
   if (!fs) {
-    glDeleteShader(vs);
-    return 0;
+    glDeleteShader(*vs);
+    return fs;
   }
   const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
+  glAttachShader(program, *vs);
+  glAttachShader(program, *fs);
   glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+  glDeleteShader(*vs);
+  glDeleteShader(*fs);
   GLint ok = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[2048] = {};
     glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = std::string("shader link: ") + log;
     glDeleteProgram(program);
-    return 0;
+    return Error{"", "shader link", log};
   }
   return program;
 }
@@ -383,15 +382,16 @@ Status Renderer::init(const RendererSettings& settings) {
                  "OpenGL 3.3 or newer is needed, the context offers " +
                      std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10)};
   // The shaders are the renderer's own text, so a failure is the driver's: its log is the message.
-  std::string error;
-  s.lit = link(render_shaders::kLitVertex, render_shaders::kLitFragment, error);
-  if (!s.lit) return Error{"", "", error};
-  s.depth = link(render_shaders::kDepthVertex, render_shaders::kDepthFragment, error);
-  if (!s.depth) {
+  const Result<GLuint> lit = link(render_shaders::kLitVertex, render_shaders::kLitFragment);
+  if (!lit) return lit.errors();
+  s.lit = *lit;
+  const Result<GLuint> depth = link(render_shaders::kDepthVertex, render_shaders::kDepthFragment);
+  if (!depth) {
     glDeleteProgram(s.lit);
     s.lit = 0;
-    return Error{"", "", error};
+    return depth.errors();
   }
+  s.depth = *depth;
   auto loc = [&](const char* name) { return glGetUniformLocation(s.lit, name); };
   s.u = {loc("u_view_proj"),  loc("u_light_view_proj"), loc("u_normal_bias"), loc("u_texture"),
          loc("u_shadow_map"), loc("u_shadows"),         loc("u_to_sun"),      loc("u_sun_colour"),

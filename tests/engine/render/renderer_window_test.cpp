@@ -22,8 +22,8 @@ class RendererWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     window_ = new testing::GlTestWindow;
-    std::string error;
-    ASSERT_TRUE(window_->open(kSize, error)) << error;
+    const Status opened = window_->open(kSize);
+    ASSERT_TRUE(opened) << opened.error().text();
     renderer_ = new Renderer;
     const Status ready = renderer_->init({});
     ASSERT_TRUE(ready) << ready.error().text();
