@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/asset_dir.h"
@@ -24,12 +26,18 @@ std::string default_data_dir() {
 
 namespace {
 
-// A bad flag or value: one line on stderr and exit 2, as scripts calling the game expect.
-CommandLine usage_error(CommandLine result, const std::string& message) {
-  std::cerr << "mallcart: " << message << "\n";
-  result.command = CommandLine::Command::Exit;
-  result.exit_code = 2;
-  return result;
+engine::Error flag_error(std::string flag, std::string message) {
+  return {"", std::move(flag), std::move(message)};
+}
+
+// CLI11's lines about one option start with its name ("--fps: must be at least 1, got 0"); that name is the
+// place. Lines about the command line as a whole ("The following arguments were not expected: --bogus") have
+// none.
+engine::Error parse_error(const std::string& line) {
+  const std::size_t colon = line.find(": ");
+  if (line.rfind("-", 0) == 0 && colon != std::string::npos && line.find(' ') > colon)
+    return flag_error(line.substr(0, colon), line.substr(colon + 2));
+  return flag_error("", line);
 }
 
 // Longest run a flag may ask for: about 16 weeks of game time, or as many frames at 1000 fps. Beyond it a
@@ -76,27 +84,22 @@ CLI::Validator frame_count() {
 }
 
 // "KEY=VALUE" with an integer value.
-bool parse_set_key(const std::string& text, std::pair<std::string, int>& out, std::string& error) {
+engine::Result<std::pair<std::string, int>> parse_set_key(const std::string& text) {
   auto eq = text.find('=');
-  if (eq == std::string::npos || eq == 0) {
-    error = "--set-key expects KEY=VALUE, got \"" + text + "\"";
-    return false;
-  }
+  if (eq == std::string::npos || eq == 0)
+    return flag_error("--set-key", "expects KEY=VALUE, got \"" + text + "\"");
   std::string value = text.substr(eq + 1);
   char* end = nullptr;
   errno = 0;
   long v = std::strtol(value.c_str(), &end, 10);
-  if (value.empty() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) {
-    error = "--set-key " + text + ": the value must be a 32-bit integer";
-    return false;
-  }
-  out = {text.substr(0, eq), static_cast<int>(v)};
-  return true;
+  if (value.empty() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+    return flag_error("--set-key " + text, "the value must be a 32-bit integer");
+  return std::pair<std::string, int>{text.substr(0, eq), static_cast<int>(v)};
 }
 
 // A flow is any scene list in <asset_dir>/flows/<name>.json; the name is a plain word so it cannot reach
 // outside that folder.
-std::string flow_error(const std::string& name, const std::string& asset_dir) {
+std::optional<engine::Error> flow_error(const std::string& name, const std::string& asset_dir) {
   const std::filesystem::path flows = std::filesystem::path(asset_dir) / "flows";
   std::vector<std::string> known;
   std::error_code ec;
@@ -107,18 +110,18 @@ std::string flow_error(const std::string& name, const std::string& asset_dir) {
     return std::isalnum(c) || c == '_' || c == '-';
   });
   if (plain && std::find(known.begin(), known.end(), name) != known.end()) return {};
-  std::string error = "--flow " + name + ": no flow file " + (flows / (name + ".json")).string();
+  std::string message = "no flow file " + (flows / (name + ".json")).string();
   if (!known.empty()) {
-    error += " (flows:";
-    for (const auto& k : known) error += " " + k;
-    error += ")";
+    message += " (flows:";
+    for (const auto& k : known) message += " " + k;
+    message += ")";
   }
-  return error;
+  return flag_error("--flow " + name, std::move(message));
 }
 
 }  // namespace
 
-CommandLine parse_command_line(int argc, char** argv) {
+engine::Result<CommandLine> parse_command_line(int argc, char** argv) {
   CommandLine result;
   RunOptions& o = result.options;
   CLI::App cli{"Mallcart: drive a passenger cart through a shopping mall."};
@@ -195,36 +198,31 @@ CommandLine parse_command_line(int argc, char** argv) {
     result.command = CommandLine::Command::Exit;
     return result;
   } catch (const CLI::ParseError& e) {
-    return usage_error(result, e.what());
+    return parse_error(e.what());
   }
 
   result.data_dir_given = *data_dir_opt || *replay_data_opt;
   // An empty name would fall back to the player's own save folder without a word.
   if (result.data_dir_given && o.data_dir.empty())
-    return usage_error(result, "--data-dir: expected a directory, got an empty name");
+    return flag_error("--data-dir", "expected a directory, got an empty name");
   for (const auto& text : set_keys) {
-    std::pair<std::string, int> kv;
-    std::string error;
-    if (!parse_set_key(text, kv, error)) {
-      return usage_error(result, error);
-    }
-    o.set_keys.push_back(kv);
+    auto kv = parse_set_key(text);
+    if (!kv) return kv.errors();
+    o.set_keys.push_back(*kv);
   }
   // Checked after parsing: the flow's file lives under --assets, which may come later on the line.
   const std::string assets = resolve_asset_dir(o.asset_dir);
   if (assets.empty())
-    return usage_error(result, "cannot find the game's data (" MALLCART_DATA_FROM_BIN
-                               " from the executable's folder); name it with --assets DIR");
+    return flag_error("", "cannot find the game's data (" MALLCART_DATA_FROM_BIN
+                          " from the executable's folder); name it with --assets DIR");
   o.asset_dir = assets;
-  if (std::string error = validate->parsed() || replay->parsed() ? "" : flow_error(o.flow, assets);
-      !error.empty()) {
-    return usage_error(result, error);
+  if (!validate->parsed() && !replay->parsed()) {
+    if (auto error = flow_error(o.flow, assets)) return *error;
   }
-  if (o.flow == "template" && *level_opt && level > game::kTemplateLevelCount) {
-    return usage_error(result, "--level: the template flow has " + std::to_string(game::kTemplateLevelCount) +
-                                   " levels");
-  }
-  if (o.loop && o.flow == "template") return usage_error(result, "--loop: only the main flow's levels loop");
+  if (o.flow == "template" && *level_opt && level > game::kTemplateLevelCount)
+    return flag_error("--level",
+                      "the template flow has " + std::to_string(game::kTemplateLevelCount) + " levels");
+  if (o.loop && o.flow == "template") return flag_error("--loop", "only the main flow's levels loop");
   if (*frames_opt) o.frames = frames;
   if (*seconds_opt) o.seconds = seconds;
   if (*level_opt) o.level = level;

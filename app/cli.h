@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/run_options.h"
+#include "engine/base/error.h"
 
 namespace app {
 
@@ -13,10 +14,11 @@ struct CommandLine {
   std::string replay_file;       // replay FILE
   std::string replay_check_dir;  // --replay-check DIR
   bool data_dir_given = false;   // a replay plays in a scratch folder unless told where
-  int exit_code = 0;  // for Command::Exit (help, or a bad flag: 2 with the message already printed)
 };
 
-// Parses argv. Bad flags or values print one line on stderr and give Command::Exit with code 2.
-CommandLine parse_command_line(int argc, char** argv);
+// Parses argv. Help is printed here and gives Command::Exit. A bad flag or value is an error whose place is
+// the flag (with the value when the flag may be given more than once); the caller prints it as one line and
+// exits 2, as scripts calling the game expect.
+engine::Result<CommandLine> parse_command_line(int argc, char** argv);
 
 }  // namespace app

@@ -59,15 +59,12 @@ struct Services {
 namespace {
 // Adverts: identifiers from assets/config/ads.json, sandbox behaviour from the command line. Headless runs
 // close shown adverts by themselves so nothing waits for a player.
-bool start_ads(const RunOptions& o, const std::string& asset_root, Services& services, engine::World& world,
-               std::string& error) {
+engine::Status start_ads(const RunOptions& o, const std::string& asset_root, Services& services,
+                         engine::World& world) {
   auto log = [&world](std::string line) { world.log(std::move(line)); };
   services.analytics = std::make_unique<pkg::Analytics>(pkg::Analytics::Options{o.data_dir, log});
   auto loaded = pkg::load_ad_config(fs::path(asset_root) / "config" / "ads.json");
-  if (!loaded) {
-    error = loaded.error().text();
-    return false;
-  }
+  if (!loaded) return loaded.errors();
   pkg::AdConfig config = *loaded;
   if (o.ad_fill) config.sandbox.fill = *o.ad_fill;
   if (o.ad_latency) config.sandbox.latency_seconds = *o.ad_latency;
@@ -75,7 +72,7 @@ bool start_ads(const RunOptions& o, const std::string& asset_root, Services& ser
     config.sandbox.auto_close_seconds = config.sandbox.headless_auto_close_seconds;
   services.ads = std::make_unique<pkg::AdNetwork>(pkg::AdNetwork::Options{config, o.data_dir, log});
   game::install_ad_services(world, services.ads.get(), services.analytics.get());
-  return true;
+  return engine::Ok{};
 }
 }  // namespace
 
@@ -85,7 +82,7 @@ GameRuntime::~GameRuntime() {
   services_.reset();
 }
 
-bool GameRuntime::start(std::string& error) {
+engine::Status GameRuntime::start() {
   use_one_allocator_arena();
   register_all_components();
   engine::ComponentRegistry::global().freeze();  // what scene files may hold is settled for the run
@@ -110,16 +107,13 @@ bool GameRuntime::start(std::string& error) {
 
   std::error_code ec;
   fs::create_directories(options_.data_dir, ec);
-  if (auto opened = services_->store.open(fs::path(options_.data_dir) / "settings.db"); !opened) {
-    error = opened.error;
-    return false;
-  }
+  if (auto opened = services_->store.open(fs::path(options_.data_dir) / "settings.db"); !opened)
+    return opened;
   if (!options_.trace_writes_file.empty()) {
     services_->trace_fd = ::open(options_.trace_writes_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (services_->trace_fd < 0) {
-      error = "--trace-writes " + options_.trace_writes_file + ": cannot open: " + std::strerror(errno);
-      return false;
-    }
+    if (services_->trace_fd < 0)
+      return engine::Error{"", "--trace-writes " + options_.trace_writes_file,
+                           std::string("cannot open: ") + std::strerror(errno)};
     services_->store.trace_writes(services_->trace_fd);
   }
   auto& device = services_->device;
@@ -145,15 +139,12 @@ bool GameRuntime::start(std::string& error) {
   game::install_level_population_filter(*world_);
   engine::AudioSystem& audio = *world_->service<engine::AudioSystem>();
   for (auto& problem : engine::load_sound_directory(audio.backend(), sound_dir(settings.asset_root))) world_->log(problem);
-  if (!start_ads(options_, settings.asset_root, *services_, *world_, error)) return false;
+  if (auto ads = start_ads(options_, settings.asset_root, *services_, *world_); !ads) return ads;
 
   std::string list_path = (fs::path(settings.asset_root) / "flows" / (options_.flow + ".json")).string();
-  auto list = engine::SceneList::load(list_path, error);
-  if (!list) return false;
-  if (list->scenes.empty()) {
-    error = list_path + ": /scenes: the flow has no scenes";
-    return false;
-  }
+  auto list = engine::SceneList::load(list_path);
+  if (!list) return list.errors();
+  if (list->scenes.empty()) return engine::Error{list_path, "/scenes", "the flow has no scenes"};
   world_->set_scene_list(*list);
 
   for (auto& [key, value] : options_.set_keys) services_->store.write_int(key, value);
@@ -189,18 +180,13 @@ bool GameRuntime::start(std::string& error) {
       at_least(game::keys::kUnlockedLevels, level - 1);
     }
     auto gameplay = list->index_of(game::scenes::kGamePlay);
-    if (!gameplay) {
-      error = list_path + ": no \"GamePlay\" scene to start in";
-      return false;
-    }
+    if (!gameplay) return engine::Error{list_path, "", "no \"GamePlay\" scene to start in"};
     first_scene = *gameplay;
   }
   if (!options_.start_scene.empty()) {
     auto named = list->index_of(options_.start_scene);
-    if (!named) {
-      error = list_path + ": no scene \"" + options_.start_scene + "\" to start in (--scene)";
-      return false;
-    }
+    if (!named)
+      return engine::Error{list_path, "", "no scene \"" + options_.start_scene + "\" to start in (--scene)"};
     first_scene = *named;
   }
   // The first scene is in place before the first frame runs.
@@ -211,13 +197,15 @@ bool GameRuntime::start(std::string& error) {
   if (world_->scene_index() != first_scene) {
     // One line: the first problem names the file and the place; validate lists the rest.
     const std::vector<engine::Error>& errors = data ? world_->scene_load_failures().errors : data.errors();
-    error = errors.empty() ? "the first scene \"" + entry.name + "\" failed to load" : errors.front().text();
+    if (errors.empty()) return engine::Error{"", "", "the first scene \"" + entry.name + "\" failed to load"};
+    engine::Error first = errors.front();
     if (errors.size() > 1)
-      error += " (and " + std::to_string(errors.size() - 1) + " more; mallcart validate " + scene_file + " lists them)";
-    return false;
+      first.message += " (and " + std::to_string(errors.size() - 1) + " more; mallcart validate " +
+                       scene_file + " lists them)";
+    return first;
   }
   scene_loads_.started(*world_);
-  return true;
+  return engine::Ok{};
 }
 
 void GameRuntime::frame(double real_delta) {

@@ -29,8 +29,9 @@ class GameRuntime {
   void start_clock_at(const engine::Clock& clock, std::int64_t physics_backlog_ticks) {
     start_clock_ = {clock, physics_backlog_ticks};
   }
-  // Opens the store, builds the World and loads the first scene. On failure returns false with one line.
-  bool start(std::string& error);
+  // Opens the store, builds the World and loads the first scene, or gives the one error to show (a first
+  // scene with more problems says how many more, and how to list them).
+  engine::Status start();
   // One frame of real_delta seconds: platform services first, then the World.
   void frame(double real_delta);
 

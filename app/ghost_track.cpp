@@ -26,11 +26,10 @@ std::optional<GhostTrack> GhostTrack::best(const std::string& folder, int level,
   std::optional<replay::Replay> chosen;
   std::string chosen_file;
   for (const fs::path& f : files) {
-    std::string error;
-    std::optional<replay::Replay> r = replay::read_file(f.string(), error);
+    engine::Result<replay::Replay> r = replay::read_file(f.string());
     if (!r || r->result != "complete" || r->level != level || r->cart != cart || r->samples.empty()) continue;
     if (!chosen || r->time_left >= chosen->time_left) {
-      chosen = std::move(r);
+      chosen = std::move(*r);
       chosen_file = f.string();
     }
   }

@@ -17,15 +17,20 @@ int run_headless(GameRuntime& runtime, std::optional<replay::Replay> recording, 
   const long max_frames = o.frames ? *o.frames
                           : o.seconds ? static_cast<long>(*o.seconds * o.fps * 4 + o.fps * 60)
                                       : kDefaultFrames;
-  std::string error;
-  int code = 0;
-  std::unique_ptr<RunDriver> driver =
-      RunDriver::create(runtime, recording ? std::nullopt : std::optional<long>(max_frames), error, code,
-                        std::move(recording), std::move(replay_name));
-  if (!driver) {
-    std::cerr << "mallcart: " << error << "\n";
-    return code;
+  // Whatever file is bad, the game's own or one a test named, a headless run was given bad input.
+  auto config = RunDriver::read_config(runtime);
+  if (!config) {
+    std::cerr << "mallcart: " << config.error().text() << "\n";
+    return 2;
   }
+  auto created = RunDriver::create(runtime, std::move(*config),
+                                   recording ? std::nullopt : std::optional<long>(max_frames),
+                                   std::move(recording), std::move(replay_name));
+  if (!created) {
+    std::cerr << "mallcart: " << created.error().text() << "\n";
+    return 2;
+  }
+  std::unique_ptr<RunDriver> driver = std::move(*created);
   const double dt = 1.0 / o.fps;
   while (driver->want_frame() && driver->scripted_input()) driver->frame(dt);
   return driver->finish(0);

@@ -63,10 +63,8 @@ std::string check_action(const nlohmann::json& step) {
 
 engine::Result<InputScript> InputScript::load(const std::string& path) {
   // A FIFO, a device or a huge file given as the script is refused before anything is read from it.
-  std::string text, error;
-  if (!engine::read_data_file(path, text, error)) return engine::file_error(path, error);
-  auto doc = engine::parse_json_text(text, path, error);
-  if (!doc) return engine::file_error(path, error);
+  auto doc = engine::read_json_file(path);
+  if (!doc) return doc.errors();
   return parse(*doc, path);
 }
 

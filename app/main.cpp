@@ -22,18 +22,15 @@ namespace {
 
 // The script and the autopilot settings are read before the game starts, so a broken file ends the run
 // before the store is opened or a key is written.
-bool inputs_readable(const app::RunOptions& o, std::string& error) {
+engine::Status inputs_readable(const app::RunOptions& o) {
   if (!o.script_file.empty()) {
     auto script = app::InputScript::load(o.script_file);
-    if (!script) {
-      error = script.error().text();
-      return false;
-    }
+    if (!script) return script.errors();
   }
-  if (!o.autoplay) return true;
+  if (!o.autoplay) return engine::Ok{};
   auto autopilot = app::Autopilot::from_options(o, app::resolve_asset_dir(o.asset_dir));
-  if (!autopilot) error = autopilot.error().text();
-  return autopilot.ok();
+  if (!autopilot) return autopilot.errors();
+  return engine::Ok{};
 }
 
 int validate(const std::vector<std::string>& files, const std::string& asset_dir) {
@@ -41,7 +38,7 @@ int validate(const std::vector<std::string>& files, const std::string& asset_dir
   int broken = 0;
   for (const auto& file : files) {
     const std::string root = app::resolve_asset_dir(asset_dir);
-    auto errors = engine::validate_scene_file(file, root);
+    std::vector<std::string> errors = engine::error_lines(engine::validate_scene_file(file, root));
     std::vector<std::string> warnings;
     if (errors.empty()) errors = game::check_level_data(file, root, &warnings);
     for (const auto& w : warnings) std::cerr << w << "\n";
@@ -75,17 +72,17 @@ class ScratchData {
 
 // Plays one recorded level again: 0 when every state matched, 1 on a mismatch, 2 for a file it refuses.
 int replay(const app::CommandLine& cmd, const std::string& file, bool headless) {
-  std::string error;
-  std::optional<app::replay::Replay> recorded = app::replay::read_file(file, error);
+  engine::Result<app::replay::Replay> recorded = app::replay::read_file(file);
   if (recorded &&
       (recorded->flow != "main" || recorded->level < 1 || recorded->level > game::kMainLevelCount ||
        recorded->cart < 1 || recorded->cart > static_cast<int>(std::size(game::keys::kVehicleUnlockKeys)))) {
-    error = file + ": level " + std::to_string(recorded->level) + " with cart " +
-            std::to_string(recorded->cart) + " of flow \"" + recorded->flow + "\" is not a level of the game";
-    recorded.reset();
+    recorded = engine::Error{file, "",
+                             "level " + std::to_string(recorded->level) + " with cart " +
+                                 std::to_string(recorded->cart) + " of flow \"" + recorded->flow +
+                                 "\" is not a level of the game"};
   }
   if (!recorded) {
-    std::cerr << "mallcart: " << error << "\n";
+    std::cerr << "mallcart: " << recorded.error().text() << "\n";
     return 2;
   }
   app::RunOptions o = cmd.options;
@@ -107,12 +104,12 @@ int replay(const app::CommandLine& cmd, const std::string& file, bool headless) 
   }
   app::GameRuntime runtime(o);
   runtime.start_clock_at(recorded->clock.clock(), recorded->clock.physics_backlog_ticks);
-  if (!headless) return app::run_window(runtime, std::move(recorded), file);
-  if (!runtime.start(error)) {
-    std::cerr << "mallcart: " << error << "\n";
+  if (!headless) return app::run_window(runtime, std::move(*recorded), file);
+  if (auto started = runtime.start(); !started) {
+    std::cerr << "mallcart: " << started.error().text() << "\n";
     return 1;
   }
-  return app::run_headless(runtime, std::move(recorded), file);
+  return app::run_headless(runtime, std::move(*recorded), file);
 }
 
 // Every replay file of `dir`, in name order, replayed headless; one line for each that does not match.
@@ -140,9 +137,15 @@ int replay_check(const app::CommandLine& cmd, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  app::CommandLine cmd = app::parse_command_line(argc, argv);
+  auto parsed = app::parse_command_line(argc, argv);
+  if (!parsed) {
+    std::cerr << "mallcart: " << parsed.error().text() << "\n";
+    return 2;
+  }
+  app::CommandLine& cmd = *parsed;
   switch (cmd.command) {
-    case app::CommandLine::Command::Exit: return cmd.exit_code;
+    case app::CommandLine::Command::Exit:
+      return 0;
     case app::CommandLine::Command::Validate: return validate(cmd.validate_files, cmd.options.asset_dir);
     case app::CommandLine::Command::Replay:
       return replay(cmd, cmd.replay_file, cmd.options.headless);
@@ -150,15 +153,14 @@ int main(int argc, char** argv) {
       return replay_check(cmd, cmd.replay_check_dir);
     case app::CommandLine::Command::Play: break;
   }
-  std::string error;
-  if (!inputs_readable(cmd.options, error)) {
-    std::cerr << "mallcart: " << error << "\n";
+  if (auto readable = inputs_readable(cmd.options); !readable) {
+    std::cerr << "mallcart: " << readable.error().text() << "\n";
     return 2;
   }
   app::GameRuntime runtime(cmd.options);
   if (!cmd.options.headless) return app::run_window(runtime);
-  if (!runtime.start(error)) {
-    std::cerr << "mallcart: " << error << "\n";
+  if (auto started = runtime.start(); !started) {
+    std::cerr << "mallcart: " << started.error().text() << "\n";
     return 1;
   }
   return app::run_headless(runtime);

@@ -388,9 +388,8 @@ void PlayRecorder::write(engine::World& world) {
       path = (fs::path(folder_) / (stem + "-" + std::to_string(n) + std::string(replay::kFileExtension)))
                  .string();
   }
-  std::string error;
-  if (!replay::write_file(path, play, error)) {
-    world.log("replay not kept: " + error);
+  if (auto written = replay::write_file(path, play); !written) {
+    world.log("replay not kept: " + written.error().text());
     return;
   }
   written_.push_back(path);

@@ -97,11 +97,11 @@ class Writer {
 class Reader {
  public:
   explicit Reader(std::string_view in) : in_(in) {}
-  bool ok() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
+  bool ok() const { return !error_; }
+  const engine::Error& error() const { return *error_; }
   std::size_t left() const { return in_.size() - at_; }
   void fail(const std::string& what) {
-    if (error_.empty()) error_ = "byte " + std::to_string(at_) + ": " + what;
+    if (!error_) error_ = engine::Error{"", "byte " + std::to_string(at_), what};
   }
   std::uint8_t u8() {
     if (!ok()) return 0;
@@ -157,7 +157,7 @@ class Reader {
  private:
   std::string_view in_;
   std::size_t at_ = 0;
-  std::string error_;
+  std::optional<engine::Error> error_;
 };
 
 void write_event(Writer& w, const Event& e) {
@@ -338,35 +338,35 @@ std::string encode(const Replay& replay) {
   return std::move(w.bytes());
 }
 
-std::optional<Replay> decode(std::string_view bytes, std::string& error) {
+engine::Result<Replay> decode(std::string_view bytes) {
+  auto refuse = [](std::string message) {
+    return engine::Result<Replay>(engine::Error{"", "", std::move(message)});
+  };
   Reader r(bytes);
   Replay out;
   if (bytes.size() < 6 || std::memcmp(bytes.data(), kMagic, 4) != 0) {
-    error = bytes.empty() ? "the file is empty"
-            : bytes.size() < 6 && std::string_view(kMagic, std::min<std::size_t>(bytes.size(), 4)) ==
-                                      bytes.substr(0, std::min<std::size_t>(bytes.size(), 4))
-                ? "the file ends early (truncated)"
-                : "not a replay file";
-    return std::nullopt;
+    return refuse(bytes.empty() ? "the file is empty"
+                  : bytes.size() < 6 && std::string_view(kMagic, std::min<std::size_t>(bytes.size(), 4)) ==
+                                            bytes.substr(0, std::min<std::size_t>(bytes.size(), 4))
+                      ? "the file ends early (truncated)"
+                      : "not a replay file");
   }
   for (int i = 0; i < 4; ++i) r.u8();
   const auto version = static_cast<std::uint16_t>(r.fixed(2));
   if (version != kFormatVersion) {
-    error = "replay format version " + std::to_string(version) + ", this build reads version " +
-            std::to_string(kFormatVersion);
-    return std::nullopt;
+    return refuse("replay format version " + std::to_string(version) + ", this build reads version " +
+                  std::to_string(kFormatVersion));
   }
   // The check sum covers the build id as well, but a file of another build is told as such even when the
   // rest of it was cut short.
   out.build = r.str();
   if (r.ok() && out.build != build_id()) {
-    error = "recorded by \"" + printable(out.build) + "\", this is \"" + build_id() + "\"";
-    return std::nullopt;
+    return refuse("recorded by \"" + printable(out.build) + "\", this is \"" + build_id() + "\"");
   }
   if (bytes.size() < 8 ||
       fnv1a(bytes.substr(0, bytes.size() - 8)) != Reader(bytes.substr(bytes.size() - 8)).fixed(8)) {
-    error = r.ok() ? "the file is damaged or truncated (its check sum does not match)" : r.error();
-    return std::nullopt;
+    if (!r.ok()) return r.error();
+    return refuse("the file is damaged or truncated (its check sum does not match)");
   }
   Reader body(bytes.substr(0, bytes.size() - 8));
   Reader& b = body;
@@ -479,27 +479,23 @@ std::optional<Replay> decode(std::string_view bytes, std::string& error) {
   out.result = b.str();
   out.time_left = b.f32();
   if (b.ok() && b.left() != 0) b.fail(std::to_string(b.left()) + " bytes after the end of the play");
-  if (!b.ok()) {
-    error = b.error();
-    return std::nullopt;
-  }
+  if (!b.ok()) return b.error();
   return out;
 }
 
-std::optional<Replay> read_file(const std::string& path, std::string& error) {
+engine::Result<Replay> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read: " + std::strerror(errno);
-    return std::nullopt;
-  }
+  if (!in) return engine::Error{path, "", std::string("cannot read: ") + std::strerror(errno)};
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  std::optional<Replay> replay = decode(bytes.str(), error);
-  if (!replay) error = path + ": " + error;
-  return replay;
+  engine::Result<Replay> replay = decode(bytes.str());
+  if (replay) return replay;
+  engine::Error error = replay.error();
+  error.file = path;
+  return error;
 }
 
-bool write_file(const std::string& path, const Replay& replay, std::string& error) {
+engine::Status write_file(const std::string& path, const Replay& replay) {
   const std::string bytes = encode(replay);
   const std::string part = path + ".part" + std::to_string(::getpid());
   {
@@ -507,19 +503,18 @@ bool write_file(const std::string& path, const Replay& replay, std::string& erro
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
-      error = path + ": cannot write: " + std::strerror(errno);
+      engine::Error error{path, "", std::string("cannot write: ") + std::strerror(errno)};
       std::remove(part.c_str());
-      return false;
+      return error;
     }
   }
   std::error_code ec;
   std::filesystem::rename(part, path, ec);
   if (ec) {
-    error = path + ": cannot write: " + ec.message();
     std::remove(part.c_str());
-    return false;
+    return engine::Error{path, "", "cannot write: " + ec.message()};
   }
-  return true;
+  return engine::Ok{};
 }
 
 }  // namespace app::replay

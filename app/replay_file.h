@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/error.h"
 #include "engine/time/clock.h"
 
 namespace app::replay {
@@ -123,13 +124,13 @@ struct Replay {
 };
 
 std::string encode(const Replay& replay);
-// nullopt with one line in `error`: what is wrong and at which byte. A file of another format version or
-// build is refused before its body is read.
-std::optional<Replay> decode(std::string_view bytes, std::string& error);
+// The error says what is wrong and, for a damaged body, at which byte (its place: "byte 812"); it names no
+// file. A file of another format version or build is refused before its body is read.
+engine::Result<Replay> decode(std::string_view bytes);
 
-// "<file>: <what is wrong>" on failure.
-std::optional<Replay> read_file(const std::string& path, std::string& error);
+// As decode, with the error's file set to `path`.
+engine::Result<Replay> read_file(const std::string& path);
 // Writes through a temporary file beside it and a rename, so a reader never meets half a file.
-bool write_file(const std::string& path, const Replay& replay, std::string& error);
+engine::Status write_file(const std::string& path, const Replay& replay);
 
 }  // namespace app::replay

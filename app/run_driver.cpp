@@ -10,61 +10,48 @@
 
 namespace app {
 
-std::unique_ptr<RunDriver> RunDriver::create(GameRuntime& runtime, std::optional<long> frame_limit,
-                                             std::string& error, int& code,
-                                             std::optional<replay::Replay> recording,
-                                             std::string replay_name) {
+engine::Result<RunDriver::Config> RunDriver::read_config(GameRuntime& runtime) {
+  const std::string& assets = runtime.world().settings().asset_root;
+  auto focus = MenuFocus::load(assets);
+  if (!focus) return focus.errors();
+  auto keys = KeyBindings::load((std::filesystem::path(assets) / "config" / "keys.json").string());
+  if (!keys) return keys.errors();
+  return Config{std::move(*keys), std::move(*focus)};
+}
+
+engine::Result<std::unique_ptr<RunDriver>> RunDriver::create(GameRuntime& runtime, Config config,
+                                                             std::optional<long> frame_limit,
+                                                             std::optional<replay::Replay> recording,
+                                                             std::string replay_name) {
   const RunOptions& o = runtime.options();
   const std::string& assets = runtime.world().settings().asset_root;
-  // A file the player or a test named is bad input (2); the game's own configuration missing is a broken
-  // install (1).
-  auto focus = MenuFocus::load(assets);
-  if (!focus) {
-    error = focus.error().text();
-    code = o.headless ? 2 : 1;
-    return nullptr;
-  }
-  auto keys = KeyBindings::load((std::filesystem::path(assets) / "config" / "keys.json").string());
-  if (!keys) {
-    error = keys.error().text();
-    code = o.headless ? 2 : 1;
-    return nullptr;
-  }
-  std::unique_ptr<RunDriver> driver(new RunDriver(runtime, frame_limit, std::move(*keys), std::move(*focus)));
+  std::unique_ptr<RunDriver> driver(
+      new RunDriver(runtime, frame_limit, std::move(config.keys), std::move(config.focus)));
   engine::World& world = runtime.world();
   if (recording) {
     driver->replay_name_ = std::move(replay_name);
     driver->replayer_.emplace(std::move(*recording));
     driver->replayer_->begin(world);
-    code = 0;
     return driver;
   }
   if (o.record) {
     driver->recorder_.emplace((std::filesystem::path(o.data_dir) / "replays").string(), o.record_file);
     driver->recorder_->look(world);
   }
-  code = 2;
   if (!o.script_file.empty()) {
     auto script = InputScript::load(o.script_file);
-    if (!script) {
-      error = script.error().text();
-      return nullptr;
-    }
+    if (!script) return script.errors();
     driver->script_ = std::move(*script);
   }
   if (o.autoplay) {
     auto autopilot = Autopilot::from_options(o, assets);
-    if (!autopilot) {
-      error = autopilot.error().text();
-      return nullptr;
-    }
+    if (!autopilot) return autopilot.errors();
     driver->autopilot_ = std::move(*autopilot);
     RunDriver* d = driver.get();
     driver->autopilot_->share_buttons(driver->buttons_);
     driver->autopilot_->set_press(
         [d](engine::World& w, const std::string& path) { return d->press(w, path); });
   }
-  code = 0;
   return driver;
 }
 

@@ -29,15 +29,21 @@ class GameRuntime;
 
 class RunDriver {
  public:
-  // Reads what the runtime's options name (script, autopilot settings) and the menu focus and key bindings
-  // of the asset folder. nullptr with one line in `error` and the exit code in `code` when one is unreadable.
+  // What the game's own asset folder gives every run. An error here is a broken install, where one in
+  // create() is a file the player or a test named: a window tells them apart by its exit code (1, 2).
+  struct Config {
+    KeyBindings keys;
+    MenuFocus focus;
+  };
+  // The menu focus and key bindings of the runtime's asset folder.
+  static engine::Result<Config> read_config(GameRuntime& runtime);
+  // Reads what the runtime's options name (script, autopilot settings).
   // `frame_limit`: frames to run at most (none: until another rule ends the run).
   // With `replay` the frames are the recording's, with its frame times and input (script, autopilot and a
   // window's own input are left out), checked against its state every second; nothing is recorded.
-  static std::unique_ptr<RunDriver> create(GameRuntime& runtime, std::optional<long> frame_limit,
-                                           std::string& error, int& code,
-                                           std::optional<replay::Replay> recording = std::nullopt,
-                                           std::string replay_name = {});
+  static engine::Result<std::unique_ptr<RunDriver>> create(
+      GameRuntime& runtime, Config config, std::optional<long> frame_limit,
+      std::optional<replay::Replay> recording = std::nullopt, std::string replay_name = {});
   ~RunDriver();
 
   // False once the frame limit or the game time asked for (--seconds) is reached: no further frame runs.

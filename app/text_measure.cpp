@@ -44,13 +44,12 @@ int next_code_point(const char*& p, const char* end) {
 
 }  // namespace
 
-bool TextMeasure::available(std::string& error) {
+engine::Status TextMeasure::available() {
   for (bool bold : {false, true})
-    if (!face(bold).ok) {
-      error = face(bold).file + ": cannot read the interface font (Debian package fonts-dejavu-core)";
-      return false;
-    }
-  return true;
+    if (!face(bold).ok)
+      return engine::Error{face(bold).file, "",
+                           "cannot read the interface font (Debian package fonts-dejavu-core)"};
+  return engine::Ok{};
 }
 
 float TextMeasure::line_width(std::string_view text, float size, bool bold) {

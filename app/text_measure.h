@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/error.h"
+
 namespace app {
 
 struct TextExtent {
@@ -15,8 +17,8 @@ struct TextExtent {
 
 class TextMeasure {
  public:
-  // False (and every width 0) when the font files cannot be read; `error` names the file.
-  static bool available(std::string& error);
+  // An error naming the font file when one cannot be read (every width is 0 then).
+  static engine::Status available();
   static float line_width(std::string_view text, float size, bool bold);
   // Lays `text` out in lines no wider than `width`, breaking at spaces and newlines.
   static TextExtent wrap(std::string_view text, float size, bool bold, float width);

@@ -49,11 +49,15 @@ void run_play(benchmark::State& state, const Play& p) {
     std::string result;
     {
       app::GameRuntime runtime(o);
-      std::string error;
-      if (!runtime.start(error) ||
-          (p.population.multiple() && !bench::repopulate(runtime.world(), p.level, p.population, error))) {
-        state.SkipWithError(error.c_str());
+      if (auto started = runtime.start(); !started) {
+        state.SkipWithError(started.error().text().c_str());
         break;
+      }
+      if (p.population.multiple()) {
+        if (auto copied = bench::repopulate(runtime.world(), p.level, p.population); !copied) {
+          state.SkipWithError(copied.error().text().c_str());
+          break;
+        }
       }
       const auto t0 = std::chrono::steady_clock::now();
       const int code = app::run_headless(runtime);

@@ -70,12 +70,12 @@ double raw_block(bench::RawMall& raw, int frames, PairCount* pairs = nullptr) {
 }
 
 void run_mall(benchmark::State& state, const Population& p) {
-  std::string error;
-  auto run = MallRun::start(p.level, p.scale, error);
-  if (!run) {
-    state.SkipWithError(error.c_str());
+  auto started = MallRun::start(p.level, p.scale);
+  if (!started) {
+    state.SkipWithError(started.error().text().c_str());
     return;
   }
+  std::unique_ptr<MallRun> run = std::move(*started);
   run->warm_up(kWarmUpFrames);
   const bench::RawPopulation population = bench::capture(run->world(), run->walker_targets());
   const auto* physics = run->world().service<engine::PhysicsSystem>();

@@ -163,7 +163,7 @@ void run_simulation(benchmark::State& state, const Scene& scene) {
                         : engine::CollisionShapeDef::box({0.6f, 0.5f, 1.0f})};
     def.position = start_point(rng, i);
     def.mass = 50.0f + 10.0f * static_cast<float>(i % 5);
-    bodies.push_back(sim.create_body(def));
+    bodies.push_back(sim.create_body(def).value());
   }
   for (int i = 0; i < 60; ++i) {
     sim.step(kStep);

@@ -92,9 +92,8 @@ struct BareDraw::Impl {
   GLuint texture(const std::string& recipe) {
     if (auto it = textures.find(recipe); it != textures.end()) return it->second;
     static engine::TextureGenerator generator;
-    std::string error;
-    engine::Image image =
-        generator.generate(recipe, error).value_or(engine::Image(4, 4, {255, 255, 255, 255}));
+    auto generated = generator.generate(recipe);
+    engine::Image image = generated ? std::move(*generated) : engine::Image(4, 4, {255, 255, 255, 255});
     image.flip_rows();
     GLuint tex = 0;
     glGenTextures(1, &tex);

@@ -176,9 +176,8 @@ void run_frame(benchmark::State& state, const FrameScene& scene) {
   settings.vsync = false;
   settings.resizable = false;
   settings.renderer.shadows = scene.shadows;
-  std::string error;
-  if (!window.open(1280, 720, "render bench", error, settings)) {
-    state.SkipWithError(error.c_str());
+  if (auto opened = window.open(1280, 720, "render bench", settings); !opened) {
+    state.SkipWithError(opened.error().text().c_str());
     return;
   }
   for (int warm = 0; warm < 5; ++warm) {  // uploads meshes and textures
@@ -190,7 +189,8 @@ void run_frame(benchmark::State& state, const FrameScene& scene) {
     std::string name = scene.name;
     for (char& c : name) c = c == '/' ? '_' : c;
     window.render(world);
-    if (!window.screenshot(std::string(dir) + "/" + name + ".png", error)) std::fprintf(stderr, "%s\n", error.c_str());
+    if (auto saved = window.screenshot(std::string(dir) + "/" + name + ".png"); !saved)
+      std::fprintf(stderr, "%s\n", saved.error().text().c_str());
     window.present();
   }
   app::FrameTimes times;

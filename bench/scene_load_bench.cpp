@@ -27,36 +27,31 @@ struct Load {
 };
 constexpr Load kLoads[] = {{"load/GamePlay/navmesh_built", false}, {"load/GamePlay/navmesh_cached", true}};
 
-std::optional<engine::SceneData> read(engine::World& world, const std::string& scene, std::string& error) {
+engine::Result<engine::SceneData> read(engine::World& world, const std::string& scene) {
   const auto index = world.scene_list().index_of(scene);
-  if (!index) {
-    error = "no scene " + scene + " in the flow";
-    return std::nullopt;
-  }
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file((fs::path(world.settings().asset_root) / world.scene_list().scenes[*index].file).string(),
-                                      world.settings().asset_root, errors);
-  if (!data) error = errors.empty() ? scene + ": not read" : errors.front();
-  return data;
+  if (!index) return engine::Error{"", "", "no scene " + scene + " in the flow"};
+  return engine::load_scene(
+      (fs::path(world.settings().asset_root) / world.scene_list().scenes[*index].file).string(),
+      world.settings().asset_root);
 }
 
 void run_load(benchmark::State& state, const Load& load) {
-  std::string error;
-  auto run = bench::MallRun::start(1, {}, error);
-  if (!run) {
-    state.SkipWithError(error.c_str());
+  auto started = bench::MallRun::start(1, {});
+  if (!started) {
+    state.SkipWithError(started.error().text().c_str());
     return;
   }
+  std::unique_ptr<bench::MallRun> run = std::move(*started);
   engine::World& world = run->world();
   auto* nav = world.service<engine::NavSystem>();
   const testsupport::ScratchDir cache("load-bench");
   nav->set_cache_dir(load.cached ? cache.path() : fs::path());
-  auto menu = read(world, std::string(game::scenes::kMainMenu), error);
+  auto menu = read(world, std::string(game::scenes::kMainMenu));
   const int menu_index = world.scene_list().index_of(game::scenes::kMainMenu).value_or(-1);
   const int gameplay = world.scene_list().index_of(game::scenes::kGamePlay).value_or(-1);
-  auto first = read(world, std::string(game::scenes::kGamePlay), error);
+  auto first = read(world, std::string(game::scenes::kGamePlay));
   if (!menu || !first) {
-    state.SkipWithError(error.c_str());
+    state.SkipWithError((menu ? first : menu).error().text().c_str());
     return;
   }
   if (load.cached) world.load_scene_now(*first, std::string(game::scenes::kGamePlay), gameplay);  // writes the cache
@@ -67,7 +62,7 @@ void run_load(benchmark::State& state, const Load& load) {
   for (auto _ : state) {
     world.load_scene_now(*menu, std::string(game::scenes::kMainMenu), menu_index);
     const auto t0 = std::chrono::steady_clock::now();
-    auto data = read(world, std::string(game::scenes::kGamePlay), error);
+    auto data = read(world, std::string(game::scenes::kGamePlay));
     const auto t1 = std::chrono::steady_clock::now();
     world.load_scene_now(*data, std::string(game::scenes::kGamePlay), gameplay);
     const auto t2 = std::chrono::steady_clock::now();

@@ -47,7 +47,7 @@ void run_writes(benchmark::State& state, const Writes& w) {
   {
     engine::SettingsStore store;
     if (auto opened = store.open(dir / "settings.db"); !opened) {
-      state.SkipWithError(opened.error.c_str());
+      state.SkipWithError(opened.error().text().c_str());
       return;
     }
     std::int32_t value = 0;

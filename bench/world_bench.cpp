@@ -97,10 +97,9 @@ void run_corridor(benchmark::State& state, const Crowd& crowd) {
   }
   const std::filesystem::path file = scratch / "corridor.json";
   std::ofstream(file) << corridor(crowd).dump();
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(file.string(), kAssets, errors);
-  if (!data || !errors.empty()) {
-    state.SkipWithError(errors.empty() ? "scene not read" : errors.front().c_str());
+  auto data = engine::load_scene(file.string(), kAssets);
+  if (!data) {
+    state.SkipWithError(data.error().text().c_str());
     return;
   }
   engine::WorldSettings settings;

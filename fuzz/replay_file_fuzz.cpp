@@ -11,17 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = (fuzz::work_dir("mallcart-replay-fuzz") / "play.mcreplay").string();
   fuzz::write_file(path, data, size);
 
-  std::string error;
-  auto replay = app::replay::read_file(path, error);
+  auto replay = app::replay::read_file(path);
   if (!replay) {
-    if (!error.starts_with(path + ": ") || error.size() == path.size() + 2 ||
-        error.find('\n') != std::string::npos)
-      __builtin_trap();
+    const engine::Error& e = replay.error();
+    if (e.file != path || e.message.empty() || e.text().find('\n') != std::string::npos) __builtin_trap();
     return 0;
   }
   // Compared as bytes: a NaN read from the file is kept bit for bit but never equals itself.
   const std::string bytes = app::replay::encode(*replay);
-  auto again = app::replay::decode(bytes, error);
+  auto again = app::replay::decode(bytes);
   if (!again || app::replay::encode(*again) != bytes) __builtin_trap();
   return 0;
 }

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_file(path, data, size);
 
   const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> errors = engine::validate_scene_file(path, kAssets);
+  const std::vector<std::string> errors = engine::error_lines(engine::validate_scene_file(path, kAssets));
   for (const std::string& line : errors)
     if (!names_a_file(line, path, input) || line.find('\n') != std::string::npos) __builtin_trap();
   // The level check runs on what validates, as `mallcart validate` does, and must name the file as well.
@@ -46,15 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!line.starts_with(path + ": ")) __builtin_trap();
 
   // The loader and the validator must agree: a scene the validator passes builds, one it fails does not.
-  std::vector<std::string> load_errors;
-  auto scene = engine::read_scene_file(path, kAssets, load_errors);
+  auto scene = engine::load_scene(path, kAssets);
   if (!scene) return 0;  // prefab files and broken files: the validator has spoken for them
   engine::WorldSettings settings;
   settings.asset_root = kAssets;
   engine::World world(settings);
-  auto roots = engine::build_scene_objects(world, *scene, load_errors);
-  if (errors.empty() != load_errors.empty()) __builtin_trap();
-  if (!load_errors.empty() && !roots.empty()) __builtin_trap();
-  world.discard_detached(roots);
+  auto built = engine::build_scene_objects(world, *scene);
+  if (errors.empty() != static_cast<bool>(built)) __builtin_trap();
+  if (built) world.discard_detached(*built);
   return 0;
 }

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     engine::SettingsStore store([&moved](std::string) { ++moved; });
     if (auto opened = store.open(db); !opened) {
-      if (moved != 0 || opened.error.find('\n') != std::string::npos || read_file(db) != input)
+      if (moved != 0 || opened.error().text().find('\n') != std::string::npos || read_file(db) != input)
         __builtin_trap();
       for (const auto& e : fs::directory_iterator(dir))
         if (e.path().filename().string().starts_with("settings.corrupt-")) __builtin_trap();

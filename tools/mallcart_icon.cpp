@@ -81,9 +81,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mallcart_icon: SIZE must be 16..1024 pixels, got %s\n", argv[2]);
     return 2;
   }
-  std::string error;
-  if (!engine::write_png(draw_icon(size), argv[1], error)) {
-    std::fprintf(stderr, "mallcart_icon: %s\n", error.c_str());
+  if (auto written = engine::write_png(draw_icon(size), argv[1]); !written) {
+    std::fprintf(stderr, "mallcart_icon: %s\n", written.error().text().c_str());
     return 1;
   }
   return 0;

@@ -190,8 +190,9 @@ struct DesktopFrontEnd::Impl {
 DesktopFrontEnd::DesktopFrontEnd() : impl_(std::make_unique<Impl>()) {}
 DesktopFrontEnd::~DesktopFrontEnd() { close(); }
 
-bool DesktopFrontEnd::open(int width, int height, const std::string& title, std::string& error,
-                           const DesktopSettings& settings) {
+engine::Status DesktopFrontEnd::open(int width, int height, const std::string& title,
+                                     const DesktopSettings& settings) {
+  auto fail = [](std::string message) { return engine::Status(engine::Error{"", "", std::move(message)}); };
   close();
   Impl& s = *impl_;
   constexpr const char* kHint = "; run with --headless to play without a window";
@@ -201,17 +202,17 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
   // Without a display SDL would quietly fall back to an invisible off-screen window; a player would see a
   // run with nothing on the screen. SDL_VIDEODRIVER still picks any driver on purpose (a console, tests).
   if (!driver_chosen && !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
-    error = std::string("cannot open a window: no display found (DISPLAY and WAYLAND_DISPLAY are not set)") + kHint;
-    return false;
+    return fail(
+        std::string("cannot open a window: no display found (DISPLAY and WAYLAND_DISPLAY are not set)") +
+        kHint);
   }
   // A display server that is restarting (a virtual one resets when its last window closes) refuses
   // connections for a moment, and SDL then settles for an invisible off-screen driver: try again shortly.
   for (int attempt = 0;; ++attempt) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
       const std::string why = SDL_GetError();
-      error = "cannot open a window: " + why + (no_display(why) ? kHint : "");
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);  // the sound device may still use SDL
-      return false;
+      return fail("cannot open a window: " + why + (no_display(why) ? kHint : ""));
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool invisible =
@@ -219,8 +220,7 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
     if (driver_chosen || !invisible) break;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     if (attempt == 3) {
-      error = std::string("cannot open a window: no display could be opened") + kHint;
-      return false;
+      return fail(std::string("cannot open a window: no display could be opened") + kHint);
     }
     SDL_Delay(250);
   }
@@ -236,23 +236,22 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!s.window) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    engine::Status failed = fail(std::string("cannot open a window: ") + SDL_GetError());
     close();
-    return false;
+    return failed;
   }
   s.context = SDL_GL_CreateContext(s.window);
   if (!s.context) {
-    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    engine::Status failed = fail(std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
     close();
-    return false;
+    return failed;
   }
   SDL_GL_MakeCurrent(s.window, s.context);
   // Adaptive vsync first (a late frame tears rather than waiting a whole refresh), plain vsync otherwise.
   if (!settings.vsync || SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
-  if (!s.renderer.init(settings.renderer, error)) {
-    error = "renderer: " + error;
+  if (engine::Status ready = s.renderer.init(settings.renderer); !ready) {
     close();
-    return false;
+    return engine::Error{"", "renderer", ready.error().text()};
   }
 
   IMGUI_CHECKVERSION();
@@ -276,17 +275,16 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
                        ? io.Fonts->AddFontFromFileTTF(file->c_str(), kFontPixels, nullptr, glyphs.Data)
                        : nullptr;
     if (!font) {
-      error = *file + ": cannot load the interface font (Debian package fonts-dejavu-core)";
       ImGui::DestroyContext();
       close();
-      return false;
+      return engine::Error{*file, "", "cannot load the interface font (Debian package fonts-dejavu-core)"};
     }
     (file == &settings.font_file ? s.fonts.regular : s.fonts.bold) = font;
   }
   ImGui_ImplOpenGL3_Init("#version 330 core");
   s.imgui = true;
   s.open_first_pad();
-  return true;
+  return engine::Ok{};
 }
 
 bool DesktopFrontEnd::is_open() const { return impl_->window != nullptr; }
@@ -427,12 +425,9 @@ void DesktopFrontEnd::filter_advert_input(engine::Input& input, pkg::AdNetwork& 
   impl_->adverts.filter_input(input, ads);
 }
 
-bool DesktopFrontEnd::screenshot(const std::string& path, std::string& error) {
-  if (!impl_->window) {
-    error = path + ": no window to take a screenshot of";
-    return false;
-  }
-  return impl_->renderer.screenshot(path, drawable_size(), error);
+engine::Status DesktopFrontEnd::screenshot(const std::string& path) {
+  if (!impl_->window) return engine::Error{path, "", "no window to take a screenshot of"};
+  return impl_->renderer.screenshot(path, drawable_size());
 }
 
 void DesktopFrontEnd::present() {

@@ -3,7 +3,7 @@
 // the engine's Input (keyboard, mouse, gamepads), the 3D renderer and the interface pass (ImGui draw lists).
 // No SDL, GL or ImGui type appears here; the window runner and window tests drive it:
 //
-//   DesktopFrontEnd window;  window.open(1280, 720, "Mallcart", error);
+//   DesktopFrontEnd window;  if (auto opened = window.open(1280, 720, "Mallcart"); !opened) ...
 //   while (window.poll_events(world.input())) { runtime.frame(dt); window.render(world); window.present(); }
 #include <glm/glm.hpp>
 #include <memory>
@@ -58,10 +58,9 @@ class DesktopFrontEnd {
   DesktopFrontEnd(const DesktopFrontEnd&) = delete;
   DesktopFrontEnd& operator=(const DesktopFrontEnd&) = delete;
 
-  // Opens the window and its context. False with one line in `error` (no display, no GL 3.3, shader
-  // failure, missing font); then nothing stays open. Without a display the line says to run --headless.
-  bool open(int width, int height, const std::string& title, std::string& error,
-            const DesktopSettings& settings = {});
+  // Opens the window and its context, or says why not (no display, no GL 3.3, shader failure, missing font);
+  // then nothing stays open. Without a display the message says to run --headless.
+  engine::Status open(int width, int height, const std::string& title, const DesktopSettings& settings = {});
   bool is_open() const;
 
   // Moves the window's pending events into `input`: keyboard keys as typed (arrows, letters, digits, Space,
@@ -79,7 +78,7 @@ class DesktopFrontEnd {
   // `input` (call it after poll_events); the close button and the back key close a shown advert.
   void filter_advert_input(engine::Input& input, pkg::AdNetwork& ads);
   // Saves what render() drew as a PNG; call it before present(), which hands the buffer to the screen.
-  bool screenshot(const std::string& path, std::string& error);
+  engine::Status screenshot(const std::string& path);
   void present();
   void close();
   void set_fullscreen(bool on);

@@ -72,26 +72,31 @@ class Ghost {
 
 int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, std::string replay_name) {
   const RunOptions& o = runtime.options();
-  std::string error;
   DesktopSettings settings;
   settings.vsync = !o.bench_frames;  // a benchmark measures the work of a frame, not the display's rate
   DesktopFrontEnd window;
-  if (!window.open(o.width, o.height, "Mallcart", error, settings)) {
-    std::cerr << "mallcart: " << error << "\n";
+  if (auto opened = window.open(o.width, o.height, "Mallcart", settings); !opened) {
+    std::cerr << "mallcart: " << opened.error().text() << "\n";
     return 1;
   }
-  if (!runtime.start(error)) {
-    std::cerr << "mallcart: " << error << "\n";
+  if (auto started = runtime.start(); !started) {
+    std::cerr << "mallcart: " << started.error().text() << "\n";
     return 1;
   }
   const std::optional<long> frame_limit = o.bench_frames ? o.bench_frames : o.frames;
-  int code = 0;
-  std::unique_ptr<RunDriver> driver =
-      RunDriver::create(runtime, frame_limit, error, code, std::move(recording), std::move(replay_name));
-  if (!driver) {
-    std::cerr << "mallcart: " << error << "\n";
-    return code;
+  // The game's own configuration missing is a broken install (1); a file the player named is bad input (2).
+  auto config = RunDriver::read_config(runtime);
+  if (!config) {
+    std::cerr << "mallcart: " << config.error().text() << "\n";
+    return 1;
   }
+  auto created = RunDriver::create(runtime, std::move(*config), frame_limit, std::move(recording),
+                                   std::move(replay_name));
+  if (!created) {
+    std::cerr << "mallcart: " << created.error().text() << "\n";
+    return 2;
+  }
+  std::unique_ptr<RunDriver> driver = std::move(*created);
   engine::World& world = runtime.world();
   pkg::AdNetwork* ads = world.service<pkg::AdNetwork>();
   const double fixed_dt = 1.0 / o.fps;
@@ -126,13 +131,13 @@ int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, st
     game_times.add(std::chrono::duration<double>(Clock::now() - start).count());
     window.render(world, overlay());
     for (const std::string& path : driver->take_script_screenshots())
-      if (!window.screenshot(path, error)) world.log(error);
+      if (auto saved = window.screenshot(path); !saved) world.log(saved.error().text());
     if (events.screenshot) {
       const std::string path = screenshot_path(o);
-      if (window.screenshot(path, error)) {
+      if (auto saved = window.screenshot(path)) {
         world.log("screenshot saved to " + path);
       } else {
-        world.log(error);
+        world.log(saved.error().text());
       }
     }
     if (!o.loading_screenshots_dir.empty()) {
@@ -143,7 +148,8 @@ int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, st
         std::snprintf(name, sizeof name, "loading_%04d.png", ++loading_shots);
         std::error_code ec;
         fs::create_directories(o.loading_screenshots_dir, ec);
-        if (!window.screenshot((fs::path(o.loading_screenshots_dir) / name).string(), error)) world.log(error);
+        if (auto saved = window.screenshot((fs::path(o.loading_screenshots_dir) / name).string()); !saved)
+          world.log(saved.error().text());
       }
       loading_seen = loading;
     }
@@ -151,11 +157,12 @@ int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, st
     times.add(std::chrono::duration<double>(Clock::now() - start).count());
   }
 
+  int code = 0;
   if (!o.screenshot_file.empty()) {
     // The presented buffer is gone; draw the final state once more and keep it.
     window.render(world, overlay());
-    if (!window.screenshot(o.screenshot_file, error)) {
-      std::cerr << "mallcart: " << error << "\n";
+    if (auto saved = window.screenshot(o.screenshot_file); !saved) {
+      std::cerr << "mallcart: " << saved.error().text() << "\n";
       code = 1;
     }
   }

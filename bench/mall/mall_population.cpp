@@ -107,8 +107,8 @@ float yaw_along(const pkg::PathShape& shape, float distance) {
 
 }  // namespace
 
-json add_copies(const json& objects, const engine::World& loaded, PopulationScale scale, std::string& error,
-                const std::string& switching_on) {
+engine::Result<json> add_copies(const json& objects, const engine::World& loaded, PopulationScale scale,
+                                const std::string& switching_on) {
   std::vector<Member> members;
   collect(objects, "", members);
   std::map<std::string, std::vector<json>> copies;  // by the path of the original
@@ -141,8 +141,7 @@ json add_copies(const json& objects, const engine::World& loaded, PopulationScal
   };
   if ((scale.civilian_count > 0 && !spread(false, scale.civilian_count)) ||
       (scale.car_count > 0 && !spread(true, scale.car_count))) {
-    error = "no active walker or car to copy toward the wanted number";
-    return nullptr;
+    return engine::Error{"", "", "no active walker or car to copy toward the wanted number"};
   }
   auto wanted_of = [&](const Member& m) {
     const auto it = exact.find(&m);
@@ -161,8 +160,7 @@ json add_copies(const json& objects, const engine::World& loaded, PopulationScal
     for (const std::string& p : m.patrol) {
       const engine::SceneObject* o = loaded.find(p);
       if (!o) {
-        error = m.path + ": patrol point " + p + " is not in the loaded scene";
-        return nullptr;
+        return engine::Error{"", m.path, "patrol point " + p + " is not in the loaded scene"};
       }
       points.push_back(o->position());
     }
@@ -176,16 +174,15 @@ json add_copies(const json& objects, const engine::World& loaded, PopulationScal
     const engine::SceneObject* path_object = loaded.find(route);
     const auto* path = path_object ? path_object->find_component<pkg::WaypointPath>() : nullptr;
     if (!path || path->point_count() < 2) {
-      error = on_route.front()->path + ": route " + route + " is not a path of two or more points in the loaded scene";
-      return nullptr;
+      return engine::Error{"", on_route.front()->path,
+                           "route " + route + " is not a path of two or more points in the loaded scene"};
     }
     const pkg::PathShape shape(path->points(), path->loop || on_route.front()->loop);
     std::vector<std::pair<float, const Member*>> along;
     for (const Member* m : on_route) {
       const engine::SceneObject* o = loaded.find(m->path);
       if (!o) {
-        error = m->path + ": not in the loaded scene";
-        return nullptr;
+        return engine::Error{"", m->path, "not in the loaded scene"};
       }
       along.emplace_back(shape.closest_distance(o->position()), m);
     }

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/base/error.h"
+
 namespace engine {
 class World;
 }
@@ -28,11 +30,11 @@ struct PopulationScale {
 // stretch between the original and the next original on that path; patrol copies start at the next patrol
 // points. References inside a copy that named the original now name the copy. `loaded` holds the same scene
 // as it was loaded, to read world positions of paths and points and which objects are active. Exact counts
-// (PopulationScale::civilian_count, car_count) count standing walkers too. On failure returns null and sets
-// `error`.
+// (PopulationScale::civilian_count, car_count) count standing walkers too. An error's place is the object
+// path it is about.
 // `switching_on`: the path of an object the game switches on once play starts (the level about to be
 // played); walkers and cars below it count as active.
-nlohmann::json add_copies(const nlohmann::json& objects, const engine::World& loaded, PopulationScale scale,
-                          std::string& error, const std::string& switching_on = {});
+engine::Result<nlohmann::json> add_copies(const nlohmann::json& objects, const engine::World& loaded,
+                                          PopulationScale scale, const std::string& switching_on = {});
 
 }  // namespace bench

@@ -38,32 +38,28 @@ std::vector<pkg::PathMover*> active_movers(const engine::World& world) {
 
 }  // namespace
 
-bool repopulate(engine::World& world, int level, PopulationScale scale, std::string& error) {
+engine::Status repopulate(engine::World& world, int level, PopulationScale scale) {
   const int index = world.scene_index();
   const engine::SceneListEntry entry = world.scene_list().scenes[index];
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file((fs::path(world.settings().asset_root) / entry.file).string(),
-                                      world.settings().asset_root, errors);
-  if (!data) {
-    error = errors.empty() ? entry.file + ": not read" : errors.front();
-    return false;
-  }
+  auto data = engine::load_scene((fs::path(world.settings().asset_root) / entry.file).string(),
+                                 world.settings().asset_root);
+  if (!data) return data.errors();
   const std::string level_name = (level < 10 ? "Level0" : "Level") + std::to_string(level);
   std::string level_path;
   for (const char* parent : {"Levels/", ""})
     if (const engine::SceneObject* o = world.find(parent + level_name); o && level_path.empty())
       level_path = o->path();
-  nlohmann::json objects = add_copies(data->objects, world, scale, error, level_path);
-  if (objects.is_null()) return false;
-  data->objects = std::move(objects);
+  auto objects = add_copies(data->objects, world, scale, level_path);
+  if (!objects) return objects.errors();
+  data->objects = std::move(*objects);
   const std::size_t lines = world.log_lines().size();
   world.load_scene_now(*data, entry.name, index);
   if (world.scene_index() != index || world.scene_name() != entry.name) {
-    error = entry.file + ": the scene with copies did not load";
-    if (world.log_lines().size() > lines) error += ": " + world.log_lines()[lines];
-    return false;
+    std::string why = "the scene with copies did not load";
+    if (world.log_lines().size() > lines) why += ": " + world.log_lines()[lines];
+    return engine::Error{entry.file, "", why};
   }
-  return true;
+  return engine::Ok{};
 }
 
 MallRun::MallRun() = default;
@@ -75,13 +71,11 @@ MallRun::~MallRun() {
   fs::remove_all(data_dir_, ec);
 }
 
-std::unique_ptr<MallRun> MallRun::start(int level, PopulationScale scale, std::string& error) {
+engine::Result<std::unique_ptr<MallRun>> MallRun::start(int level, PopulationScale scale) {
   std::unique_ptr<MallRun> run(new MallRun());
   run->data_dir_ = testsupport::make_scratch_dir("mall-bench");
-  if (run->data_dir_.empty()) {
-    error = "cannot make a data directory under " + fs::temp_directory_path().string();
-    return nullptr;
-  }
+  if (run->data_dir_.empty())
+    return engine::Error{"", "", "cannot make a data directory under " + fs::temp_directory_path().string()};
 
   app::RunOptions o;
   o.headless = true;
@@ -92,16 +86,15 @@ std::unique_ptr<MallRun> MallRun::start(int level, PopulationScale scale, std::s
   o.level = level;
   o.vehicle = 1;
   run->runtime_ = std::make_unique<app::GameRuntime>(o);
-  if (!run->runtime_->start(error)) return nullptr;
+  if (auto started = run->runtime_->start(); !started) return started.errors();
   engine::World& world = run->runtime_->world();
   auto autopilot = app::Autopilot::from_options(o, world.settings().asset_root);
-  if (!autopilot) {
-    error = autopilot.error().text();
-    return nullptr;
-  }
+  if (!autopilot) return autopilot.errors();
   run->autopilot_ = std::make_unique<app::Autopilot>(std::move(*autopilot));
 
-  if (scale.multiple() && !repopulate(world, level, scale, error)) return nullptr;
+  if (scale.multiple()) {
+    if (auto copied = repopulate(world, level, scale); !copied) return copied.errors();
+  }
   run->scenes_at_start_ = world.scenes_loaded().size();
   return run;
 }

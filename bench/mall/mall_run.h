@@ -26,17 +26,16 @@ class World;
 namespace bench {
 
 // Loads the world's current scene again with its walkers and cars brought to `scale` (see add_copies), those
-// of `level` counted as active. False with `error` set when the copies cannot be placed or the scene does not
-// load.
-bool repopulate(engine::World& world, int level, PopulationScale scale, std::string& error);
+// of `level` counted as active, or why the copies cannot be placed or the scene does not load.
+engine::Status repopulate(engine::World& world, int level, PopulationScale scale);
 
 class MallRun {
  public:
   static constexpr double kFrame = 1.0 / 60.0;  // [s] the game's frame at 60 Hz
 
-  // Null with `error` set when the game does not start or the copies cannot be placed. With a scale above 1
-  // the scene is loaded again with the copies added.
-  static std::unique_ptr<MallRun> start(int level, PopulationScale scale, std::string& error);
+  // An error when the game does not start or the copies cannot be placed. With a scale above 1 the scene is
+  // loaded again with the copies added.
+  static engine::Result<std::unique_ptr<MallRun>> start(int level, PopulationScale scale);
   ~MallRun();
 
   // One frame: the autopilot looks and sets its inputs, the game runs the frame. Returns the seconds of the

@@ -124,9 +124,9 @@ RawPopulation capture(const engine::World& world,
   for (engine::CollisionShape* c : active<engine::CollisionShape>(world)) {
     if (!c->in_simulation()) continue;
     const engine::SceneObject& o = c->object();
-    engine::CollisionShapeDef shape;
-    std::string error;
-    if (!c->make_shape(world_scale(o), shape, error)) continue;
+    engine::Result<engine::CollisionShapeDef> made = c->make_shape(world_scale(o));
+    if (!made) continue;
+    engine::CollisionShapeDef& shape = *made;
     engine::RigidBody* r = c->body();
     if (r && !c->sensor && shape.type != engine::ShapeType::mesh && body_of.count(r)) {
       glm::vec3 offset;

@@ -16,9 +16,9 @@ class Reader {
   explicit Reader(std::string source) : source_(std::move(source)) {}
 
   void error(const std::string& pointer, const std::string& message) {
-    errors_.push_back(source_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
+    errors_.push_back(Error{source_, pointer.empty() ? "/" : pointer, message});
   }
-  std::vector<std::string>& errors() { return errors_; }
+  std::vector<Error>& errors() { return errors_; }
 
   // The member `key` of `obj` as a number, or `fallback` when absent; wrong types are errors.
   float number(const json& obj, const char* key, const std::string& at, float fallback) {
@@ -85,7 +85,7 @@ class Reader {
 
  private:
   std::string source_;
-  std::vector<std::string> errors_;
+  std::vector<Error> errors_;
 };
 
 std::string escape_pointer_token(const std::string& token) {
@@ -310,12 +310,10 @@ int AnimGraph::find_parameter(std::string_view name) const {
 }
 
 AnimGraphLoad AnimGraph::from_json(const nlohmann::json& doc, const std::string& source) {
-  AnimGraphLoad out;
   Reader r(source);
   if (!doc.is_object()) {
     r.error("", "expected a JSON object");
-    out.errors = std::move(r.errors());
-    return out;
+    return std::move(r.errors());
   }
   auto c = std::make_shared<AnimGraph>();
   c->source = source;
@@ -331,21 +329,23 @@ AnimGraphLoad AnimGraph::from_json(const nlohmann::json& doc, const std::string&
     }
   }
   if (r.errors().empty() && c->states.empty()) r.error("/states", "a controller needs at least one state");
-  out.errors = std::move(r.errors());
-  if (out.errors.empty()) out.graph = std::move(c);
-  return out;
+  if (!r.errors().empty()) return std::move(r.errors());
+  return std::shared_ptr<const AnimGraph>(std::move(c));
 }
 
 AnimGraphLoad AnimGraph::load_file(const std::string& path) {
   // Only a regular file under the data-file limit: a FIFO or a device named as a controller is refused.
-  std::string text;
-  std::string error;
-  if (!read_data_file(path, text, error)) return {nullptr, {error + " (animator controller)"}};
+  Result<std::string> text = read_data_file(path);
+  if (!text) {
+    Error e = text.error();
+    e.message += " (animator controller)";
+    return e;
+  }
   json doc;
   try {
-    doc = json::parse(text);
+    doc = json::parse(*text);
   } catch (const json::parse_error& e) {
-    return {nullptr, {path + ": invalid JSON at byte " + std::to_string(e.byte) + ": " + e.what()}};
+    return Error{path, "", "invalid JSON at byte " + std::to_string(e.byte) + ": " + e.what()};
   }
   return from_json(doc, path);
 }

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "engine/anim/animation_clip.h"
+#include "engine/base/error.h"
 
 namespace engine {
 
@@ -66,10 +67,9 @@ struct AnimatorStateDef {
 };
 
 struct AnimGraph;
-struct AnimGraphLoad {
-  std::shared_ptr<const AnimGraph> graph;  // null when errors is not empty
-  std::vector<std::string> errors;         // "file: /json/pointer: message"
-};
+struct AnimGraph;
+// A controller, or every error found in it, each naming the file and the JSON pointer.
+using AnimGraphLoad = Result<std::shared_ptr<const AnimGraph>>;
 
 struct AnimGraph {
   std::string source;  // file the graph came from, for messages

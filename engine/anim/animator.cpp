@@ -11,14 +11,13 @@ namespace engine {
 namespace {
 
 // Controllers are shared by every Animator that uses the same file, while any of them is alive.
-std::shared_ptr<const AnimGraph> load_shared(const std::string& path, std::vector<std::string>& errors) {
+AnimGraphLoad load_shared(const std::string& path) {
   static std::map<std::string, std::weak_ptr<const AnimGraph>> cache;
   if (auto it = cache.find(path); it != cache.end())
-    if (auto alive = it->second.lock()) return alive;
+    if (auto alive = it->second.lock()) return std::shared_ptr<const AnimGraph>(std::move(alive));
   AnimGraphLoad load = AnimGraph::load_file(path);
-  errors = std::move(load.errors);
-  if (load.graph) cache[path] = load.graph;
-  return load.graph;
+  if (load) cache[path] = *load;
+  return load;
 }
 
 constexpr std::string_view kHumanoidJoints[] = {
@@ -37,13 +36,17 @@ glm::quat rotation_of(const glm::mat4& m) {
 
 void Animator::on_create() {
   const std::string path = (std::filesystem::path(world().settings().asset_root) / graph).string();
-  std::vector<std::string> errors;
-  graph_data_ = graph.empty() ? nullptr : load_shared(path, errors);
-  if (!graph_data_) {
-    if (graph.empty()) errors.push_back("no animation graph file set");
-    for (const std::string& e : errors) world().log("Animator " + object().path() + ": " + e);
+  graph_data_ = nullptr;
+  if (graph.empty()) {
+    world().log("Animator " + object().path() + ": no animation graph file set");
     return;
   }
+  AnimGraphLoad load = load_shared(path);
+  if (!load) {
+    for (const Error& e : load.errors()) world().log("Animator " + object().path() + ": " + e.text());
+    return;
+  }
+  graph_data_ = std::move(*load);
   bind_joints();
   if (const auto* options = world().service<AnimatorOptions>()) pose_joints_ = options->pose_joints;
   machine_ = std::make_unique<AnimatorStateMachine>(graph_data_, skeleton_);

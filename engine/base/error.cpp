@@ -14,10 +14,6 @@ std::string Error::text() const {
   return one_line(line);
 }
 
-Error file_error(const std::string& file, const std::string& line) {
-  return {file, "", line.rfind(file + ": ", 0) == 0 ? line.substr(file.size() + 2) : line};
-}
-
 std::vector<std::string> error_lines(const std::vector<Error>& errors) {
   std::vector<std::string> lines;
   lines.reserve(errors.size());

@@ -49,9 +49,11 @@ class Result {
   std::variant<T, std::vector<Error>> state_;
 };
 
-// An error line of a reader that names the file itself ("<file>: ..."), as an error of `file`: what follows
-// the file, a byte offset or a pointer included, is the message.
-Error file_error(const std::string& file, const std::string& line);
+// The value of a Result that makes nothing but succeeds or fails (opening a store, writing a file).
+struct Ok {
+  friend bool operator==(Ok, Ok) = default;
+};
+using Status = Result<Ok>;
 
 // The texts of `errors`, one line each.
 std::vector<std::string> error_lines(const std::vector<Error>& errors);

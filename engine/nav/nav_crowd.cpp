@@ -234,12 +234,10 @@ NavCrowd::NavCrowd(NavMesh& mesh, int capacity, float max_agent_radius)
   }
 }
 
-std::unique_ptr<NavCrowd> NavCrowd::create(NavMesh& mesh, int capacity, float max_agent_radius,
-                                           std::string& error) {
+Result<std::unique_ptr<NavCrowd>> NavCrowd::create(NavMesh& mesh, int capacity, float max_agent_radius) {
   auto crowd = std::make_unique<NavCrowd>(mesh, capacity, max_agent_radius);
-  if (crowd->ok()) return crowd;
-  error = crowd->error();
-  return nullptr;
+  if (!crowd->ok()) return Error{"", "", crowd->error()};
+  return crowd;
 }
 
 NavCrowd::~NavCrowd() = default;

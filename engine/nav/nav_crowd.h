@@ -1,14 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include <glm/vec3.hpp>
-
 #include "engine/nav/nav_mesh.h"
+#include "engine/base/error.h"
 
 namespace engine {
 
@@ -38,11 +38,11 @@ struct NavAgentId {
 class NavCrowd {
  public:
   // `capacity`: agents that can exist at once [Limit: > 0]. `max_agent_radius` [m] sizes the neighbour search
-  // grid [Limit: > 0]. A crowd that cannot be set up reads !ok() with the reason in error(); it holds no agent
-  // (add_agent gives an empty id) and update() does nothing. create() hands such a crowd back as the error.
+  // grid [Limit: > 0]. A crowd that cannot be set up reads !ok() with the reason in error(); it holds no
+  // agent (add_agent gives an empty id) and update() does nothing. create() gives such a crowd's reason as
+  // its error.
   explicit NavCrowd(NavMesh& mesh, int capacity = 512, float max_agent_radius = 1.0f);
-  static std::unique_ptr<NavCrowd> create(NavMesh& mesh, int capacity, float max_agent_radius,
-                                          std::string& error);
+  static Result<std::unique_ptr<NavCrowd>> create(NavMesh& mesh, int capacity, float max_agent_radius);
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   ~NavCrowd();

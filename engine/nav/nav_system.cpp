@@ -150,14 +150,15 @@ void NavSystem::rebuild(World& world) {
   }
   report_.built = true;
   report_.polygons = result.mesh->polygon_count();
-  std::string crowd_error;
-  crowd_ = NavCrowd::create(*result.mesh, kCrowdCapacity, 1.0f, crowd_error);
-  if (!crowd_) {
+  auto crowd = NavCrowd::create(*result.mesh, kCrowdCapacity, 1.0f);
+  if (!crowd) {
     report_.built = false;
-    report_.error = crowd_error;
-    world.log("navmesh" + (surface ? " of " + surface->object().path() : std::string()) + ": " + crowd_error);
+    report_.error = crowd.error().text();
+    world.log("navmesh" + (surface ? " of " + surface->object().path() : std::string()) + ": " +
+              report_.error);
     return;
   }
+  crowd_ = std::move(*crowd);
   mesh_ = std::move(result.mesh);
   for (NavAgent* a : agents_) place(*a);
 }

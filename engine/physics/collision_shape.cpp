@@ -27,37 +27,36 @@ namespace {
 glm::vec3 abs3(glm::vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 }  // namespace
 
-bool BoxShape::make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string&) const {
-  out = CollisionShapeDef::box(0.5f * abs3(size * scale));
+Result<CollisionShapeDef> BoxShape::make_shape(glm::vec3 scale) const {
+  CollisionShapeDef out = CollisionShapeDef::box(0.5f * abs3(size * scale));
   out.offset = center * scale;
-  return true;
+  return out;
 }
 
-bool SphereShape::make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string&) const {
+Result<CollisionShapeDef> SphereShape::make_shape(glm::vec3 scale) const {
   glm::vec3 s = abs3(scale);
-  out = CollisionShapeDef::sphere(std::fabs(radius) * std::max({s.x, s.y, s.z}));
+  CollisionShapeDef out = CollisionShapeDef::sphere(std::fabs(radius) * std::max({s.x, s.y, s.z}));
   out.offset = center * scale;
-  return true;
+  return out;
 }
 
-bool CapsuleShape::make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string&) const {
+Result<CollisionShapeDef> CapsuleShape::make_shape(glm::vec3 scale) const {
   glm::vec3 s = abs3(scale);
   int axis = static_cast<int>(direction);
   float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
-  out = CollisionShapeDef::capsule(std::fabs(radius) * across, std::fabs(height) * s[axis], axis);
+  CollisionShapeDef out =
+      CollisionShapeDef::capsule(std::fabs(radius) * across, std::fabs(height) * s[axis], axis);
   out.offset = center * scale;
-  return true;
+  return out;
 }
 
-bool MeshShape::make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string& error) const {
+Result<CollisionShapeDef> MeshShape::make_shape(glm::vec3 scale) const {
   CollisionMesh from_source;
   const CollisionMesh* source = &mesh;
   if (mesh.empty()) {
     auto* provider = world().service<CollisionMeshSource>();
-    if (!provider || !provider->mesh_of(object(), from_source) || from_source.empty()) {
-      error = "MeshShape has no triangles and the object has no mesh to take them from";
-      return false;
-    }
+    if (!provider || !provider->mesh_of(object(), from_source) || from_source.empty())
+      return Error{"", "", "MeshShape has no triangles and the object has no mesh to take them from"};
     source = &from_source;
   }
   std::vector<glm::vec3> vertices;
@@ -66,15 +65,12 @@ bool MeshShape::make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string&
   std::vector<std::uint32_t> indices;
   indices.reserve(source->triangles.size());
   for (int i : source->triangles) {
-    if (i < 0) {
-      error = "MeshShape triangle index " + std::to_string(i) + " is negative";
-      return false;
-    }
+    if (i < 0) return Error{"", "", "MeshShape triangle index " + std::to_string(i) + " is negative"};
     indices.push_back(static_cast<std::uint32_t>(i));
   }
-  out = CollisionShapeDef::mesh(std::move(vertices), std::move(indices));
+  CollisionShapeDef out = CollisionShapeDef::mesh(std::move(vertices), std::move(indices));
   out.offset = center * scale;
-  return true;
+  return out;
 }
 
 }  // namespace engine

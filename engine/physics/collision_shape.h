@@ -23,6 +23,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/physics/body_def.h"
+#include "engine/base/error.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -46,9 +47,9 @@ class CollisionShape : public Component {
   CollisionLayerSet ignored_layers;
   bool ignore_static = false;
 
-  // The shape in the object's frame with the object's world scale applied; false (with a reason) when the
-  // collider cannot make one.
-  virtual bool make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string& error) const = 0;
+  // The shape in the object's frame with the object's world scale applied, or why the collider cannot make
+  // one.
+  virtual Result<CollisionShapeDef> make_shape(glm::vec3 scale) const = 0;
 
   // The RigidBody this collider belongs to, or nullptr for a static collider.
   RigidBody* body() const { return attached_.get(); }
@@ -76,14 +77,14 @@ class BoxShape : public CollisionShape {
   MALLCART_COMPONENT(BoxShape)
  public:
   glm::vec3 size{1.0f};  // full edge lengths, before scale
-  bool make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string& error) const override;
+  Result<CollisionShapeDef> make_shape(glm::vec3 scale) const override;
 };
 
 class SphereShape : public CollisionShape {
   MALLCART_COMPONENT(SphereShape)
  public:
   float radius = 0.5f;  // scaled by the largest axis of the object's scale
-  bool make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string& error) const override;
+  Result<CollisionShapeDef> make_shape(glm::vec3 scale) const override;
 };
 
 enum class CapsuleDirection { x = 0, y = 1, z = 2 };
@@ -94,7 +95,7 @@ class CapsuleShape : public CollisionShape {
   float radius = 0.5f;
   float height = 2.0f;  // end to end, caps included
   CapsuleDirection direction = CapsuleDirection::y;
-  bool make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string& error) const override;
+  Result<CollisionShapeDef> make_shape(glm::vec3 scale) const override;
 };
 
 // Triangles in the object's frame: three vertex indices per triangle.
@@ -117,7 +118,7 @@ class MeshShape : public CollisionShape {
   MALLCART_COMPONENT(MeshShape)
  public:
   CollisionMesh mesh;  // empty: asks the World's CollisionMeshSource
-  bool make_shape(glm::vec3 scale, CollisionShapeDef& out, std::string& error) const override;
+  Result<CollisionShapeDef> make_shape(glm::vec3 scale) const override;
 };
 
 }  // namespace engine

@@ -208,12 +208,12 @@ void PhysicsSystem::create_body(RigidBody& body) {
   def.rotation = o.rotation();
   def.velocity = body.pending_velocity_;
   def.filter = filter_of(body, {});
-  std::string error;
-  BodyId id = sim_.create_body(def, &error);
-  if (!id) {
-    world_.log("physics: " + o.path() + ": RigidBody: " + error);
+  Result<BodyId> created = sim_.create_body(def);
+  if (!created) {
+    world_.log("physics: " + o.path() + ": RigidBody: " + created.error().text());
     return;
   }
+  const BodyId id = *created;
   body.body_ = id;
   body.def_changed_ = false;
   sim_.set_angular_velocity(id, body.pending_angular_velocity_);
@@ -240,12 +240,13 @@ void PhysicsSystem::create_body(RigidBody& body) {
 void PhysicsSystem::attach(CollisionShape& collider) {
   SceneObject& o = collider.object();
   RigidBody* body = owner_of(collider);
-  CollisionShapeDef shape;
-  std::string error;
-  if (!collider.make_shape(world_scale(o), shape, error)) {
-    world_.log("physics: " + o.path() + ": " + std::string(collider.type_name()) + ": " + error);
+  Result<CollisionShapeDef> made = collider.make_shape(world_scale(o));
+  if (!made) {
+    world_.log("physics: " + o.path() + ": " + std::string(collider.type_name()) + ": " +
+               made.error().text());
     return;
   }
+  CollisionShapeDef& shape = *made;
   shape.user_data = user_of(collider);
 
   if (body && !collider.sensor && shape.type != ShapeType::mesh) {
@@ -255,11 +256,13 @@ void PhysicsSystem::attach(CollisionShape& collider) {
     glm::vec3 center = shape.offset;
     shape.offset = position + rotation * center;
     shape.rotation = rotation;
-    collider.shape_ = sim_.add_shape(body->body_, shape, &error);
-    if (!collider.shape_) {
-      world_.log("physics: " + o.path() + ": " + std::string(collider.type_name()) + ": " + error);
+    Result<ShapeId> added = sim_.add_shape(body->body_, shape);
+    if (!added) {
+      world_.log("physics: " + o.path() + ": " + std::string(collider.type_name()) + ": " +
+                 added.error().text());
       return;
     }
+    collider.shape_ = *added;
     collider.attached_ = body;
     collider.synced_position_ = position;
     collider.synced_rotation_ = rotation;
@@ -276,11 +279,12 @@ void PhysicsSystem::attach(CollisionShape& collider) {
   def.filter = filter_of(collider, body);
   def.position = o.position();
   def.rotation = o.rotation();
-  collider.own_body_ = sim_.create_body(def, &error);
-  if (!collider.own_body_) {
-    world_.log("physics: " + o.path() + ": " + std::string(collider.type_name()) + ": " + error);
+  Result<BodyId> own = sim_.create_body(def);
+  if (!own) {
+    world_.log("physics: " + o.path() + ": " + std::string(collider.type_name()) + ": " + own.error().text());
     return;
   }
+  collider.own_body_ = *own;
   collider.shape_ = sim_.shapes(collider.own_body_).front();
   collider.attached_ = body;
   collider.synced_position_ = def.position;

@@ -449,10 +449,9 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 glm::vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 
-BodyId PhysicsWorld::create_body(const BodyDef& def, std::string* error) {
-  auto fail = [&](std::string why) {
-    if (error) *error = std::move(why);
-    return BodyId{};
+Result<BodyId> PhysicsWorld::create_body(const BodyDef& def) {
+  auto fail = [](std::string why, std::string place = {}) {
+    return Result<BodyId>(Error{"", std::move(place), std::move(why)});
   };
   if (!finite(def.position) || !finite(def.rotation) || !finite(def.velocity) || !std::isfinite(def.mass))
     return fail("body pose, velocity or mass is not a finite number");
@@ -464,7 +463,7 @@ BodyId PhysicsWorld::create_body(const BodyDef& def, std::string* error) {
   std::vector<Impl::ShapeSlot> built(def.shapes.size());
   for (std::size_t i = 0; i < def.shapes.size(); ++i)
     if (std::string why = impl_->build_shape(def.shapes[i], built[i]); !why.empty())
-      return fail("shape " + std::to_string(i) + ": " + why);
+      return fail(why, "shape " + std::to_string(i));
 
   std::uint32_t index = Impl::allocate(impl_->bodies, impl_->free_bodies);
   Impl::BodySlot& b = impl_->bodies[index];
@@ -530,12 +529,9 @@ bool PhysicsWorld::valid(BodyId id) const { return impl_->find(id) != nullptr; }
 bool PhysicsWorld::valid(ShapeId id) const { return impl_->find(id) != nullptr; }
 std::size_t PhysicsWorld::body_count() const { return impl_->live_bodies; }
 
-ShapeId PhysicsWorld::add_shape(BodyId id, const CollisionShapeDef& def, std::string* error) {
+Result<ShapeId> PhysicsWorld::add_shape(BodyId id, const CollisionShapeDef& def) {
   Impl::BodySlot* b = impl_->find(id);
-  auto fail = [&](std::string why) {
-    if (error) *error = std::move(why);
-    return ShapeId{};
-  };
+  auto fail = [](std::string why) { return Result<ShapeId>(Error{"", "", std::move(why)}); };
   if (!b) return fail("no such body");
   if (!b->shapes.empty() && (def.type == ShapeType::mesh || b->has_mesh(impl_->shapes)))
     return fail("a mesh shape must be the only shape of its body");

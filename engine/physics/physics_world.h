@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/physics/body_def.h"
+#include "engine/base/error.h"
 
 namespace engine {
 
@@ -64,9 +65,10 @@ class PhysicsWorld {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  // An invalid id, with the reason in *error, when the definition cannot be built (bad mesh, a mesh beside other
-  // shapes, non-finite numbers). A body carrying a mesh never becomes dynamic: given mass it moves as kinematic.
-  BodyId create_body(const BodyDef& def, std::string* error = nullptr);
+  // An error when the definition cannot be built (bad mesh, a mesh beside other shapes, non-finite numbers);
+  // its place is the shape at fault ("shape 2") when one is. A body carrying a mesh never becomes dynamic:
+  // given mass it moves as kinematic.
+  Result<BodyId> create_body(const BodyDef& def);
   // Removes the body and its shapes; trigger pairs they were part of are exited at once.
   void remove(BodyId body);
   bool valid(BodyId body) const;
@@ -75,7 +77,7 @@ class PhysicsWorld {
   glm::vec3 gravity() const;
 
   // Shapes of a body. Removing one moves the last shape into its place.
-  ShapeId add_shape(BodyId body, const CollisionShapeDef& def, std::string* error = nullptr);
+  Result<ShapeId> add_shape(BodyId body, const CollisionShapeDef& def);
   void remove_shape(ShapeId shape);
   std::vector<ShapeId> shapes(BodyId body) const;
   BodyId body_of(ShapeId shape) const;

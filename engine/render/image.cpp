@@ -43,25 +43,19 @@ void Image::flip_rows() {
   }
 }
 
-bool write_png(const Image& image, const std::string& path, std::string& error) {
-  if (image.width <= 0 || image.height <= 0 || image.rgba.size() != std::size_t(image.width) * image.height * 4) {
-    error = path + ": no image to write";
-    return false;
-  }
-  if (stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0) {
-    error = path + ": cannot write PNG file";
-    return false;
-  }
-  return true;
+Status write_png(const Image& image, const std::string& path) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != std::size_t(image.width) * image.height * 4)
+    return Error{path, "", "no image to write"};
+  if (stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0)
+    return Error{path, "", "cannot write PNG file"};
+  return Ok{};
 }
 
-std::optional<Image> read_png(const std::string& path, std::string& error) {
+Result<Image> read_png(const std::string& path) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  if (!data) {
-    error = path + ": cannot read image (" + std::string(stbi_failure_reason()) + ")";
-    return std::nullopt;
-  }
+  if (!data) return Error{path, "", "cannot read image (" + std::string(stbi_failure_reason()) + ")"};
   Image image;
   image.width = w;
   image.height = h;

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/base/error.h"
 
 namespace engine {
 
@@ -25,7 +26,8 @@ struct Image {
 };
 
 // False with `error` naming the file when it cannot be written.
-bool write_png(const Image& image, const std::string& path, std::string& error);
-std::optional<Image> read_png(const std::string& path, std::string& error);
+// The error of either names the file.
+Status write_png(const Image& image, const std::string& path);
+Result<Image> read_png(const std::string& path);
 
 }  // namespace engine

@@ -206,31 +206,28 @@ MeshData make_sphere(float radius, int segments, int rings) {
   return m;
 }
 
-std::optional<MeshData> make_extrusion(std::span<const glm::vec2> outline, float height, std::string& error) {
+Result<MeshData> make_extrusion(std::span<const glm::vec2> outline, float height) {
+  auto fail = [](std::string message) { return Result<MeshData>(Error{"", "", std::move(message)}); };
   if (!(height > 0.0f) || !std::isfinite(height)) {
-    error = "extrusion height must be a positive number";
-    return std::nullopt;
+    return fail("extrusion height must be a positive number");
   }
   // Work in (x, -z): there a counter-clockwise outline gives top-cap triangles whose normals point up.
   std::vector<glm::vec2> poly;
   for (glm::vec2 p : outline) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-      error = "extrusion outline has a non-finite point";
-      return std::nullopt;
+      return fail("extrusion outline has a non-finite point");
     }
     const glm::vec2 q(p.x, -p.y);
     if (poly.empty() || glm::distance(poly.back(), q) > 1e-6f) poly.push_back(q);
   }
   if (poly.size() > 1 && glm::distance(poly.front(), poly.back()) <= 1e-6f) poly.pop_back();
   if (poly.size() < 3) {
-    error = "extrusion outline needs at least 3 distinct points";
-    return std::nullopt;
+    return fail("extrusion outline needs at least 3 distinct points");
   }
   float area = 0.0f;
   for (std::size_t i = 0; i < poly.size(); ++i) area += cross2(poly[i], poly[(i + 1) % poly.size()]);
   if (std::abs(area) < 1e-8f) {
-    error = "extrusion outline encloses no area";
-    return std::nullopt;
+    return fail("extrusion outline encloses no area");
   }
   if (area < 0.0f) std::reverse(poly.begin(), poly.end());
   const std::size_t n = poly.size();
@@ -238,16 +235,14 @@ std::optional<MeshData> make_extrusion(std::span<const glm::vec2> outline, float
     for (std::size_t j = i + 1; j < n; ++j) {
       if (j == i + 1 || (i == 0 && j == n - 1)) continue;  // neighbours share a point
       if (segments_cross(poly[i], poly[(i + 1) % n], poly[j], poly[(j + 1) % n])) {
-        error = "extrusion outline crosses itself (edges " + std::to_string(i) + " and " + std::to_string(j) +
-                ")";
-        return std::nullopt;
+        return fail("extrusion outline crosses itself (edges " + std::to_string(i) + " and " +
+                    std::to_string(j) + ")");
       }
     }
   }
   const auto tris = triangulate(poly);
   if (!tris) {
-    error = "extrusion outline is not a simple polygon";
-    return std::nullopt;
+    return fail("extrusion outline is not a simple polygon");
   }
 
   glm::vec2 lo(poly[0]), hi(poly[0]);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/render/mesh.h"
-
 #include <glm/glm.hpp>
-
 #include <optional>
 #include <span>
 #include <string>
+
+#include "engine/render/mesh.h"
+#include "engine/base/error.h"
 
 namespace engine {
 
@@ -32,6 +32,6 @@ MeshData make_sphere(float radius, int segments = 24, int rings = 12);
 
 // A simple polygon (either winding, no self-crossing) in the XZ plane, point = (x, z), extruded along y to
 // `height` with caps. Fails on fewer than 3 distinct points, zero area, a crossing outline or height <= 0.
-std::optional<MeshData> make_extrusion(std::span<const glm::vec2> outline, float height, std::string& error);
+Result<MeshData> make_extrusion(std::span<const glm::vec2> outline, float height);
 
 }  // namespace engine

@@ -12,12 +12,13 @@ void Model::refresh() {
   built_once_ = true;
   real_.reset();
   drawable_ = {};
-  std::string error;
-  const DrawableShape shape = drawable_shape(mesh, error);
-  if (!shape.mesh) {
-    world().log("Model on " + object().path() + ": " + shape_name(mesh.shape) + " " + error);
+  const Result<DrawableShape> drawable = drawable_shape(mesh);
+  if (!drawable) {
+    world().log("Model on " + object().path() + ": " + shape_name(mesh.shape) + " " +
+                drawable.error().text());
     return;
   }
+  const DrawableShape& shape = *drawable;
   drawable_.mesh = shape.mesh;
   drawable_.to_object = glm::scale(glm::mat4(1.0f), shape.scale);
   drawable_.bounds = transform_bounds(shape.mesh->bounds(), drawable_.to_object);
@@ -27,8 +28,7 @@ void Model::refresh() {
 MeshPtr Model::built_mesh() {
   refresh();
   if (!real_ && drawable_.mesh) {
-    std::string error;
-    if (auto built = build_shape(mesh, error)) real_ = std::make_shared<const MeshData>(std::move(*built));
+    if (auto built = build_shape(mesh)) real_ = std::make_shared<const MeshData>(std::move(*built));
   }
   return real_;
 }

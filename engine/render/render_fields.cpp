@@ -42,8 +42,10 @@ std::string FieldCodec<Material>::read(const json& j, Material& out, FieldContex
     } else if (key == "texture") {
       if (!value.is_string()) {
         err = std::string("expected a texture recipe string, got ") + value.type_name();
-      } else if (TextureGenerator::valid_recipe(value.get<std::string>(), err)) {
+      } else if (Status valid = TextureGenerator::valid_recipe(value.get<std::string>()); valid) {
         out.texture = value.get<std::string>();
+      } else {
+        err = valid.error().text();
       }
     } else if (key == "tiling") {
       err = read_floats(value, &out.tiling[0], 2);

@@ -76,7 +76,8 @@ enum class Pass { shadow, depth, colour };
 
 constexpr std::uint64_t kSweepInterval = 300;  // frames between dropping GPU copies of released meshes
 
-GLuint compile(GLenum type, const char* source, std::string& error) {
+// A failed shader's place is the stage ("vertex shader", "shader link") and its message the driver's log.
+Result<GLuint> compile(GLenum type, const char* source) {
   const GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
@@ -85,35 +86,33 @@ GLuint compile(GLenum type, const char* source, std::string& error) {
   if (!ok) {
     char log[2048] = {};
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
     glDeleteShader(shader);
-    return 0;
+    return Error{"", type == GL_VERTEX_SHADER ? "vertex shader" : "fragment shader", log};
   }
   return shader;
 }
 
-GLuint link(const char* vertex, const char* fragment, std::string& error) {
-  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-  if (!vs) return 0;
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+Result<GLuint> link(const char* vertex, const char* fragment) {
+  const Result<GLuint> vs = compile(GL_VERTEX_SHADER, vertex);
+  if (!vs) return vs;
+  const Result<GLuint> fs = compile(GL_FRAGMENT_SHADER, fragment);
   if (!fs) {
-    glDeleteShader(vs);
-    return 0;
+    glDeleteShader(*vs);
+    return fs;
   }
   const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
+  glAttachShader(program, *vs);
+  glAttachShader(program, *fs);
   glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+  glDeleteShader(*vs);
+  glDeleteShader(*fs);
   GLint ok = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[2048] = {};
     glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = std::string("shader link: ") + log;
     glDeleteProgram(program);
-    return 0;
+    return Error{"", "shader link", log};
   }
   return program;
 }
@@ -256,13 +255,12 @@ GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
 
 GLuint Renderer::Impl::texture_for(const std::string& recipe) {
   if (auto it = textures.find(recipe); it != textures.end()) return it->second;
-  std::string error;
-  const auto image = generator.generate(recipe, error);
+  const auto image = generator.generate(recipe);
   GLuint tex = white;
   if (image) {
     tex = upload_texture(*image);
   } else {
-    messages.push_back("renderer: " + error + "; drawing it white");
+    messages.push_back("renderer: " + image.error().text() + "; drawing it white");
   }
   textures.emplace(recipe, tex);
   return tex;
@@ -375,23 +373,25 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() { shutdown(); }
 
-bool Renderer::init(const RendererSettings& settings, std::string& error) {
+Status Renderer::init(const RendererSettings& settings) {
   shutdown();
   Impl& s = *impl_;
   s.settings = settings;
-  if (epoxy_gl_version() < 33) {
-    error = "OpenGL 3.3 or newer is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-            std::to_string(epoxy_gl_version() % 10);
-    return false;
-  }
-  s.lit = link(render_shaders::kLitVertex, render_shaders::kLitFragment, error);
-  if (!s.lit) return false;
-  s.depth = link(render_shaders::kDepthVertex, render_shaders::kDepthFragment, error);
-  if (!s.depth) {
+  if (epoxy_gl_version() < 33)
+    return Error{"", "",
+                 "OpenGL 3.3 or newer is needed, the context offers " +
+                     std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10)};
+  // The shaders are the renderer's own text, so a failure is the driver's: its log is the message.
+  const Result<GLuint> lit = link(render_shaders::kLitVertex, render_shaders::kLitFragment);
+  if (!lit) return lit.errors();
+  s.lit = *lit;
+  const Result<GLuint> depth = link(render_shaders::kDepthVertex, render_shaders::kDepthFragment);
+  if (!depth) {
     glDeleteProgram(s.lit);
     s.lit = 0;
-    return false;
+    return depth.errors();
   }
+  s.depth = *depth;
   auto loc = [&](const char* name) { return glGetUniformLocation(s.lit, name); };
   s.u = {loc("u_view_proj"),  loc("u_light_view_proj"), loc("u_normal_bias"), loc("u_texture"),
          loc("u_shadow_map"), loc("u_shadows"),         loc("u_to_sun"),      loc("u_sun_colour"),
@@ -402,7 +402,7 @@ bool Renderer::init(const RendererSettings& settings, std::string& error) {
   s.white = upload_texture(Image(4, 4, {255, 255, 255, 255}));
   s.ready = true;
   set_settings(settings);
-  return true;
+  return Ok{};
 }
 
 bool Renderer::initialised() const { return impl_->ready; }
@@ -609,8 +609,8 @@ Image Renderer::read_pixels(glm::ivec2 size) const {
   return image;
 }
 
-bool Renderer::screenshot(const std::string& path, glm::ivec2 size, std::string& error) const {
-  return write_png(read_pixels(size), path, error);
+Status Renderer::screenshot(const std::string& path, glm::ivec2 size) const {
+  return write_png(read_pixels(size), path);
 }
 
 void Renderer::shutdown() {

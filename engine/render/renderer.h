@@ -44,8 +44,8 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Builds shaders and the shadow map in the current context. False with `error` when that fails.
-  bool init(const RendererSettings& settings, std::string& error);
+  // Builds shaders and the shadow map in the current context, or says why it cannot.
+  Status init(const RendererSettings& settings);
   bool initialised() const;
   void set_settings(const RendererSettings& settings);
   const RendererSettings& settings() const;
@@ -64,7 +64,7 @@ class Renderer {
 
   // The bound read framebuffer's pixels, row 0 at the top.
   Image read_pixels(glm::ivec2 size) const;
-  bool screenshot(const std::string& path, glm::ivec2 size, std::string& error) const;
+  Status screenshot(const std::string& path, glm::ivec2 size) const;
 
   // Frees every GL object; needs the context still current. The destructor calls it.
   void shutdown();

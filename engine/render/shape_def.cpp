@@ -42,38 +42,35 @@ std::string check_shape(const ShapeDef& def) {
       if (def.shape != S::Sphere && !positive(def.height)) return "height must be a positive number";
       if (def.segments < 3 || def.segments > 128) return "segments must be from 3 to 128";
       return {};
-    case S::Extrusion: {
-      std::string error;
-      if (!make_extrusion(def.outline, def.height, error)) return error;
+    case S::Extrusion:
+      if (auto made = make_extrusion(def.outline, def.height); !made) return made.error().message;
       return {};
-    }
   }
   return "unknown shape";
 }
 
-std::optional<MeshData> build_shape(const ShapeDef& def, std::string& error) {
+Result<MeshData> build_shape(const ShapeDef& def) {
   using S = ShapeDef::Shape;
-  error = check_shape(def);
-  if (!error.empty()) return std::nullopt;
+  if (std::string why = check_shape(def); !why.empty()) return Error{"", "", std::move(why)};
   switch (def.shape) {
     case S::Box: return make_box(def.size);
     case S::Plane: return make_plane({def.size.x, def.size.z});
     case S::Cylinder: return make_cylinder(def.radius, def.height, def.segments);
     case S::Capsule: return make_capsule(def.radius, def.height, def.segments, std::max(2, def.segments / 4));
     case S::Sphere: return make_sphere(def.radius, def.segments, std::max(3, def.segments / 2));
-    case S::Extrusion: return make_extrusion(def.outline, def.height, error);
+    case S::Extrusion:
+      return make_extrusion(def.outline, def.height);
   }
-  return std::nullopt;
+  return Error{"", "", "unknown shape"};
 }
 
-DrawableShape drawable_shape(const ShapeDef& def, std::string& error) {
+Result<DrawableShape> drawable_shape(const ShapeDef& def) {
   using S = ShapeDef::Shape;
-  error = check_shape(def);
-  if (!error.empty()) return {};
+  if (std::string why = check_shape(def); !why.empty()) return Error{"", "", std::move(why)};
   if (def.shape == S::Capsule || def.shape == S::Extrusion) {
-    auto mesh = build_shape(def, error);
-    if (!mesh) return {};
-    return {std::make_shared<const MeshData>(std::move(*mesh)), glm::vec3(1.0f)};
+    auto mesh = build_shape(def);
+    if (!mesh) return mesh.errors();
+    return DrawableShape{std::make_shared<const MeshData>(std::move(*mesh)), glm::vec3(1.0f)};
   }
   // Meshes never change once shared, so one per (shape, segments) serves every World of the process.
   static std::map<std::pair<S, int>, MeshPtr> unit_meshes;
@@ -84,14 +81,20 @@ DrawableShape drawable_shape(const ShapeDef& def, std::string& error) {
     unit_def.size = glm::vec3(1.0f);
     unit_def.radius = 0.5f;
     unit_def.height = 1.0f;
-    unit = std::make_shared<const MeshData>(*build_shape(unit_def, error));
+    // The unit sizes are valid for every shape that shares a unit mesh.
+    unit = std::make_shared<const MeshData>(build_shape(unit_def).value());
   }
   switch (def.shape) {
-    case S::Box: return {unit, def.size};
-    case S::Plane: return {unit, {def.size.x, 1.0f, def.size.z}};
-    case S::Cylinder: return {unit, {2 * def.radius, def.height, 2 * def.radius}};
-    case S::Sphere: return {unit, glm::vec3(2 * def.radius)};
-    default: return {};
+    case S::Box:
+      return DrawableShape{unit, def.size};
+    case S::Plane:
+      return DrawableShape{unit, {def.size.x, 1.0f, def.size.z}};
+    case S::Cylinder:
+      return DrawableShape{unit, {2 * def.radius, def.height, 2 * def.radius}};
+    case S::Sphere:
+      return DrawableShape{unit, glm::vec3(2 * def.radius)};
+    default:
+      return Error{"", "", "unknown shape"};
   }
 }
 

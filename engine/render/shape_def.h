@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/render/mesh.h"
-
 #include <glm/glm.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/render/mesh.h"
+#include "engine/base/error.h"
 
 namespace engine {
 
@@ -33,16 +33,16 @@ const char* shape_name(ShapeDef::Shape shape);
 // Empty when `def` can be built, else what is wrong with it ("radius must be a positive number").
 std::string check_shape(const ShapeDef& def);
 
-// The mesh at its real size, or nullopt with `error`.
-std::optional<MeshData> build_shape(const ShapeDef& def, std::string& error);
+// The mesh at its real size, or what is wrong with `def`.
+Result<MeshData> build_shape(const ShapeDef& def);
 
 // The cheapest way to draw `def`: boxes, planes, cylinders and spheres share one unit mesh per shape (and
 // segment count) stretched by `scale`, so every box of the mall goes into one instanced draw; capsules and
-// extrusions get their own mesh with scale 1. Null mesh when the def is invalid.
+// extrusions get their own mesh with scale 1; an error when the def is invalid.
 struct DrawableShape {
   MeshPtr mesh;
   glm::vec3 scale{1.0f};
 };
-DrawableShape drawable_shape(const ShapeDef& def, std::string& error);
+Result<DrawableShape> drawable_shape(const ShapeDef& def);
 
 }  // namespace engine

@@ -54,35 +54,32 @@ constexpr Kind kKinds[] = {
     {"hazard", 1, 64, 4}, {"frame", 1, 45, 6},   {"noise", 0, 0, 0},
 };
 
-bool parse(std::string_view recipe, Parsed& parsed, int& number, std::string& error) {
+// The recipe is the error's place: 'texture "tiles:99"'.
+std::string recipe_place(std::string_view recipe) { return "texture \"" + std::string(recipe) + "\""; }
+
+Status parse(std::string_view recipe, Parsed& parsed, int& number) {
   parsed = split(recipe);
-  const std::string quoted = "texture \"" + std::string(recipe) + "\": ";
+  auto fail = [recipe](std::string message) {
+    return Status(Error{"", recipe_place(recipe), std::move(message)});
+  };
   if (parsed.kind == "sign") {
-    if (parsed.arg.empty() || parsed.arg.size() > kMaxSignText) {
-      error = quoted + "sign text must have 1 to " + std::to_string(kMaxSignText) + " characters";
-      return false;
-    }
-    return true;
+    if (parsed.arg.empty() || parsed.arg.size() > kMaxSignText)
+      return fail("sign text must have 1 to " + std::to_string(kMaxSignText) + " characters");
+    return Ok{};
   }
   for (const Kind& k : kKinds) {
     if (k.name != parsed.kind) continue;
     number = k.fallback;
-    if (!parsed.has_arg) return true;
-    if (k.max == 0) {
-      error = quoted + "takes no parameter";
-      return false;
-    }
+    if (!parsed.has_arg) return Ok{};
+    if (k.max == 0) return fail("takes no parameter");
     const char* end = parsed.arg.data() + parsed.arg.size();
     const auto [ptr, ec] = std::from_chars(parsed.arg.data(), end, number);
-    if (ec != std::errc() || ptr != end || number < k.min || number > k.max) {
-      error = quoted + "parameter must be a whole number from " + std::to_string(k.min) + " to " +
-              std::to_string(k.max);
-      return false;
-    }
-    return true;
+    if (ec != std::errc() || ptr != end || number < k.min || number > k.max)
+      return fail("parameter must be a whole number from " + std::to_string(k.min) + " to " +
+                  std::to_string(k.max));
+    return Ok{};
   }
-  error = quoted + "unknown kind (solid, checker, tiles, stripes, hazard, frame, noise, sign:<text>)";
-  return false;
+  return fail("unknown kind (solid, checker, tiles, stripes, hazard, frame, noise, sign:<text>)");
 }
 
 Image draw_pattern(std::string_view kind, int n) {
@@ -146,38 +143,35 @@ int next_code_point(std::string_view text, std::size_t& i) {
 
 TextureGenerator::TextureGenerator(std::string font_path) : font_path_(std::move(font_path)) {}
 
-bool TextureGenerator::valid_recipe(std::string_view recipe, std::string& error) {
+Status TextureGenerator::valid_recipe(std::string_view recipe) {
   Parsed parsed;
   int number = 0;
-  return parse(recipe, parsed, number, error);
+  return parse(recipe, parsed, number);
 }
 
-std::optional<Image> TextureGenerator::generate(std::string_view recipe, std::string& error) {
+Result<Image> TextureGenerator::generate(std::string_view recipe) {
   Parsed parsed;
   int number = 0;
-  if (!parse(recipe, parsed, number, error)) return std::nullopt;
+  if (Status valid = parse(recipe, parsed, number); !valid) return valid.errors();
   if (parsed.kind == "sign") {
-    auto img = draw_sign(parsed.arg, error);
-    if (!img) error = "texture \"" + std::string(recipe) + "\": " + error;
+    auto img = draw_sign(parsed.arg);
+    // The font's own error, told as what the recipe met.
+    if (!img) return Error{"", recipe_place(recipe), img.error().text()};
     return img;
   }
   return draw_pattern(parsed.kind, number);
 }
 
-std::optional<Image> TextureGenerator::draw_sign(std::string_view text, std::string& error) {
+Result<Image> TextureGenerator::draw_sign(std::string_view text) {
   if (font_data_.empty()) {
     std::ifstream in(font_path_, std::ios::binary);
     font_data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (font_data_.empty()) {
-      error = font_path_ + ": cannot read font file";
-      return std::nullopt;
-    }
+    if (font_data_.empty()) return Error{font_path_, "", "cannot read font file"};
   }
   stbtt_fontinfo font;
   if (!stbtt_InitFont(&font, font_data_.data(), stbtt_GetFontOffsetForIndex(font_data_.data(), 0))) {
     font_data_.clear();
-    error = font_path_ + ": not a TrueType font";
-    return std::nullopt;
+    return Error{font_path_, "", "not a TrueType font"};
   }
 
   const int w = 512, h = 128, border = 6;

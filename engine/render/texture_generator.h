@@ -25,14 +25,15 @@ class TextureGenerator {
 
   explicit TextureGenerator(std::string font_path = kDefaultFont);
 
-  // The image for `recipe`, or nullopt with `error` naming the recipe (and the font file when that fails).
-  std::optional<Image> generate(std::string_view recipe, std::string& error);
+  // The image for `recipe`, or an error whose place is the recipe (its message names the font file when that
+  // fails).
+  Result<Image> generate(std::string_view recipe);
 
   // Checks a recipe without drawing it; sign fonts are not opened.
-  static bool valid_recipe(std::string_view recipe, std::string& error);
+  static Status valid_recipe(std::string_view recipe);
 
  private:
-  std::optional<Image> draw_sign(std::string_view text, std::string& error);
+  Result<Image> draw_sign(std::string_view text);
 
   std::string font_path_;
   std::vector<unsigned char> font_data_;  // loaded on the first sign

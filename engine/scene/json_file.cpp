@@ -37,13 +37,11 @@ std::size_t json_nesting_exceeded_at(std::string_view text) {
   return 0;
 }
 
-std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::string& path,
-                                              std::string& error) {
-  if (std::size_t at = json_nesting_exceeded_at(text)) {
-    error = path + ": nested deeper than " + std::to_string(kMaxJsonNesting) + " levels at byte " +
-            std::to_string(at);
-    return std::nullopt;
-  }
+Result<nlohmann::json> parse_json_text(std::string_view text, const std::string& path) {
+  if (std::size_t at = json_nesting_exceeded_at(text))
+    return Error{
+        path, "",
+        "nested deeper than " + std::to_string(kMaxJsonNesting) + " levels at byte " + std::to_string(at)};
   // Each open object's keys so far and where it stands, so a repeated key can be named by its pointer.
   struct Level {
     bool object = false;
@@ -52,7 +50,7 @@ std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::
     std::size_t index = 0;  // the element being read (arrays)
   };
   std::vector<Level> levels;
-  std::string duplicate;  // the pointer of the first repeated key
+  std::optional<Error> duplicate;  // the first repeated key, at its pointer
   auto escape = [](const std::string& key) {
     std::string out;
     for (char c : key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
@@ -72,10 +70,12 @@ std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::
       case E::key: {
         Level& level = levels.back();
         level.key = parsed.get<std::string>();
-        if (!level.keys.insert(level.key).second && duplicate.empty()) {
-          for (const Level& l : levels)
-            duplicate += "/" + (l.object ? escape(l.key) : std::to_string(l.index));
-          duplicate += ": duplicate key \"" + level.key + "\" in one object (only one value may be given)";
+        if (!level.keys.insert(level.key).second && !duplicate) {
+          std::string pointer;
+          for (const Level& l : levels) pointer += "/" + (l.object ? escape(l.key) : std::to_string(l.index));
+          duplicate =
+              Error{path, std::move(pointer),
+                    "duplicate key \"" + level.key + "\" in one object (only one value may be given)"};
         }
         break;
       }
@@ -92,29 +92,24 @@ std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::
   };
   try {
     nlohmann::json doc = nlohmann::json::parse(text, watch);
-    if (!duplicate.empty()) {
-      error = path + ": " + duplicate;
-      return std::nullopt;
-    }
+    if (duplicate) return *duplicate;
     return doc;
   } catch (const nlohmann::json::parse_error& e) {
     // The parser's byte offset is the most precise place we have for a syntax error.
-    error = path + ": not valid JSON at byte " + std::to_string(e.byte) + ": " + e.what();
-    return std::nullopt;
+    return Error{path, "", "not valid JSON at byte " + std::to_string(e.byte) + ": " + e.what()};
   } catch (const nlohmann::json::exception& e) {
     // A number too large for a double ("1e400") comes as out_of_range, which carries the text but no byte.
-    error = path + ": not valid JSON: " + e.what();
-    return std::nullopt;
+    return Error{path, "", std::string("not valid JSON: ") + e.what()};
   }
 }
 
-bool read_data_file(const std::string& path, std::string& text, std::string& error) {
+Result<std::string> read_data_file(const std::string& path) {
+  auto fail = [&path](std::string message) {
+    return Result<std::string>(Error{path, "", std::move(message)});
+  };
   // Non-blocking, so that opening a FIFO returns at once; its type is then refused before any read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    error = path + ": cannot open the file (" + std::strerror(errno) + ")";
-    return false;
-  }
+  if (fd < 0) return fail(std::string("cannot open the file (") + std::strerror(errno) + ")");
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const char* what = S_ISDIR(st.st_mode)                          ? "a directory"
@@ -122,36 +117,33 @@ bool read_data_file(const std::string& path, std::string& text, std::string& err
                        : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
                                                                     : "not a file";
     ::close(fd);
-    error = path + ": not a regular file (" + what + ")";
-    return false;
+    return fail(std::string("not a regular file (") + what + ")");
   }
   if (static_cast<std::uint64_t>(st.st_size) > kMaxDataFileBytes) {
     ::close(fd);
-    error = path + ": larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB (" +
-            std::to_string(st.st_size) + " bytes)";
-    return false;
+    return fail("larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB (" +
+                std::to_string(st.st_size) + " bytes)");
   }
-  text.clear();
+  std::string text;
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = path + ": cannot read the file (" + std::strerror(errno) + ")";
+      Result<std::string> failed = fail(std::string("cannot read the file (") + std::strerror(errno) + ")");
       ::close(fd);
-      return false;
+      return failed;
     }
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
     // A file that grows while it is read is held to the same limit.
     if (text.size() > kMaxDataFileBytes) {
       ::close(fd);
-      error = path + ": larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB";
-      return false;
+      return fail("larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB");
     }
   }
   ::close(fd);
-  return true;
+  return text;
 }
 
 std::string asset_path_error(const std::string& relative, const std::string& asset_root) {
@@ -176,10 +168,10 @@ std::string asset_path_error(const std::string& relative, const std::string& ass
   return {};
 }
 
-std::optional<nlohmann::json> read_json_file(const std::string& path, std::string& error) {
-  std::string text;
-  if (!read_data_file(path, text, error)) return std::nullopt;
-  return parse_json_text(text, path, error);
+Result<nlohmann::json> read_json_file(const std::string& path) {
+  Result<std::string> text = read_data_file(path);
+  if (!text) return text.errors();
+  return parse_json_text(*text, path);
 }
 
 }  // namespace engine

@@ -1,12 +1,13 @@
 #pragma once
-// Reading a JSON data file (scene, prefab, input script) into a value, or one error line naming the file and
-// the byte where it went wrong.
+// Reading a JSON data file (scene, prefab, input script) into a value, or an error naming the file and the
+// byte or the JSON pointer where it went wrong.
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/base/error.h"
 #include "engine/base/one_line.h"
 
 namespace engine {
@@ -20,20 +21,20 @@ constexpr std::size_t kMaxJsonNesting = 256;
 // within it. Brackets inside strings do not count.
 std::size_t json_nesting_exceeded_at(std::string_view text);
 
-// Parses `text` (read from `path`, which only names it in messages). On failure `error` is
-// "<path>: not valid JSON at byte N: ...", "<path>: not valid JSON: ..." (a number out of range, quoted) or
-// "<path>: nested deeper than 256 levels at byte N", or "<path>: <pointer>: duplicate key \"k\" ...".
-std::optional<nlohmann::json> parse_json_text(std::string_view text, const std::string& path,
-                                              std::string& error);
+// Parses `text` (read from `path`, which only names it in errors). An error of `path` is
+// "not valid JSON at byte N: ...", "not valid JSON: ..." (a number out of range, quoted),
+// "nested deeper than 256 levels at byte N", or "duplicate key \"k\" ..." with the key's JSON pointer as
+// its place.
+Result<nlohmann::json> parse_json_text(std::string_view text, const std::string& path);
 
 // Largest data file we read. Our biggest scene is a few hundred kilobytes; the limit stops "/dev/zero" or a
 // runaway file from being read into memory whole.
 constexpr std::size_t kMaxDataFileBytes = 16u << 20;
 
-// Reads a data file whole into `text`. Only a regular file of at most kMaxDataFileBytes is read: a FIFO
-// (which would block), a device or a directory is refused without reading from it. On failure `error` is
-// "<path>: cannot open the file (...)", "<path>: not a regular file (...)" or "<path>: larger than ...".
-bool read_data_file(const std::string& path, std::string& text, std::string& error);
+// Reads a data file whole. Only a regular file of at most kMaxDataFileBytes is read: a FIFO (which would
+// block), a device or a directory is refused without reading from it. An error of `path` is
+// "cannot open the file (...)", "not a regular file (...)" or "larger than ...".
+Result<std::string> read_data_file(const std::string& path);
 
 // Why a path named inside an asset (a prefab, a flow's scene file) may not be used, or empty when it is a
 // relative path that stays inside `asset_root`: no absolute paths, no ".." that leads out, and no link
@@ -41,9 +42,9 @@ bool read_data_file(const std::string& path, std::string& text, std::string& err
 // field read before the scene knows its root).
 std::string asset_path_error(const std::string& relative, const std::string& asset_root);
 
-// Reads and parses the file; on failure `error` also covers the refusals of read_data_file. The parse
-// refuses an object that has the same key twice ("<path>: <pointer>: duplicate key ..."): the parser would
-// keep only the last, and the first would be silently lost.
-std::optional<nlohmann::json> read_json_file(const std::string& path, std::string& error);
+// Reads and parses the file, with the errors of read_data_file and parse_json_text. The parse refuses an
+// object that has the same key twice ("<path>: <pointer>: duplicate key ..."): the parser would keep only
+// the last, and the first would be silently lost.
+Result<nlohmann::json> read_json_file(const std::string& path);
 
 }  // namespace engine

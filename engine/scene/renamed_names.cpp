@@ -17,9 +17,7 @@ const RenamedNames& RenamedNames::for_assets(const std::string& asset_root) {
   std::lock_guard lock(mutex);
   auto& slot = tables[asset_root];
   if (!slot) {
-    std::string error;
-    auto doc =
-        read_json_file((std::filesystem::path(asset_root) / "config" / "renamed_names.json").string(), error);
+    auto doc = read_json_file((std::filesystem::path(asset_root) / "config" / "renamed_names.json").string());
     slot =
         std::make_unique<RenamedNames>(doc && doc->is_object() ? std::move(*doc) : nlohmann::json::object());
   }

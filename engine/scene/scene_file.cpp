@@ -32,10 +32,12 @@ constexpr const char* kEntryKey = "$entry";
 constexpr const char* kEntryKeysKey = "$entry_keys";
 
 std::optional<json> parse_file(const std::string& path, std::vector<Error>& errors) {
-  std::string error;
-  auto doc = read_json_file(path, error);
-  if (!doc) errors.push_back(file_error(path, error));
-  return doc;
+  auto doc = read_json_file(path);
+  if (!doc) {
+    errors.insert(errors.end(), doc.errors().begin(), doc.errors().end());
+    return std::nullopt;
+  }
+  return std::move(*doc);
 }
 
 struct Expander {
@@ -486,19 +488,7 @@ Result<SceneData> load_scene(const std::string& path, const std::string& asset_r
   return std::move(*data);
 }
 
-std::optional<SceneData> read_scene_file(const std::string& path, const std::string& asset_root,
-                                         std::vector<std::string>& errors) {
-  auto loaded = load_scene(path, asset_root);
-  if (!loaded) {
-    const auto lines = error_lines(loaded.errors());
-    errors.insert(errors.end(), lines.begin(), lines.end());
-    return std::nullopt;
-  }
-  return std::move(*loaded);
-}
-
-std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, const SceneData& data,
-                                                              std::vector<Error>& errors) {
+Result<std::vector<std::unique_ptr<SceneObject>>> build_scene_objects(World& world, const SceneData& data) {
   FieldContext ctx(data.file);
   std::vector<std::unique_ptr<SceneObject>> roots;
   Builder builder(world, ctx);
@@ -513,20 +503,10 @@ std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, cons
         return slash == std::string_view::npos ? root.get() : root->find(path.substr(slash + 1));
     return nullptr;
   });
-  errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
   if (!ctx.errors().empty()) {
     world.discard_detached(roots);
-    roots.clear();
+    return ctx.errors();
   }
-  return roots;
-}
-
-std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, const SceneData& data,
-                                                              std::vector<std::string>& errors) {
-  std::vector<Error> found;
-  auto roots = build_scene_objects(world, data, found);
-  const auto lines = error_lines(found);
-  errors.insert(errors.end(), lines.begin(), lines.end());
   return roots;
 }
 
@@ -537,10 +517,13 @@ void inspect_scene_objects(
   WorldSettings settings;
   settings.asset_root = asset_root;
   World scratch(settings);
-  const std::size_t before = errors.size();
-  auto roots = build_scene_objects(scratch, data, errors);
-  if (errors.size() == before) inspect(roots);
-  scratch.discard_detached(roots);
+  auto built = build_scene_objects(scratch, data);
+  if (!built) {
+    errors.insert(errors.end(), built.errors().begin(), built.errors().end());
+    return;
+  }
+  inspect(*built);
+  scratch.discard_detached(*built);
 }
 
 namespace {
@@ -556,9 +539,9 @@ void check_built(const SceneData& data, const std::string& asset_root, std::vect
 // the errors that lie in the prefab file, named as the caller spelled it. Returns false when no scene
 // includes it.
 bool check_in_including_scenes(const std::string& path, const std::string& asset_root,
-                               std::vector<std::string>& errors) {
+                               std::vector<Error>& errors) {
   const std::string id = Expander::identity(path);
-  std::set<std::string> found;
+  std::map<std::string, Error> found;  // by text: one of each, in the order of their lines
   bool included = false;
   std::error_code ec;
   std::vector<std::filesystem::path> scenes;
@@ -588,29 +571,32 @@ bool check_in_including_scenes(const std::string& path, const std::string& asset
     included = true;
     check_built(data, asset_root, scene_errors);
     for (const Error& e : scene_errors)
-      if (e.file == spelling) found.insert(Error{path, e.place, e.message}.text());
+      if (e.file == spelling) {
+        Error in_prefab{path, e.place, e.message};
+        found.emplace(in_prefab.text(), std::move(in_prefab));
+      }
   }
-  errors.insert(errors.end(), found.begin(), found.end());
+  for (auto& [text, e] : found) errors.push_back(std::move(e));
   return included;
 }
 
 }  // namespace
 
-std::vector<std::string> validate_scene_file(const std::string& path, const std::string& asset_root) {
+std::vector<Error> validate_scene_file(const std::string& path, const std::string& asset_root) {
   std::vector<Error> errors;
   auto doc = parse_file(path, errors);
-  if (!doc) return error_lines(errors);
+  if (!doc) return errors;
   const bool prefab = is_prefab_document(*doc);
   auto data = prefab ? prefab_from_document(*doc, path, asset_root, errors)
                      : scene_from_document(*doc, path, asset_root, errors);
-  if (!data) return error_lines(errors);
+  if (!data) return errors;
   if (prefab) {
     // What the prefab says about itself stands; its references are judged where it is placed.
-    std::vector<std::string> in_context;
+    std::vector<Error> in_context;
     if (check_in_including_scenes(path, asset_root, in_context)) return in_context;
   }
   check_built(*data, asset_root, errors);
-  return error_lines(errors);
+  return errors;
 }
 
 }  // namespace engine

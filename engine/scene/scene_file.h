@@ -45,16 +45,10 @@ struct SceneData {
 // Reads and parses a scene file and expands its prefabs (looked up below asset_root), or says what is wrong
 // with it: every error found, each naming its file (the scene or a prefab) and the JSON pointer.
 Result<SceneData> load_scene(const std::string& path, const std::string& asset_root);
-// The same with the errors as lines appended to `errors`.
-std::optional<SceneData> read_scene_file(const std::string& path, const std::string& asset_root,
-                                         std::vector<std::string>& errors);
 
-// Creates the scene's objects detached from the World's scene (no hook runs). On any error nothing is kept
-// and the errors are added to `errors` (as lines by the second form).
-std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, const SceneData& data,
-                                                              std::vector<Error>& errors);
-std::vector<std::unique_ptr<SceneObject>> build_scene_objects(World& world, const SceneData& data,
-                                                              std::vector<std::string>& errors);
+// Creates the scene's objects detached from the World's scene (no hook runs), or gives every error found; on
+// any error nothing is kept.
+Result<std::vector<std::unique_ptr<SceneObject>>> build_scene_objects(World& world, const SceneData& data);
 
 // Builds the scene's objects in a scratch World of its own (settings from `asset_root`) without running
 // anything, hands them to `inspect` (only when they built without errors) and frees them: for checks of what
@@ -67,6 +61,6 @@ void inspect_scene_objects(
 // Reads, expands and builds a file in a scratch World without running anything. Returns the errors. A prefab
 // file ({"object": {...}}) is checked as a scene holding only its object, so a broken prefab is caught on its
 // own instead of only inside the scenes that include it.
-std::vector<std::string> validate_scene_file(const std::string& path, const std::string& asset_root);
+std::vector<Error> validate_scene_file(const std::string& path, const std::string& asset_root);
 
 }  // namespace engine

@@ -13,29 +13,23 @@ std::optional<int> SceneList::index_of(std::string_view name) const {
   return std::nullopt;
 }
 
-std::optional<SceneList> SceneList::load(const std::string& path, std::string& error) {
-  auto read = read_json_file(path, error);
-  if (!read) return std::nullopt;
+Result<SceneList> SceneList::load(const std::string& path) {
+  auto read = read_json_file(path);
+  if (!read) return read.errors();
   const nlohmann::json& doc = *read;
   // Scene files are named relative to the assets folder, which holds flows/ and this list.
   const std::string asset_root = std::filesystem::path(path).parent_path().parent_path().string();
-  if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
-    error = path + ": /scenes: expected an array of scenes";
-    return std::nullopt;
-  }
+  if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
+    return Error{path, "/scenes", "expected an array of scenes"};
   SceneList list;
   for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
     const auto& s = doc["scenes"][i];
-    std::string where = path + ": /scenes/" + std::to_string(i);
+    const std::string where = "/scenes/" + std::to_string(i);
     if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
-        !s["file"].is_string()) {
-      error = where + ": expected {\"name\": string, \"file\": string}";
-      return std::nullopt;
-    }
-    if (std::string why = asset_path_error(s["file"].get<std::string>(), asset_root); !why.empty()) {
-      error = one_line(where + "/file: " + why);
-      return std::nullopt;
-    }
+        !s["file"].is_string())
+      return Error{path, where, "expected {\"name\": string, \"file\": string}"};
+    if (std::string why = asset_path_error(s["file"].get<std::string>(), asset_root); !why.empty())
+      return Error{path, where + "/file", why};
     list.scenes.push_back({s["name"].get<std::string>(), s["file"].get<std::string>()});
   }
   return list;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/error.h"
+
 namespace engine {
 
 struct SceneListEntry {
@@ -15,8 +17,8 @@ struct SceneListEntry {
 struct SceneList {
   std::vector<SceneListEntry> scenes;
   std::optional<int> index_of(std::string_view name) const;
-  // Loads {"scenes": [{"name": ..., "file": ...}, ...]}. On failure returns nullopt and sets error.
-  static std::optional<SceneList> load(const std::string& path, std::string& error);
+  // Loads {"scenes": [{"name": ..., "file": ...}, ...]}; an error names the file and the JSON pointer.
+  static Result<SceneList> load(const std::string& path);
 };
 
 }  // namespace engine

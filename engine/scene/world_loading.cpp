@@ -164,15 +164,16 @@ void World::advance_async_load() {
   if (read.stage == PendingSceneRead::Stage::read) {
     // The objects are built here once, outside the World, only for the systems to collect what their slow
     // work needs as plain data; they are freed before any hook runs and built again when the scene switches.
-    std::vector<Error> errors;
-    auto roots = build_scene_objects(*this, *read.data, errors);
-    if (!errors.empty()) {
+    auto built = build_scene_objects(*this, *read.data);
+    if (!built) {
       auto load = std::exchange(async_load_, nullptr);
       async_read_.reset();
       load->failed = true;
-      scene_load_failed(load->scene_name, scene_path(settings_, scene_list_.scenes[async_scene_]), errors);
+      scene_load_failed(load->scene_name, scene_path(settings_, scene_list_.scenes[async_scene_]),
+                        built.errors());
       return;
     }
+    auto& roots = *built;
     std::vector<SceneLoadJob> jobs;
     for (auto& s : systems_)
       if (SceneLoadJob job = s->prepare_scene(*this, roots)) jobs.push_back(std::move(job));
@@ -249,13 +250,13 @@ void World::load_scene_now(const SceneData& data, std::string name, int index) {
 }
 
 bool World::install_scene(const SceneData& data, std::string name, int index) {
-  std::vector<Error> errors;
-  auto roots = build_scene_objects(*this, data, errors);
-  if (!errors.empty()) {
+  auto built = build_scene_objects(*this, data);
+  if (!built) {
     const bool listed = index >= 0 && index < static_cast<int>(scene_list_.scenes.size());
-    scene_load_failed(name, listed ? scene_path(settings_, scene_list_.scenes[index]) : "", errors);
+    scene_load_failed(name, listed ? scene_path(settings_, scene_list_.scenes[index]) : "", built.errors());
     return false;
   }
+  auto& roots = *built;
   HooksRunning hooks(hooks_running_);
   unload_current_scene();
   for (auto& root : roots) {

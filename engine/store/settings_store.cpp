@@ -393,7 +393,7 @@ SettingsStore::SettingsStore(LogFn log, ClockFn now) : impl_(std::make_unique<Im
 
 SettingsStore::~SettingsStore() { close(); }
 
-StoreOpenResult SettingsStore::open(const fs::path& path) {
+Status SettingsStore::open(const fs::path& path) {
   close();
   Impl& s = *impl_;
   s.path = path;
@@ -401,7 +401,7 @@ StoreOpenResult SettingsStore::open(const fs::path& path) {
   auto fail = [&](std::string why) {
     s.close_db();
     s.release_lock();
-    return StoreOpenResult{false, one_line(s.name() + ": " + why)};
+    return Status(Error{s.path.string(), "", std::move(why)});
   };
   // A condition of the machine, not of the file: the player must hear that nothing was lost.
   auto fail_kept = [&](std::string why) {
@@ -412,7 +412,7 @@ StoreOpenResult SettingsStore::open(const fs::path& path) {
   auto in_use = [&] {
     s.close_db();
     s.release_lock();
-    return StoreOpenResult{false, one_line(s.name() + " is in use by another running copy")};
+    return Status(Error{s.path.string(), "", "in use by another running copy"});
   };
 
   std::error_code ec;
@@ -453,7 +453,7 @@ StoreOpenResult SettingsStore::open(const fs::path& path) {
   }
   switch (a.outcome) {
     case Outcome::ok:
-      return {true, {}};
+      return Ok{};
     case Outcome::in_use:
       return in_use();
     case Outcome::foreign:

@@ -10,15 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/error.h"
+
 namespace engine {
-
-// Outcome of SettingsStore::open. On failure `error` is one line that names the file.
-struct StoreOpenResult {
-  bool ok = false;
-  std::string error;
-
-  explicit operator bool() const { return ok; }
-};
 
 // The persistent integer store behind the game's saved progress: signed 32-bit values under
 // case-sensitive text keys, kept in one SQLite table.
@@ -51,8 +45,9 @@ class SettingsStore {
   SettingsStore& operator=(const SettingsStore&) = delete;
 
   // Opens (creating the file and its directory when missing) and loads every key. Closes a store that
-  // was already open first.
-  StoreOpenResult open(const std::filesystem::path& path);
+  // was already open first. A failure is an error of the store's file saying why and whether its saved
+  // progress is safe.
+  Status open(const std::filesystem::path& path);
   // Releases the database and the lock. Safe to call when not open.
   void close();
   bool is_open() const;

@@ -35,11 +35,11 @@ int line_of(const std::string& text, const std::string& key, const json& value) 
 struct Reader {
   const std::string& source;
   const std::string& text;
-  std::string error;
-  std::vector<std::string> refused;
+  std::optional<engine::Error> error;
+  std::vector<engine::Error> refused;
 
   bool fail(const std::string& pointer, const std::string& what) {
-    if (error.empty()) error = source + ": " + pointer + ": " + what;
+    if (!error) error = engine::Error{source, pointer, what};
     return false;
   }
   const json* object_at(const json& parent, const std::string& key, const std::string& pointer) {
@@ -61,8 +61,8 @@ struct Reader {
       why = engine::link_refusal(it->get<std::string>());
     if (why) {
       const int line = line_of(text, key, *it);
-      refused.push_back(source + (line ? ":" + std::to_string(line) : std::string()) + ": " + at + ": " +
-                        *why + "; this link is refused");
+      refused.push_back(engine::Error{source + (line ? ":" + std::to_string(line) : std::string()), at,
+                                      *why + "; this link is refused"});
       return true;
     }
     out = it->get<std::string>();
@@ -80,11 +80,11 @@ struct Reader {
 
 }  // namespace
 
-LinkConfigResult parse_link_config(const std::string& text, const std::string& source) {
+engine::Result<LinkFile> parse_link_config(const std::string& text, const std::string& source) {
   json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) return {std::nullopt, source + ": not valid JSON", {}};
+  if (doc.is_discarded()) return engine::Error{source, "", "not valid JSON"};
   Reader r{source, text, {}, {}};
-  if (!doc.is_object()) return {std::nullopt, source + ": /: expected an object", {}};
+  if (!doc.is_object()) return engine::Error{source, "/", "expected an object"};
   LinkConfig config;
   const json* store = r.object_at(doc, "store", "");
   const json* consent = store ? r.object_at(doc, "consent", "") : nullptr;
@@ -111,32 +111,34 @@ LinkConfigResult parse_link_config(const std::string& text, const std::string& s
       config.publishers.emplace(name, std::move(p));
     }
   }
-  if (!ok) return {std::nullopt, r.error, {}};
-  return {std::move(config), {}, std::move(r.refused)};
+  if (!ok) return *r.error;
+  return LinkFile{std::move(config), std::move(r.refused)};
 }
 
-LinkConfigResult load_link_config(const std::filesystem::path& file) {
+engine::Result<LinkFile> load_link_config(const std::filesystem::path& file) {
   std::ifstream in(file);
-  if (!in) return {std::nullopt, file.string() + ": cannot open the link settings", {}};
+  if (!in) return engine::Error{file.string(), "", "cannot open the link settings"};
   std::stringstream text;
   text << in.rdbuf();
   return parse_link_config(text.str(), file.string());
 }
 
 const LinkConfig& configured_links(engine::World& world) {
-  static std::map<std::string, LinkConfigResult, std::less<>> by_root;
+  static std::map<std::string, engine::Result<LinkFile>, std::less<>> by_root;
   static const LinkConfig empty;
   const std::string& root = world.settings().asset_root;
   auto it = by_root.find(root);
   if (it == by_root.end()) {
     it = by_root.emplace(root, load_link_config(std::filesystem::path(root) / "config" / "links.json")).first;
-    for (const std::string& line : it->second.refused) world.log(line);
+    if (it->second) {
+      for (const engine::Error& refused : it->second->refused) world.log(refused.text());
+    }
   }
-  if (!it->second.config) {
-    world.log(it->second.error);
+  if (!it->second) {
+    world.log(it->second.error().text());
     return empty;
   }
-  return *it->second.config;
+  return it->second->config;
 }
 
 }  // namespace game

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error.h"
+
 namespace engine {
 class World;
 }
@@ -32,16 +34,18 @@ struct LinkConfig {
   std::map<std::string, PublisherPages, std::less<>> publishers;  // by publisher name
 };
 
-struct LinkConfigResult {
-  std::optional<LinkConfig> config;
-  std::string error;  // "<file>: <json pointer>: <what is wrong>" when config is empty
-  // One line per address that was refused ("<file>:<line>: <json pointer>: <why>"); its field stays empty,
-  // which the link opener refuses, and every other address is kept.
-  std::vector<std::string> refused;
+// A file that reads, with the addresses it refused. A refused address leaves its field empty, which the link
+// opener refuses, and every other address is kept. The error of a refusal names the file with the line of
+// the address when it can be found ("links.json:12"), the JSON pointer as its place, and why.
+struct LinkFile {
+  LinkConfig config;
+  std::vector<engine::Error> refused;
 };
 
-LinkConfigResult load_link_config(const std::filesystem::path& file);
-LinkConfigResult parse_link_config(const std::string& text, const std::string& source);
+// A file that does not read (not JSON, a missing or unknown key, a part of the wrong kind) is an error with
+// the file and the JSON pointer; nothing of it is used.
+engine::Result<LinkFile> load_link_config(const std::filesystem::path& file);
+engine::Result<LinkFile> parse_link_config(const std::string& text, const std::string& source);
 
 // The links of the World's assets (config/links.json below its asset root), read once per asset root. A
 // missing or broken file logs its error on every call and gives empty addresses, which the link opener

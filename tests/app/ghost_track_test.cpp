@@ -43,9 +43,10 @@ TEST(GhostTrack, TheBestCompletedPlayOfTheLevelAndCartIsRaced) {
       {"20260101-000005-000-level02-cart1.mcreplay", play(2, 1, "complete", 99.0f, 5.0f)},
       {"20260101-000006-000-level01-cart2.mcreplay", play(1, 2, "complete", 99.0f, 6.0f)},
   };
-  std::string error;
-  for (const auto& f : files)
-    ASSERT_TRUE(app::replay::write_file((dir / f.name).string(), f.play, error)) << error;
+  for (const auto& f : files) {
+    const auto written = app::replay::write_file((dir / f.name).string(), f.play);
+    ASSERT_TRUE(written) << written.error().text();
+  }
   std::ofstream(dir / "20260101-000007-000-level01-cart1.mcreplay") << "damaged";
 
   auto ghost = app::GhostTrack::best(dir.path().string(), 1, 1);

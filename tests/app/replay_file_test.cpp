@@ -84,9 +84,8 @@ app::replay::Replay sample_play() {
 TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
   const app::replay::Replay play = sample_play();
   const std::string bytes = app::replay::encode(play);
-  std::string error;
-  auto back = app::replay::decode(bytes, error);
-  ASSERT_TRUE(back) << error;
+  auto back = app::replay::decode(bytes);
+  ASSERT_TRUE(back) << back.error().text();
   EXPECT_EQ(*back, play);
   // Idle frames are runs: a hundred times as many of them cost a byte or two more.
   app::replay::Replay longer = play;
@@ -116,16 +115,18 @@ TEST(ReplayFile, OtherVersionsBuildsAndDamagedFilesAreRefusedWithOneLine) {
       {"its last byte lost", good.substr(0, good.size() - 1), "damaged or truncated"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(app::replay::decode(c.bytes, error)) << c.what;
+    const auto decoded = app::replay::decode(c.bytes);
+    ASSERT_FALSE(decoded) << c.what;
+    const std::string error = decoded.error().text();
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
   }
-  // Every shorter prefix is refused too, never read past its end.
+  // Every shorter prefix is refused too, never read past its end; a cut inside the body says at which byte.
   for (std::size_t n = 0; n < good.size(); ++n) {
-    std::string error;
-    EXPECT_FALSE(app::replay::decode(std::string_view(good).substr(0, n), error)) << n;
-    EXPECT_FALSE(error.empty());
+    const auto decoded = app::replay::decode(std::string_view(good).substr(0, n));
+    ASSERT_FALSE(decoded) << n;
+    EXPECT_FALSE(decoded.error().message.empty()) << n;
+    EXPECT_TRUE(decoded.error().place.empty() || decoded.error().place.rfind("byte ", 0) == 0) << n;
   }
 }
 

@@ -58,14 +58,13 @@ class Replays : public ::testing::Test {
                      file.string()});
   }
   app::replay::Replay read(const fs::path& file) {
-    std::string error;
-    auto r = app::replay::read_file(file.string(), error);
-    EXPECT_TRUE(r) << error;
+    auto r = app::replay::read_file(file.string());
+    EXPECT_TRUE(r) << r.error().text();
     return r ? *r : app::replay::Replay{};
   }
   void write(const fs::path& file, const app::replay::Replay& r) {
-    std::string error;
-    ASSERT_TRUE(app::replay::write_file(file.string(), r, error)) << error;
+    const auto written = app::replay::write_file(file.string(), r);
+    ASSERT_TRUE(written) << written.error().text();
   }
 };
 

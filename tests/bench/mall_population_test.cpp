@@ -75,9 +75,8 @@ class MallPopulation : public ::testing::Test {
     if (scratch.path().empty()) return nullptr;
     const auto file = scratch / "small.json";
     std::ofstream(file) << json{{"name", "Small"}, {"objects", objects}}.dump();
-    std::vector<std::string> errors;
-    auto data = engine::read_scene_file(file.string(), ".", errors);
-    EXPECT_TRUE(data && errors.empty()) << (errors.empty() ? "" : errors.front());
+    auto data = engine::load_scene(file.string(), ".");
+    EXPECT_TRUE(data) << data.error().text();
     if (!data) return nullptr;
     auto world = std::make_unique<engine::World>();
     world->load_scene_now(*data, "Small", 0);
@@ -107,9 +106,9 @@ class MallPopulation : public ::testing::Test {
 };
 
 TEST_F(MallPopulation, CopiesOnAPathFillTheStretchUpToTheNextOriginalAndNameThemselves) {
-  std::string error;
-  const json out = bench::add_copies(small_mall(), *loaded_, {3, 1}, error);
-  ASSERT_FALSE(out.is_null()) << error;
+  const auto copied = bench::add_copies(small_mall(), *loaded_, {3, 1});
+  ASSERT_TRUE(copied) << copied.error().text();
+  const json& out = *copied;
   // First stands at 0 m and Second at 10 m of the 40 m loop: First's copies at 3.3 and 6.7 m (on A-B),
   // Second's at 20 and 30 m (C and D).
   struct Expected {
@@ -133,9 +132,9 @@ TEST_F(MallPopulation, CopiesOnAPathFillTheStretchUpToTheNextOriginalAndNameThem
 }
 
 TEST_F(MallPopulation, PatrolCopiesStartAtTheNextPointsInTheirParentsFrame) {
-  std::string error;
-  const json out = bench::add_copies(small_mall(), *loaded_, {3, 1}, error);
-  ASSERT_FALSE(out.is_null()) << error;
+  const auto copied = bench::add_copies(small_mall(), *loaded_, {3, 1});
+  ASSERT_TRUE(copied) << copied.error().text();
+  const json& out = *copied;
   const json& parent = out[2];
   ASSERT_EQ(parent["children"].size(), 3u);
   const json& copy = parent["children"][1];
@@ -149,9 +148,9 @@ TEST_F(MallPopulation, PatrolCopiesStartAtTheNextPointsInTheirParentsFrame) {
 }
 
 TEST_F(MallPopulation, CarCopiesFaceAlongThePathAndScaleOneChangesNothing) {
-  std::string error;
-  const json out = bench::add_copies(small_mall(), *loaded_, {1, 4}, error);
-  ASSERT_FALSE(out.is_null()) << error;
+  const auto copied = bench::add_copies(small_mall(), *loaded_, {1, 4});
+  ASSERT_TRUE(copied) << copied.error().text();
+  const json& out = *copied;
   // The van at 5 m: copies at 15 m (B-C, heading +Z), 25 m (C-D, heading -X) and 35 m (D-A, heading -Z).
   const float yaws[] = {0.0f, -90.0f, 180.0f};
   for (int k = 1; k <= 3; ++k) {
@@ -161,7 +160,7 @@ TEST_F(MallPopulation, CarCopiesFaceAlongThePathAndScaleOneChangesNothing) {
     EXPECT_NEAR(std::remainder(yaw - yaws[k - 1], 360.0f), 0.0f, 1e-3f) << k;
   }
   EXPECT_EQ(child(out, "Crowd", "FirstCopy1"), json());
-  EXPECT_EQ(bench::add_copies(small_mall(), *loaded_, {1, 1}, error), small_mall());
+  EXPECT_EQ(bench::add_copies(small_mall(), *loaded_, {1, 1}).value(), small_mall());
 }
 
 // Exact numbers count every active walker (First, Second and Guard, in scene order) and car (Van): fewer
@@ -181,9 +180,9 @@ TEST_F(MallPopulation, ExactNumbersSwitchOffOrSpreadCopies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
                  << c.scale.civilian_count << " walkers, " << c.scale.car_count << " cars");
-    std::string error;
-    const json out = bench::add_copies(small_mall(), *loaded_, c.scale, error);
-    ASSERT_FALSE(out.is_null()) << error;
+    const auto copied = bench::add_copies(small_mall(), *loaded_, c.scale);
+    ASSERT_TRUE(copied) << copied.error().text();
+    const json& out = *copied;
     auto wanted = [&](const std::string& at, bool on) {
       const auto slash = at.find('/');
       const json& o = child(out, at.substr(0, slash), at.substr(slash + 1));
@@ -199,10 +198,10 @@ TEST_F(MallPopulation, ExactNumbersSwitchOffOrSpreadCopies) {
 TEST_F(MallPopulation, ARouteMissingFromTheSceneIsNamed) {
   json objects = small_mall();
   objects[1]["children"][0]["components"][2]["path"] = "Paths/Gone";
-  std::string error;
-  EXPECT_TRUE(bench::add_copies(objects, *loaded_, {2, 1}, error).is_null());
-  EXPECT_NE(error.find("Crowd/First"), std::string::npos) << error;
-  EXPECT_NE(error.find("Paths/Gone"), std::string::npos) << error;
+  const auto copied = bench::add_copies(objects, *loaded_, {2, 1});
+  ASSERT_FALSE(copied);
+  EXPECT_EQ(copied.error().place, "Crowd/First") << copied.error().text();
+  EXPECT_NE(copied.error().message.find("Paths/Gone"), std::string::npos) << copied.error().text();
 }
 
 }  // namespace

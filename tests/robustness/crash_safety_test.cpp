@@ -265,7 +265,7 @@ std::vector<std::string> check_after_kill(const fs::path& dir, const RunOutcome&
   std::vector<std::string> store_log;
   engine::SettingsStore store([&store_log](std::string line) { store_log.push_back(std::move(line)); });
   if (auto opened = store.open(dir / "settings.db"); !opened) {
-    problems.push_back("the store does not open: " + opened.error);
+    problems.push_back("the store does not open: " + opened.error().text());
     return problems;
   }
   for (const auto& line : store_log) problems.push_back("opening the store logged: " + line);

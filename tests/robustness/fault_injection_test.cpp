@@ -38,7 +38,7 @@ void seed_store(const fs::path& dir) {
 
 KeyValues read_store(const fs::path& dir) {
   engine::SettingsStore store;
-  if (auto opened = store.open(dir / "settings.db"); !opened) return {{opened.error, 0}};
+  if (auto opened = store.open(dir / "settings.db"); !opened) return {{opened.error().text(), 0}};
   return store.all();
 }
 

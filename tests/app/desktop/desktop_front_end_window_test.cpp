@@ -24,8 +24,8 @@ constexpr int kWidth = 640, kHeight = 360;
 class DesktopWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(window_.open(kWidth, kHeight, "desktop test", error, settings())) << error;
+    const engine::Status opened = window_.open(kWidth, kHeight, "desktop test", settings());
+    ASSERT_TRUE(opened) << opened.error().text();
   }
   static DesktopSettings settings() {
     DesktopSettings s;
@@ -152,15 +152,15 @@ TEST_F(DesktopWindow, DrawsTheWorldFromItsCameraAndTheViewFollowsTheCamera) {
 
   const testsupport::ScratchDir dir("desktop-shots");
   ASSERT_FALSE(dir.path().empty());
-  std::string error;
   auto shot = [&](const char* name) {
     window_.render(world_);
     const std::string path = (dir / name).string();
-    EXPECT_TRUE(window_.screenshot(path, error)) << error;
+    const engine::Status saved = window_.screenshot(path);
+    EXPECT_TRUE(saved) << saved.error().text();
     window_.present();
-    auto img = engine::read_png(path, error);
-    EXPECT_TRUE(img) << error;
-    return img.value_or(engine::Image{});
+    auto img = engine::read_png(path);
+    EXPECT_TRUE(img) << img.error().text();
+    return img ? *img : engine::Image{};
   };
   const engine::Image ahead = shot("desktop_ahead.png");
   ASSERT_EQ(ahead.width, window_.drawable_size().x);
@@ -201,15 +201,15 @@ TEST_F(DesktopWindow, TheObjectiveMarkerIsDrawnOverItsPlaceOrOnTheEdgeTowardsIt)
   world_.tick(1.0 / 60);
   const testsupport::ScratchDir dir("marker-shots");
   ASSERT_FALSE(dir.path().empty());
-  std::string error;
   auto shot = [&](const char* name) {
     window_.render(world_);
     const std::string path = (dir / name).string();
-    EXPECT_TRUE(window_.screenshot(path, error)) << error;
+    const engine::Status saved = window_.screenshot(path);
+    EXPECT_TRUE(saved) << saved.error().text();
     window_.present();
-    auto img = engine::read_png(path, error);
-    EXPECT_TRUE(img) << error;
-    return img.value_or(engine::Image{});
+    auto img = engine::read_png(path);
+    EXPECT_TRUE(img) << img.error().text();
+    return img ? *img : engine::Image{};
   };
   const engine::Image ahead = shot("marker_ahead.png");
   EXPECT_GT(magenta_pixels(ahead, kWidth / 2 - 30, kHeight / 2 - 40, kWidth / 2 + 30, kHeight / 2 + 5), 50)
@@ -316,11 +316,11 @@ TEST_F(DesktopWindow, WithoutACameraOnlyTheBackgroundShows) {
 
 TEST(DesktopFrontEndClosed, ScreenshotWithoutAWindowIsAnError) {
   DesktopFrontEnd closed;
-  std::string error;
   const testsupport::ScratchDir dir("desktop-closed");
   const std::string never = (dir / "never.png").string();
-  EXPECT_FALSE(closed.screenshot(never, error));
-  EXPECT_NE(error.find(never), std::string::npos);
+  const engine::Status saved = closed.screenshot(never);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().file, never);
   EXPECT_FALSE(std::filesystem::exists(never));
   engine::Input input;
   EXPECT_FALSE(closed.poll_events(input));

@@ -51,8 +51,7 @@ WindowRun play(const std::string& name, std::vector<std::string> args, long fram
     args.insert(args.end(), {"--script", (dir / "script.json").string()});
   }
   static_cast<testsupport::BinaryRun&>(run) = testsupport::run_binary(MALLCART_BINARY, args, dir);
-  std::string error;
-  if (auto img = engine::read_png((dir / "shot.png").string(), error)) run.shot = std::move(*img);
+  if (auto img = engine::read_png((dir / "shot.png").string())) run.shot = std::move(*img);
   return run;
 }
 

@@ -46,9 +46,8 @@ TEST(WindowReplay, AKeyDrivenWindowPlayReplaysAsRecorded) {
       "sleep 0.5; xdotool keyup Up; sleep 0.5; kill -TERM $pid; wait $pid";
   ASSERT_EQ(shell(play), 0);
 
-  std::string error;
-  auto recorded = app::replay::read_file(file, error);
-  ASSERT_TRUE(recorded) << error;
+  auto recorded = app::replay::read_file(file);
+  ASSERT_TRUE(recorded) << recorded.error().text();
   int up = 0, right = 0;
   bool uneven = false;  // real frame times, not a fixed step
   for (const app::replay::Frame& f : recorded->frames) {

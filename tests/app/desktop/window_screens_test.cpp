@@ -269,10 +269,9 @@ TEST_F(WindowScreens, EveryRunReachesItsScreensWithoutAWaitTimingOut) {
 TEST_F(WindowScreens, EachPictureShowsWhatThePlayerMustSeeThere) {
   for (const Screen& s : screens()) {
     SCOPED_TRACE(s.name);
-    std::string error;
     const fs::path file = work_dir() / s.run / (std::string(s.name) + ".png");
-    auto img = engine::read_png(file.string(), error);
-    ASSERT_TRUE(img) << error;
+    auto img = engine::read_png(file.string());
+    ASSERT_TRUE(img) << img.error().text();
     for (const Check& c : s.checks) {
       const double got = share(*img, c.box, *c.pixel);
       EXPECT_GE(got, c.at_least) << c.what << " (" << file.string() << ")";

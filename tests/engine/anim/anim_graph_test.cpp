@@ -27,8 +27,8 @@ json minimal() {
 
 TEST(AnimGraph, ReadsParametersStatesAndPutsAnyStateTransitionsFirst) {
   const AnimGraphLoad load = AnimGraph::from_json(minimal(), "m.json");
-  ASSERT_TRUE(load.errors.empty()) << load.errors[0];
-  const AnimGraph& c = *load.graph;
+  ASSERT_TRUE(load) << load.error().text();
+  const AnimGraph& c = **load;
   EXPECT_EQ(c.default_state, c.find_state("B"));
   ASSERT_EQ(c.transitions.size(), 2u);
   EXPECT_EQ(c.transitions[0].from, -1);
@@ -69,9 +69,10 @@ TEST(AnimGraph, FaultsAreReportedWithFileAndJsonPointer) {
     json doc = minimal();
     doc[json::json_pointer(c.pointer)] = c.value;
     const AnimGraphLoad load = AnimGraph::from_json(doc, "m.json");
-    EXPECT_EQ(load.graph, nullptr) << c.what;
-    ASSERT_FALSE(load.errors.empty()) << c.what;
-    EXPECT_NE(load.errors[0].find(c.expected), std::string::npos) << c.what << ": " << load.errors[0];
+    ASSERT_FALSE(load) << c.what;
+    const std::string first = load.error().text();
+    EXPECT_EQ(load.error().file, "m.json") << first;
+    EXPECT_NE(first.find(c.expected), std::string::npos) << c.what << ": " << first;
   }
 }
 
@@ -82,19 +83,22 @@ TEST(AnimGraph, UnreadableAndInvalidFilesNameTheFile) {
   const std::string bad = (dir / "bad.json").string();
   std::ofstream(bad) << "{\"states\": [";
   const AnimGraphLoad broken = AnimGraph::load_file(bad);
-  ASSERT_EQ(broken.errors.size(), 1u);
-  EXPECT_NE(broken.errors[0].find(bad + ": invalid JSON at byte"), std::string::npos) << broken.errors[0];
+  ASSERT_FALSE(broken);
+  ASSERT_EQ(broken.errors().size(), 1u);
+  EXPECT_EQ(broken.error().text().rfind(bad + ": invalid JSON at byte", 0), 0u) << broken.error().text();
 
   const AnimGraphLoad missing = AnimGraph::load_file((dir / "none.json").string());
-  ASSERT_EQ(missing.errors.size(), 1u);
-  EXPECT_NE(missing.errors[0].find("none.json: cannot open"), std::string::npos);
+  ASSERT_FALSE(missing);
+  ASSERT_EQ(missing.errors().size(), 1u);
+  EXPECT_EQ(missing.error().file, (dir / "none.json").string());
+  EXPECT_NE(missing.error().text().find("none.json: cannot open"), std::string::npos);
 }
 
 TEST(AnimGraph, CivilianControllerHasTheStatesAndTriggersCiviliansUse) {
   const AnimGraphLoad load =
       AnimGraph::load_file(std::string(MALLCART_SOURCE_DIR) + "/assets/anim/civilian.json");
-  ASSERT_TRUE(load.errors.empty()) << load.errors[0];
-  const AnimGraph& c = *load.graph;
+  ASSERT_TRUE(load) << load.error().text();
+  const AnimGraph& c = **load;
   EXPECT_GE(c.find_state("CrossPunch"), 0);
   for (const char* trigger : {"AnyStateToDeath", "DeathToWalk", "WalkToPunch", "PunchToRun", "RunToWalk",
                               "IdleToWalk", "WalkToIdle"}) {

@@ -33,8 +33,8 @@ std::shared_ptr<const AnimGraph> fixture() {
       ]
     })"),
                                      "fixture");
-    EXPECT_TRUE(load.errors.empty()) << (load.errors.empty() ? "" : load.errors[0]);
-    return load.graph;
+    EXPECT_TRUE(load) << load.error().text();
+    return load ? *load : nullptr;
   }();
   return controller;
 }

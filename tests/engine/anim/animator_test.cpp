@@ -63,9 +63,8 @@ class AnimatorTest : public ::testing::Test {
        "components": [{"type": "Animator", "graph": "anim/civilian.json"})" +
                                extra_components + R"(],
        "children": [{"name": "Behaviour"}, {"prefab": "prefabs/humanoid.json", "name": "Body"}]}]})";
-    std::vector<std::string> errors;
-    auto data = read_scene_file(path, kAssets, errors);
-    ASSERT_TRUE(data) << (errors.empty() ? "" : errors[0]);
+    auto data = load_scene(path, kAssets);
+    ASSERT_TRUE(data) << data.error().text();
     world.load_scene_now(*data, "Figure", 0);
     ASSERT_EQ(world.scene_name(), "Figure");
     figure = world.find("Civilian");

@@ -254,9 +254,8 @@ TEST(NavScene, SceneFileDescribesTheWalkableGroundAndTheWalkers) {
     {"name": "Civilian", "position": [-6, 0, 0],
      "components": [{"type": "NavAgent", "speed": 1.5, "turn_speed": 360, "stop_distance": 0.5,
                      "radius": 0.3, "stopped": false}]}]})";
-  std::vector<std::string> errors;
-  auto data = read_scene_file(path, dir.string(), errors);
-  ASSERT_TRUE(data) << (errors.empty() ? "" : errors[0]);
+  auto data = load_scene(path, dir.string());
+  ASSERT_TRUE(data) << data.error().text();
   world.load_scene_now(*data, "Mall", 0);
   ASSERT_TRUE(nav.last_build().built) << nav.last_build().error;
   NavAgent* a = world.find("Civilian")->find_component<NavAgent>();

@@ -297,15 +297,13 @@ TEST_F(Crowd, ACrowdThatCannotBeSetUpSaysWhyAndStaysEmpty) {
     EXPECT_FALSE(crowd.set_destination(id, {10, 0, 12}));
     crowd.update(kFrame);
     EXPECT_EQ(crowd.agent_count(), 0);
-    std::string error;
-    EXPECT_EQ(NavCrowd::create(*mesh_, c.capacity, c.radius, error), nullptr);
-    EXPECT_EQ(error, crowd.error());
+    const auto refused = NavCrowd::create(*mesh_, c.capacity, c.radius);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, crowd.error());
   }
-  std::string error;
-  auto good = NavCrowd::create(*mesh_, 4, 1.0f, error);
-  ASSERT_NE(good, nullptr);
-  EXPECT_TRUE(good->ok());
-  EXPECT_TRUE(error.empty());
+  auto good = NavCrowd::create(*mesh_, 4, 1.0f);
+  ASSERT_TRUE(good) << good.error().text();
+  EXPECT_TRUE((*good)->ok());
 }
 
 }  // namespace

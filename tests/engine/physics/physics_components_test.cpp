@@ -416,12 +416,12 @@ TEST_F(PhysicsScene, SceneFilesBuildBodiesAndRejectBadPhysicsFieldsWithTheirPlac
   for (const Case& c : cases) {
     engine::SceneData bad{"bad.json", "Bad",
                           nlohmann::json::array({{{"name", "Thing"}, {"components", {nlohmann::json::parse(c.component)}}}})};
-    std::vector<std::string> errors;
-    auto roots = engine::build_scene_objects(world, bad, errors);
-    EXPECT_TRUE(roots.empty()) << c.component;
-    ASSERT_FALSE(errors.empty()) << c.component;
-    EXPECT_NE(errors[0].find(std::string("bad.json: ") + c.pointer), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+    auto built = engine::build_scene_objects(world, bad);
+    ASSERT_FALSE(built) << c.component;
+    const engine::Error& e = built.error();
+    EXPECT_EQ(e.file, "bad.json") << e.text();
+    EXPECT_EQ(e.place.rfind(c.pointer, 0), 0u) << e.text();
+    EXPECT_NE(e.message.find(c.message), std::string::npos) << e.text();
   }
 }
 

@@ -56,9 +56,9 @@ struct EventLog {
 
 TEST(PhysicsWorld, FallingBodyPassesThroughATriggerWithEnterStaysAndOneExitThenLandsOnce) {
   PhysicsWorld world;
-  BodyId floor = world.create_body(box_body({0, -0.5f, 0}, {10, 0.5f, 10}));
-  BodyId trigger = world.create_body(box_body({0, 3, 0}, {1, 0.5f, 1}, 0.0f, true));
-  BodyId ball = world.create_body(sphere_body({0, 6, 0}, 0.25f, 1.0f));
+  BodyId floor = world.create_body(box_body({0, -0.5f, 0}, {10, 0.5f, 10})).value();
+  BodyId trigger = world.create_body(box_body({0, 3, 0}, {1, 0.5f, 1}, 0.0f, true)).value();
+  BodyId ball = world.create_body(sphere_body({0, 6, 0}, 0.25f, 1.0f)).value();
   ASSERT_TRUE(floor && trigger && ball);
 
   EventLog log;
@@ -91,11 +91,11 @@ TEST(PhysicsWorld, FallingBodyPassesThroughATriggerWithEnterStaysAndOneExitThenL
 
 TEST(PhysicsWorld, AccelerationIsMassIndependentAndMovesOnlyDynamicBodies) {
   PhysicsWorld world({0, 0, 0});
-  BodyId light = world.create_body(sphere_body({0, 0, 0}, 0.5f, 1.0f));
-  BodyId heavy = world.create_body(sphere_body({0, 0, 10}, 0.5f, 50.0f));
+  BodyId light = world.create_body(sphere_body({0, 0, 0}, 0.5f, 1.0f)).value();
+  BodyId heavy = world.create_body(sphere_body({0, 0, 10}, 0.5f, 50.0f)).value();
   BodyDef kinematic_def = sphere_body({0, 0, 20}, 0.5f, 1.0f);
   kinematic_def.kinematic = true;
-  BodyId kinematic = world.create_body(kinematic_def);
+  BodyId kinematic = world.create_body(kinematic_def).value();
   for (int i = 0; i < 50; ++i) {
     for (BodyId b : {light, heavy, kinematic}) world.add_acceleration(b, {2, 0, 0});
     world.step(kStep);
@@ -109,7 +109,7 @@ TEST(PhysicsWorld, AccelerationIsMassIndependentAndMovesOnlyDynamicBodies) {
 
 TEST(PhysicsWorld, KinematicBodyIgnoresGravityAndStopsWhenFrozenMidFlight) {
   PhysicsWorld world;
-  BodyId body = world.create_body(box_body({0, 5, 0}, {0.5f, 0.5f, 0.5f}, 2.0f));
+  BodyId body = world.create_body(box_body({0, 5, 0}, {0.5f, 0.5f, 0.5f}, 2.0f)).value();
   for (int i = 0; i < 10; ++i) world.step(kStep);
   EXPECT_LT(world.velocity(body).y, -1.0f);
   world.set_kinematic(body, true);
@@ -130,8 +130,8 @@ TEST(PhysicsWorld, KinematicBodyIgnoresGravityAndStopsWhenFrozenMidFlight) {
 TEST(PhysicsWorld, RemovedOrDisabledBodyInsideATriggerExitsAtOnceAndNeverStaysAgain) {
   for (bool remove : {true, false}) {
     PhysicsWorld world({0, 0, 0});
-    BodyId trigger = world.create_body(box_body({0, 0, 0}, {2, 2, 2}, 0.0f, true));
-    BodyId body = world.create_body(sphere_body({0, 0, 0}, 0.5f, 1.0f));
+    BodyId trigger = world.create_body(box_body({0, 0, 0}, {2, 2, 2}, 0.0f, true)).value();
+    BodyId body = world.create_body(sphere_body({0, 0, 0}, 0.5f, 1.0f)).value();
     world.step(kStep);
     world.step(kStep);
     EventLog before;
@@ -163,10 +163,10 @@ TEST(PhysicsWorld, RemovedOrDisabledBodyInsideATriggerExitsAtOnceAndNeverStaysAg
 
 TEST(PhysicsWorld, StaleIdsReadInvalidAfterTheirSlotIsReused) {
   PhysicsWorld world;
-  BodyId first = world.create_body(box_body({0, 0, 0}, {1, 1, 1}));
+  BodyId first = world.create_body(box_body({0, 0, 0}, {1, 1, 1})).value();
   ShapeId first_shape = world.shapes(first).at(0);
   world.remove(first);
-  BodyId second = world.create_body(box_body({0, 0, 0}, {1, 1, 1}));
+  BodyId second = world.create_body(box_body({0, 0, 0}, {1, 1, 1})).value();
   EXPECT_EQ(second.index, first.index) << "the slot is reused";
   EXPECT_FALSE(world.valid(first));
   EXPECT_FALSE(world.valid(first_shape));
@@ -256,7 +256,7 @@ TEST(PhysicsWorld, ChangingAFilterEndsAndStartsPairsAtTheNextStep) {
   PhysicsWorld world({0, 0, 0});
   BodyDef trigger = box_body({0, 0, 0}, {1, 1, 1}, 0.0f, true);
   trigger.kinematic = true;
-  BodyId sensor = world.create_body(trigger);
+  BodyId sensor = world.create_body(trigger).value();
   world.create_body(box_body({0.5f, 0, 0}, {1, 1, 1}, 1.0f));
   world.step(kStep);
   ASSERT_EQ(world.take_events().size(), 1u);
@@ -280,7 +280,7 @@ TEST(PhysicsWorld, QueriesSeeABodyMovedSinceTheLastStep) {
   PhysicsWorld world({0, 0, 0});
   BodyDef def = box_body({0, 0, 0}, {1, 1, 1});
   def.kinematic = true;
-  BodyId body = world.create_body(def);
+  BodyId body = world.create_body(def).value();
   world.step(kStep);
   world.set_pose(body, {10, 0, 0}, glm::quat(1, 0, 0, 0));
   EXPECT_FALSE(world.raycast({0, 5, 0}, {0, -1, 0}, 10.0f)) << "nothing left where it was";
@@ -301,8 +301,8 @@ TEST(PhysicsWorld, QueriesSeeABodyMovedSinceTheLastStep) {
 
 TEST(PhysicsWorld, StaticBodyThatIsMovedBecomesKinematicAndStartsSensing) {
   PhysicsWorld world;
-  BodyId trigger = world.create_body(box_body({0, 0, 0}, {1, 1, 1}, 0.0f, true));
-  BodyId wall = world.create_body(box_body({10, 0, 0}, {1, 1, 1}));
+  BodyId trigger = world.create_body(box_body({0, 0, 0}, {1, 1, 1}, 0.0f, true)).value();
+  BodyId wall = world.create_body(box_body({10, 0, 0}, {1, 1, 1})).value();
   world.step(kStep);
   world.set_kinematic(wall, true);
   world.set_pose(wall, {0.5f, 0, 0}, glm::quat(1, 0, 0, 0));
@@ -325,7 +325,7 @@ TEST(PhysicsWorld, EventsNameTheShapeOfACompoundBodyThatOverlaps) {
   right.offset = {3, 0, 0};
   right.user_data = 22;
   def.shapes = {left, right};
-  BodyId body = world.create_body(def);
+  BodyId body = world.create_body(def).value();
   // The sensor is a compound too: attribution must hold on both sides.
   BodyDef sensor = box_body({0, 0, 0}, {1, 1, 1}, 0.0f, true);
   sensor.shapes[0].offset = {0, 0, 20};
@@ -362,7 +362,7 @@ TEST(PhysicsWorld, RaycastFindsTheNearestSolidShapeAndSkipsTriggersUnlessAsked) 
   PhysicsWorld world;
   BodyDef near_def = box_body({0, 0, 5}, {1, 1, 1}, 0.0f, true);
   near_def.shapes[0].user_data = 1;
-  BodyId sensor = world.create_body(near_def);
+  BodyId sensor = world.create_body(near_def).value();
   BodyDef compound;
   CollisionShapeDef a = CollisionShapeDef::box({1, 1, 1});
   a.offset = {-5, 0, 0};
@@ -371,7 +371,7 @@ TEST(PhysicsWorld, RaycastFindsTheNearestSolidShapeAndSkipsTriggersUnlessAsked) 
   b.user_data = 3;
   compound.shapes = {a, b};
   compound.position = {0, 0, 10};
-  BodyId wall = world.create_body(compound);
+  BodyId wall = world.create_body(compound).value();
 
   auto hit = world.raycast({0, 0, 0}, {0, 0, 2}, 100.0f);
   ASSERT_TRUE(hit);
@@ -403,7 +403,7 @@ TEST(PhysicsWorld, BodiesRestOnAStaticTriangleMesh) {
   BodyDef def;
   def.shapes = {floor};
   ASSERT_TRUE(world.create_body(def));
-  BodyId box = world.create_body(box_body({0, 2, 0}, {0.5f, 0.5f, 0.5f}, 1.0f));
+  BodyId box = world.create_body(box_body({0, 2, 0}, {0.5f, 0.5f, 0.5f}, 1.0f)).value();
   for (int i = 0; i < 100; ++i) world.step(kStep);
   EXPECT_NEAR(world.pose(box).position.y, 0.5f, 0.03f);
   auto hit = world.raycast({3, 5, 3}, {0, -1, 0}, 10.0f);
@@ -416,6 +416,7 @@ TEST(PhysicsWorld, BadDefinitionsAreRefusedWithAReasonAndLeaveNothingBehind) {
     const char* name;
     BodyDef def;
     const char* reason;
+    const char* place;  // the shape at fault, when one is
   };
   BodyDef out_of_range;
   out_of_range.shapes = {CollisionShapeDef::mesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 2})};
@@ -428,24 +429,27 @@ TEST(PhysicsWorld, BadDefinitionsAreRefusedWithAReasonAndLeaveNothingBehind) {
   BodyDef bad_axis;
   bad_axis.shapes = {CollisionShapeDef::capsule(0.5f, 2.0f, 7)};
   const Case cases[] = {
-      {"index past the vertices", out_of_range, "past the 2 vertices"},
-      {"indices not in threes", ragged, "three indices per triangle"},
-      {"mesh beside a box", mesh_and_box, "only shape"},
-      {"NaN position", not_finite, "finite"},
-      {"capsule axis", bad_axis, "axis 7"},
+      {"index past the vertices", out_of_range, "past the 2 vertices", "shape 0"},
+      {"indices not in threes", ragged, "three indices per triangle", "shape 0"},
+      {"mesh beside a box", mesh_and_box, "only shape", ""},
+      {"NaN position", not_finite, "finite", ""},
+      {"capsule axis", bad_axis, "axis 7", "shape 0"},
   };
   for (const Case& c : cases) {
     PhysicsWorld world;
-    std::string error;
-    EXPECT_FALSE(world.create_body(c.def, &error)) << c.name;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    const auto created = world.create_body(c.def);
+    ASSERT_FALSE(created) << c.name;
+    const std::string error = created.error().text();
+    EXPECT_NE(created.error().message.find(c.reason), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(created.error().place, c.place) << c.name << ": " << error;
     EXPECT_EQ(world.body_count(), 0u) << c.name;
   }
   PhysicsWorld world;
   BodyDef dynamic_mesh;
   dynamic_mesh.shapes = {CollisionShapeDef::mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2})};
   dynamic_mesh.mass = 5.0f;
-  EXPECT_EQ(world.motion(world.create_body(dynamic_mesh)), BodyMotion::kinematic) << "a mesh never falls";
+  EXPECT_EQ(world.motion(world.create_body(dynamic_mesh).value()), BodyMotion::kinematic)
+      << "a mesh never falls";
 }
 
 }  // namespace
@@ -476,7 +480,7 @@ TEST(PhysicsWorld, OneShapeOffTheOriginSitsWhereTheBodyPutsIt) {
     def.kinematic = c.kinematic;
     def.position = {2, 3, 4};
     def.rotation = turn;
-    BodyId body = world.create_body(def);
+    BodyId body = world.create_body(def).value();
     if (c.turn_dynamic) world.set_kinematic(body, false);
     EXPECT_NEAR(glm::distance(world.pose(body).position, def.position), 0.0f, 1e-5f);
     EXPECT_NEAR(std::abs(glm::dot(world.pose(body).rotation, turn)), 1.0f, 1e-5f);

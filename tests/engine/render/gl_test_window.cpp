@@ -6,11 +6,9 @@ namespace engine::testing {
 
 GlTestWindow::~GlTestWindow() { close(); }
 
-bool GlTestWindow::open(glm::ivec2 size, std::string& error) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("SDL video: ") + SDL_GetError();
-    return false;
-  }
+Status GlTestWindow::open(glm::ivec2 size) {
+  auto fail = [](const char* what) { return Status(Error{"", what, SDL_GetError()}); };
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("SDL video");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -19,22 +17,22 @@ bool GlTestWindow::open(glm::ivec2 size, std::string& error) {
   auto* window = SDL_CreateWindow("render test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x, size.y,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
   if (!window) {
-    error = std::string("SDL window: ") + SDL_GetError();
+    Status failed = fail("SDL window");
     SDL_Quit();
-    return false;
+    return failed;
   }
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
-    error = std::string("GL context: ") + SDL_GetError();
+    Status failed = fail("GL context");
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return false;
+    return failed;
   }
   SDL_GL_SetSwapInterval(0);
   window_ = window;
   context_ = context;
   size_ = size;
-  return true;
+  return Ok{};
 }
 
 void GlTestWindow::swap() {

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <glm/glm.hpp>
-
 #include <string>
+
+#include "engine/base/error.h"
 
 namespace engine::testing {
 
@@ -15,7 +16,7 @@ class GlTestWindow {
   GlTestWindow(const GlTestWindow&) = delete;
   GlTestWindow& operator=(const GlTestWindow&) = delete;
 
-  bool open(glm::ivec2 size, std::string& error);
+  Status open(glm::ivec2 size);
   void close();
   void swap();
   glm::ivec2 size() const { return size_; }

@@ -80,20 +80,38 @@ const glm::vec2 kLShape[] = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}};  /
 INSTANTIATE_TEST_SUITE_P(
     Generators, Shapes,
     ::testing::Values(
-        ShapeCase{"box", [] { return make_box({2, 3, 4}); }, {2, 3, 4}, 24, 1e-5f},
-        ShapeCase{"plane", [] { return make_plane({5, 2}); }, {5, 0, 2}, 0, 0},
+        ShapeCase{"box",
+                  [] {
+                    return make_box({2, 3, 4});
+                  },
+                  {2, 3, 4},
+                  24,
+                  1e-5f},
+        ShapeCase{"plane",
+                  [] {
+                    return make_plane({5, 2});
+                  },
+                  {5, 0, 2},
+                  0,
+                  0},
         ShapeCase{"cylinder", [] { return make_cylinder(1, 2, 64); }, {2, 2, 2}, 2 * kPi, 0.01f},
-        ShapeCase{"capsule", [] { return make_capsule(0.5f, 3, 48, 12); }, {1, 3, 1},
-                  kPi * 0.25f * 2 + 4.0f / 3 * kPi * 0.125f, 0.01f},
-        ShapeCase{"capsule_without_body", [] { return make_capsule(1, 1, 48, 12); }, {2, 2, 2}, 4.0f / 3 * kPi,
+        ShapeCase{"capsule",
+                  [] { return make_capsule(0.5f, 3, 48, 12); },
+                  {1, 3, 1},
+                  kPi * 0.25f * 2 + 4.0f / 3 * kPi * 0.125f,
+                  0.01f},
+        ShapeCase{"capsule_without_body",
+                  [] { return make_capsule(1, 1, 48, 12); },
+                  {2, 2, 2},
+                  4.0f / 3 * kPi,
                   0.01f},
         ShapeCase{"sphere", [] { return make_sphere(2, 64, 32); }, {4, 4, 4}, 4.0f / 3 * kPi * 8, 0.01f},
         ShapeCase{"extruded_l_shape",
-                  [] {
-                    std::string error;
-                    return *make_extrusion(kLShape, 2, error);
-                  },
-                  {4, 2, 3}, 12, 1e-5f, false}),
+                  [] { return make_extrusion(kLShape, 2).value(); },
+                  {4, 2, 3},
+                  12,
+                  1e-5f,
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // For a viewer outside each side face, looking at it with +y up, u must grow to the right in the scene's
@@ -123,8 +141,7 @@ void expect_side_uvs_read_left_to_right(const MeshData& m) {
 TEST(ShapeUvs, ReadLeftToRightAndBottomToTopOnEverySide) {
   expect_side_uvs_read_left_to_right(make_box({2, 1, 3}));
   expect_side_uvs_read_left_to_right(make_cylinder(1, 2, 12));
-  std::string error;
-  expect_side_uvs_read_left_to_right(*make_extrusion(kLShape, 1, error));
+  expect_side_uvs_read_left_to_right(make_extrusion(kLShape, 1).value());
 }
 
 TEST(ShapeUvs, TopFacesRunUAlongXAndVAlongZ) {
@@ -137,9 +154,8 @@ TEST(ShapeUvs, TopFacesRunUAlongXAndVAlongZ) {
 
 TEST(Extrusion, GivesTheSameSolidForEitherWinding) {
   std::vector<glm::vec2> reversed(std::rbegin(kLShape), std::rend(kLShape));
-  std::string error;
-  const auto m = make_extrusion(reversed, 2, error);
-  ASSERT_TRUE(m) << error;
+  const auto m = make_extrusion(reversed, 2);
+  ASSERT_TRUE(m) << m.error().text();
   expect_consistent_normals(*m);
   EXPECT_NEAR(signed_volume(*m), 12, 1e-4f);
 }
@@ -159,9 +175,9 @@ TEST(Extrusion, RejectsOutlinesThatAreNotSimplePolygons) {
       {{{0, 0}, {1, 0}, {0, NAN}}, 1, "non-finite"},
   };
   for (const Bad& c : cases) {
-    std::string error;
-    EXPECT_FALSE(make_extrusion(c.outline, c.height, error));
-    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    const auto made = make_extrusion(c.outline, c.height);
+    ASSERT_FALSE(made) << c.says;
+    EXPECT_NE(made.error().message.find(c.says), std::string::npos) << made.error().text();
   }
 }
 

@@ -34,9 +34,12 @@ class RenderScene : public ::testing::Test {
 
   bool load(const std::string& objects_json, std::vector<std::string>& errors) {
     const std::string path = write_scene("scene.json", objects_json);
-    auto data = read_scene_file(path, fs::path(path).parent_path().string(), errors);
-    if (!data) return false;
-    errors = validate_scene_file(path, fs::path(path).parent_path().string());
+    auto data = load_scene(path, fs::path(path).parent_path().string());
+    if (!data) {
+      errors = error_lines(data.errors());
+      return false;
+    }
+    errors = error_lines(validate_scene_file(path, fs::path(path).parent_path().string()));
     if (!errors.empty()) return false;
     world_.load_scene_now(*data, data->name, 0);
     return true;

@@ -22,10 +22,11 @@ class RendererWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     window_ = new testing::GlTestWindow;
-    std::string error;
-    ASSERT_TRUE(window_->open(kSize, error)) << error;
+    const Status opened = window_->open(kSize);
+    ASSERT_TRUE(opened) << opened.error().text();
     renderer_ = new Renderer;
-    ASSERT_TRUE(renderer_->init({}, error)) << error;
+    const Status ready = renderer_->init({});
+    ASSERT_TRUE(ready) << ready.error().text();
   }
   static void TearDownTestSuite() {
     delete renderer_;
@@ -108,12 +109,12 @@ TEST_F(RendererWindow, DrawsLitColouredShapesWhereTheCameraSeesThemAndSavesAPng)
   const testsupport::ScratchDir dir("render-shapes");
   ASSERT_FALSE(dir.path().empty());
   const std::string path = (dir / "render_shapes.png").string();
-  std::string error;
   renderer_->draw(list_, kSize);
-  ASSERT_TRUE(renderer_->screenshot(path, kSize, error)) << error;
+  const Status saved = renderer_->screenshot(path, kSize);
+  ASSERT_TRUE(saved) << saved.error().text();
   window_->swap();
-  const auto back = read_png(path, error);
-  ASSERT_TRUE(back) << error;
+  const auto back = read_png(path);
+  ASSERT_TRUE(back) << back.error().text();
   EXPECT_EQ(back->width, kSize.x);
   EXPECT_EQ(back->rgba, img.rgba);
 }

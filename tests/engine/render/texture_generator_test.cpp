@@ -27,14 +27,12 @@ TEST(TextureGenerator, DrawsEachPatternWithLightAndDarkParts) {
   TextureGenerator gen;
   for (const char* recipe : {"checker", "checker:2", "tiles", "tiles:8", "stripes:3", "hazard", "frame:10", "noise",
                            "sign:PARKING"}) {
-    std::string error;
-    const auto img = gen.generate(recipe, error);
-    ASSERT_TRUE(img) << recipe << ": " << error;
+    const auto img = gen.generate(recipe);
+    ASSERT_TRUE(img) << img.error().text();
     EXPECT_GT(img->width, 0);
     EXPECT_GE(distinct_colours(*img).size(), 2u) << recipe;
   }
-  std::string error;
-  const auto solid = gen.generate("solid", error);
+  const auto solid = gen.generate("solid");
   ASSERT_TRUE(solid);
   EXPECT_EQ(distinct_colours(*solid).size(), 1u);
   EXPECT_EQ(solid->at(0, 0), glm::u8vec4(255, 255, 255, 255));
@@ -42,8 +40,7 @@ TEST(TextureGenerator, DrawsEachPatternWithLightAndDarkParts) {
 
 TEST(TextureGenerator, PatternParametersSetTheRepeatCount) {
   TextureGenerator gen;
-  std::string error;
-  const auto stripes = gen.generate("stripes:2", error);
+  const auto stripes = gen.generate("stripes:2");
   ASSERT_TRUE(stripes);
   // Two light stripes across u: light, dark, light, dark in quarters.
   const int q = stripes->width / 4, y = stripes->height / 2;
@@ -51,7 +48,7 @@ TEST(TextureGenerator, PatternParametersSetTheRepeatCount) {
   EXPECT_LT(brightness(stripes->at(q + q / 2, y)), 80);
   EXPECT_GT(brightness(stripes->at(2 * q + q / 2, y)), 200);
   EXPECT_LT(brightness(stripes->at(3 * q + q / 2, y)), 80);
-  const auto checker = gen.generate("checker:2", error);
+  const auto checker = gen.generate("checker:2");
   ASSERT_TRUE(checker);
   const int h = checker->width / 2;
   EXPECT_EQ(checker->at(h / 2, h / 2), checker->at(h + h / 2, h + h / 2));
@@ -60,9 +57,8 @@ TEST(TextureGenerator, PatternParametersSetTheRepeatCount) {
 
 TEST(TextureGenerator, SignTextIsLightInTheMiddleOnADarkPlate) {
   TextureGenerator gen;
-  std::string error;
-  const auto sign = gen.generate("sign:EXIT", error);
-  ASSERT_TRUE(sign) << error;
+  const auto sign = gen.generate("sign:EXIT");
+  ASSERT_TRUE(sign) << sign.error().text();
   EXPECT_EQ(sign->width, 4 * sign->height);
   int light_middle = 0, light_left_quarter = 0;
   for (int y = sign->height / 4; y < sign->height * 3 / 4; ++y) {
@@ -75,7 +71,7 @@ TEST(TextureGenerator, SignTextIsLightInTheMiddleOnADarkPlate) {
   EXPECT_GT(light_middle, 500);
   EXPECT_EQ(light_left_quarter, 0);
   // A long text is shrunk to fit inside the border instead of running off the plate.
-  const auto long_sign = gen.generate("sign:FOOD COURT AND CINEMA LEVEL 2", error);
+  const auto long_sign = gen.generate("sign:FOOD COURT AND CINEMA LEVEL 2");
   ASSERT_TRUE(long_sign);
   for (int y = 20; y < long_sign->height - 20; ++y) {
     EXPECT_LT(brightness(long_sign->at(8, y)), 100);
@@ -94,23 +90,25 @@ TEST(TextureGenerator, RejectsBadSpecsNamingThem) {
       {"sign:0123456789012345678901234567890123456789012345678", "1 to 48"},
   };
   for (const Bad& c : cases) {
-    std::string error, check_error;
-    EXPECT_FALSE(gen.generate(c.recipe, error)) << c.recipe;
-    EXPECT_NE(error.find(std::string("\"") + c.recipe + "\""), std::string::npos) << error;
-    EXPECT_NE(error.find(c.says), std::string::npos) << error;
-    EXPECT_FALSE(TextureGenerator::valid_recipe(c.recipe, check_error));
-    EXPECT_EQ(error, check_error);
+    const auto generated = gen.generate(c.recipe);
+    ASSERT_FALSE(generated) << c.recipe;
+    const Error& error = generated.error();
+    EXPECT_EQ(error.place, std::string("texture \"") + c.recipe + "\"") << error.text();
+    EXPECT_NE(error.message.find(c.says), std::string::npos) << error.text();
+    const Status checked = TextureGenerator::valid_recipe(c.recipe);
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(error, checked.error());
   }
 }
 
 TEST(TextureGenerator, MissingFontIsAnErrorNamingTheFile) {
   TextureGenerator gen("/nonexistent/font.ttf");
-  std::string error;
-  EXPECT_FALSE(gen.generate("sign:SHOP", error));
-  EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos) << error;
-  EXPECT_TRUE(gen.generate("tiles", error)) << "patterns need no font";
+  const auto sign = gen.generate("sign:SHOP");
+  ASSERT_FALSE(sign);
+  EXPECT_EQ(sign.error().text(), "texture \"sign:SHOP\": /nonexistent/font.ttf: cannot read font file");
+  EXPECT_TRUE(gen.generate("tiles")) << "patterns need no font";
   // Validation never opens the font.
-  EXPECT_TRUE(TextureGenerator::valid_recipe("sign:SHOP", error));
+  EXPECT_TRUE(TextureGenerator::valid_recipe("sign:SHOP"));
 }
 
 TEST(Png, RoundTripsAndReportsUnwritablePaths) {
@@ -118,19 +116,21 @@ TEST(Png, RoundTripsAndReportsUnwritablePaths) {
   ASSERT_FALSE(dir.path().empty());
   Image img(7, 3, {10, 20, 30, 255});
   img.set(6, 2, {200, 100, 50, 255});
-  std::string error;
   const std::string path = (dir / "small.png").string();
-  ASSERT_TRUE(write_png(img, path, error)) << error;
-  const auto back = read_png(path, error);
-  ASSERT_TRUE(back) << error;
+  const Status written = write_png(img, path);
+  ASSERT_TRUE(written) << written.error().text();
+  const auto back = read_png(path);
+  ASSERT_TRUE(back) << back.error().text();
   EXPECT_EQ(back->width, 7);
   EXPECT_EQ(back->height, 3);
   EXPECT_EQ(back->rgba, img.rgba);
 
-  EXPECT_FALSE(write_png(img, (dir / "missing" / "x.png").string(), error));
-  EXPECT_NE(error.find("missing/x.png"), std::string::npos);
-  EXPECT_FALSE(read_png((dir / "none.png").string(), error));
-  EXPECT_NE(error.find("none.png"), std::string::npos);
+  const Status unwritable = write_png(img, (dir / "missing" / "x.png").string());
+  ASSERT_FALSE(unwritable);
+  EXPECT_EQ(unwritable.error().file, (dir / "missing" / "x.png").string());
+  const auto unreadable = read_png((dir / "none.png").string());
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error().file, (dir / "none.png").string());
 }
 
 }  // namespace

@@ -57,9 +57,8 @@ TEST(SceneFile, BuildsObjectsFieldsAndReferences) {
       {"name": "B", "active": false, "components": [{"type": "Recorder", "label": "b"}],
        "children": [{"name": "C"}]}
     ]})");
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(path, fs::path(path).parent_path().string(), errors);
-  ASSERT_TRUE(data) << errors.front();
+  auto data = engine::load_scene(path, fs::path(path).parent_path().string());
+  ASSERT_TRUE(data) << data.error().text();
   engine::World world;
   world.load_scene_now(*data, data->name, 0);
   EXPECT_EQ(world.scene_name(), "Good");
@@ -85,9 +84,8 @@ TEST(SceneFile, PrefabsTakeOverridesAndPatchComponents) {
   std::string path = write_temp("with_prefab.json", R"({"objects": [
       {"prefab": "prefabs/thing.json", "name": "Thing 2", "position": [5, 0, 0],
        "components": [{"type": "Recorder", "label": "patched"}], "children": [{"name": "Extra"}]}]})");
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(path, fs::path(path).parent_path().string(), errors);
-  ASSERT_TRUE(data);
+  auto data = engine::load_scene(path, fs::path(path).parent_path().string());
+  ASSERT_TRUE(data) << data.error().text();
   engine::World world;
   world.load_scene_now(*data, "x", 0);
   engine::SceneObject* thing = world.find("Thing 2");
@@ -113,9 +111,8 @@ TEST(SceneFile, APrefabPlacedManyTimesGivesEveryPlaceItsOwnCopyAndEveryBrokenPla
       {"prefab": "prefabs/cart2.json", "name": "B", "children": [{"prefab": "prefabs/wheel2.json", "name": "Spare",
         "components": [{"type": "Recorder", "pings": 7}]}]},
       {"prefab": "prefabs/cart2.json", "name": "C"}]})");
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(path, fs::path(path).parent_path().string(), errors);
-  ASSERT_TRUE(data) << (errors.empty() ? "" : errors.front());
+  auto data = engine::load_scene(path, fs::path(path).parent_path().string());
+  ASSERT_TRUE(data) << data.error().text();
   engine::World world;
   world.load_scene_now(*data, "x", 0);
   struct Expect {
@@ -137,7 +134,8 @@ TEST(SceneFile, APrefabPlacedManyTimesGivesEveryPlaceItsOwnCopyAndEveryBrokenPla
 
   std::string broken = write_temp("many_missing.json", R"({"objects": [{"prefab": "prefabs/gone.json"},
       {"name": "Fine"}, {"prefab": "prefabs/gone.json"}]})");
-  auto lines = engine::validate_scene_file(broken, fs::path(broken).parent_path().string());
+  auto lines =
+      engine::error_lines(engine::validate_scene_file(broken, fs::path(broken).parent_path().string()));
   std::vector<std::string> places;
   for (auto& l : lines)
     for (const char* at : {"many_missing.json: /objects/0)", "many_missing.json: /objects/2)"})
@@ -221,7 +219,8 @@ TEST(SceneFile, ValidationNamesTheFileAndThePlace) {
   };
   for (const Case& c : cases) {
     std::string path = write_temp(c.name, c.text);
-    auto errors = engine::validate_scene_file(path, fs::path(path).parent_path().string());
+    auto errors =
+        engine::error_lines(engine::validate_scene_file(path, fs::path(path).parent_path().string()));
     ASSERT_FALSE(errors.empty()) << c.name;
     bool found = false;
     for (auto& e : errors) found |= e.find(c.expected) != std::string::npos;
@@ -239,7 +238,8 @@ TEST(SceneFile, NestingUpToTheLimitLoads) {
   const std::string brackets_in_text = R"({"objects": [{"comment": ")" + std::string(300, '[') + R"("}]})";
   for (const std::string& text : {deep_scene(256 - 3), brackets_in_text}) {
     std::string path = write_temp("nesting.json", text);
-    auto errors = engine::validate_scene_file(path, fs::path(path).parent_path().string());
+    auto errors =
+        engine::error_lines(engine::validate_scene_file(path, fs::path(path).parent_path().string()));
     EXPECT_TRUE(errors.empty()) << errors.front();
   }
 }
@@ -253,7 +253,7 @@ TEST(SceneFile, APrefabFileIsValidatedAsThePrefabItIs) {
       "components": [{"type": "Target", "other": "Cart/Axle", "recorder": "Cart/Front"}],
       "children": [{"name": "Axle"}, {"prefab": "prefabs/wheel.json", "name": "Front"}]}})");
   const std::string root = fs::path(good).parent_path().parent_path().string();
-  EXPECT_EQ(engine::validate_scene_file(good, root), std::vector<std::string>{});
+  EXPECT_EQ(engine::error_lines(engine::validate_scene_file(good, root)), std::vector<std::string>{});
 
   struct Case {
     const char* name;
@@ -276,7 +276,7 @@ TEST(SceneFile, APrefabFileIsValidatedAsThePrefabItIs) {
   };
   for (const Case& c : cases) {
     const std::string path = write_temp(c.name, c.text);
-    const auto errors = engine::validate_scene_file(path, root);
+    const auto errors = engine::error_lines(engine::validate_scene_file(path, root));
     ASSERT_FALSE(errors.empty()) << c.name;
     if (!*c.expected) continue;  // a file with both keys is read as a scene; that it fails is enough
     bool found = false;
@@ -290,9 +290,8 @@ TEST(SceneFile, ABrokenSceneCreatesNothing) {
   register_target();
   std::string path = write_temp("half.json", R"({"objects": [{"name": "Fine", "components": [{"type": "Recorder"}]},
       {"name": "Bad", "components": [{"type": "Recorder", "pings": 1.5}]}]})");
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(path, ".", errors);
-  ASSERT_TRUE(data);
+  auto data = engine::load_scene(path, ".");
+  ASSERT_TRUE(data) << data.error().text();
   engine::World world;
   test::journal().clear();
   world.load_scene_now(*data, "half", 0);
@@ -314,9 +313,8 @@ TEST(SceneFile, TheBuildFilterLeavesOutObjectsWithEverythingBelowThemAndValidati
     ]})";
   const std::string path = write_temp("filtered.json", scene);
   const std::string root = fs::path(path).parent_path().string();
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(path, root, errors);
-  ASSERT_TRUE(data) << errors.front();
+  auto data = engine::load_scene(path, root);
+  ASSERT_TRUE(data) << data.error().text();
   engine::World world;
   std::vector<std::string> asked;
   world.set_build_filter([&](const engine::SceneObject& parent, std::string_view name) {
@@ -334,14 +332,12 @@ TEST(SceneFile, TheBuildFilterLeavesOutObjectsWithEverythingBelowThemAndValidati
   const std::string pointing = write_temp("pointing.json", R"({"objects": [
       {"name": "A", "children": [{"name": "Drop"}]},
       {"name": "B", "components": [{"type": "Target", "other": "A/Drop"}]}]})");
-  auto pointing_data = engine::read_scene_file(pointing, root, errors);
-  ASSERT_TRUE(pointing_data) << errors.front();
-  std::vector<engine::Error> build_errors;
-  auto roots = engine::build_scene_objects(world, *pointing_data, build_errors);
-  EXPECT_TRUE(roots.empty());
-  ASSERT_EQ(build_errors.size(), 1u);
-  EXPECT_NE(build_errors.front().text().find("pointing.json"), std::string::npos)
-      << build_errors.front().text();
+  auto pointing_data = engine::load_scene(pointing, root);
+  ASSERT_TRUE(pointing_data) << pointing_data.error().text();
+  auto roots = engine::build_scene_objects(world, *pointing_data);
+  ASSERT_FALSE(roots);
+  ASSERT_EQ(roots.errors().size(), 1u);
+  EXPECT_NE(roots.error().text().find("pointing.json"), std::string::npos) << roots.error().text();
 
   // Checking a file builds all of it: a fault in a part a run may leave out is still found.
   const std::string broken = write_temp("broken_part.json", R"({"objects": [
@@ -357,9 +353,8 @@ TEST(SceneFile, AComponentDeclaredDisabledIsCreatedButNotEnabledUntilAsked) {
     "name": "Disabled",
     "objects": [{"name": "A", "components": [{"type": "Recorder", "label": "off", "enabled": false},
                                               {"type": "Recorder", "label": "on"}]}]})");
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(path, fs::path(path).parent_path().string(), errors);
-  ASSERT_TRUE(data) << errors.front();
+  auto data = engine::load_scene(path, fs::path(path).parent_path().string());
+  ASSERT_TRUE(data) << data.error().text();
   test::journal().clear();
   engine::World world;
   world.load_scene_now(*data, data->name, 0);

@@ -71,7 +71,7 @@ class SettingsStoreTest : public ::testing::Test {
 TEST_F(SettingsStoreTest, FreshStoreReadsZeroOrTheExplicitDefault) {
   SettingsStore store;
   const auto opened = store.open(db_);
-  ASSERT_TRUE(opened) << opened.error;
+  ASSERT_TRUE(opened) << opened.error().text();
   EXPECT_TRUE(fs::exists(db_));
   EXPECT_EQ(store.read_int("GameEconomy"), 0);
   EXPECT_EQ(store.read_int("IsFirstTime", 0), 0);
@@ -148,7 +148,7 @@ TEST_F(SettingsStoreTest, WriteSurvivesSigkillRightAfterSetIntReturns) {
 
   SettingsStore store(collect());
   const auto opened = store.open(db_);
-  ASSERT_TRUE(opened) << opened.error;
+  ASSERT_TRUE(opened) << opened.error().text();
   EXPECT_EQ(store.read_int("GameEconomy"), 4242);
   EXPECT_EQ(store.read_int("UnlockLevels"), 3);
   EXPECT_TRUE(log_.empty());
@@ -250,7 +250,7 @@ TEST_P(DamagedStoreTest, IsMovedAsideUntouchedWithOneLogLineAndAFreshStoreWorks)
   {
     SettingsStore store(collect());
     const auto opened = store.open(db_);
-    ASSERT_TRUE(opened) << opened.error;
+    ASSERT_TRUE(opened) << opened.error().text();
     EXPECT_TRUE(store.all().empty());
     EXPECT_TRUE(store.write_int("GameEconomy", 10));
   }
@@ -320,7 +320,8 @@ TEST_F(SettingsStoreTest, SecondOpenerOfAHeldStoreIsRefusedAndTheFileIsUntouched
   SettingsStore second(collect());
   const auto refused = second.open(db_);
   EXPECT_FALSE(refused);
-  EXPECT_EQ(refused.error, "settings store " + db_.string() + " is in use by another running copy");
+  EXPECT_EQ(refused.error(), (engine::Error{db_.string(), "", "in use by another running copy"}));
+  EXPECT_EQ(refused.error().text(), db_.string() + ": in use by another running copy");
   EXPECT_FALSE(second.is_open());
   EXPECT_TRUE(moved_aside().empty());
   EXPECT_TRUE(log_.empty());
@@ -342,7 +343,8 @@ TEST_F(SettingsStoreTest, DatabaseLockedByAnotherProgramIsInUseNotCorrupt) {
   SettingsStore store(collect());
   const auto refused = store.open(db_);
   EXPECT_FALSE(refused);
-  EXPECT_THAT(refused.error, HasSubstr("is in use by another running copy"));
+  EXPECT_EQ(refused.error().file, db_.string());
+  EXPECT_EQ(refused.error().message, "in use by another running copy");
   EXPECT_TRUE(moved_aside().empty());
   EXPECT_EQ(read_file(db_), before);
   exec(other, "COMMIT");
@@ -355,7 +357,8 @@ TEST_F(SettingsStoreTest, UnusableDirectoryIsAnErrorNamingTheFile) {
   SettingsStore store;
   const auto result = store.open(inside);
   EXPECT_FALSE(result);
-  EXPECT_THAT(result.error, HasSubstr(inside.string()));
+  EXPECT_EQ(result.error().file, inside.string());
+  EXPECT_THAT(result.error().message, HasSubstr("cannot create its directory"));
   EXPECT_EQ(read_file(dir_ / "not-a-dir"), "plain file");
 }
 

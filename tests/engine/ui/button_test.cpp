@@ -130,7 +130,7 @@ TEST(ButtonBinding, ValidatingAFileNamesTheFileAndPointer) {
   std::ofstream(file) << R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "Play", "components": [{"type": "Button", "on_click": [
         {"target": "Canvas/Missing", "component": "Probe", "operation": "Ping"}]}]}]}]})";
-  auto errors = engine::validate_scene_file(file.string(), dir.string());
+  auto errors = engine::error_lines(engine::validate_scene_file(file.string(), dir.string()));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0],
             file.string() +

@@ -59,12 +59,15 @@ inline void register_components() {
 inline std::vector<std::string> load(engine::World& world, const std::string& objects) {
   register_components();
   engine::SceneData data{"ui_scene.json", "UiTest", nlohmann::json::parse(objects)};
-  std::vector<std::string> errors;
-  auto roots = engine::build_scene_objects(world, data, errors);
-  world.discard_detached(roots);
-  if (errors.empty()) world.load_scene_now(data, data.name, 0);
+  auto built = engine::build_scene_objects(world, data);
+  if (!built) {
+    journal().clear();
+    return engine::error_lines(built.errors());
+  }
+  world.discard_detached(*built);
+  world.load_scene_now(data, data.name, 0);
   journal().clear();
-  return errors;
+  return {};
 }
 
 // Throws (failing the test at once) when the scene has errors, so the test never reads a half-built world.

@@ -53,8 +53,8 @@ class GameplayWorld : public testsupport::TestWorld {
       : TestWorld("gameplay-" + name,
                   engine::WorldBuilder(settings(asset_root())).physics().interface().audio(), ad_config()) {
     register_gameplay_test_components();
-    std::string error;
-    auto list = engine::SceneList::load(asset_root() + "/flows/fixture.json", error);
+    auto list = engine::SceneList::load(asset_root() + "/flows/fixture.json");
+    EXPECT_TRUE(list) << list.error().text();
     if (list) world->set_scene_list(*list);
   }
 
@@ -67,9 +67,9 @@ class GameplayWorld : public testsupport::TestWorld {
   bool load(const std::string& scene) {
     auto index = world->scene_list().index_of(scene);
     if (!index) return false;
-    std::vector<std::string> errors;
-    auto data = engine::read_scene_file(asset_root() + "/" + world->scene_list().scenes[*index].file, asset_root(),
-                                        errors);
+    auto data =
+        engine::load_scene(asset_root() + "/" + world->scene_list().scenes[*index].file, asset_root());
+    EXPECT_TRUE(data) << data.error().text();
     if (!data) return false;
     world->load_scene_now(*data, scene, *index);
     return world->scene_name() == scene;

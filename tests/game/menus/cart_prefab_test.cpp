@@ -27,9 +27,8 @@ Drive drive(int cart, float steer, double seconds) {
       {"name": "Floor", "components": [{"type": "BoxShape", "size": [400, 1, 400], "center": [0, -0.5, 0]}]},
       {"prefab": "prefabs/carts/cart_)"
                       << cart << R"(.json", "name": "Cart", "position": [0, 0.4, 0]}]})";
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(file.string(), test::asset_root(), errors);
-  EXPECT_TRUE(data) << (errors.empty() ? "" : errors.front());
+  auto data = engine::load_scene(file.string(), test::asset_root());
+  EXPECT_TRUE(data) << data.error().text();
   if (!data) return {};
   w.world->load_scene_now(*data, "CartTest", 0);
   engine::SceneObject* body = w.find("Cart");

@@ -10,8 +10,9 @@ namespace {
 
 TEST(LinkConfig, TheShippedSettingsReadAndEveryAddressOpens) {
   auto result = game::load_link_config(test::asset_root() + "/config/links.json");
-  ASSERT_TRUE(result.config) << result.error;
-  const game::LinkConfig& c = *result.config;
+  ASSERT_TRUE(result) << result.error().text();
+  EXPECT_TRUE(result->refused.empty()) << result->refused.front().text();
+  const game::LinkConfig& c = result->config;
   std::vector<std::string> all = {c.developerPage, c.gamePage, c.privacyPolicy, c.termsOfUse};
   for (const char* name : {"Larkmoor", "Fennick", "Tessaly", "Oxbrae"}) {
     ASSERT_TRUE(c.publishers.count(name)) << name;
@@ -28,27 +29,30 @@ TEST(LinkConfig, BrokenSettingsNameTheFileAndThePlace) {
       R"("consent": {"privacyPolicy": "https://a.example/p", "termsOfUse": "https://a.example/t"})";
   struct Row {
     std::string text;
-    std::string error;
+    engine::Error error;
   };
   const Row rows[] = {
-      {"{", "links.json: not valid JSON"},
-      {"[]", "links.json: /: expected an object"},
-      {"{" + consent + R"(, "publishers": {}})", "links.json: : missing \"store\""},
-      {"{" + store + R"(, "publishers": {}})", "links.json: : missing \"consent\""},
-      {"{" + store + "," + consent + "}", "links.json: : missing \"publishers\""},
+      {"{", {"links.json", "", "not valid JSON"}},
+      {"[]", {"links.json", "/", "expected an object"}},
+      {"{" + consent + R"(, "publishers": {}})", {"links.json", "", "missing \"store\""}},
+      {"{" + store + R"(, "publishers": {}})", {"links.json", "", "missing \"consent\""}},
+      {"{" + store + "," + consent + "}", {"links.json", "", "missing \"publishers\""}},
       {"{" + store + "," + consent +
            R"(, "publishers": {"Fennick": {"privacyPolicy": "https://f.example/p"}}})",
-       "links.json: /publishers/Fennick: missing \"termsOfUse\""},
-      {"{" + store + "," + consent + R"(, "publishers": {}, "extra": 1})", "links.json: /extra: unknown key"},
+       {"links.json", "/publishers/Fennick", "missing \"termsOfUse\""}},
+      {"{" + store + "," + consent + R"(, "publishers": {}, "extra": 1})",
+       {"links.json", "/extra", "unknown key"}},
   };
   for (const Row& row : rows) {
     auto result = game::parse_link_config(row.text, "links.json");
-    EXPECT_FALSE(result.config) << row.text;
-    EXPECT_EQ(result.error.rfind(row.error, 0), 0u) << result.error << "\n  for " << row.text;
+    ASSERT_FALSE(result) << row.text;
+    EXPECT_EQ(result.error(), row.error) << result.error().text() << "\n  for " << row.text;
   }
+  EXPECT_EQ(game::parse_link_config("{" + consent + R"(, "publishers": {}})", "links.json").error().text(),
+            "links.json: missing \"store\"");
   auto good = game::parse_link_config("{" + store + "," + consent + R"(, "publishers": {}})", "links.json");
-  ASSERT_TRUE(good.config) << good.error;
-  EXPECT_EQ(good.config->gamePage, "https://a.example/g");
+  ASSERT_TRUE(good) << good.error().text();
+  EXPECT_EQ(good->config.gamePage, "https://a.example/g");
 }
 
 TEST(LinkConfig, ABadAddressIsRefusedWithItsLineAndTheGoodOnesStay) {
@@ -75,11 +79,12 @@ TEST(LinkConfig, ABadAddressIsRefusedWithItsLineAndTheGoodOnesStay) {
   };
   for (const Row& row : rows) {
     auto result = game::parse_link_config(row.text, "links.json");
-    ASSERT_TRUE(result.config) << result.error << "\n  for " << row.text;
-    ASSERT_EQ(result.refused.size(), 1u) << row.text;
-    EXPECT_EQ(result.refused[0].rfind(row.refused, 0), 0u) << result.refused[0];
-    EXPECT_NE(result.refused[0].find("refused"), std::string::npos);
-    const game::LinkConfig& c = *result.config;
+    ASSERT_TRUE(result) << result.error().text() << "\n  for " << row.text;
+    ASSERT_EQ(result->refused.size(), 1u) << row.text;
+    const std::string refused = result->refused[0].text();
+    EXPECT_EQ(refused.rfind(row.refused, 0), 0u) << refused;
+    EXPECT_NE(refused.find("refused"), std::string::npos);
+    const game::LinkConfig& c = result->config;
     // The refused field is empty (the opener refuses it); every good address is kept.
     int empty = 0;
     for (const std::string* url : {&c.developerPage, &c.gamePage, &c.privacyPolicy, &c.termsOfUse}) {

@@ -28,9 +28,8 @@ class MenuWorld : public testsupport::TestWorld {
   explicit MenuWorld(const std::string& tag = "menus")
       : TestWorld(tag, engine::WorldBuilder(settings(asset_root())).physics(), ad_config()) {
     app::register_all_components();
-    std::string error;
-    auto list = engine::SceneList::load(asset_root() + "/flows/main.json", error);
-    EXPECT_TRUE(list) << error;
+    auto list = engine::SceneList::load(asset_root() + "/flows/main.json");
+    EXPECT_TRUE(list) << list.error().text();
     // The menus only hand over to the gameplay scene: a small stand-in keeps these tests off the mall.
     if (list)
       for (auto& entry : list->scenes)
@@ -42,10 +41,9 @@ class MenuWorld : public testsupport::TestWorld {
   void load(const std::string& name) {
     const auto index = world->scene_list().index_of(name);
     ASSERT_TRUE(index) << name;
-    std::vector<std::string> errors;
-    auto data = engine::read_scene_file(asset_root() + "/" + world->scene_list().scenes[*index].file,
-                                        asset_root(), errors);
-    ASSERT_TRUE(data) << (errors.empty() ? name : errors.front());
+    auto data =
+        engine::load_scene(asset_root() + "/" + world->scene_list().scenes[*index].file, asset_root());
+    ASSERT_TRUE(data) << data.error().text();
     world->load_scene_now(*data, name, *index);
     ASSERT_EQ(world->scene_name(), name);
   }

@@ -9,10 +9,9 @@ namespace test {
 WorldFixture::WorldFixture(const std::string& scene) {
   app::register_all_components();
   engine::WorldBuilder().physics().navigation().install(world);
-  std::vector<std::string> errors;
-  auto data = engine::read_scene_file(kAssets + "/" + scene, kAssets, errors);
-  if (!data || !errors.empty()) {
-    ADD_FAILURE() << (errors.empty() ? "no scene" : errors.front());
+  auto data = engine::load_scene(kAssets + "/" + scene, kAssets);
+  if (!data) {
+    ADD_FAILURE() << data.error().text();
     return;
   }
   world.load_scene_now(*data, data->name, 0);

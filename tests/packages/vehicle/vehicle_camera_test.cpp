@@ -128,12 +128,11 @@ TEST(VehicleCamera, SceneFileWiresTheCameraToTheCartsController) {
   EXPECT_EQ(controller->ride_height, 0.2f);
   EXPECT_FALSE(controller->keep_upright);
 
-  std::vector<std::string> errors;
   data.objects[1]["components"][0]["target"] = "Vehicles";
-  auto objects = engine::build_scene_objects(world, data, errors);
-  ASSERT_FALSE(errors.empty());
-  EXPECT_NE(errors.front().find("/1/components/0/target"), std::string::npos) << errors.front();
-  EXPECT_NE(errors.front().find("no VehicleController"), std::string::npos) << errors.front();
+  auto built = engine::build_scene_objects(world, data);
+  ASSERT_FALSE(built);
+  EXPECT_NE(built.error().place.find("/1/components/0/target"), std::string::npos) << built.error().text();
+  EXPECT_NE(built.error().message.find("no VehicleController"), std::string::npos) << built.error().text();
 }
 
 }  // namespace

@@ -189,12 +189,11 @@ TEST(PathMover, SceneFileSetsTheFieldsAndOperationsWorkByName) {
   EXPECT_TRUE(engine::invoke_operation(*mover, "set_enabled", false));
   EXPECT_FALSE(mover->enabled());
 
-  std::vector<std::string> errors;
   data.objects[1]["components"][0]["path"] = "Car";
-  engine::build_scene_objects(world, data, errors);
-  ASSERT_FALSE(errors.empty());
-  EXPECT_NE(errors.front().find("/1/components/0/path"), std::string::npos) << errors.front();
-  EXPECT_NE(errors.front().find("no WaypointPath"), std::string::npos) << errors.front();
+  auto built = engine::build_scene_objects(world, data);
+  ASSERT_FALSE(built);
+  EXPECT_NE(built.error().place.find("/1/components/0/path"), std::string::npos) << built.error().text();
+  EXPECT_NE(built.error().message.find("no WaypointPath"), std::string::npos) << built.error().text();
 }
 
 }  // namespace
