@@ -9,17 +9,19 @@
 // link that the two parsers see differently cannot slip through. "noopener": the new page gets no
 // reference back to the game's window. window.open returns null under "noopener" even when the tab opened,
 // so only a thrown error counts as refused.
+// clang-format off
 EM_JS(int, mallcart_open_tab, (const char* url), {
   try {
     const text = UTF8ToString(url);
     const parsed = new URL(text);
-    if (parsed.protocol != = "http:" && parsed.protocol != = "https:") return 0;
+    if (parsed.protocol !== "http:" && parsed.protocol !== "https:") return 0;
     window.open(parsed.href, "_blank", "noopener");
     return 1;
   } catch (e) {
     return 0;
   }
 });
+// clang-format on
 #endif
 
 namespace engine {
