@@ -3,7 +3,7 @@
 #include "engine/device/desktop_link_opener.h"
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 // The browser parses the address once more and opens only what it reads as http or https itself, so a
 // link that the two parsers see differently cannot slip through. "noopener": the new page gets no

@@ -1,7 +1,7 @@
 #include "engine/store/browser_storage.h"
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 // Each returns 0, or -1 with why in `message`. Both are asynchronous imports: the build lists them in
 // ASYNCIFY_IMPORTS, and nothing else of the game suspends.

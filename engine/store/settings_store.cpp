@@ -91,8 +91,10 @@ bool exists_no_throw(const fs::path& p) {
 
 // Rename that refuses to replace an existing target, so a moved-aside file is never overwritten.
 int rename_no_replace(const fs::path& from, const fs::path& to) {
+#ifdef RENAME_NOREPLACE  // not in the web build's C library
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
   // Filesystem without RENAME_NOREPLACE: we hold the store lock, so only foreign processes could race.
   if (exists_no_throw(to)) return EEXIST;
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
