@@ -11,6 +11,7 @@
 #include "app/game_runtime.h"
 #include "app/headless_runner.h"
 #include "app/input_script.h"
+#include "app/page_query.h"
 #include "app/register_components.h"
 #include "app/replay_file.h"
 #include "app/window_runner.h"
@@ -140,7 +141,15 @@ int replay_check(const app::CommandLine& cmd, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+  // A page has no command line: its address's query gives the options, through the same parser.
+  (void)argc;
+  (void)argv;
+  app::CommandLine cmd =
+      app::page_command_line(app::page_address_query(), [](std::string line) { std::cerr << line << "\n"; });
+#else
   app::CommandLine cmd = app::parse_command_line(argc, argv);
+#endif
   switch (cmd.command) {
     case app::CommandLine::Command::Exit: return cmd.exit_code;
     case app::CommandLine::Command::Validate: return validate(cmd.validate_files, cmd.options.asset_dir);

@@ -3,8 +3,23 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <optional>
 #include <utility>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+// clang-format off
+EM_JS(char*, mallcart_page_query, (), {
+  const text = (typeof location === "undefined") ? "" : String(location.search);
+  const size = lengthBytesUTF8(text) + 1;
+  const out = _malloc(size);
+  stringToUTF8(text, out, size);
+  return out;
+});
+// clang-format on
+#endif
 
 namespace app {
 namespace {
@@ -130,6 +145,17 @@ CommandLine page_command_line(std::string_view query, const std::function<void(s
   if (cmd.command == CommandLine::Command::Play || page.args.empty()) return cmd;
   if (log) log("page address: its options were refused (the line above says why); starting without them");
   return parse({});
+}
+
+std::string page_address_query() {
+#ifdef __EMSCRIPTEN__
+  char* text = mallcart_page_query();
+  std::string query = text ? text : "";
+  std::free(text);
+  return query;
+#else
+  return {};
+#endif
 }
 
 }  // namespace app

@@ -29,4 +29,7 @@ PageArguments arguments_from_query(std::string_view query);
 // refuses (then the game starts without any of them: a bad link must still open the game), go to `log`.
 CommandLine page_command_line(std::string_view query, const std::function<void(std::string)>& log);
 
+// The query of the page the game runs in ("?autoplay&level=1"); empty outside the browser.
+std::string page_address_query();
+
 }  // namespace app
