@@ -91,7 +91,7 @@ bool exists_no_throw(const fs::path& p) {
 
 // Rename that refuses to replace an existing target, so a moved-aside file is never overwritten.
 int rename_no_replace(const fs::path& from, const fs::path& to) {
-#ifdef RENAME_NOREPLACE  // not in the web build's C library
+#ifndef __EMSCRIPTEN__  // the browser's file system has no renameat2; the page is its only writer
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
 #endif
