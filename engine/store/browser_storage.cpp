@@ -3,29 +3,23 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 
-// Each returns 0, or -1 with why in `message`. Both are asynchronous imports: the build lists them in
-// ASYNCIFY_IMPORTS, and nothing else of the game suspends.
+// What browser_storage_pre.js found before main(): 0 or more files kept, or -1 with why in `message`.
 // clang-format off
-EM_ASYNC_JS(int, mallcart_storage_load, (const char* folder, char* message, int size), {
-  const path = UTF8ToString(folder);
+EM_JS(int, mallcart_storage_loaded, (const char* folder, char* message, int size), {
   const fail = (why) => { stringToUTF8(String(why), message, size); return -1; };
-  try {
-    if (typeof indexedDB === "undefined" || indexedDB === null) return fail("this browser keeps no IndexedDB");
-    FS.mkdirTree(path);
-    FS.mount(IDBFS, {}, path);
-    Module.mallcartStorageFolder = path;
-  } catch (e) {
-    return fail(e);
-  }
-  const error = await new Promise((resolve) => FS.syncfs(true, resolve));
-  if (error) return fail(error);
-  const kept = FS.readdir(path).filter((name) => name !== "." && name !== "..");
-  return kept.length;
+  const saves = Module["mallcartSaves"];
+  if (!saves) return fail("the page was built without its saves loader");
+  if (saves.folder !== UTF8ToString(folder)) return fail("only " + saves.folder + " is kept in this browser");
+  if (!saves.done || saves.error) return fail(saves.error || "IndexedDB did not answer");
+  return saves.kept;
 });
 
+// Writes the kept folder to IndexedDB and waits: the one call of the game that suspends (the build lists
+// it in ASYNCIFY_IMPORTS), so a write is reported only once the browser has it.
 EM_ASYNC_JS(int, mallcart_storage_flush, (char* message, int size), {
   const fail = (why) => { stringToUTF8(String(why), message, size); return -1; };
-  if (!Module.mallcartStorageFolder) return fail("no folder is kept in this browser");
+  const saves = Module["mallcartSaves"];
+  if (!saves || !saves.done || saves.error) return fail("no folder is kept in this browser");
   const error = await new Promise((resolve) => FS.syncfs(false, resolve));
   return error ? fail(error.message || error.name || error) : 0;
 });
@@ -38,7 +32,7 @@ std::optional<std::string> load_browser_storage(const std::string& folder,
                                                 const std::function<void(std::string)>& log) {
 #ifdef __EMSCRIPTEN__
   char message[512] = {};
-  const int kept = mallcart_storage_load(folder.c_str(), message, sizeof message);
+  const int kept = mallcart_storage_loaded(folder.c_str(), message, sizeof message);
   if (kept < 0) return "the browser's storage cannot be used (" + std::string(message) + ")";
   if (log)
     log(kept == 0 ? "saves: none in this browser yet, starting fresh" : "saves: loaded from this browser");
