@@ -17,6 +17,10 @@ bool holds_game_data(const fs::path& dir) {
 }  // namespace
 
 std::string default_asset_dir() {
+#ifdef __EMSCRIPTEN__
+  // The page's packed data is unpacked at this place of the browser's file system (scripts/web).
+  return "/share/mallcart";
+#endif
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};

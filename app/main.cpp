@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "app/asset_dir.h"
 #include "app/autopilot.h"
@@ -164,11 +165,12 @@ int main(int argc, char** argv) {
     std::cerr << "mallcart: " << error << "\n";
     return 2;
   }
-  app::GameRuntime runtime(cmd.options);
-  if (!cmd.options.headless) return app::run_window(runtime);
-  if (!runtime.start(error)) {
+  // On the heap: in the browser the window's frames go on after this call has been left.
+  auto runtime = std::make_unique<app::GameRuntime>(cmd.options);
+  if (!cmd.options.headless) return app::run_window(*runtime);
+  if (!runtime->start(error)) {
     std::cerr << "mallcart: " << error << "\n";
     return 1;
   }
-  return app::run_headless(runtime);
+  return app::run_headless(*runtime);
 }

@@ -1,12 +1,12 @@
 #include "app/play_recorder.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 
+#include "app/bit_cast.h"
 #include "app/key_bindings.h"
 #include "engine/scene/components_of.h"
 #include "engine/scene/world.h"
@@ -31,7 +31,7 @@ constexpr int kKeys = static_cast<int>(engine::Key::Count);
 std::uint32_t position_hash(glm::vec3 p) {
   std::uint32_t h = 2166136261u;
   for (int k = 0; k < 3; ++k) {
-    std::uint32_t bits = std::bit_cast<std::uint32_t>(p[k]);
+    std::uint32_t bits = app::bit_cast<std::uint32_t>(p[k]);
     for (int b = 0; b < 4; ++b) {
       h ^= (bits >> (8 * b)) & 0xffu;
       h *= 16777619u;
@@ -155,7 +155,7 @@ std::string sample_difference(const replay::Sample& recorded, const replay::Samp
       break;
     }
   }
-  if (std::bit_cast<std::uint32_t>(recorded.timer) != std::bit_cast<std::uint32_t>(now.timer))
+  if (app::bit_cast<std::uint32_t>(recorded.timer) != app::bit_cast<std::uint32_t>(now.timer))
     parts.push_back("the timer (recorded " + show(recorded.timer) + ", replayed " + show(now.timer) + ")");
   if (recorded.coins != now.coins)
     parts.push_back("the coins (recorded " + std::to_string(recorded.coins) + ", replayed " +
@@ -195,7 +195,7 @@ std::vector<Event> input_events(const engine::Input& from, const engine::Input& 
   for (const auto& [name, value] : to.axes()) {
     auto it = from.axes().find(name);
     if (it != from.axes().end() &&
-        std::bit_cast<std::uint32_t>(it->second) == std::bit_cast<std::uint32_t>(value))
+        app::bit_cast<std::uint32_t>(it->second) == app::bit_cast<std::uint32_t>(value))
       continue;
     Event e;
     e.kind = Event::Kind::Axis;

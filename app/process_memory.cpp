@@ -50,6 +50,10 @@ double current_anon_rss_mb() {
 double heap_in_use_mb() {
 #ifdef MALLCART_ASAN
   return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / kMiB;
+#elif defined(__EMSCRIPTEN__)
+  // The browser build's allocator has one heap and the older statistics call.
+  struct mallinfo info = mallinfo();
+  return static_cast<double>(info.uordblks) / kMiB;
 #else
   // Small blocks from the arenas plus the large ones mapped on their own.
   struct mallinfo2 info = mallinfo2();
@@ -57,12 +61,20 @@ double heap_in_use_mb() {
 #endif
 }
 
-void release_free_memory() { malloc_trim(0); }
+void release_free_memory() {
+#ifndef __EMSCRIPTEN__  // the browser's memory only grows
+  malloc_trim(0);
+#endif
+}
 
 // Each thread that parses a scene file or builds navmesh tiles would otherwise take an arena of its own, and
 // the scene it leaves behind (strings moved out of the parsed file, the tiles of the mesh) stays spread over
 // them: resident memory then wanders by megabytes with whichever arenas the last load used. One arena keeps
 // the loads of a session alike; tile building showed no measurable cost from sharing it.
-void use_one_allocator_arena() { mallopt(M_ARENA_MAX, 1); }
+void use_one_allocator_arena() {
+#ifndef __EMSCRIPTEN__  // the browser build has one thread and one heap
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
 
 }  // namespace app

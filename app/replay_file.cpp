@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "app/bit_cast.h"
 
 namespace app::replay {
 
@@ -80,8 +81,8 @@ class Writer {
     u8(static_cast<std::uint8_t>(v));
   }
   void sv(std::int64_t v) { uv((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63)); }
-  void f32(float v) { fixed(std::bit_cast<std::uint32_t>(v), 4); }
-  void f64(double v) { fixed(std::bit_cast<std::uint64_t>(v), 8); }
+  void f32(float v) { fixed(app::bit_cast<std::uint32_t>(v), 4); }
+  void f64(double v) { fixed(app::bit_cast<std::uint64_t>(v), 8); }
   void str(std::string_view s) {
     uv(s.size());
     out_.append(s);
@@ -130,8 +131,8 @@ class Reader {
     const std::uint64_t v = uv();
     return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
   }
-  float f32() { return std::bit_cast<float>(static_cast<std::uint32_t>(fixed(4))); }
-  double f64() { return std::bit_cast<double>(fixed(8)); }
+  float f32() { return app::bit_cast<float>(static_cast<std::uint32_t>(fixed(4))); }
+  double f64() { return app::bit_cast<double>(fixed(8)); }
   std::string str() {
     const std::uint64_t n = uv();
     if (!ok()) return {};

@@ -1,4 +1,9 @@
-# Every dependency is a Debian package installed by scripts/bootstrap.
+# Every dependency is a Debian package installed by scripts/bootstrap; the browser build's are built from
+# Debian's sources by scripts/web.
+if(EMSCRIPTEN)
+  include(MallcartWebDependencies)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
@@ -6,6 +11,7 @@ find_package(CLI11 CONFIG REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(glm CONFIG REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET GLOBAL stb)
 
 # Recast/Detour ship no CMake package on Debian: plain libraries and headers.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation recast REQUIRED)
@@ -27,5 +33,6 @@ if(MALLCART_BUILD_WINDOW)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
   pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+  set(MALLCART_GL_LIBRARIES PkgConfig::EPOXY)
   pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 endif()

@@ -32,6 +32,11 @@ namespace {
 using engine::Key;
 
 constexpr std::size_t kKeyCount = engine::kKeyCount;
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowser = true;  // a canvas of a web page with a WebGL 2 context
+#else
+constexpr bool kBrowser = false;
+#endif
 // Glyphs are rasterised once at this height and scaled to every text size.
 constexpr float kFontPixels = 48.0f;
 
@@ -206,7 +211,8 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
   auto env_set = [](const char* name) { const char* v = std::getenv(name); return v && *v; };
   // Without a display SDL would quietly fall back to an invisible off-screen window; a player would see a
   // run with nothing on the screen. SDL_VIDEODRIVER still picks any driver on purpose (a console, tests).
-  if (!driver_chosen && !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
+  // The browser's page is always there to draw on.
+  if (!kBrowser && !driver_chosen && !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
     error = std::string("cannot open a window: no display found (DISPLAY and WAYLAND_DISPLAY are not set)") + kHint;
     return false;
   }
@@ -232,8 +238,9 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
   }
   s.sdl = true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kBrowser ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      kBrowser ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -248,13 +255,17 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
   }
   s.context = SDL_GL_CreateContext(s.window);
   if (!s.context) {
-    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    error = std::string(kBrowser ? "cannot create a WebGL 2 context: "
+                                 : "cannot create an OpenGL 3.3 core context: ") +
+            SDL_GetError();
     close();
     return false;
   }
   SDL_GL_MakeCurrent(s.window, s.context);
   // Adaptive vsync first (a late frame tears rather than waiting a whole refresh), plain vsync otherwise.
-  if (!settings.vsync || SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+  // The browser paces frames by its own animation frames.
+  if (!kBrowser && (!settings.vsync || SDL_GL_SetSwapInterval(-1) != 0))
+    SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
   if (!s.renderer.init(settings.renderer, error)) {
     error = "renderer: " + error;
     close();
@@ -289,7 +300,7 @@ bool DesktopFrontEnd::open(int width, int height, const std::string& title, std:
     }
     (file == &settings.font_file ? s.fonts.regular : s.fonts.bold) = font;
   }
-  ImGui_ImplOpenGL3_Init("#version 330 core");
+  ImGui_ImplOpenGL3_Init(engine::Renderer::shader_version());
   s.imgui = true;
   s.open_first_pad();
   return true;

@@ -7,6 +7,10 @@
 #include <iostream>
 #include <optional>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/desktop/desktop_front_end.h"
 #include "app/desktop/frame_times.h"
 #include "app/game_runtime.h"
@@ -68,68 +72,75 @@ class Ghost {
   std::optional<GhostTrack> track_;
 };
 
-}  // namespace
+// One play in the window, a frame at a time: the desktop calls frame() in a loop, the browser once per
+// animation frame. Everything a frame needs lives here, not on a caller's stack, which the browser's loop
+// leaves behind.
+class WindowRun {
+ public:
+  // Opens the window, starts `runtime` and reads the driver's inputs. nullptr with the exit code in `code`
+  // (after one line on stderr) when one of them fails.
+  static std::unique_ptr<WindowRun> open(GameRuntime& runtime, std::optional<replay::Replay> recording,
+                                         std::string replay_name, int& code) {
+    const RunOptions& o = runtime.options();
+    std::unique_ptr<WindowRun> run(new WindowRun(runtime));
+    std::string error;
+    DesktopSettings settings;
+    settings.vsync = !o.bench_frames;  // a benchmark measures the work of a frame, not the display's rate
+    if (!run->window_.open(o.width, o.height, "Mallcart", error, settings)) {
+      std::cerr << "mallcart: " << error << "\n";
+      code = 1;
+      return nullptr;
+    }
+    if (!runtime.start(error)) {
+      std::cerr << "mallcart: " << error << "\n";
+      code = 1;
+      return nullptr;
+    }
+    run->frame_limit_ = o.bench_frames ? o.bench_frames : o.frames;
+    code = 0;
+    run->driver_ = RunDriver::create(runtime, run->frame_limit_, error, code, std::move(recording),
+                                     std::move(replay_name));
+    if (!run->driver_) {
+      std::cerr << "mallcart: " << error << "\n";
+      return nullptr;
+    }
+    run->ads_ = runtime.world().service<pkg::AdNetwork>();
+    run->fixed_dt_ = 1.0 / o.fps;
+    run->fixed_steps_ = run->frame_limit_.has_value() || o.seconds.has_value();
+    run->last_ = Clock::now();
+    return run;
+  }
 
-int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, std::string replay_name) {
-  const RunOptions& o = runtime.options();
-  std::string error;
-  DesktopSettings settings;
-  settings.vsync = !o.bench_frames;  // a benchmark measures the work of a frame, not the display's rate
-  DesktopFrontEnd window;
-  if (!window.open(o.width, o.height, "Mallcart", error, settings)) {
-    std::cerr << "mallcart: " << error << "\n";
-    return 1;
-  }
-  if (!runtime.start(error)) {
-    std::cerr << "mallcart: " << error << "\n";
-    return 1;
-  }
-  const std::optional<long> frame_limit = o.bench_frames ? o.bench_frames : o.frames;
-  int code = 0;
-  std::unique_ptr<RunDriver> driver =
-      RunDriver::create(runtime, frame_limit, error, code, std::move(recording), std::move(replay_name));
-  if (!driver) {
-    std::cerr << "mallcart: " << error << "\n";
-    return code;
-  }
-  engine::World& world = runtime.world();
-  pkg::AdNetwork* ads = world.service<pkg::AdNetwork>();
-  const double fixed_dt = 1.0 / o.fps;
-  const bool fixed_steps = frame_limit.has_value() || o.seconds.has_value();
-  FrameTimes times, game_times;  // whole frames, and the game's share of them (input, behaviours, physics)
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point last = Clock::now();
-  int loading_shots = 0;
-  bool loading_seen = false;
-  Ghost ghost;
-  auto overlay = [&] {
-    FrameOverlay shown{driver->keys().held(), ads, driver->focus().focused()};
-    ghost.show(world, *driver, shown);
-    return shown;
-  };
-  for (bool first = true; driver->want_frame(); first = false) {
+  // Runs, draws and shows one frame. False when the run is over (the player closed the window, the game
+  // quit, a rule of the driver ended it); then finish() gives the exit code.
+  bool frame() {
+    if (!driver_->want_frame()) return false;
+    const RunOptions& o = runtime_.options();
+    engine::World& world = runtime_.world();
+    std::string error;
     const Clock::time_point start = Clock::now();
     WindowEvents events;
     // A replay plays its recording's input; the window's own only closes it and toggles the screen.
     engine::Input own_input;
-    if (!window.poll_events(driver->replaying() ? own_input : world.input(), &events)) break;
-    if (events.toggle_fullscreen) window.set_fullscreen(!window.fullscreen());
+    if (!window_.poll_events(driver_->replaying() ? own_input : world.input(), &events)) return false;
+    if (events.toggle_fullscreen) window_.set_fullscreen(!window_.fullscreen());
     // A script's pointer steps are input like the mouse's: adverts on screen take them first.
-    if (!driver->scripted_input()) break;
-    if (ads && !driver->replaying()) window.filter_advert_input(world.input(), *ads);
+    if (!driver_->scripted_input()) return false;
+    if (ads_ && !driver_->replaying()) window_.filter_advert_input(world.input(), *ads_);
     // A level left running behind another window would run its clock out: the scene's pause path takes it.
-    if (events.focus_lost) driver->focus_lost();
+    if (events.focus_lost) driver_->focus_lost();
     // Real time between frames, capped so a stall (window drag, debugger) does not fast-forward the game.
-    const double real_dt = std::min(std::chrono::duration<double>(start - last).count(), 0.1);
-    last = start;
-    driver->frame(fixed_steps || first ? fixed_dt : real_dt);
-    game_times.add(std::chrono::duration<double>(Clock::now() - start).count());
-    window.render(world, overlay());
-    for (const std::string& path : driver->take_script_screenshots())
-      if (!window.screenshot(path, error)) world.log(error);
+    const double real_dt = std::min(std::chrono::duration<double>(start - last_).count(), 0.1);
+    last_ = start;
+    driver_->frame(fixed_steps_ || first_ ? fixed_dt_ : real_dt);
+    first_ = false;
+    game_times_.add(std::chrono::duration<double>(Clock::now() - start).count());
+    window_.render(world, overlay());
+    for (const std::string& path : driver_->take_script_screenshots())
+      if (!window_.screenshot(path, error)) world.log(error);
     if (events.screenshot) {
       const std::string path = screenshot_path(o);
-      if (window.screenshot(path, error)) {
+      if (window_.screenshot(path, error)) {
         world.log("screenshot saved to " + path);
       } else {
         world.log(error);
@@ -138,35 +149,99 @@ int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, st
     if (!o.loading_screenshots_dir.empty()) {
       // One frame past the load as well: the first frame of the new scene shows that the switch followed.
       const bool loading = world.background_load() != nullptr;
-      if (loading || loading_seen) {
+      if (loading || loading_seen_) {
         char name[32];
-        std::snprintf(name, sizeof name, "loading_%04d.png", ++loading_shots);
+        std::snprintf(name, sizeof name, "loading_%04d.png", ++loading_shots_);
         std::error_code ec;
         fs::create_directories(o.loading_screenshots_dir, ec);
-        if (!window.screenshot((fs::path(o.loading_screenshots_dir) / name).string(), error)) world.log(error);
+        if (!window_.screenshot((fs::path(o.loading_screenshots_dir) / name).string(), error))
+          world.log(error);
       }
-      loading_seen = loading;
+      loading_seen_ = loading;
     }
-    window.present();
-    times.add(std::chrono::duration<double>(Clock::now() - start).count());
+    window_.present();
+    times_.add(std::chrono::duration<double>(Clock::now() - start).count());
+    return true;
   }
 
-  if (!o.screenshot_file.empty()) {
-    // The presented buffer is gone; draw the final state once more and keep it.
-    window.render(world, overlay());
-    if (!window.screenshot(o.screenshot_file, error)) {
-      std::cerr << "mallcart: " << error << "\n";
-      code = 1;
+  // After the last frame: the final screenshot and the benchmark's figures; the run's exit code.
+  int finish() {
+    const RunOptions& o = runtime_.options();
+    int code = 0;
+    std::string error;
+    if (!o.screenshot_file.empty()) {
+      // The presented buffer is gone; draw the final state once more and keep it.
+      window_.render(runtime_.world(), overlay());
+      if (!window_.screenshot(o.screenshot_file, error)) {
+        std::cerr << "mallcart: " << error << "\n";
+        code = 1;
+      }
     }
+    if (o.bench_frames) {
+      const engine::FrameStats& drawn = window_.renderer().stats();
+      std::cout << times_.summary() << "\n"
+                << "game " << game_times_.summary() << "\n"
+                << "last frame: " << drawn.draw_calls << " draw calls, " << drawn.visible << " of "
+                << drawn.items << " items visible\n";
+    }
+    return driver_->finish(code);
   }
-  if (o.bench_frames) {
-    const engine::FrameStats& drawn = window.renderer().stats();
-    std::cout << times.summary() << "\n"
-              << "game " << game_times.summary() << "\n"
-              << "last frame: " << drawn.draw_calls << " draw calls, " << drawn.visible << " of "
-              << drawn.items << " items visible\n";
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  explicit WindowRun(GameRuntime& runtime) : runtime_(runtime) {}
+
+  FrameOverlay overlay() {
+    FrameOverlay shown{driver_->keys().held(), ads_, driver_->focus().focused()};
+    ghost_.show(runtime_.world(), *driver_, shown);
+    return shown;
   }
-  return driver->finish(code);
+
+  GameRuntime& runtime_;
+  DesktopFrontEnd window_;
+  std::unique_ptr<RunDriver> driver_;
+  pkg::AdNetwork* ads_ = nullptr;
+  std::optional<long> frame_limit_;
+  double fixed_dt_ = 1.0 / 60.0;
+  bool fixed_steps_ = false;
+  bool first_ = true;
+  FrameTimes times_, game_times_;  // whole frames, and the game's share of them (input, behaviours, physics)
+  Clock::time_point last_;
+  int loading_shots_ = 0;
+  bool loading_seen_ = false;
+  Ghost ghost_;
+};
+
+#ifdef __EMSCRIPTEN__
+// The browser calls this once per animation frame. When the run ends the loop stops and the page keeps the
+// last picture; the exit code goes to the console.
+void browser_frame(void* arg) {
+  auto* run = static_cast<WindowRun*>(arg);
+  if (run->frame()) return;
+  emscripten_cancel_main_loop();
+  const int code = run->finish();
+  delete run;
+  std::cout << "mallcart: the run ended (exit code " << code << ")" << std::endl;
+}
+#endif
+
+}  // namespace
+
+int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, std::string replay_name) {
+  int code = 0;
+  std::unique_ptr<WindowRun> run =
+      WindowRun::open(runtime, std::move(recording), std::move(replay_name), code);
+  if (!run) return code;
+#ifdef __EMSCRIPTEN__
+  // Paced by the browser's animation frames (fps 0); this call does not return, and the run outlives the
+  // caller's frame, so `runtime` must not live on the caller's stack.
+  emscripten_set_main_loop_arg(browser_frame, run.release(), 0, true);
+  return 0;
+#else
+  while (run->frame()) {
+  }
+  return run->finish();
+#endif
 }
 
 }  // namespace app

@@ -47,6 +47,9 @@ constexpr int kChannels = 32;  // simultaneous voices
 void drop_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 
 void silence_alsa_errors() {
+#ifdef __EMSCRIPTEN__
+  return;  // the browser's audio, no ALSA
+#endif
   static const bool done = [] {
     void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
     if (!alsa) return false;  // no ALSA: nothing prints

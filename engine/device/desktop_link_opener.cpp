@@ -4,6 +4,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 
@@ -109,6 +113,11 @@ DesktopLinkOpener::~DesktopLinkOpener() { reap(false); }
 std::optional<std::string> DesktopLinkOpener::open(const std::string& url) {
   reap(false);
   if (auto why = link_refusal(url)) return "refused: " + *why;
+#ifdef __EMSCRIPTEN__
+  // A new tab of the page's browser, with no way back to the game's page.
+  EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer'); }, url.c_str());
+  return std::nullopt;
+#else
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&actions);
@@ -130,11 +139,15 @@ std::optional<std::string> DesktopLinkOpener::open(const std::string& url) {
   if (rc != 0) return "could not start " + program_ + ": " + std::strerror(rc);
   children_.push_back(pid);
   return std::nullopt;
+#endif
 }
 
 void DesktopLinkOpener::wait_all() { reap(true); }
 
-void DesktopLinkOpener::reap(bool block) {
+void DesktopLinkOpener::reap([[maybe_unused]] bool block) {
+#ifdef __EMSCRIPTEN__
+  return;  // no child processes in the browser
+#endif
   std::erase_if(children_, [block](int pid) {
     for (;;) {
       const pid_t r = waitpid(pid, nullptr, block ? 0 : WNOHANG);

@@ -304,12 +304,17 @@ NavBuildResult build_mesh(const NavGeometry& geometry, const NavMeshSettings& se
       if (progress) progress->store(static_cast<float>(done) / static_cast<float>(tiles));
     }
   };
+  // The browser build has no threads (they would need a cross-origin-isolated page): one worker.
+#ifndef __EMSCRIPTEN__
   int threads = settings.build_threads > 0 ? settings.build_threads
                                            : static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
   threads = std::min(threads, tiles);
+#endif
   {
+#ifndef __EMSCRIPTEN__
     std::vector<std::jthread> pool;
     for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
+#endif
     worker();
   }
 

@@ -1,7 +1,5 @@
 #include "engine/render/renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include <utility>
 
 #include "engine/render/frustum.h"
+#include "engine/render/gl_api.h"
 #include "engine/render/renderer_shaders.h"
 #include "engine/render/texture_generator.h"
 
@@ -78,7 +77,8 @@ constexpr std::uint64_t kSweepInterval = 300;  // frames between dropping GPU co
 
 GLuint compile(GLenum type, const char* source, std::string& error) {
   const GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[2] = {gl_api::kShaderHeader, source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -275,16 +275,23 @@ void Renderer::Impl::make_shadow_map(int size) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#if !MALLCART_GL_ES
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
   const float border[4] = {1, 1, 1, 1};  // outside the map counts as lit
   glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+#else
+  // ES 3.0 clamps to the edge only; the lit shader treats outside the map as lit itself.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#endif
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glGenFramebuffers(1, &shadow_fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map, 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum no_colour = GL_NONE;  // depth only
+  glDrawBuffers(1, &no_colour);
   glReadBuffer(GL_NONE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   shadow_size = size;
@@ -379,9 +386,10 @@ bool Renderer::init(const RendererSettings& settings, std::string& error) {
   shutdown();
   Impl& s = *impl_;
   s.settings = settings;
-  if (epoxy_gl_version() < 33) {
-    error = "OpenGL 3.3 or newer is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-            std::to_string(epoxy_gl_version() % 10);
+  if (const int version = gl_api::context_version(); version < gl_api::kNeededVersion) {
+    error = std::string(gl_api::kApiName) + " " + std::to_string(gl_api::kNeededVersion / 10) + "." +
+            std::to_string(gl_api::kNeededVersion % 10) + " or newer is needed, the context offers " +
+            std::to_string(version / 10) + "." + std::to_string(version % 10);
     return false;
   }
   s.lit = link(render_shaders::kLitVertex, render_shaders::kLitFragment, error);
@@ -406,6 +414,8 @@ bool Renderer::init(const RendererSettings& settings, std::string& error) {
 }
 
 bool Renderer::initialised() const { return impl_->ready; }
+
+const char* Renderer::shader_version() { return gl_api::kShaderVersion; }
 
 void Renderer::set_settings(const RendererSettings& settings) {
   Impl& s = *impl_;

@@ -47,6 +47,9 @@ class Renderer {
   // Builds shaders and the shadow map in the current context. False with `error` when that fails.
   bool init(const RendererSettings& settings, std::string& error);
   bool initialised() const;
+  // The GLSL version line that the context's shaders start with ("#version 330 core", or "#version 300 es"
+  // on OpenGL ES), for other drawing in the same context.
+  static const char* shader_version();
   void set_settings(const RendererSettings& settings);
   const RendererSettings& settings() const;
 

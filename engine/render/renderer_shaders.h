@@ -1,6 +1,7 @@
 #pragma once
 
-// GLSL sources of the renderer; internal to engine_render_gl.
+// GLSL sources of the renderer, without their version line: the renderer puts the platform's in front
+// (gl_api::kShaderHeader). Internal to engine_render_gl.
 
 namespace engine::render_shaders {
 
@@ -17,8 +18,7 @@ enum Location : unsigned {
   kParams = 13,       // x: emission
 };
 
-inline constexpr const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
+inline constexpr const char* kLitVertex = R"(layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_colour;
@@ -60,8 +60,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
-in vec3 v_world;
+inline constexpr const char* kLitFragment = R"(in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_colour;
@@ -84,7 +83,8 @@ out vec4 o_colour;
 float sunlight() {
   if (u_shadows == 0) return 1.0;
   vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
-  if (p.z >= 1.0) return 1.0;
+  // Outside the map counts as lit (OpenGL ES has no border colour to say so).
+  if (p.z >= 1.0 || any(lessThan(p.xy, vec2(0.0))) || any(greaterThan(p.xy, vec2(1.0)))) return 1.0;
   // One hardware-filtered tap: the edge fades over a texel. More taps would soften it further, at a cost
   // a software rasteriser pays on every pixel.
   return texture(u_shadow_map, p);
@@ -106,8 +106,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
+inline constexpr const char* kDepthVertex = R"(layout(location = 0) in vec3 a_position;
 layout(location = 4) in vec4 i_model0;
 layout(location = 5) in vec4 i_model1;
 layout(location = 6) in vec4 i_model2;
@@ -121,8 +120,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kDepthFragment = R"(#version 330 core
-void main() {}
+inline constexpr const char* kDepthFragment = R"(void main() {}
 )";
 
 }  // namespace engine::render_shaders

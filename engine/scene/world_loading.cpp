@@ -38,7 +38,7 @@ void World::supersede_scene_requests() {
   async_load_.reset();
   // Its loading thread may be mid-way through a read or a navmesh: it is left to finish, not waited for.
   if (async_read_) {
-    async_read_->thread.request_stop();
+    async_read_->stop_thread();
     retired_reads_.push_back(std::move(async_read_));
   }
   pending_scene_ = -1;
@@ -55,21 +55,44 @@ void World::load_scene(std::string_view name) {
   load_scene(*index);
 }
 
+constexpr bool kLoadingThread = MALLCART_LOADING_THREAD;
+
+void PendingSceneRead::Shared::read_file() {
+  auto loaded = load_scene(path, asset_root);
+  {
+    std::lock_guard lock(mutex);
+    if (loaded)
+      data = std::move(*loaded);
+    else
+      errors = loaded.errors();
+  }
+  read_done.store(true, std::memory_order_release);
+  read_done.notify_all();
+}
+
+#if MALLCART_LOADING_THREAD
+void PendingSceneRead::Shared::run_jobs(const std::stop_token& stop) {
+  std::vector<SceneLoadJob> taken;
+  {
+    std::lock_guard lock(mutex);
+    taken = std::move(jobs);
+  }
+  for (std::size_t i = 0; i < taken.size() && !stop.stop_requested(); ++i) {
+    taken[i](job_progress[i]);
+    job_progress[i].store(1.0f);
+  }
+  jobs_done.store(true, std::memory_order_release);
+  jobs_done.notify_all();
+  finished.store(true);
+}
+#endif
+
 PendingSceneRead::PendingSceneRead(std::string path, std::string asset_root) {
   shared->path = std::move(path);
   shared->asset_root = std::move(asset_root);
+#if MALLCART_LOADING_THREAD
   thread = std::jthread([s = shared](std::stop_token stop) {
-    auto loaded = load_scene(s->path, s->asset_root);
-    {
-      std::lock_guard lock(s->mutex);
-      if (loaded)
-        s->data = std::move(*loaded);
-      else
-        s->errors = loaded.errors();
-    }
-    s->read_done.store(true, std::memory_order_release);
-    s->read_done.notify_all();
-    std::vector<SceneLoadJob> jobs;
+    s->read_file();
     {
       std::unique_lock lock(s->mutex);
       if (!s->jobs_given.wait(lock, stop, [&] { return s->handed; })) {
@@ -77,16 +100,43 @@ PendingSceneRead::PendingSceneRead(std::string path, std::string asset_root) {
         s->jobs_done.notify_all();
         return;
       }
-      jobs = std::move(s->jobs);
     }
-    for (std::size_t i = 0; i < jobs.size() && !stop.stop_requested(); ++i) {
-      jobs[i](s->job_progress[i]);
-      s->job_progress[i].store(1.0f);
-    }
-    s->jobs_done.store(true, std::memory_order_release);
-    s->jobs_done.notify_all();
-    s->finished.store(true);
+    s->run_jobs(stop);
   });
+#endif
+}
+
+void PendingSceneRead::stop_thread() {
+#if MALLCART_LOADING_THREAD
+  thread.request_stop();
+#endif
+}
+
+bool PendingSceneRead::thread_busy() const {
+  if (!kLoadingThread) return false;  // nothing runs between frames
+  return !shared->finished.load() && !(shared->read_done.load() && !shared->handed);
+}
+
+void PendingSceneRead::work_here(bool all) {
+  if (kLoadingThread) return;
+  Shared& s = *shared;
+  if (!s.read_done.load()) {
+    s.read_file();
+    if (!all) return;
+  }
+  if (!s.handed || s.jobs_done.load()) return;
+  do {
+    if (s.next_job < s.jobs.size()) {
+      s.jobs[s.next_job](s.job_progress[s.next_job]);
+      s.job_progress[s.next_job].store(1.0f);
+      ++s.next_job;
+    }
+  } while (all && s.next_job < s.jobs.size());
+  if (s.next_job >= s.jobs.size()) {
+    s.jobs.clear();
+    s.jobs_done.store(true);
+    s.finished.store(true);
+  }
 }
 
 PendingSceneRead::~PendingSceneRead() = default;
@@ -139,6 +189,7 @@ void World::advance_async_load() {
   if (!async_load_) return;
   PendingSceneRead& read = *async_read_;
   const bool lockstep = settings_.background_loads_in_lockstep;
+  read.work_here(lockstep);
   if (read.stage == PendingSceneRead::Stage::reading) {
     if (lockstep) read.shared->read_done.wait(false, std::memory_order_acquire);
     if (!read.shared->read_done.load(std::memory_order_acquire)) return;
@@ -213,9 +264,7 @@ void World::finish_async_load() {
 void World::free_retired_reads() {
   // One still reading or running a job would hold this frame up in its destructor; one waiting for jobs that
   // will never come stops at once.
-  std::erase_if(retired_reads_, [](const auto& r) {
-    return r->shared->finished.load() || (r->shared->read_done.load() && !r->shared->handed);
-  });
+  std::erase_if(retired_reads_, [](const auto& r) { return !r->thread_busy(); });
 }
 
 void World::apply_pending_scene_change() {

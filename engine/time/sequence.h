@@ -8,11 +8,22 @@
 // on the first frame whose clock time is at or after it is due (time is counted in exact ticks, see Clock). A
 // wait that follows another of the same clock counts from when that one was due, so what the frame overshot
 // is given back and a chain of short waits keeps its rate; an overshoot as long as the new wait is not.
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser toolchain's C++ library (emscripten 3.1) has them under std::experimental only.
+#include <experimental/coroutine>
+#endif
 #include <exception>
 #include <utility>
 
 namespace engine {
+
+#if __has_include(<coroutine>)
+namespace coro = std;
+#else
+namespace coro = std::experimental;
+#endif
 
 enum class WaitKind { NextFrame, GameSeconds, RealSeconds };
 
@@ -25,14 +36,16 @@ class Sequence {
  public:
   struct promise_type {
     WaitRequest wait;
-    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_never initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Sequence get_return_object() {
+      return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    coro::suspend_never initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     // Sequences run inside the frame loop, which exceptions must not cross.
     void unhandled_exception() { std::terminate(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Sequence() = default;
   explicit Sequence(Handle handle) : handle_(handle) {}
