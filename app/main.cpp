@@ -167,6 +167,13 @@ int main(int argc, char** argv) {
   }
   // On the heap: in the browser the window's frames go on after this call has been left.
   auto runtime = std::make_unique<app::GameRuntime>(cmd.options);
+#ifdef __EMSCRIPTEN__
+  if (!cmd.options.headless) {
+    const int code = app::run_window(*runtime);
+    if (code == 0) runtime.release();  // the browser's frames go on using it after main() has returned
+    return code;
+  }
+#endif
   if (!cmd.options.headless) return app::run_window(*runtime);
   if (!runtime->start(error)) {
     std::cerr << "mallcart: " << error << "\n";
