@@ -376,7 +376,18 @@ def run(web_dir, shots):
 
         # 2. Level 1 played by the autopilot to its end.
         level_visit, t1 = open_page(dev, base + "?autoplay&level=1")
-        wait_for(dev, "level 1 complete", lambda: console_has(dev, level_visit, "autopilot: level 1 complete"), 300, every=1.0)
+
+        def level_done():
+            if console_has(dev, level_visit, "autopilot: level 1 complete"):
+                return True
+            # The game's own failures ("mallcart: ..." on its error output) and the end of its run: no use
+            # waiting on.
+            stopped = [line for kind, line in dev.console_lines(level_visit)
+                       if kind in ("error", "exception") or "the run ended" in line]
+            if stopped:
+                fail("level 1 stopped before it was complete:\n  " + "\n  ".join(stopped[:10]))
+            return False
+        wait_for(dev, "level 1 complete", level_done, 300, every=1.0)
         level_time = time.monotonic() - t1
         keep(dev.screenshot(), "level1_complete.png")
         lines = [line for _, line in dev.console_lines(level_visit)]
