@@ -58,7 +58,8 @@ struct PendingSceneRead {
   // systems' jobs run on the thread; ready: all done, the scene switches at the end of the next frame.
   enum class Stage { reading, read, preparing, ready };
 
-  explicit PendingSceneRead(std::string path, std::string asset_root);
+  // With `threaded` false (always where there are no threads) the main thread does the work (work_here()).
+  PendingSceneRead(std::string path, std::string asset_root, bool threaded);
   ~PendingSceneRead();  // asks the thread to stop once it has no job running, and joins it
   PendingSceneRead(const PendingSceneRead&) = delete;
   PendingSceneRead& operator=(const PendingSceneRead&) = delete;
@@ -67,8 +68,8 @@ struct PendingSceneRead {
   void hand_jobs(std::vector<SceneLoadJob> jobs);
   // Main thread: the jobs' mean progress [0, 1].
   float jobs_progress() const;
-  // Main thread, where there is no loading thread: the next piece of the work (the read, or one job), or all
-  // of what is left with `all`. Does nothing where the thread works.
+  // Main thread, without a loading thread: the next piece of the work (the read, or one job), or all of what
+  // is left with `all`. Does nothing where the thread works.
   void work_here(bool all);
   // Asks the loading thread to stop once its running job is done (a later scene request won).
   void stop_thread();
@@ -79,6 +80,7 @@ struct PendingSceneRead {
   std::optional<SceneData> data;  // taken from the thread once read
   std::uint64_t ready_frame = 0;  // the frame in which all the work was found done
   std::size_t job_count = 0;
+  bool threaded = false;  // a loading thread does the work
   std::shared_ptr<Shared> shared = std::make_shared<Shared>();
 #if MALLCART_LOADING_THREAD
   std::jthread thread;  // last: stops and joins before the rest goes

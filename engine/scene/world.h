@@ -75,6 +75,10 @@ struct WorldSettings {
   // frame of a load waits for the loading thread's current part (reading, then the systems' work), so a load
   // takes the same frames on any machine. The work still runs on the loading thread.
   bool background_loads_in_lockstep = false;
+  // The main thread does a background load's work itself, one piece a frame (the file's read, then each
+  // system's job), so the loading screen moves between the pieces but not during one. Always so where there
+  // are no threads (the browser build).
+  bool background_loads_on_main_thread = false;
   // Where scene files of the scene list are looked up (relative paths of the list are below it).
   std::string asset_root = ".";
 };

@@ -55,8 +55,6 @@ void World::load_scene(std::string_view name) {
   load_scene(*index);
 }
 
-constexpr bool kLoadingThread = MALLCART_LOADING_THREAD;
-
 void PendingSceneRead::Shared::read_file() {
   auto loaded = load_scene(path, asset_root);
   {
@@ -87,10 +85,12 @@ void PendingSceneRead::Shared::run_jobs(const std::stop_token& stop) {
 }
 #endif
 
-PendingSceneRead::PendingSceneRead(std::string path, std::string asset_root) {
+PendingSceneRead::PendingSceneRead(std::string path, std::string asset_root, bool threaded_load)
+    : threaded(threaded_load && MALLCART_LOADING_THREAD) {
   shared->path = std::move(path);
   shared->asset_root = std::move(asset_root);
 #if MALLCART_LOADING_THREAD
+  if (!threaded) return;
   thread = std::jthread([s = shared](std::stop_token stop) {
     s->read_file();
     {
@@ -113,12 +113,12 @@ void PendingSceneRead::stop_thread() {
 }
 
 bool PendingSceneRead::thread_busy() const {
-  if (!kLoadingThread) return false;  // nothing runs between frames
+  if (!threaded) return false;  // nothing runs between frames
   return !shared->finished.load() && !(shared->read_done.load() && !shared->handed);
 }
 
 void PendingSceneRead::work_here(bool all) {
-  if (kLoadingThread) return;
+  if (threaded) return;
   Shared& s = *shared;
   if (!s.read_done.load()) {
     s.read_file();
@@ -173,8 +173,9 @@ std::shared_ptr<BackgroundLoad> World::load_scene_in_background(std::string_view
   supersede_scene_requests();
   async_load_ = load;
   async_scene_ = *index;
-  async_read_ = std::make_unique<PendingSceneRead>(scene_path(settings_, scene_list_.scenes[*index]),
-                                                   settings_.asset_root);
+  async_read_ =
+      std::make_unique<PendingSceneRead>(scene_path(settings_, scene_list_.scenes[*index]),
+                                         settings_.asset_root, !settings_.background_loads_on_main_thread);
   return load;
 }
 

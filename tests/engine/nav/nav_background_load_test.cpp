@@ -106,5 +106,72 @@ TEST(NavBackgroundLoad, TheNavmeshIsBuiltOffTheMainThreadWhileFramesGoOnAndProgr
   }
 }
 
+// Where there are no threads (the browser build) the main thread does the same work, one piece a frame: the
+// file's read, the objects built for the systems, the navmesh job, then the switch. The old scene runs its
+// frames between the pieces, and the mesh comes out as the loading thread builds it.
+TEST(NavBackgroundLoad, OnTheMainThreadEachFrameDoesOnePieceAndTheMeshIsTheThreadsOne) {
+  register_nav_components(ComponentRegistry::global());
+  if (!ComponentRegistry::global().find("FrameCounter"))
+    ComponentRegistry::global().add<FrameCounter>("FrameCounter");
+  const testsupport::ScratchDir scratch("nav-main-thread-load");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path& root = scratch.path();
+  std::ofstream(root / "Menu.json")
+      << R"({"objects": [{"name": "Menu", "components": [{"type": "FrameCounter"}]}]})";
+  std::ofstream(root / "Mall.json") << R"({"objects": [
+      {"name": "Area", "components": [{"type": "NavArea", "tile_size": 16}]},
+      {"name": "Floor", "components": [{"type": "NavMeshBox", "size": [60, 0, 60]}]},
+      {"name": "Pillar", "position": [10, 1, 10], "components": [{"type": "NavMeshBox", "size": [2, 2, 2], "carve": true}]}]})";
+  auto polygons_when_loaded = [&](bool on_main_thread, std::vector<float>* progress, int* old_scene_frames) {
+    WorldSettings settings;
+    settings.asset_root = root.string();
+    settings.background_loads_in_lockstep = !on_main_thread;
+    settings.background_loads_on_main_thread = on_main_thread;
+    World world(settings);
+    NavSystem& nav = NavSystem::install(world);
+    world.set_scene_list(SceneList{{{"Menu", "Menu.json"}, {"Mall", "Mall.json"}}});
+    world.load_scene(0);
+    world.tick(1.0 / 60);
+    auto* counter = world.find("Menu")->find_component<FrameCounter>();
+    if (!counter) return -1;
+    const int frames_before = counter->frames;
+    auto load = world.load_scene_in_background("Mall");
+    for (int i = 0; i < 100 && !load->done; ++i) {
+      world.tick(1.0 / 60);
+      if (progress) progress->push_back(load->progress);
+      if (!load->done && old_scene_frames) *old_scene_frames = counter->frames - frames_before;
+    }
+    if (!load->done || world.scene_name() != "Mall" || !nav.last_build().built) return -1;
+    return nav.last_build().polygons;
+  };
+  std::vector<float> progress;
+  int old_scene_frames = 0;
+  const int on_main_thread = polygons_when_loaded(true, &progress, &old_scene_frames);
+  ASSERT_GT(on_main_thread, 0);
+  EXPECT_EQ(on_main_thread, polygons_when_loaded(false, nullptr, nullptr));
+  EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.45f, 0.9f, 1.0f}))
+      << "read, objects built, navmesh, switch";
+  EXPECT_EQ(old_scene_frames, 3);
+
+  // A later request wins over one half done; nothing of the first is left to finish.
+  WorldSettings settings;
+  settings.asset_root = root.string();
+  settings.background_loads_on_main_thread = true;
+  World world(settings);
+  NavSystem& nav = NavSystem::install(world);
+  world.set_scene_list(SceneList{{{"Menu", "Menu.json"}, {"Mall", "Mall.json"}}});
+  auto mall = world.load_scene_in_background("Mall");
+  world.tick(1.0 / 60);
+  world.tick(1.0 / 60);
+  ASSERT_FLOAT_EQ(mall->progress, 0.45f);
+  auto menu = world.load_scene_in_background("Menu");
+  EXPECT_TRUE(mall->superseded);
+  for (int i = 0; i < 10 && !menu->done; ++i) world.tick(1.0 / 60);
+  EXPECT_TRUE(menu->done);
+  EXPECT_FALSE(mall->done);
+  EXPECT_EQ(world.scene_name(), "Menu");
+  EXPECT_FALSE(nav.last_build().built) << "the mall's navmesh job never ran";
+}
+
 }  // namespace
 }  // namespace engine
