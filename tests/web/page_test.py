@@ -21,6 +21,7 @@ import http.server
 import json
 import os
 import shutil
+import signal
 import sqlite3
 import struct
 import subprocess
@@ -423,8 +424,13 @@ def run(web_dir, shots):
             try:
                 proc.wait(timeout=10)
             except subprocess.TimeoutExpired:
-                os.killpg(proc.pid, 9)
-                proc.wait()
+                pass
+            # The browser's helpers share its process group (its own session); none outlives the test.
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            proc.wait()
         if server:
             server.shutdown()
             server.server_close()
@@ -432,6 +438,8 @@ def run(web_dir, shots):
 
 
 def main():
+    # A test runner's time-out ends the test with SIGTERM: the browser and the scratch folder still go.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("page test: stopped from outside"))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("web_dir")
     parser.add_argument("--shots", help="keep the screenshots in this folder")
