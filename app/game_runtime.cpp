@@ -18,8 +18,10 @@
 #include "engine/audio/sound_library.h"
 #include "engine/behaviour/registry.h"
 #include "engine/device/device.h"
+#include "engine/device/web_link_opener.h"
 #include "engine/scene/scene_file.h"
 #include "engine/setup/world_builder.h"
+#include "engine/store/browser_storage.h"
 #include "engine/store/settings_store.h"
 #include "game/ads/ad_services.h"
 #include "game/core/saved_keys.h"
@@ -107,6 +109,14 @@ engine::Status GameRuntime::start() {
 
   std::error_code ec;
   fs::create_directories(options_.data_dir, ec);
+#ifdef __EMSCRIPTEN__
+  // The page's files live in memory: the data folder is kept in the browser's IndexedDB, read before the
+  // store opens and written after each of its writes. Without it every write reports that it was not kept.
+  if (auto why = engine::load_browser_storage(options_.data_dir,
+                                              [world](std::string line) { world->log(std::move(line)); }))
+    world_->log("saves: " + *why + "; progress lasts only while this page is open");
+  services_->store.flush_writes_with(engine::flush_browser_storage);
+#endif
   if (auto opened = services_->store.open(fs::path(options_.data_dir) / "settings.db"); !opened)
     return opened;
   if (!options_.trace_writes_file.empty()) {
@@ -119,7 +129,11 @@ engine::Status GameRuntime::start() {
   auto& device = services_->device;
   if (options_.memory_mb) device.set_memory_mb(*options_.memory_mb);
   if (auto platform = engine::parse_platform(options_.platform)) device.set_platform(*platform);
+#ifdef __EMSCRIPTEN__
+  device.set_link_opener(std::make_unique<engine::WebLinkOpener>());
+#else
   if (!options_.headless) device.launch_links_with("xdg-open");
+#endif
   auto audio_log = [world](const std::string& line) { world->log(line); };
   services_->animator_options.pose_joints = !options_.headless || options_.pose_joints_headless;
   engine::WorldBuilder(settings)

@@ -12,6 +12,7 @@
 #include "app/game_runtime.h"
 #include "app/headless_runner.h"
 #include "app/input_script.h"
+#include "app/page_query.h"
 #include "app/register_components.h"
 #include "app/replay_file.h"
 #include "app/window_runner.h"
@@ -138,12 +139,20 @@ int replay_check(const app::CommandLine& cmd, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+  // A page has no command line: its address's query gives the options, through the same parser.
+  (void)argc;
+  (void)argv;
+  app::CommandLine cmd =
+      app::page_command_line(app::page_address_query(), [](std::string line) { std::cerr << line << "\n"; });
+#else
   auto parsed = app::parse_command_line(argc, argv);
   if (!parsed) {
     std::cerr << "mallcart: " << parsed.error().text() << "\n";
     return 2;
   }
   app::CommandLine& cmd = *parsed;
+#endif
   switch (cmd.command) {
     case app::CommandLine::Command::Exit:
       return 0;
@@ -160,6 +169,13 @@ int main(int argc, char** argv) {
   }
   // On the heap: in the browser the window's frames go on after this call has been left.
   auto runtime = std::make_unique<app::GameRuntime>(cmd.options);
+#ifdef __EMSCRIPTEN__
+  if (!cmd.options.headless) {
+    const int code = app::run_window(*runtime);
+    if (code == 0) runtime.release();  // the browser's frames go on using it after main() has returned
+    return code;
+  }
+#endif
   if (!cmd.options.headless) return app::run_window(*runtime);
   if (auto started = runtime->start(); !started) {
     std::cerr << "mallcart: " << started.error().text() << "\n";

@@ -63,7 +63,8 @@ bool same_input(const engine::Input& a, const engine::Input& b) {
     return false;
   for (std::size_t i = 0; i < a.pointer_events().size(); ++i)
     if (a.pointer_events()[i].kind != b.pointer_events()[i].kind ||
-        a.pointer_events()[i].position != b.pointer_events()[i].position)
+        a.pointer_events()[i].position != b.pointer_events()[i].position ||
+        a.pointer_events()[i].pointer != b.pointer_events()[i].pointer)
       return false;
   return true;
 }
@@ -214,10 +215,16 @@ std::vector<Event> input_events(const engine::Input& from, const engine::Input& 
     out.push_back(e);
   }
   for (std::size_t i = from.pointer_events().size(); i < to.pointer_events().size(); ++i) {
+    const engine::PointerEvent& p = to.pointer_events()[i];
+    const bool down = p.kind == engine::PointerEvent::Kind::Down;
     Event e;
-    e.kind = to.pointer_events()[i].kind == engine::PointerEvent::Kind::Down ? Event::Kind::PointerDown
-                                                                             : Event::Kind::PointerUp;
-    e.value = to.pointer_events()[i].position;
+    if (p.pointer == 0) {
+      e.kind = down ? Event::Kind::PointerDown : Event::Kind::PointerUp;
+    } else {
+      e.kind = down ? Event::Kind::FingerDown : Event::Kind::FingerUp;
+      e.key = static_cast<std::uint8_t>(std::clamp(p.pointer, 1, 255));
+    }
+    e.value = p.position;
     out.push_back(e);
   }
   if (to.back_latched() && !from.back_latched()) {
@@ -251,6 +258,12 @@ void apply_events(const std::vector<Event>& events, engine::Input& input,
         break;
       case Event::Kind::PointerUp:
         input.push_pointer({engine::PointerEvent::Kind::Up, e.value});
+        break;
+      case Event::Kind::FingerDown:
+        input.push_pointer({engine::PointerEvent::Kind::Down, e.value, e.key});
+        break;
+      case Event::Kind::FingerUp:
+        input.push_pointer({engine::PointerEvent::Kind::Up, e.value, e.key});
         break;
       case Event::Kind::PointerMoved:
         input.set_pointer_position(e.value);

@@ -177,6 +177,10 @@ void write_event(Writer& w, const Event& e) {
       w.f32(e.value.x);
       break;
     }
+    case Event::Kind::FingerDown:
+    case Event::Kind::FingerUp:
+      w.u8(e.key);
+      [[fallthrough]];
     case Event::Kind::PointerDown:
     case Event::Kind::PointerUp:
     case Event::Kind::PointerMoved:
@@ -198,7 +202,7 @@ Event read_event(Reader& r) {
   Event e;
   const std::uint8_t kind = r.u8();
   if (kind < static_cast<std::uint8_t>(Event::Kind::KeyDown) ||
-      kind > static_cast<std::uint8_t>(Event::Kind::FocusLost)) {
+      kind > static_cast<std::uint8_t>(Event::Kind::FingerUp)) {
     r.fail("unknown input event kind " + std::to_string(kind));
     return e;
   }
@@ -217,6 +221,11 @@ Event read_event(Reader& r) {
       e.value.x = r.f32();
       break;
     }
+    case Event::Kind::FingerDown:
+    case Event::Kind::FingerUp:
+      e.key = r.u8();
+      if (e.key == 0) r.fail("a finger's press of pointer 0");
+      [[fallthrough]];
     case Event::Kind::PointerDown:
     case Event::Kind::PointerUp:
     case Event::Kind::PointerMoved:

@@ -23,7 +23,8 @@
 //   u64 FNV-1a of every byte before it
 // An event is a u8 kind and its data: key down/up/swallowed (u8 key), axis (u8 1 steer, 2 throttle,
 // 3 brake, or 0 and str name; f32 value), pointer
-// down/up/moved (f32 x, f32 y), pointer held/let go, back key, press (str object path), focus lost.
+// down/up/moved (f32 x, f32 y), pointer held/let go, back key, press (str object path), focus lost, a
+// further finger's press down/up (u8 pointer, f32 x, f32 y).
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -62,9 +63,11 @@ struct Event {
     Back,
     Press,  // an interface button pressed by its object path (scripts, the autopilot)
     FocusLost,
+    FingerDown,  // a press of a pointer other than 0 (a second finger): its number in `key`
+    FingerUp,
   };
   Kind kind = Kind::KeyDown;
-  std::uint8_t key = 0;   // engine::Key
+  std::uint8_t key = 0;   // engine::Key; the pointer of a finger's press
   std::string name;       // axis name or object path
   glm::vec2 value{0.0f};  // axis value in x; pointer position in interface units
   bool operator==(const Event&) const = default;

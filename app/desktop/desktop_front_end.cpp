@@ -17,6 +17,7 @@
 #include "app/desktop/interface_painter.h"
 #include "app/desktop/marker_painter.h"
 #include "app/desktop/pad_input.h"
+#include "app/desktop/touch_pointers.h"
 #include "engine/render/model.h"
 #include "engine/render/render_gather.h"
 #include "engine/scene/input.h"
@@ -149,6 +150,7 @@ struct DesktopFrontEnd::Impl {
   AdvertOverlay adverts;
   glm::vec2 press_at{0.0f};  // interface units of the held mouse press
   PadInput pad_input;
+  TouchPointers fingers;
   engine::Renderer renderer;
   engine::RenderList list;
   std::vector<engine::Material> ghost_materials;  // the ghost's, alive until the list is drawn
@@ -192,7 +194,11 @@ struct DesktopFrontEnd::Impl {
   }
 };
 
-DesktopFrontEnd::DesktopFrontEnd() : impl_(std::make_unique<Impl>()) {}
+DesktopFrontEnd::DesktopFrontEnd() : impl_(std::make_unique<Impl>()) {
+  // Fingers arrive as finger events only, each a pointer of its own (TouchPointers); SDL's stand-in mouse
+  // for the first finger would press a second time.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+}
 DesktopFrontEnd::~DesktopFrontEnd() { close(); }
 
 engine::Status DesktopFrontEnd::open(int width, int height, const std::string& title,
@@ -315,11 +321,14 @@ bool DesktopFrontEnd::poll_events(engine::Input& input, WindowEvents* events) {
       case SDL_QUIT: open = false; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // A hidden window (a minimised one, a browser tab in the background) pauses like one without focus.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+            e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
           out.focus_lost = true;
-          // Keys let go while another window has the keyboard never report their release here.
+          // Keys and fingers let go while another window has the input never report their release here.
           for (std::size_t i = 0; i < kKeyCount; ++i)
             if (s.keyboard[i]) s.set_typed(input, static_cast<Key>(i), false);
+          s.fingers.release_all(input);
         }
         break;
       case SDL_KEYDOWN:
@@ -329,12 +338,24 @@ bool DesktopFrontEnd::poll_events(engine::Input& input, WindowEvents* events) {
         if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F12) out.screenshot = true;
         if (auto key = key_for(e.key.keysym.scancode)) s.set_typed(input, *key, e.type == SDL_KEYDOWN);
         break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        // Finger positions are fractions of the window.
+        const glm::vec2 at = window_to_interface(
+            glm::vec2(e.tfinger.x, e.tfinger.y) * glm::vec2(window_size()), window_size());
+        if (e.type == SDL_FINGERDOWN) s.fingers.down(input, e.tfinger.fingerId, at);
+        if (e.type == SDL_FINGERMOTION) s.fingers.move(input, e.tfinger.fingerId, at);
+        if (e.type == SDL_FINGERUP) s.fingers.up(input, e.tfinger.fingerId, at);
+        break;
+      }
       case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         input.set_pointer_position(window_to_interface({float(e.motion.x), float(e.motion.y)}, window_size()));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        if (e.button.button != SDL_BUTTON_LEFT) break;
+        if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         const glm::vec2 at = window_to_interface({float(e.button.x), float(e.button.y)}, window_size());
         input.set_pointer_position(at);
@@ -382,8 +403,10 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
   const std::vector<engine::UiDrawItem> items = engine::ui_draw_list(world);
 
   std::vector<const engine::SceneObject*> pressed = overlay.pressed;
-  if (world.input().pointer_held())
-    if (engine::SceneObject* hit = engine::ui_hit_test(world, s.press_at))
+  std::vector<glm::vec2> held = s.fingers.held();
+  if (world.input().pointer_held() && held.empty()) held.push_back(s.press_at);
+  for (const glm::vec2& at : held)
+    if (engine::SceneObject* hit = engine::ui_hit_test(world, at))
       pressed.push_back(engine::pointer_receiver(*hit));
 
   ImGuiIO& io = ImGui::GetIO();
@@ -462,6 +485,7 @@ void DesktopFrontEnd::close() {
     s.pad = nullptr;
   }
   s.pad_input = {};
+  s.fingers = {};
   if (s.window) {
     SDL_DestroyWindow(s.window);
     s.window = nullptr;

@@ -229,9 +229,11 @@ int run_window(GameRuntime& runtime, std::optional<replay::Replay> recording, st
       WindowRun::open(runtime, std::move(recording), std::move(replay_name), code);
   if (!run) return code;
 #ifdef __EMSCRIPTEN__
-  // Paced by the browser's animation frames (fps 0); this call does not return, and the run outlives the
-  // caller's frame, so `runtime` must not live on the caller's stack.
-  emscripten_set_main_loop_arg(browser_frame, run.release(), 0, true);
+  // Paced by the browser's animation frames (fps 0). The call returns at once and the run outlives it, so
+  // `runtime` must outlive main() too. It does not unwind main() by throwing: main() may be resuming from
+  // a settings-store write that waited for the browser's storage, and a throw there reaches the page as
+  // an uncaught error.
+  emscripten_set_main_loop_arg(browser_frame, run.release(), 0, false);
   return 0;
 #else
   while (run->frame()) {

@@ -14,6 +14,27 @@
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/wav.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+// Browsers keep a page's sound suspended until the player's first gesture, and resuming counts only from an
+// event that grants the page activation: a key, a click, a pointer or touch let go (not a touch's start,
+// which SDL's own resume waits for). Listening on the window, before the page's handlers, a first tap on
+// the on-screen pedals starts the sound too. The listeners go once the sound runs.
+// clang-format off
+EM_JS(void, mallcart_resume_sound_on_gesture, (), {
+  const events = ["keydown", "mousedown", "pointerup", "touchend", "click"];
+  const resume = () => {
+    const sound = Module["SDL2"] && Module["SDL2"].audioContext;
+    if (!sound) return;
+    if (sound.state === "suspended") sound.resume();
+    if (sound.state !== "suspended") events.forEach((e) => window.removeEventListener(e, resume, true));
+  };
+  events.forEach((e) => window.addEventListener(e, resume, true));
+});
+// clang-format on
+#endif
+
 namespace engine {
 namespace {
 
@@ -222,6 +243,9 @@ std::unique_ptr<AudioBackend> make_sdl_audio_backend(const std::function<void(co
     release_sdl_audio();
     return std::make_unique<SilentAudioBackend>();
   }
+#ifdef __EMSCRIPTEN__
+  mallcart_resume_sound_on_gesture();
+#endif
   return std::make_unique<SdlMixerBackend>();
 }
 

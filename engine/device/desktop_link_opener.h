@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/device/link_opener.h"
+
 namespace engine {
 
 // Longest link opened: store and policy pages are well under it, and browsers cut much longer ones anyway.
@@ -22,16 +24,16 @@ std::optional<std::string> link_refusal(std::string_view url);
 // Starts `program url` as a detached child (posix_spawnp with an argument vector: the URL is one argv
 // element and never passes through a shell). Finished children are reaped on later calls and on
 // destruction, without ever blocking.
-class DesktopLinkOpener {
+class DesktopLinkOpener final : public LinkOpener {
  public:
   explicit DesktopLinkOpener(std::string program = "xdg-open");
-  ~DesktopLinkOpener();
+  ~DesktopLinkOpener() override;
   DesktopLinkOpener(const DesktopLinkOpener&) = delete;
   DesktopLinkOpener& operator=(const DesktopLinkOpener&) = delete;
 
   // Returns nullopt once the child is started, otherwise why it was not (including a link that
   // link_refusal() rejects).
-  std::optional<std::string> open(const std::string& url);
+  std::optional<std::string> open(const std::string& url) override;
   // Blocks until every child started so far has exited (shutdown and tests).
   void wait_all();
 

@@ -164,6 +164,8 @@ void Device::launch_links_with(std::string program) {
   }
 }
 
+void Device::set_link_opener(std::unique_ptr<LinkOpener> opener) { opener_ = std::move(opener); }
+
 void Device::quit() { quit_requested_ = true; }
 
 bool Device::quit_requested() const { return quit_requested_; }

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class DesktopLinkOpener;
+class LinkOpener;
 
 enum class Reachability { offline, mobile_data, local_network };
 enum class Platform { Android, IPhone, Desktop };
@@ -71,6 +71,8 @@ class Device {
   // Windowed runs launch links with `program` (normally "xdg-open"); headless runs only record them,
   // which is also what an empty `program` restores.
   void launch_links_with(std::string program);
+  // Links go to `opener` instead (the browser's tabs on the web; nullptr: only recorded).
+  void set_link_opener(std::unique_ptr<LinkOpener> opener);
 
   void quit();
   bool quit_requested() const;
@@ -86,7 +88,7 @@ class Device {
   bool keep_screen_awake_ = false;
   bool quit_requested_ = false;
   std::vector<std::string> links_opened_;
-  std::unique_ptr<DesktopLinkOpener> opener_;
+  std::unique_ptr<LinkOpener> opener_;
 };
 
 }  // namespace engine

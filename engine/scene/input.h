@@ -36,6 +36,9 @@ std::string_view key_name(Key key);
 struct PointerEvent {
   enum class Kind { Down, Up } kind;
   glm::vec2 position;  // interface units: reference resolution, origin top-left
+  // Which pointer: 0 is the mouse (and the first finger on a touch screen, scripts, the autopilot), 1 and
+  // up each further finger. Every pointer holds a press of its own, so fingers press controls together.
+  int pointer = 0;
 };
 
 class Input {
@@ -84,6 +87,7 @@ class Input {
   }
   std::vector<PointerEvent> take_pointer_events() { return std::exchange(pointer_events_, {}); }
   const std::vector<PointerEvent>& pointer_events() const { return pointer_events_; }
+  // Where pointer 0 is and whether it is held: what a slider it pressed follows.
   glm::vec2 pointer_position() const { return pointer_position_; }
   void set_pointer_position(glm::vec2 p) { pointer_position_ = p; }
   bool pointer_held() const { return pointer_held_; }

@@ -120,6 +120,7 @@ struct SettingsStore::Impl {
   sqlite3_stmt* upsert = nullptr;
   std::map<std::string, std::int32_t, std::less<>> values;
   int trace_fd = -1;
+  FlushFn flush;
 
   // One line per write(2): a line shorter than PIPE_BUF reaches a pipe whole, and a regular file opened
   // for appending gets it in one piece.
@@ -455,6 +456,13 @@ Status SettingsStore::open(const fs::path& path) {
   }
   switch (a.outcome) {
     case Outcome::ok:
+      // A new store, a moved-aside one or the switch to its journal changed the files: they reach lasting
+      // storage now rather than with the first write. Reads need none of it, so the store stays open and a
+      // failure shows again on the first write.
+      if (s.flush) {
+        if (const std::optional<std::string> why = s.flush())
+          s.emit(s.name() + ": could not keep the opened store (" + *why + ")");
+      }
       return Ok{};
     case Outcome::in_use:
       return in_use();
@@ -498,18 +506,23 @@ bool SettingsStore::write_int(std::string_view key, std::int32_t value, std::str
   sqlite3_bind_text(s.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int(s.upsert, 2, value);
   const int rc = sqlite3_step(s.upsert);
-  const std::string why = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(s.db);
   sqlite3_reset(s.upsert);
   sqlite3_clear_bindings(s.upsert);
-  if (rc == SQLITE_DONE) {
+  std::string failure = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(s.db);
+  if (rc == SQLITE_DONE && s.flush) {
+    if (std::optional<std::string> not_flushed = s.flush()) failure = std::move(*not_flushed);
+  }
+  if (failure.empty()) {
     s.trace("done", key, value, mark);
     return true;
   }
   s.trace("failed", key, value, mark);
-  s.emit(s.name() + ": could not save " + quoted_line(key) + " = " + std::to_string(value) + " (" + why +
+  s.emit(s.name() + ": could not save " + quoted_line(key) + " = " + std::to_string(value) + " (" + failure +
          "); it is kept for this run only");
   return false;
 }
+
+void SettingsStore::flush_writes_with(FlushFn flush) { impl_->flush = std::move(flush); }
 
 void SettingsStore::trace_writes(int fd) { impl_->trace_fd = fd; }
 

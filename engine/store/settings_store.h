@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,6 +70,13 @@ class SettingsStore {
   //   failed "<key>" <value>[ <mark>]   the commit failed (the value is kept for this run only)
   // Crash tests read it to know which writes finished before the kill.
   void trace_writes(int fd);
+
+  // Where a committed write goes before write_int reports it: the web build's files live in memory and
+  // reach the browser's storage only when flushed. `flush` runs after each commit (and once after a
+  // successful open(), which may have created or moved files); an error text makes that write a failed one,
+  // traced and logged like a commit that failed. Without it (the desktop) the commit is the whole write.
+  using FlushFn = std::function<std::optional<std::string>()>;
+  void flush_writes_with(FlushFn flush);
 
   // Every key and value, sorted by key (byte order).
   std::vector<std::pair<std::string, std::int32_t>> all() const;

@@ -6,9 +6,11 @@
 // the nearest object carrying a Button, Toggle, Slider or PointerEvents (or kept on the hit object when none
 // is above it). That object's enabled components get on_press. The release goes to the same object,
 // then, if the pointer is let go over that object again, a Button there clicks and a Toggle flips. An
-// interactive Slider follows the pointer from the press until the release. One pointer: a second press
-// before a release first releases the earlier one.
+// interactive Slider follows the pointer from the press until the release. Each pointer (the mouse, each
+// finger) holds one press: its second press before a release first releases its earlier one, while other
+// pointers' presses stay held, so one finger can steer while another holds a pedal.
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "engine/base/ref.h"
 #include "engine/scene/world_system.h"
@@ -22,15 +24,20 @@ class UiSystem final : public WorldSystem {
  public:
   void frame_begin(World& world) override;
 
-  // The object holding the current press, or nullptr.
-  SceneObject* pressed() const { return pressed_.get(); }
+  // The object holding `pointer`'s press, or nullptr.
+  SceneObject* pressed(int pointer = 0) const;
 
  private:
-  void press(World& world, glm::vec2 position);
-  void release(World& world, glm::vec2 position);
+  struct Press {
+    int pointer = 0;
+    Ref<SceneObject> object;
+  };
+  void press(World& world, int pointer, glm::vec2 position);
+  void release(World& world, int pointer, glm::vec2 position);
 
-  Ref<SceneObject> pressed_;
+  std::vector<Press> presses_;  // one per pointer holding a press, in the order they were made
   Ref<Slider> dragging_;
+  int dragging_pointer_ = 0;
 };
 
 }  // namespace engine

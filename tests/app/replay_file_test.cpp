@@ -55,7 +55,9 @@ app::replay::Replay sample_play() {
                          ev(Event::Kind::PointerFree),
                          ev(Event::Kind::Back),
                          ev(Event::Kind::Press, 0, "Canvas/GeneralUI/PauseBtn"),
-                         ev(Event::Kind::FocusLost)};
+                         ev(Event::Kind::FocusLost),
+                         ev(Event::Kind::FingerDown, 2, {}, {900, 600}),
+                         ev(Event::Kind::FingerUp, 2, {}, {905, 610})};
   r.frames[11].delta_ticks = sixtieth * 3;  // a slow frame, then back to the usual time
   r.frames[200].delta_ticks = sixtieth / 2;
   r.frames[200].events = {ev(Event::Kind::KeyDown, 0), ev(Event::Kind::KeyDown, static_cast<std::uint8_t>(Key::Z))};
@@ -174,6 +176,11 @@ TEST(ReplayInput, EventsRebuildTheInputAFrameSaw) {
          in.set_pointer_held(true);
          in.press_back();
        }}},
+      {"a second finger on a pedal while the first steers", {}, {[](engine::Input& in) {
+         in.push_pointer({engine::PointerEvent::Kind::Down, {100, 600}});
+         in.push_pointer({engine::PointerEvent::Kind::Down, {1180, 600}, 1});
+         in.push_pointer({engine::PointerEvent::Kind::Up, {1181, 601}, 1});
+       }}},
   };
   for (const auto& c : cases) {
     engine::Input start;
@@ -199,6 +206,7 @@ TEST(ReplayInput, EventsRebuildTheInputAFrameSaw) {
     for (std::size_t i = 0; i < seen.pointer_events().size(); ++i) {
       EXPECT_EQ(rebuilt.pointer_events()[i].kind, seen.pointer_events()[i].kind) << c.what;
       EXPECT_EQ(rebuilt.pointer_events()[i].position, seen.pointer_events()[i].position) << c.what;
+      EXPECT_EQ(rebuilt.pointer_events()[i].pointer, seen.pointer_events()[i].pointer) << c.what;
     }
     EXPECT_EQ(presses, 0) << c.what;
   }

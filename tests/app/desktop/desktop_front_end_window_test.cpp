@@ -100,6 +100,45 @@ TEST_F(DesktopWindow, KeysMouseAndCloseReachTheEngineInput) {
   EXPECT_FALSE(window_.poll_events(input));
 }
 
+// Fingers come as SDL's finger events (fractions of the window): the first is pointer 0, the next its own
+// pointer; a hidden window (a browser tab put in the background) lets them go and counts as focus lost.
+TEST_F(DesktopWindow, FingersArePointersOfTheirOwnAndAHiddenWindowLetsThemGo) {
+  engine::Input& input = world_.input();
+  auto push_finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  };
+  push_finger(SDL_FINGERDOWN, 41, 0.1f, 0.8f);
+  push_finger(SDL_FINGERDOWN, 42, 0.9f, 0.8f);
+  WindowEvents events;
+  ASSERT_TRUE(window_.poll_events(input, &events));
+  EXPECT_FALSE(events.focus_lost);
+  auto pressed = input.take_pointer_events();
+  ASSERT_EQ(pressed.size(), 2u);
+  EXPECT_EQ(pressed[0].pointer, 0);
+  EXPECT_EQ(pressed[1].pointer, 1);
+  EXPECT_NEAR(pressed[0].position.x, 128.0f, 0.5f) << "interface units";
+  EXPECT_NEAR(pressed[1].position.y, 576.0f, 0.5f);
+  EXPECT_TRUE(input.pointer_held());
+
+  SDL_Event hidden{};
+  hidden.type = SDL_WINDOWEVENT;
+  hidden.window.event = SDL_WINDOWEVENT_HIDDEN;
+  SDL_PushEvent(&hidden);
+  ASSERT_TRUE(window_.poll_events(input, &events));
+  EXPECT_TRUE(events.focus_lost);
+  auto released = input.take_pointer_events();
+  ASSERT_EQ(released.size(), 2u);
+  EXPECT_EQ(released[0].kind, engine::PointerEvent::Kind::Up);
+  EXPECT_EQ(released[1].kind, engine::PointerEvent::Kind::Up);
+  EXPECT_FALSE(input.pointer_held());
+}
+
 TEST_F(DesktopWindow, AKeyTappedBetweenTwoFramesCountsOnce) {
   engine::Input& input = world_.input();
   push_key(SDL_SCANCODE_ESCAPE, true);  // a 1 ms tap: both events wait in the same poll

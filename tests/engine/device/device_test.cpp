@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/device/desktop_link_opener.h"
+#include "engine/device/web_link_opener.h"
 
 namespace {
 
@@ -135,6 +137,43 @@ TEST(DeviceLinks, OpenerThatCannotStartIsLoggedAndReportedAsFailure) {
   device.launch_links_with("");  // headless again: only recorded
   EXPECT_TRUE(device.open_link("https://example.com/2"));
   EXPECT_THAT(log, SizeIs(1));
+}
+
+// The web build's tabs get exactly the links the desktop opener would start, each once and untouched; a tab
+// the browser refused is a failed open, as a desktop opener that did not start.
+TEST(DeviceLinks, WebTabsOpenOnlyAcceptedLinksAndATabRefusedIsAFailure) {
+  std::vector<std::string> tabs;
+  bool browser_opens = true;
+  std::vector<std::string> log;
+  Device device([&log](std::string line) { log.push_back(std::move(line)); });
+  device.set_link_opener(std::make_unique<engine::WebLinkOpener>([&](const std::string& url) {
+    tabs.push_back(url);
+    return browser_opens;
+  }));
+  std::vector<std::string> expected;
+  for (const LinkCase& c : kLinks) {
+    EXPECT_EQ(device.open_link(c.url), c.accepted) << c.url;
+    if (c.accepted) expected.emplace_back(c.url);
+  }
+  EXPECT_EQ(tabs, expected);
+  // Straight to the opener, past the Device, a refused scheme still never reaches the browser.
+  engine::WebLinkOpener direct([&](const std::string& url) {
+    tabs.push_back(url);
+    return true;
+  });
+  for (const char* url : {"javascript:alert(1)", "data:text/html,x", "file:///etc/passwd", "index.html"})
+    EXPECT_TRUE(direct.open(url).has_value()) << url;
+  EXPECT_EQ(tabs, expected);
+
+  browser_opens = false;
+  log.clear();
+  EXPECT_FALSE(device.open_link("https://example.com/blocked"));
+  ASSERT_THAT(log, SizeIs(1));
+  EXPECT_THAT(log[0], HasSubstr("https://example.com/blocked"));
+  // Built without a browser, nothing can open a tab, and it says so rather than claiming it did.
+#ifndef __EMSCRIPTEN__
+  EXPECT_TRUE(engine::WebLinkOpener().open("https://example.com/").has_value());
+#endif
 }
 
 TEST(DeviceQueries, RealMemoryAndOperatingSystemComeFromTheMachine) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -407,4 +408,71 @@ TEST_F(SettingsStoreTest, WriteTraceFramesEachWriteWithBeginAndDoneOrFailed) {
             "done \"GameEconomy\" 500 purchase\n"
             "begin \"Odd \\\"key\\\"\\x0a\" -1\n"
             "done \"Odd \\\"key\\\"\\x0a\" -1\n");
+}
+
+// The web build keeps the store's files in memory until they are flushed to the browser's storage: a write
+// is reported done only after its flush, a flush that fails makes it a failed write (logged, traced "failed",
+// false, the value read back for the run), and the next write flushes again.
+TEST_F(SettingsStoreTest, EachCommittedWriteIsFlushedBeforeItIsReportedDoneAndAFailedFlushIsAFailedWrite) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::vector<std::string> order;
+  std::optional<std::string> flush_error;
+  SettingsStore store(collect());
+  // What another reader of the file sees while the flush runs: the write it flushes is already committed.
+  auto committed = [this](const char* key) {
+    sqlite3* db = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(db_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &stmt, nullptr);
+      sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+      if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int(stmt, 0);
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+  };
+  store.flush_writes_with([&]() -> std::optional<std::string> {
+    order.push_back("flush " + std::to_string(committed("UnlockLevels")));
+    return flush_error;
+  });
+  store.trace_writes(fds[1]);
+  ASSERT_TRUE(store.open(db_));
+  EXPECT_EQ(order, std::vector<std::string>{"flush -1"});  // the new store's files
+  order.clear();
+
+  EXPECT_TRUE(store.write_int("UnlockLevels", 2));
+  EXPECT_EQ(order, std::vector<std::string>{"flush 2"});
+  flush_error = "the browser's storage is full";
+  EXPECT_FALSE(store.write_int("GameEconomy", 300));
+  EXPECT_EQ(store.read_int("GameEconomy"), 300);
+  ASSERT_THAT(log_, SizeIs(1));
+  EXPECT_THAT(log_[0], HasSubstr("could not save \"GameEconomy\" = 300 (the browser's storage is full)"));
+  flush_error.reset();
+  EXPECT_TRUE(store.write_int("GameEconomy", 310));
+  EXPECT_EQ(order.size(), 3u);
+
+  store.trace_writes(-1);
+  close(fds[1]);
+  std::string trace;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) trace.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  EXPECT_EQ(trace,
+            "begin \"UnlockLevels\" 2\n"
+            "done \"UnlockLevels\" 2\n"
+            "begin \"GameEconomy\" 300\n"
+            "failed \"GameEconomy\" 300\n"
+            "begin \"GameEconomy\" 310\n"
+            "done \"GameEconomy\" 310\n");
+
+  // A flush that fails at open leaves a working store with one line; writes then tell for themselves.
+  store.close();
+  log_.clear();
+  flush_error = "no storage";
+  ASSERT_TRUE(store.open(db_));
+  EXPECT_EQ(store.read_int("GameEconomy"), 310);
+  ASSERT_THAT(log_, SizeIs(1));
+  EXPECT_THAT(log_[0], HasSubstr("could not keep the opened store (no storage)"));
 }

@@ -71,7 +71,7 @@ class Pointer : public ::testing::Test {
  protected:
   void SetUp() override {
     uitest::load_ok(world, scene());
-    world.add_system(std::make_unique<engine::UiSystem>());
+    ui = &world.add_system(std::make_unique<engine::UiSystem>());
   }
   void push(Kind kind, glm::vec2 p) { world.input().push_pointer({kind, p}); }
   void frame() { world.tick(1.0 / 60.0); }
@@ -84,6 +84,7 @@ class Pointer : public ::testing::Test {
   }
   Lines tap(glm::vec2 p) { return tap(p, p); }
   engine::World world;
+  engine::UiSystem* ui = nullptr;
 };
 
 TEST_F(Pointer, TheTopmostElementUnderThePointerGetsThePressAndTheRelease) {
@@ -143,6 +144,34 @@ TEST_F(Pointer, ASecondPressReleasesTheFirstAndADeactivatedControlGetsNoRelease)
   push(Kind::Up, {150, 150});
   frame();
   EXPECT_TRUE(uitest::journal().empty());
+}
+
+// Fingers on a touch screen: each holds its own press, so a pedal stays held while another finger presses
+// and lets go elsewhere; a pointer's own second press still releases its first.
+TEST_F(Pointer, EachPointerHoldsItsOwnPressAndReleasesOnlyIt) {
+  uitest::journal().clear();
+  world.input().push_pointer({Kind::Down, {410, 150}, 1});
+  world.input().push_pointer({Kind::Down, {150, 150}, 2});
+  frame();
+  EXPECT_EQ(uitest::journal(), (Lines{"Target.Say gas on", "Hold.down", "Btn.down"}));
+  EXPECT_EQ(ui->pressed(1), world.find("Main/Hold"));
+  EXPECT_EQ(ui->pressed(2), world.find("Main/Btn"));
+  EXPECT_EQ(ui->pressed(0), nullptr);
+
+  uitest::journal().clear();
+  world.input().push_pointer({Kind::Up, {150, 150}, 2});  // the button clicks, the pedal stays held
+  world.input().push_pointer({Kind::Down, {750, 150}, 0});
+  world.input().push_pointer({Kind::Down, {150, 300}, 0});  // the mouse's second press lets go of its first
+  frame();
+  EXPECT_EQ(uitest::journal(), (Lines{"Btn.up", "Target.Ping", "Top.down", "Top.up", "Locked.down"}));
+  EXPECT_EQ(ui->pressed(1), world.find("Main/Hold"));
+
+  uitest::journal().clear();
+  world.input().push_pointer({Kind::Up, {1000, 700}, 1});
+  world.input().push_pointer({Kind::Up, {150, 300}, 0});
+  frame();
+  EXPECT_EQ(uitest::journal(), (Lines{"Target.Say gas off", "Hold.up", "Locked.up"}));
+  EXPECT_EQ(ui->pressed(1), nullptr);
 }
 
 TEST_F(Pointer, AHoldControlHiddenWhileHeldLetsGoAtOnceAndOnlyOnce) {
