@@ -10,6 +10,9 @@ removed afterwards):
   2. opens it with ?autoplay&level=1 and waits for the autopilot's line that level 1 is complete;
   3. opens it again and finds the progress kept: the game says it loaded saves from this browser, and the
      store in IndexedDB holds level 2 unlocked;
+  A page built without navigation (scripts/web leaves without-navigation.txt beside it) plays no level: there
+  step 2 is left out, saying so, and step 3 finds the first-run answer kept instead ("IsFirstTime" in the
+  store, and the menu comes without the question).
   4. checks that the console had no error and no uncaught exception, and that the first visit said once
      that it started fresh.
 Prints the first-frame time and the level's play time. Exit 0 when every check passed.
@@ -332,9 +335,20 @@ def saved_keys(dev, scratch):
         db.close()
 
 
+def check_console(dev):
+    # The browser asks for /favicon.ico on its own when a page names no icon; that is not the game's.
+    errors = [(kind, line) for kind, line in dev.console_lines()
+              if kind in ("error", "assert", "exception", "log-error") and not line.endswith("/favicon.ico")]
+    if errors:
+        fail("the console had errors:\n  " + "\n  ".join("%s: %s" % e for e in errors[:20]))
+
+
 def run(web_dir, shots):
     if not os.path.isfile(os.path.join(web_dir, "index.html")):
         fail("%s has no index.html: build the page with scripts/web first" % web_dir)
+    marker = os.path.join(web_dir, "without-navigation.txt")
+    playable = not os.path.exists(marker)
+    without_navigation = "" if playable else open(marker).read()
     scratch = tempfile.mkdtemp(prefix="mallcart-page-test-")
     server = proc = dev = None
     started = time.monotonic()
@@ -375,6 +389,23 @@ def run(web_dir, shots):
         if not console_has(dev, first_visit, "saves: none in this browser yet, starting fresh"):
             fail("the first visit did not say that it started without saves")
 
+        if not playable:
+            print("page test: %s holds without-navigation.txt (%s): no level is played; the saves are "
+                  "checked by the first-run answer" % (web_dir, without_navigation.strip()))
+            again, _ = open_page(dev, base)
+            wait_for(dev, "the saves loaded again",
+                     lambda: console_has(dev, again, "saves: loaded from this browser"), 60)
+            # No key is pressed now: a kept answer means the menu comes by itself.
+            wait_for(dev, "the main menu without the first-run question",
+                     lambda: is_menu(dev.screenshot()), 60, every=1.0)
+            keys = saved_keys(dev, scratch)
+            if keys.get("IsFirstTime") != 1:
+                fail("the first-run answer is not in the kept store: %s" % keys)
+            check_console(dev)
+            print("page test: first frame %.2f s after opening; first-run answer kept; whole test %.1f s"
+                  % (first_frame, time.monotonic() - started))
+            return
+
         # 2. Level 1 played by the autopilot to its end.
         level_visit, t1 = open_page(dev, base + "?autoplay&level=1")
 
@@ -405,11 +436,7 @@ def run(web_dir, shots):
             fail("the page started fresh although saves were kept")
 
         # 4. A clean console.
-        # The browser asks for /favicon.ico on its own when a page names no icon; that is not the game's.
-        errors = [(kind, line) for kind, line in dev.console_lines()
-                  if kind in ("error", "assert", "exception", "log-error") and not line.endswith("/favicon.ico")]
-        if errors:
-            fail("the console had errors:\n  " + "\n  ".join("%s: %s" % e for e in errors[:20]))
+        check_console(dev)
         print("page test: first frame %.2f s after opening; level 1 complete %.1f s after opening; "
               "UnlockLevels %d; whole test %.1f s" % (first_frame, level_time, keys["UnlockLevels"],
                                                        time.monotonic() - started))
