@@ -4,10 +4,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 #include <cerrno>
 #include <cstring>
 
@@ -114,9 +110,8 @@ std::optional<std::string> DesktopLinkOpener::open(const std::string& url) {
   reap(false);
   if (auto why = link_refusal(url)) return "refused: " + *why;
 #ifdef __EMSCRIPTEN__
-  // A new tab of the page's browser, with no way back to the game's page.
-  EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer'); }, url.c_str());
-  return std::nullopt;
+  // A page starts no programs: its links go through the WebLinkOpener.
+  return "refused: a page has no program to open links with";
 #else
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
