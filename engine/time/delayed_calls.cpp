@@ -6,17 +6,18 @@ namespace engine {
 
 void DelayedCalls::add(TimedOwner& target, std::string_view operation, std::int64_t due_ticks, double interval) {
   const std::int64_t every = interval < 0 ? -1 : std::max<std::int64_t>(Clock::to_ticks(interval), 1);
-  calls_.push_back({Ref<TimedOwner>(&target), std::string(operation), due_ticks, every, false});
+  calls_.push_back(
+      {Ref<TimedOwner>(&target), std::make_shared<const std::string>(operation), due_ticks, every, false});
 }
 
 void DelayedCalls::cancel(const TimedOwner& target, std::string_view operation) {
   for (auto& c : calls_)
-    if (c.target.get() == &target && (operation.empty() || c.operation == operation)) c.cancelled = true;
+    if (c.target.get() == &target && (operation.empty() || *c.operation == operation)) c.cancelled = true;
 }
 
 bool DelayedCalls::pending(const TimedOwner& target, std::string_view operation) const {
   return std::any_of(calls_.begin(), calls_.end(), [&](const Call& c) {
-    return !c.cancelled && c.target.get() == &target && (operation.empty() || c.operation == operation);
+    return !c.cancelled && c.target.get() == &target && (operation.empty() || *c.operation == operation);
   });
 }
 
@@ -34,12 +35,12 @@ void DelayedCalls::run_due(const Clock& clock) {
       calls_[i].cancelled = true;
       continue;
     }
-    std::string operation = calls_[i].operation;
+    const std::shared_ptr<const std::string> operation = calls_[i].operation;
     if (calls_[i].interval < 0)
       calls_[i].cancelled = true;
     else
       calls_[i].due += calls_[i].interval;
-    target->invoke(operation);
+    target->invoke(*operation);
   }
   std::erase_if(calls_, [](const Call& c) { return c.cancelled || !c.target; });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Delayed and repeating calls of a component's operation by name, on game time.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,9 @@ class DelayedCalls {
  private:
   struct Call {
     Ref<TimedOwner> target;
-    std::string operation;
+    // Shared, so running a call every frame copies a pointer rather than the name (the call runs with its
+    // own hold on the name: it may add calls, which moves the list).
+    std::shared_ptr<const std::string> operation;
     std::int64_t due;       // ticks
     std::int64_t interval;  // ticks; < 0: once
     bool cancelled;
