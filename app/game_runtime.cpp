@@ -152,7 +152,9 @@ engine::Status GameRuntime::start() {
   // The settings store is in place: the filter reads the level about to be played from it.
   game::install_level_population_filter(*world_);
   engine::AudioSystem& audio = *world_->service<engine::AudioSystem>();
-  for (auto& problem : engine::load_sound_directory(audio.backend(), sound_dir(settings.asset_root))) world_->log(problem);
+  for (const engine::Error& problem :
+       engine::load_sound_directory(audio.backend(), sound_dir(settings.asset_root)))
+    world_->log(problem.text());
   if (auto ads = start_ads(options_, settings.asset_root, *services_, *world_); !ads) return ads;
 
   std::string list_path = (fs::path(settings.asset_root) / "flows" / (options_.flow + ".json")).string();

@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
   }
   for (const game::GameSound& sound : game::sound_catalogue()) {
     const std::string path = (out / (sound.name + ".wav")).string();
-    const std::string error = engine::write_wav_file(path, game::synthesize_sound(sound.name));
-    if (!error.empty()) {
-      std::fprintf(stderr, "mallcart_synth: %s\n", error.c_str());
+    const engine::Status written = engine::write_wav_file(path, game::synthesize_sound(sound.name));
+    if (!written) {
+      std::fprintf(stderr, "mallcart_synth: %s\n", written.error().text().c_str());
       return 1;
     }
   }

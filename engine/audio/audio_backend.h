@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/error.h"
+
 namespace engine {
 
 // A playing instance of a clip. 0 is "no voice"; ids are never reused within one backend, so an id kept
@@ -16,9 +18,8 @@ class AudioBackend {
 
   virtual std::string_view backend_name() const = 0;
 
-  // Loads a 16-bit PCM WAV file as clip `name`, replacing a clip of that name. Returns an empty string, or
-  // an error that names the file.
-  virtual std::string load_clip(const std::string& name, const std::string& path) = 0;
+  // Loads a 16-bit PCM WAV file as clip `name`, replacing a clip of that name. A failure names the file.
+  virtual Status load_clip(const std::string& name, const std::string& path) = 0;
   virtual bool has_clip(std::string_view name) const = 0;
   // Length in seconds, 0 for an unknown clip.
   virtual double clip_duration(std::string_view name) const = 0;

@@ -124,12 +124,12 @@ class SdlMixerBackend final : public AudioBackend {
 
   std::string_view backend_name() const override { return "sdl_mixer"; }
 
-  std::string load_clip(const std::string& name, const std::string& path) override {
+  Status load_clip(const std::string& name, const std::string& path) override {
     // Our own reader checks the file first: it names the faulty byte, and the mixer leaks on files it
     // cannot recognise.
-    if (WavDecodeResult wav = read_wav_file(path); !wav.ok()) return wav.error;
+    if (Result<PcmClip> wav = read_wav_file(path); !wav) return wav.errors();
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) return path + ": cannot load sound: " + Mix_GetError();
+    if (!chunk) return Error{path, "", std::string("cannot load sound: ") + Mix_GetError()};
     auto it = clips_.find(name);
     if (it != clips_.end()) {
       for (int ch = 0; ch < kChannels; ++ch)
@@ -140,7 +140,7 @@ class SdlMixerBackend final : public AudioBackend {
     const double duration =
         bytes_per_frame > 0 && frequency_ > 0 ? static_cast<double>(chunk->alen) / bytes_per_frame / frequency_ : 0.0;
     clips_[name] = Clip{chunk, duration};
-    return {};
+    return Ok{};
   }
 
   bool has_clip(std::string_view name) const override { return clips_.find(name) != clips_.end(); }

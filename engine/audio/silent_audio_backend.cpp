@@ -6,11 +6,11 @@
 
 namespace engine {
 
-std::string SilentAudioBackend::load_clip(const std::string& name, const std::string& path) {
-  WavDecodeResult wav = read_wav_file(path);
-  if (!wav.ok()) return wav.error;
-  clips_[name] = wav.clip.duration_seconds();
-  return {};
+Status SilentAudioBackend::load_clip(const std::string& name, const std::string& path) {
+  Result<PcmClip> wav = read_wav_file(path);
+  if (!wav) return wav.errors();
+  clips_[name] = wav->duration_seconds();
+  return Ok{};
 }
 
 void SilentAudioBackend::add_clip(const std::string& name, double duration_seconds) {

@@ -32,7 +32,7 @@ class SilentAudioBackend final : public AudioBackend {
   };
 
   std::string_view backend_name() const override { return "silent"; }
-  std::string load_clip(const std::string& name, const std::string& path) override;
+  Status load_clip(const std::string& name, const std::string& path) override;
   // Registers a clip by length alone, for tests and for runs that have no sound files.
   void add_clip(const std::string& name, double duration_seconds);
   bool has_clip(std::string_view name) const override;

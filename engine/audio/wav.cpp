@@ -27,10 +27,8 @@ std::uint16_t get_u16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-WavDecodeResult fail(const std::string& source, std::size_t offset, const std::string& what) {
-  WavDecodeResult r;
-  r.error = source + ": byte " + std::to_string(offset) + ": " + what;
-  return r;
+Error fail(const std::string& source, std::size_t offset, const std::string& what) {
+  return Error{source, "byte " + std::to_string(offset), what};
 }
 
 }  // namespace
@@ -58,11 +56,11 @@ std::vector<std::uint8_t> encode_wav(const PcmClip& clip) {
   return out;
 }
 
-WavDecodeResult decode_wav(const std::vector<std::uint8_t>& bytes, const std::string& source) {
+Result<PcmClip> decode_wav(const std::vector<std::uint8_t>& bytes, const std::string& source) {
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return fail(source, 0, "not a RIFF/WAVE file");
 
-  WavDecodeResult r;
+  PcmClip clip;
   bool have_fmt = false;
   std::size_t pos = 12;
   while (pos + 8 <= bytes.size()) {
@@ -81,45 +79,41 @@ WavDecodeResult decode_wav(const std::vector<std::uint8_t>& bytes, const std::st
       if (channels != 1 && channels != 2)
         return fail(source, body + 2, std::to_string(channels) + " channels (1 or 2 expected)");
       if (rate == 0 || rate > 384000) return fail(source, body + 4, "sample rate " + std::to_string(rate));
-      r.clip.channels = channels;
-      r.clip.sample_rate = static_cast<int>(rate);
+      clip.channels = channels;
+      clip.sample_rate = static_cast<int>(rate);
       have_fmt = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!have_fmt) return fail(source, pos, "data chunk before fmt chunk");
-      const std::size_t frame_bytes = static_cast<std::size_t>(r.clip.channels) * 2;
+      const std::size_t frame_bytes = static_cast<std::size_t>(clip.channels) * 2;
       if (size % frame_bytes != 0) return fail(source, pos, "data size is not a whole number of frames");
-      r.clip.samples.resize(size / 2);
-      for (std::size_t i = 0; i < r.clip.samples.size(); ++i)
-        r.clip.samples[i] = static_cast<std::int16_t>(get_u16(bytes.data() + body + 2 * i));
-      return r;
+      clip.samples.resize(size / 2);
+      for (std::size_t i = 0; i < clip.samples.size(); ++i)
+        clip.samples[i] = static_cast<std::int16_t>(get_u16(bytes.data() + body + 2 * i));
+      return clip;
     }
     pos = body + size + (size & 1u);  // chunks are padded to even sizes
   }
   return fail(source, pos, have_fmt ? "no data chunk" : "no fmt chunk");
 }
 
-WavDecodeResult read_wav_file(const std::string& path) {
+Result<PcmClip> read_wav_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    WavDecodeResult r;
-    r.error = path + ": cannot open";
-    return r;
-  }
+  if (!in) return Error{path, "", "cannot open"};
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return decode_wav(bytes, path);
 }
 
-std::string write_wav_file(const std::string& path, const PcmClip& clip) {
+Status write_wav_file(const std::string& path, const PcmClip& clip) {
   const std::vector<std::uint8_t> bytes = encode_wav(clip);
   const std::string tmp = path + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return tmp + ": cannot open for writing";
+    if (!out) return Error{tmp, "", "cannot open for writing"};
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return tmp + ": write failed";
+    if (!out) return Error{tmp, "", "write failed"};
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) return path + ": cannot replace with " + tmp;
-  return {};
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) return Error{path, "", "cannot replace with " + tmp};
+  return Ok{};
 }
 
 }  // namespace engine

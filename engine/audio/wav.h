@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error.h"
+
 namespace engine {
 
 // Interleaved signed 16-bit samples.
@@ -21,18 +23,13 @@ struct PcmClip {
 // RIFF/WAVE bytes with a 44-byte canonical header.
 std::vector<std::uint8_t> encode_wav(const PcmClip& clip);
 
-struct WavDecodeResult {
-  PcmClip clip;
-  std::string error;  // empty on success; otherwise names the source and the offending chunk or field
-  bool ok() const { return error.empty(); }
-};
+// The clip, or an error whose file is `source` (what names the bytes, usually the file path) and whose place
+// is the offending chunk's or field's byte offset ("byte 36").
+Result<PcmClip> decode_wav(const std::vector<std::uint8_t>& bytes, const std::string& source);
+Result<PcmClip> read_wav_file(const std::string& path);
 
-// `source` names the bytes in error messages (usually the file path).
-WavDecodeResult decode_wav(const std::vector<std::uint8_t>& bytes, const std::string& source);
-WavDecodeResult read_wav_file(const std::string& path);
-
-// Writes atomically enough for a build step: a temporary file renamed over the target. Returns an error
-// message naming the path, or an empty string.
-std::string write_wav_file(const std::string& path, const PcmClip& clip);
+// Writes atomically enough for a build step: a temporary file renamed over the target. A failure names the
+// file it is about (the temporary one or the target).
+Status write_wav_file(const std::string& path, const PcmClip& clip);
 
 }  // namespace engine

@@ -68,9 +68,6 @@ class CollisionShape : public Component {
   ShapeId shape_;
   BodyId own_body_;  // set when the collider is a body of its own (static, trigger or mesh)
   Ref<RigidBody> attached_;
-  glm::vec3 synced_position_{0.0f};  // the pose last given to the simulation
-  glm::quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  std::uint64_t synced_at_ = 0;  // transform clock when the pose was last compared; 0: never
 };
 
 class BoxShape : public CollisionShape {

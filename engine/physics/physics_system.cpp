@@ -62,12 +62,14 @@ CollisionFilter filter_of(const CollisionShape& c, const RigidBody* body) {
 }
 
 // A RigidBody is on the layers of the solid colliders making up its shape (layer 0 while it has none).
-CollisionFilter filter_of(const RigidBody& body, const std::vector<CollisionShape*>& members) {
+template <class Members>
+CollisionFilter filter_of(const RigidBody& body, const Members& members) {
   CollisionFilter f;
   f.owner = owner_key(body.object());
   if (members.empty()) return f;
   f.layer_bit = 0;
-  for (const CollisionShape* c : members) {
+  for (const auto& member : members) {
+    const CollisionShape* c = member.collider;
     f.layer_bit |= c->layer.bit();
     f.ignored_layers |= c->ignored_layers.bits;
     f.ignores_static = f.ignores_static || c->ignore_static;
@@ -113,7 +115,7 @@ PhysicsSystem::PhysicsSystem(World& world, glm::vec3 gravity) : world_(world), s
 PhysicsSystem::~PhysicsSystem() {
   // Components outliving the system (a World removes its objects first, so only in odd set-ups) must not call it.
   for (const SyncedBody& b : bodies_) b.body->system_ = nullptr;
-  for (CollisionShape* c : own_bodies_) c->system_ = nullptr;
+  for (const SyncedCollider& c : own_bodies_) c.collider->system_ = nullptr;
 }
 
 PhysicsSystem& install_physics(World& world, glm::vec3 gravity) {
@@ -151,8 +153,10 @@ void PhysicsSystem::rigidbody_disabled(RigidBody& body) {
   std::erase_if(pending_bodies_, [&](const Ref<RigidBody>& r) { return !r || r.get() == &body; });
   if (!body.body_) return;
   BodyId id = std::exchange(body.body_, {});
+  std::vector<CollisionShape*> members;
+  if (SyncedBody* synced = synced_of(body))
+    for (const SyncedCollider& m : synced->members) members.push_back(m.collider);
   std::erase_if(bodies_, [&](const SyncedBody& b) { return b.body == &body; });
-  std::vector<CollisionShape*> members = std::exchange(body.members_, {});
   sim_.remove(id);
   for (CollisionShape* c : members) c->shape_ = {};
   // The members still name the body, so its object hears the exits of their overlaps.
@@ -162,8 +166,14 @@ void PhysicsSystem::rigidbody_disabled(RigidBody& body) {
     // A collider left behind (its body's component went, the collider stayed) becomes static or joins an outer body.
     if (c->alive() && c->active_and_enabled() && !c->in_simulation()) pending_colliders_.emplace_back(c);
   }
-  for (CollisionShape* c : own_bodies_)
-    if (c->attached_.get() == &body) c->attached_.reset();
+  for (const SyncedCollider& c : own_bodies_)
+    if (c.collider->attached_.get() == &body) c.collider->attached_.reset();
+}
+
+PhysicsSystem::SyncedBody* PhysicsSystem::synced_of(const RigidBody& body) {
+  auto it =
+      std::find_if(bodies_.begin(), bodies_.end(), [&](const SyncedBody& b) { return b.body == &body; });
+  return it == bodies_.end() ? nullptr : &*it;
 }
 
 void PhysicsSystem::apply_settings(RigidBody& body) {
@@ -207,7 +217,7 @@ void PhysicsSystem::create_body(RigidBody& body) {
   def.position = o.position();
   def.rotation = o.rotation();
   def.velocity = body.pending_velocity_;
-  def.filter = filter_of(body, {});
+  def.filter = filter_of(body, std::vector<SyncedCollider>{});
   Result<BodyId> created = sim_.create_body(def);
   if (!created) {
     world_.log("physics: " + o.path() + ": RigidBody: " + created.error().text());
@@ -219,7 +229,7 @@ void PhysicsSystem::create_body(RigidBody& body) {
   sim_.set_angular_velocity(id, body.pending_angular_velocity_);
   sim_.add_force(id, body.pending_force_);
   body.pending_velocity_ = body.pending_angular_velocity_ = body.pending_force_ = glm::vec3(0.0f);
-  bodies_.push_back({&body, world_.transform_clock()});
+  bodies_.push_back({&body, world_.transform_clock(), {}});
 
   // Colliders below that were static (or in an outer body) until now move into this one.
   std::vector<CollisionShape*> moving;
@@ -264,10 +274,10 @@ void PhysicsSystem::attach(CollisionShape& collider) {
     }
     collider.shape_ = *added;
     collider.attached_ = body;
-    collider.synced_position_ = position;
-    collider.synced_rotation_ = rotation;
-    body->members_.push_back(&collider);
-    sim_.set_filter(body->body_, filter_of(*body, body->members_));
+    // owner_of only names a body with a simulation body, which is in bodies_.
+    std::vector<SyncedCollider>& members = synced_of(*body)->members;
+    members.push_back({&collider, position, rotation});
+    sim_.set_filter(body->body_, filter_of(*body, members));
     return;
   }
 
@@ -287,23 +297,23 @@ void PhysicsSystem::attach(CollisionShape& collider) {
   collider.own_body_ = *own;
   collider.shape_ = sim_.shapes(collider.own_body_).front();
   collider.attached_ = body;
-  collider.synced_position_ = def.position;
-  collider.synced_rotation_ = def.rotation;
-  own_bodies_.push_back(&collider);
+  own_bodies_.push_back({&collider, def.position, def.rotation});
 }
 
 void PhysicsSystem::detach(CollisionShape& collider) {
   if (collider.own_body_) {
     BodyId id = std::exchange(collider.own_body_, {});
     collider.shape_ = {};
-    std::erase(own_bodies_, &collider);
+    std::erase_if(own_bodies_, [&](const SyncedCollider& c) { return c.collider == &collider; });
     sim_.remove(id);
   } else if (collider.shape_) {
     ShapeId id = std::exchange(collider.shape_, {});
-    RigidBody* body = collider.attached_.get();
-    if (body) std::erase(body->members_, &collider);
+    SyncedBody* synced = nullptr;
+    if (RigidBody* body = collider.attached_.get()) synced = synced_of(*body);
+    if (synced)
+      std::erase_if(synced->members, [&](const SyncedCollider& c) { return c.collider == &collider; });
     sim_.remove_shape(id);
-    if (body && body->body_) sim_.set_filter(body->body_, filter_of(*body, body->members_));
+    if (synced) sim_.set_filter(synced->body->body_, filter_of(*synced->body, synced->members));
   }
   // attached_ still names the body, so its object hears the exits too.
   deliver_queued();
@@ -319,7 +329,7 @@ void PhysicsSystem::sync_in(bool for_query) {
   // A query only needs poses, and none changed since the last look; settings wait for the step.
   if (for_query && now == synced_clock_) return;
   synced_clock_ = now;
-  auto unchanged = [](const SceneObject& o, std::uint64_t& synced_at) {
+  auto unchanged = [](const SceneObject& o, std::uint64_t synced_at) {
     return synced_at != 0 && !o.transform_changed_since(synced_at);
   };
   for (SyncedBody& synced : bodies_) {
@@ -330,30 +340,32 @@ void PhysicsSystem::sync_in(bool for_query) {
       sim_.set_pose(body->body_, o.position(), o.rotation());
       synced.synced_at = now;
     }
-    for (CollisionShape* c : body->members_) {
-      if (&c->object() == &o || unchanged(c->object(), c->synced_at_)) continue;
-      c->synced_at_ = now;
+    for (SyncedCollider& m : synced.members) {
+      const CollisionShape* c = m.collider;
+      if (&c->object() == &o || unchanged(c->object(), m.synced_at)) continue;
+      m.synced_at = now;
       glm::vec3 rp;
       glm::quat rr;
       relative_pose(o, c->object(), rp, rr);
-      if (rp == c->synced_position_ && rr == c->synced_rotation_) continue;
+      if (rp == m.position && rr == m.rotation) continue;
       sim_.set_shape_pose(c->shape_, rp + rr * (c->center * world_scale(c->object())), rr);
-      c->synced_position_ = rp;
-      c->synced_rotation_ = rr;
+      m.position = rp;
+      m.rotation = rr;
     }
   }
-  for (CollisionShape* c : own_bodies_) {
+  for (SyncedCollider& synced : own_bodies_) {
+    const CollisionShape* c = synced.collider;
     SceneObject& o = c->object();
-    if (unchanged(o, c->synced_at_)) continue;
-    c->synced_at_ = now;
+    if (unchanged(o, synced.synced_at)) continue;
+    synced.synced_at = now;
     glm::vec3 p = o.position();
     glm::quat r = o.rotation();
-    if (p == c->synced_position_ && r == c->synced_rotation_) continue;
+    if (p == synced.position && r == synced.rotation) continue;
     // A static collider that moves is moved as kinematic from then on, so it pushes and is sensed.
     if (sim_.motion(c->own_body_) == BodyMotion::static_body) sim_.set_kinematic(c->own_body_, true);
     sim_.set_pose(c->own_body_, p, r);
-    c->synced_position_ = p;
-    c->synced_rotation_ = r;
+    synced.position = p;
+    synced.rotation = r;
   }
 }
 

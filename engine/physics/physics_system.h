@@ -13,6 +13,7 @@
 // install_physics(world) adds the system and registers it as the World's PhysicsSystem and Physics services;
 // colliders and bodies in a World without it take no part in any simulation.
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,14 +74,26 @@ class PhysicsSystem : public WorldSystem, public Physics {
   PhysicsWorld sim_;
   std::vector<Ref<RigidBody>> pending_bodies_;
   std::vector<Ref<CollisionShape>> pending_colliders_;
+  // A collider in the simulation, the pose it was last given there (a member's relative to its body's object)
+  // and the transform clock when that pose was last compared with its object's (0: never). Only a pose that
+  // differs is given again: a member is not re-placed in its body's shape whenever the body moves, and a
+  // static collider written with the pose it has stays static.
+  struct SyncedCollider {
+    CollisionShape* collider;
+    glm::vec3 position;
+    glm::quat rotation;
+    std::uint64_t synced_at = 0;
+  };
   // A RigidBody with a body, and the transform clock when its pose was last given to the simulation or taken
   // from it: a move made from code after that stamps the object's transform chain later.
   struct SyncedBody {
     RigidBody* body;
     std::uint64_t synced_at;
+    std::vector<SyncedCollider> members;  // the solid colliders making up its shape
   };
-  std::vector<SyncedBody> bodies_;           // in creation order
-  std::vector<CollisionShape*> own_bodies_;  // colliders that are a body of their own
+  SyncedBody* synced_of(const RigidBody& body);
+  std::vector<SyncedBody> bodies_;          // in creation order
+  std::vector<SyncedCollider> own_bodies_;  // colliders that are a body of their own
   bool unloading_ = false;
   std::uint64_t synced_clock_ = 0;  // transform clock at the last sync_in
   std::vector<PhysicsEvent> step_events_;

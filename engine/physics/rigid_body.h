@@ -67,7 +67,6 @@ class RigidBody : public Component {
   bool def_changed_ = false;  // since the simulation was last told
   PhysicsSystem* system_ = nullptr;
   BodyId body_;
-  std::vector<CollisionShape*> members_;  // solid colliders in the body's shape
   // Held until the body exists (the component was enabled after the last step).
   glm::vec3 pending_velocity_{0.0f}, pending_angular_velocity_{0.0f}, pending_force_{0.0f};
   glm::vec3 velocity_before_step_{0.0f};

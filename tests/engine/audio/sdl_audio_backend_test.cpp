@@ -38,8 +38,8 @@ TEST(SdlAudioBackend, PlaysStopsAndReportsClipsOnTheDummyDevice) {
   ASSERT_FALSE(scratch.path().empty());
   const std::string dir = scratch.path().string();
   const std::string path = dir + "/sdl_hum.wav";
-  ASSERT_EQ(write_wav_file(path, tone(55.0, 2.0)), "");
-  ASSERT_EQ(backend->load_clip("engine_hum", path), "");
+  ASSERT_TRUE(write_wav_file(path, tone(55.0, 2.0)).ok());
+  ASSERT_TRUE(backend->load_clip("engine_hum", path).ok());
   EXPECT_NEAR(backend->clip_duration("engine_hum"), 2.0, 0.01);
 
   const VoiceId v = backend->play("engine_hum", 0.5f, true);
@@ -52,8 +52,9 @@ TEST(SdlAudioBackend, PlaysStopsAndReportsClipsOnTheDummyDevice) {
 
   const std::string bad = dir + "/sdl_bad.wav";
   std::ofstream(bad) << "garbage";
-  const std::string error = backend->load_clip("bad", bad);
-  EXPECT_NE(error.find(bad + ": byte 0: not a RIFF/WAVE file"), std::string::npos) << error;
+  const Status loaded = backend->load_clip("bad", bad);
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error().text(), bad + ": byte 0: not a RIFF/WAVE file");
   EXPECT_FALSE(backend->has_clip("bad"));
 }
 
@@ -68,8 +69,8 @@ TEST(SdlAudioBackend, APitchedVoiceSoundsAtItsRate) {
   {
     auto backend = make_sdl_audio_backend(nullptr);
     ASSERT_EQ(backend->backend_name(), "sdl_mixer") << "no disk audio driver";
-    ASSERT_EQ(write_wav_file((scratch / "a4.wav").string(), tone(440.0, 1.0)), "");
-    ASSERT_EQ(backend->load_clip("a4", (scratch / "a4.wav").string()), "");
+    ASSERT_TRUE(write_wav_file((scratch / "a4.wav").string(), tone(440.0, 1.0)).ok());
+    ASSERT_TRUE(backend->load_clip("a4", (scratch / "a4.wav").string()).ok());
     const VoiceId v = backend->play("a4", 1.0f, true);
     ASSERT_NE(v, 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));

@@ -90,14 +90,14 @@ TEST(SoundLibrary, LoadsEveryWavByStemAndNamesTheFilesThatFail) {
   PcmClip clip;
   clip.sample_rate = 1000;
   clip.samples.assign(250, 100);
-  ASSERT_EQ(write_wav_file((dir / "beep.wav").string(), clip), "");
+  ASSERT_TRUE(write_wav_file((dir / "beep.wav").string(), clip).ok());
   std::ofstream((dir / "broken.wav").string()) << "not a wav";
   std::ofstream((dir / "notes.txt").string()) << "ignored";
 
   SilentAudioBackend audio;
-  const std::vector<std::string> errors = load_sound_directory(audio, dir.string());
+  const std::vector<Error> errors = load_sound_directory(audio, dir.string());
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("broken.wav"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[0].file, (dir / "broken.wav").string()) << errors[0].text();
   EXPECT_TRUE(audio.has_clip("beep"));
   EXPECT_FALSE(audio.has_clip("broken"));
   EXPECT_FALSE(audio.has_clip("notes"));
@@ -105,7 +105,8 @@ TEST(SoundLibrary, LoadsEveryWavByStemAndNamesTheFilesThatFail) {
 
   const auto missing = load_sound_directory(audio, (dir / "nope").string());
   ASSERT_EQ(missing.size(), 1u);
-  EXPECT_NE(missing[0].find("nope"), std::string::npos);
+  EXPECT_EQ(missing[0].file, (dir / "nope").string());
+  EXPECT_NE(missing[0].message.find("cannot read sound directory"), std::string::npos) << missing[0].text();
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ TEST(Wav, EncodedClipHasCanonicalHeaderAndDecodesToTheSameSamples) {
   EXPECT_EQ(bytes[34], 16);   // bits per sample
   EXPECT_EQ(bytes[32], 4);    // block align
 
-  const WavDecodeResult back = decode_wav(bytes, "ramp.wav");
-  ASSERT_TRUE(back.ok()) << back.error;
-  EXPECT_EQ(back.clip.sample_rate, 8000);
-  EXPECT_EQ(back.clip.channels, 2);
-  EXPECT_EQ(back.clip.samples, clip.samples);
-  EXPECT_DOUBLE_EQ(back.clip.duration_seconds(), 100.0 / 8000.0);
+  const Result<PcmClip> back = decode_wav(bytes, "ramp.wav");
+  ASSERT_TRUE(back.ok()) << back.error().text();
+  EXPECT_EQ(back->sample_rate, 8000);
+  EXPECT_EQ(back->channels, 2);
+  EXPECT_EQ(back->samples, clip.samples);
+  EXPECT_DOUBLE_EQ(back->duration_seconds(), 100.0 / 8000.0);
 }
 
 TEST(Wav, DecoderSkipsUnknownChunksWithOddPadding) {
@@ -43,9 +43,9 @@ TEST(Wav, DecoderSkipsUnknownChunksWithOddPadding) {
   // Insert a 3-byte "LIST" chunk (padded to 4) between fmt and data.
   const std::vector<std::uint8_t> extra{'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
   bytes.insert(bytes.begin() + 36, extra.begin(), extra.end());
-  const WavDecodeResult r = decode_wav(bytes, "list.wav");
-  ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(r.clip.samples.size(), 10u);
+  const Result<PcmClip> r = decode_wav(bytes, "list.wav");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r->samples.size(), 10u);
 }
 
 TEST(Wav, BrokenFilesAreRejectedWithTheSourceAndPlaceNamed) {
@@ -71,10 +71,13 @@ TEST(Wav, BrokenFilesAreRejectedWithTheSourceAndPlaceNamed) {
       {"no data chunk", std::vector<std::uint8_t>(good.begin(), good.begin() + 36), "no data chunk"},
   };
   for (const Case& c : cases) {
-    const WavDecodeResult r = decode_wav(c.bytes, "assets/sounds/x.wav");
-    EXPECT_FALSE(r.ok()) << c.what;
-    EXPECT_NE(r.error.find("assets/sounds/x.wav: byte "), std::string::npos) << c.what << ": " << r.error;
-    EXPECT_NE(r.error.find(c.expected), std::string::npos) << c.what << ": " << r.error;
+    const Result<PcmClip> r = decode_wav(c.bytes, "assets/sounds/x.wav");
+    ASSERT_FALSE(r.ok()) << c.what;
+    const std::string text = r.error().text();
+    EXPECT_EQ(r.error().file, "assets/sounds/x.wav") << c.what;
+    EXPECT_EQ(r.error().place.rfind("byte ", 0), 0u) << c.what << ": " << text;
+    EXPECT_EQ(text.rfind("assets/sounds/x.wav: byte ", 0), 0u) << c.what << ": " << text;
+    EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << ": " << text;
   }
 }
 
@@ -84,14 +87,22 @@ TEST(Wav, WriteThenReadFileRoundTripsAndMissingFileIsNamed) {
   const auto& dir = scratch.path();
   const std::string path = (dir / "clip.wav").string();
   const PcmClip clip = ramp(50, 1);
-  ASSERT_EQ(write_wav_file(path, clip), "");
-  const WavDecodeResult r = read_wav_file(path);
-  ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(r.clip.samples, clip.samples);
+  const Status written = write_wav_file(path, clip);
+  ASSERT_TRUE(written.ok()) << written.error().text();
+  const Result<PcmClip> r = read_wav_file(path);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r->samples, clip.samples);
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
-  const WavDecodeResult missing = read_wav_file((dir / "absent.wav").string());
-  EXPECT_NE(missing.error.find("absent.wav: cannot open"), std::string::npos) << missing.error;
+  const std::string absent = (dir / "absent.wav").string();
+  const Result<PcmClip> missing = read_wav_file(absent);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().text(), absent + ": cannot open");
+
+  const std::string unwritable = (dir / "no-such-folder" / "clip.wav").string();
+  const Status refused = write_wav_file(unwritable, clip);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(), unwritable + ".tmp: cannot open for writing");
 }
 
 }  // namespace

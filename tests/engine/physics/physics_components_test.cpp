@@ -360,6 +360,53 @@ TEST_F(PhysicsScene, QueriesFollowCollidersMovedThroughTheirAncestorsAndNewParen
   }
 }
 
+// A collider is only placed again when the pose it works out differs from the one it was last given: a member
+// keeps its place in its body's shape while the body moves and takes a new one when moved itself, and a
+// static collider written with the pose it has stays static.
+TEST_F(PhysicsScene, CollidersMovedFromCodeArePlacedAgainOnlyWhenTheirPoseChanged) {
+  SceneObject& truck = world.create_object("Truck");
+  auto& body = truck.add_component<RigidBody>();
+  body.edit_def().kinematic = true;
+  SceneObject& bed = truck.add_child("Bed");
+  bed.add_component<BoxShape>();
+  SceneObject& post = box("Post", {-10, 0, 0}, {1, 1, 1});
+  auto& physics = *world.service<engine::PhysicsSystem>();
+  auto bed_at = [&](float x, float z) {
+    auto hit = physics.raycast({x, 5, z}, {0, -1, 0}, 10.0f);
+    return hit && hit->object == &bed && hit->body == &body;
+  };
+  auto post_motion = [&] {
+    return physics.simulation().motion(post.find_component<BoxShape>()->own_body_id());
+  };
+  for (bool step_between : {false, true}) {
+    SCOPED_TRACE(step_between ? "with a step" : "queries only");
+    auto settle = [&] {
+      if (step_between) tick();
+    };
+    truck.set_position({0, 0, 0});
+    bed.set_local_position({0, 0, 0});
+    settle();
+    ASSERT_TRUE(bed_at(0, 0));
+    bed.set_local_position({0, 0, 3});
+    settle();
+    EXPECT_TRUE(bed_at(0, 3)) << "the member moved on its own";
+    EXPECT_FALSE(bed_at(0, 0));
+    truck.set_position({5, 0, 0});
+    settle();
+    EXPECT_TRUE(bed_at(5, 3)) << "the member rides with its body";
+    bed.set_local_position({0, 0, -3});
+    settle();
+    EXPECT_TRUE(bed_at(5, -3));
+    EXPECT_FALSE(bed_at(5, 3));
+  }
+  post.set_position({-10, 0, 0});
+  tick();
+  EXPECT_EQ(post_motion(), engine::BodyMotion::static_body) << "written with the pose it has";
+  post.set_position({-10, 0, 1});
+  tick();
+  EXPECT_EQ(post_motion(), engine::BodyMotion::kinematic);
+}
+
 TEST_F(PhysicsScene, SceneFilesBuildBodiesAndRejectBadPhysicsFieldsWithTheirPlace) {
   engine::SceneData good{"level.json", "Level", nlohmann::json::parse(R"([
     {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxShape", "size": [20, 1, 20]}]},

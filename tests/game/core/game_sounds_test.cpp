@@ -74,9 +74,9 @@ TEST(GameSounds, OutputIsTheSameEveryTime) {
 TEST(GameSounds, BuildStepWroteEveryClipAsAValidWavFile) {
   for (const GameSound& sound : sound_catalogue()) {
     const std::string path = std::string(MALLCART_SOUND_DIR) + "/" + sound.name + ".wav";
-    const engine::WavDecodeResult wav = engine::read_wav_file(path);
-    ASSERT_TRUE(wav.ok()) << wav.error;
-    EXPECT_EQ(wav.clip.samples, synthesize_sound(sound.name).samples) << path;
+    const engine::Result<engine::PcmClip> wav = engine::read_wav_file(path);
+    ASSERT_TRUE(wav.ok()) << wav.error().text();
+    EXPECT_EQ(wav->samples, synthesize_sound(sound.name).samples) << path;
   }
 }
 
