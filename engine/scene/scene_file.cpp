@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "engine/behaviour/registry.h"
@@ -534,6 +535,82 @@ void check_built(const SceneData& data, const std::string& asset_root, std::vect
       data, asset_root, [](const auto&) {}, errors);
 }
 
+// Every "prefab" string anywhere in a document. A component field of that name counts too: saying a file
+// may be included when it is not only costs a full expansion, which then decides.
+void gather_prefab_refs(const json& node, std::vector<std::string>& refs) {
+  if (node.is_object()) {
+    for (auto& [key, value] : node.items()) {
+      if (key == "prefab" && value.is_string()) refs.push_back(value.get<std::string>());
+      gather_prefab_refs(value, refs);
+    }
+  } else if (node.is_array()) {
+    for (const json& child : node) gather_prefab_refs(child, refs);
+  }
+}
+
+// Which files include which, read without expanding anything: a scene that cannot reach a prefab through
+// its includes need not be expanded to learn that, and expanding the mall's scenes is most of the work of
+// checking a prefab. What each file names is remembered by the file's exact content, for the life of the
+// process, so checking many prefabs in turn (or one file over and over, as a fuzzer does) parses each scene
+// once while a file that changes is read afresh.
+class IncludeGraph {
+ public:
+  explicit IncludeGraph(const std::string& asset_root) : asset_root_(asset_root) {}
+
+  // Whether `target` (an identity) is among the files `file` names, directly or through the files they name.
+  bool reaches(const std::string& file, const std::string& target) {
+    std::vector<std::string> pending = refs_of(file);
+    std::set<std::string> seen;
+    while (!pending.empty()) {
+      const std::string id = std::move(pending.back());
+      pending.pop_back();
+      if (id == target) return true;
+      if (!seen.insert(id).second) continue;
+      const std::vector<std::string> next = refs_of(id);
+      pending.insert(pending.end(), next.begin(), next.end());
+    }
+    return false;
+  }
+
+ private:
+  struct Known {
+    std::string content;
+    std::vector<std::string> refs;  // identities
+  };
+
+  std::vector<std::string> refs_of(const std::string& file) {
+    auto read = read_data_file(file);
+    if (!read) return {};  // reported by the expansion that needs it
+    std::string content = std::move(*read);
+    const std::string key = asset_root_ + '\n' + file;  // refs resolve against the root
+    {
+      std::lock_guard lock(mutex());
+      if (auto it = known().find(key); it != known().end() && it->second.content == content)
+        return it->second.refs;
+    }
+    std::vector<std::string> relative, ids;
+    if (auto doc = parse_json_text(content, file)) gather_prefab_refs(*doc, relative);
+    for (const std::string& r : relative)
+      if (asset_path_error(r, asset_root_).empty())
+        ids.push_back(
+            Expander::identity((std::filesystem::path(asset_root_) / r).lexically_normal().string()));
+    std::lock_guard lock(mutex());
+    known()[key] = Known{std::move(content), ids};
+    return ids;
+  }
+
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::map<std::string, Known>& known() {
+    static std::map<std::string, Known> k;
+    return k;
+  }
+
+  const std::string& asset_root_;
+};
+
 // A prefab such as a level refers to objects of the scene it is placed in, so it can only be judged there.
 // Checks the prefab inside every scene under <asset_root>/scenes that includes it (at any depth) and keeps
 // the errors that lie in the prefab file, named as the caller spelled it. Returns false when no scene
@@ -550,7 +627,9 @@ bool check_in_including_scenes(const std::string& path, const std::string& asset
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
     if (it->is_regular_file() && it->path().extension() == ".json") scenes.push_back(it->path());
   std::sort(scenes.begin(), scenes.end());
+  IncludeGraph includes(asset_root);
   for (const auto& scene : scenes) {
+    if (!includes.reaches(scene.string(), id)) continue;
     std::vector<Error> scene_errors;
     auto doc = parse_file(scene.string(), scene_errors);
     if (!doc || !doc->is_object() || !doc->contains("objects")) continue;

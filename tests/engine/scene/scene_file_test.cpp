@@ -286,6 +286,33 @@ TEST(SceneFile, APrefabFileIsValidatedAsThePrefabItIs) {
   }
 }
 
+// A prefab that refers to objects of the scene it is placed in is judged in that scene, found through any
+// depth of prefabs, and judged again when the files on the way change.
+TEST(SceneFile, APrefabIsJudgedInTheSceneThatIncludesIt) {
+  register_target();
+  const std::string sign =
+      write_temp("prefabs/hall_sign.json",
+                 R"({"object": {"name": "Sign", "components": [{"type": "Target", "other": "Hall/Door"}]}})");
+  const std::string root = fs::path(sign).parent_path().parent_path().string();
+  const std::string shelf =
+      write_temp("prefabs/hall_shelf.json",
+                 R"({"object": {"name": "Shelf", "children": [{"prefab": "prefabs/hall_sig0.json"}]}})");
+  fs::create_directories(fs::path(root) / "scenes");
+  write_temp("scenes/hall.json", R"({"objects": [{"name": "Hall", "children": [{"name": "Door"}]},
+      {"prefab": "prefabs/hall_shelf.json"}]})");
+  const auto alone = engine::error_lines(engine::validate_scene_file(sign, root));
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_NE(alone[0].find(sign + ": /object/components/0/other: reference to \"Hall/Door\": no such object"),
+            std::string::npos)
+      << alone[0];
+
+  // The same size on purpose: what was read before must not be taken for what the file says now.
+  std::ofstream(shelf)
+      << R"({"object": {"name": "Shelf", "children": [{"prefab": "prefabs/hall_sign.json"}]}})";
+  EXPECT_EQ(engine::error_lines(engine::validate_scene_file(sign, root)), std::vector<std::string>{});
+  fs::remove_all(fs::path(root) / "scenes");
+}
+
 TEST(SceneFile, ABrokenSceneCreatesNothing) {
   register_target();
   std::string path = write_temp("half.json", R"({"objects": [{"name": "Fine", "components": [{"type": "Recorder"}]},
