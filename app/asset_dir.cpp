@@ -36,6 +36,17 @@ std::string resolve_asset_dir(const std::string& asset_dir) {
   return asset_dir.empty() ? default_asset_dir() : asset_dir;
 }
 
+std::string asset_dir_holding(const std::string& file) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(file, ec);
+  if (ec) return {};
+  for (fs::path dir = absolute.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    if (holds_game_data(dir)) return dir.lexically_normal().string();
+    if (dir == dir.root_path()) break;
+  }
+  return {};
+}
+
 std::string sound_dir(const std::string& asset_dir) {
   const fs::path own = fs::path(resolve_asset_dir(asset_dir)) / "sounds";
   std::error_code ec;

@@ -137,7 +137,8 @@ engine::Result<CommandLine> parse_command_line(int argc, char** argv) {
   cli.add_option("--flow", o.flow, "Which flow to play: the name of a scene list in <assets>/flows");
   cli.add_flag("--headless", o.headless, "Run without a window");
   auto* data_dir_opt = cli.add_option("--data-dir", o.data_dir, "Settings store, analytics and advert logs");
-  cli.add_option("--assets", o.asset_dir, "Asset directory (scenes, levels, config)")->check(CLI::ExistingDirectory);
+  auto* assets_opt = cli.add_option("--assets", o.asset_dir, "Asset directory (scenes, levels, config)")
+                         ->check(CLI::ExistingDirectory);
   auto* frames_opt = cli.add_option("--frames", frames, "Frames to run")->check(frame_count());
   auto* seconds_opt = cli.add_option("--seconds", seconds, "Game seconds to run")
                           ->check(finite_between(0, kMaxRunSeconds, true));
@@ -177,7 +178,9 @@ engine::Result<CommandLine> parse_command_line(int argc, char** argv) {
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
 
-  auto* validate = cli.add_subcommand("validate", "Check scene and prefab files without running them");
+  auto* validate = cli.add_subcommand("validate",
+                                      "Check scene and prefab files without running them (against --assets, "
+                                      "else the data folder each lies in)");
   validate->add_option("files", result.validate_files, "Scene or prefab files")->required();
 
   auto* replay = cli.add_subcommand("replay", "Play a recorded level again and check its state every second");
@@ -202,6 +205,7 @@ engine::Result<CommandLine> parse_command_line(int argc, char** argv) {
   }
 
   result.data_dir_given = *data_dir_opt || *replay_data_opt;
+  result.asset_dir_given = static_cast<bool>(*assets_opt);
   // An empty name would fall back to the player's own save folder without a word.
   if (result.data_dir_given && o.data_dir.empty())
     return flag_error("--data-dir", "expected a directory, got an empty name");

@@ -14,6 +14,7 @@ struct CommandLine {
   std::string replay_file;       // replay FILE
   std::string replay_check_dir;  // --replay-check DIR
   bool data_dir_given = false;   // a replay plays in a scratch folder unless told where
+  bool asset_dir_given = false;  // validate judges a file by the data folder it lies in unless told
 };
 
 // Parses argv. Help is printed here and gives Command::Exit. A bad flag or value is an error whose place is

@@ -35,11 +35,12 @@ engine::Status inputs_readable(const app::RunOptions& o) {
   return engine::Ok{};
 }
 
-int validate(const std::vector<std::string>& files, const std::string& asset_dir) {
+int validate(const std::vector<std::string>& files, const std::string& asset_dir, bool asset_dir_given) {
   app::register_all_components();
   int broken = 0;
   for (const auto& file : files) {
-    const std::string root = app::resolve_asset_dir(asset_dir);
+    std::string root = asset_dir_given ? asset_dir : app::asset_dir_holding(file);
+    if (root.empty()) root = asset_dir;
     std::vector<std::string> errors = engine::error_lines(engine::validate_scene_file(file, root));
     std::vector<std::string> warnings;
     if (errors.empty()) errors = game::check_level_data(file, root, &warnings);
@@ -156,7 +157,8 @@ int main(int argc, char** argv) {
   switch (cmd.command) {
     case app::CommandLine::Command::Exit:
       return 0;
-    case app::CommandLine::Command::Validate: return validate(cmd.validate_files, cmd.options.asset_dir);
+    case app::CommandLine::Command::Validate:
+      return validate(cmd.validate_files, cmd.options.asset_dir, cmd.asset_dir_given);
     case app::CommandLine::Command::Replay:
       return replay(cmd, cmd.replay_file, cmd.options.headless);
     case app::CommandLine::Command::ReplayCheck:
