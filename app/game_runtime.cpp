@@ -18,7 +18,11 @@
 #include "engine/audio/sound_library.h"
 #include "engine/behaviour/registry.h"
 #include "engine/device/device.h"
+#ifdef __EMSCRIPTEN__
 #include "engine/device/web_link_opener.h"
+#else
+#include "engine/device/desktop_link_opener.h"
+#endif
 #include "engine/scene/scene_file.h"
 #include "engine/setup/world_builder.h"
 #include "engine/store/browser_storage.h"
@@ -132,7 +136,7 @@ engine::Status GameRuntime::start() {
 #ifdef __EMSCRIPTEN__
   device.set_link_opener(std::make_unique<engine::WebLinkOpener>());
 #else
-  if (!options_.headless) device.launch_links_with("xdg-open");
+  if (!options_.headless) device.set_link_opener(std::make_unique<engine::DesktopLinkOpener>("xdg-open"));
 #endif
   auto audio_log = [world](const std::string& line) { world->log(line); };
   services_->animator_options.pose_joints = !options_.headless || options_.pose_joints_headless;

@@ -11,7 +11,8 @@
 #include <map>
 
 #include "engine/base/one_line.h"
-#include "engine/device/desktop_link_opener.h"
+#include "engine/device/link_check.h"
+#include "engine/device/link_opener.h"
 
 namespace engine {
 namespace {
@@ -155,14 +156,6 @@ bool Device::open_link(std::string_view url) {
 }
 
 const std::vector<std::string>& Device::links_opened() const { return links_opened_; }
-
-void Device::launch_links_with(std::string program) {
-  if (program.empty()) {
-    opener_.reset();
-  } else {
-    opener_ = std::make_unique<DesktopLinkOpener>(std::move(program));
-  }
-}
 
 void Device::set_link_opener(std::unique_ptr<LinkOpener> opener) { opener_ = std::move(opener); }
 

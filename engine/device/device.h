@@ -68,10 +68,8 @@ class Device {
   // are launched it is also handed to the desktop opener, and a failed start is logged and returns false.
   bool open_link(std::string_view url);
   const std::vector<std::string>& links_opened() const;
-  // Windowed runs launch links with `program` (normally "xdg-open"); headless runs only record them,
-  // which is also what an empty `program` restores.
-  void launch_links_with(std::string program);
-  // Links go to `opener` instead (the browser's tabs on the web; nullptr: only recorded).
+  // Where accepted links go: windowed runs hand them to the desktop's opener program, the web build to
+  // the browser's tabs; headless runs, and nullptr, only record them.
   void set_link_opener(std::unique_ptr<LinkOpener> opener);
 
   void quit();

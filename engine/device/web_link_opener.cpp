@@ -1,6 +1,6 @@
 #include "engine/device/web_link_opener.h"
 
-#include "engine/device/desktop_link_opener.h"
+#include "engine/device/link_check.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>

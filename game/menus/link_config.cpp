@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/device/desktop_link_opener.h"
+#include "engine/device/link_check.h"
 #include "engine/scene/world.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 
 #include "engine/audio/sound_emitter.h"
 #include "engine/behaviour/registry.h"
-#include "engine/device/desktop_link_opener.h"
+#include "engine/device/link_check.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"

@@ -128,13 +128,13 @@ TEST_F(DesktopLinkOpenerTest, LinkReachesTheOpenerAsOneUntouchedArgumentWithoutO
 TEST(DeviceLinks, OpenerThatCannotStartIsLoggedAndReportedAsFailure) {
   std::vector<std::string> log;
   Device device([&log](std::string line) { log.push_back(std::move(line)); });
-  device.launch_links_with("/nonexistent/mallcart-opener");
+  device.set_link_opener(std::make_unique<engine::DesktopLinkOpener>("/nonexistent/mallcart-opener"));
   EXPECT_FALSE(device.open_link("https://example.com/"));
   ASSERT_THAT(log, SizeIs(1));
   EXPECT_THAT(log[0], HasSubstr("https://example.com/"));
   EXPECT_THAT(device.links_opened(), ElementsAre("https://example.com/"));
 
-  device.launch_links_with("");  // headless again: only recorded
+  device.set_link_opener(nullptr);  // headless again: only recorded
   EXPECT_TRUE(device.open_link("https://example.com/2"));
   EXPECT_THAT(log, SizeIs(1));
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/device/desktop_link_opener.h"
+#include "engine/device/link_check.h"
 #include "tests/game/menus/menu_world.h"
 
 namespace {
