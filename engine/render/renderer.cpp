@@ -160,6 +160,9 @@ struct Renderer::Impl {
   GLuint shadow_fbo = 0, shadow_map = 0;
   int shadow_size = 0;
   GLuint white = 0;
+  // The scaled scene's target: colour and depth renderbuffers, made when a scale below 1 is first used.
+  GLuint scaled_fbo = 0, scaled_colour = 0, scaled_depth = 0;
+  glm::ivec2 scaled_size{0};
 
   struct Uniforms {
     GLint view_proj, light_view_proj, normal_bias, texture, shadow_map, shadows, to_sun, sun_colour, sky,
@@ -187,6 +190,8 @@ struct Renderer::Impl {
   GLuint texture_for(const std::string& recipe);
   void make_shadow_map(int size);
   void free_shadow_map();
+  bool make_scaled_target(glm::ivec2 size);
+  void free_scaled_target();
   void fill_instances(const std::vector<Prepared>& items, bool colour_pass, std::vector<Batch>& batches);
   // `view_mirrored`: the camera's view flips handedness, so outward triangles reach the screen clockwise.
   void draw_batches(std::span<const Batch> batches, Pass pass, bool view_mirrored);
@@ -300,6 +305,39 @@ void Renderer::Impl::free_shadow_map() {
   if (shadow_map) glDeleteTextures(1, &shadow_map);
   shadow_fbo = shadow_map = 0;
   shadow_size = 0;
+}
+
+bool Renderer::Impl::make_scaled_target(glm::ivec2 size) {
+  if (scaled_fbo && scaled_size == size) return true;
+  free_scaled_target();
+  glGenRenderbuffers(1, &scaled_colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, scaled_colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glGenRenderbuffers(1, &scaled_depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, scaled_depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glGenFramebuffers(1, &scaled_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled_fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled_colour);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled_depth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!complete) {
+    free_scaled_target();
+    messages.push_back("renderer: the driver refused an off-screen target of " + std::to_string(size.x) +
+                       " x " + std::to_string(size.y) + "; drawing at full size");
+    return false;
+  }
+  scaled_size = size;
+  return true;
+}
+
+void Renderer::Impl::free_scaled_target() {
+  if (scaled_fbo) glDeleteFramebuffers(1, &scaled_fbo);
+  if (scaled_colour) glDeleteRenderbuffers(1, &scaled_colour);
+  if (scaled_depth) glDeleteRenderbuffers(1, &scaled_depth);
+  scaled_fbo = scaled_colour = scaled_depth = 0;
+  scaled_size = glm::ivec2(0);
 }
 
 // Appends instances for `items` (already ordered) and groups runs with the same mesh (and texture, in
@@ -421,6 +459,8 @@ void Renderer::set_settings(const RendererSettings& settings) {
   Impl& s = *impl_;
   s.settings = settings;
   s.settings.shadow_map_size = std::clamp(settings.shadow_map_size, 256, 8192);
+  s.settings.render_scale =
+      std::isfinite(settings.render_scale) ? std::clamp(settings.render_scale, 0.25f, 1.0f) : 1.0f;
   if (!s.ready) return;
   if (!s.settings.shadows) {
     s.free_shadow_map();
@@ -431,6 +471,10 @@ void Renderer::set_settings(const RendererSettings& settings) {
 
 const RendererSettings& Renderer::settings() const { return impl_->settings; }
 const FrameStats& Renderer::stats() const { return impl_->stats; }
+
+void Renderer::finish() const {
+  if (impl_->ready) glFinish();
+}
 
 std::vector<std::string> Renderer::take_messages() { return std::exchange(impl_->messages, {}); }
 
@@ -538,15 +582,26 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
     glEnable(GL_CULL_FACE);
   }
 
-  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_fbo));
-  glViewport(0, 0, viewport.x, viewport.y);
+  // A scaled scene goes to the off-screen target and is stretched over the viewport at the end.
+  glm::ivec2 scene_size = viewport;
+  if (s.settings.render_scale < 1.0f && clear_colour && viewport.x > 0 && viewport.y > 0) {
+    const glm::ivec2 scaled =
+        glm::max(glm::ivec2(glm::round(glm::vec2(viewport) * s.settings.render_scale)), glm::ivec2(1));
+    if (scaled != viewport && s.make_scaled_target(scaled)) scene_size = scaled;
+  }
+  const bool scaled = scene_size != viewport;
+  s.stats.scene_size = scene_size;
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled ? s.scaled_fbo : GLuint(target_fbo));
+  glViewport(0, 0, scene_size.x, scene_size.y);
   glClearColor(env.clear_colour.r, env.clear_colour.g, env.clear_colour.b, 1.0f);
   glClear(clear_colour ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
   const bool view_mirrored = glm::determinant(glm::mat3(list.camera.view)) < 0.0f;
 
-  // A software rasteriser spends most of a frame shading pixels: laying the opaque depth down first costs
-  // a second pass over the vertices and saves shading every covered pixel more than once.
-  const bool prepass = s.settings.depth_prepass && !s.main_batches.empty();
+  // A software rasteriser spends most of a full-size frame shading pixels: laying the opaque depth down
+  // first costs a second pass over the vertices and saves shading every covered pixel more than once. A
+  // scaled scene has a quarter of the pixels or fewer over the same vertices, and there the second pass
+  // costs more than it saves (level 15's busy mall at half size: about a third of the frame).
+  const bool prepass = s.settings.depth_prepass && !scaled && !s.main_batches.empty();
   if (prepass) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glUseProgram(s.depth);
@@ -594,6 +649,14 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   glActiveTexture(GL_TEXTURE0);
   glFrontFace(GL_CCW);
   glUseProgram(0);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scaled_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target_fbo));
+    glBlitFramebuffer(0, 0, scene_size.x, scene_size.y, 0, 0, viewport.x, viewport.y, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_fbo));
+    glViewport(0, 0, viewport.x, viewport.y);
+  }
 
   if (s.frame % kSweepInterval == 0) s.sweep();
   s.stats.meshes = s.meshes.size();
@@ -638,6 +701,7 @@ void Renderer::shutdown() {
   s.textures.clear();
   glDeleteTextures(1, &s.white);
   s.free_shadow_map();
+  s.free_scaled_target();
   glDeleteBuffers(1, &s.instance_buffer);
   glDeleteProgram(s.lit);
   glDeleteProgram(s.depth);

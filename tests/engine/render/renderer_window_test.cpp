@@ -232,6 +232,55 @@ TEST_F(RendererWindow, DepthFirstShowsWhatTheColourPassAloneShows) {
   EXPECT_EQ(differing, 0);
 }
 
+TEST_F(RendererWindow, AScaledSceneIsStretchedOverTheWholeViewportWhereTheFullOneIs) {
+  const MeshPtr ball = share(make_sphere(1));
+  add(floor_, glm::mat4(1), coloured({0.7f, 0.7f, 0.7f, 1}, "tiles:4")).tiling = {10, 10};
+  add(box_, glm::scale(glm::translate(glm::mat4(1), {-3, 1, 0}), {2, 2, 2}), coloured({0.9f, 0.1f, 0.1f, 1}));
+  add(ball, glm::translate(glm::mat4(1), {0, 1, 0}), coloured({0.1f, 0.8f, 0.1f, 1}));
+  add(box_, glm::scale(glm::translate(glm::mat4(1), {3, 1, 0}), {1.5f, 2, 1.5f}),
+      coloured({0.1f, 0.2f, 0.9f, 1}));
+  const Image full = draw();
+  EXPECT_EQ(renderer_->stats().scene_size, kSize);
+
+  auto count = [](const Image& img, auto&& test) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) n += test(at(img, {x, y}));
+    return n;
+  };
+  auto red = [](glm::ivec3 c) { return c.r > 2 * c.g && c.r > 2 * c.b; };
+  auto green = [](glm::ivec3 c) { return c.g > 2 * c.r && c.g > 2 * c.b; };
+  for (const float scale : {0.75f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    renderer_->set_settings({.render_scale = scale});
+    const Image scaled = draw();
+    EXPECT_EQ(renderer_->stats().scene_size, glm::ivec2(glm::round(glm::vec2(kSize) * scale)));
+    ASSERT_EQ(scaled.rgba.size(), full.rgba.size());
+    // Each shape where the full-size frame has it, about as large, and the sky in every top corner.
+    EXPECT_TRUE(red(at(scaled, project({-3, 1, 1.01f}))));
+    EXPECT_TRUE(green(at(scaled, project({0, 1, 1.0f}))));
+    const glm::ivec3 blue = at(scaled, project({3, 1, 0.76f}));
+    EXPECT_GT(blue.b, 2 * blue.r);
+    EXPECT_NEAR(count(scaled, red), count(full, red), count(full, red) * 0.06);
+    EXPECT_NEAR(count(scaled, green), count(full, green), count(full, green) * 0.06);
+    const glm::vec3 sky = list_.environment.clear_colour * 255.0f;
+    for (const glm::ivec2 corner : {glm::ivec2(1, 1), glm::ivec2(kSize.x - 2, 1)})
+      EXPECT_NEAR(at(scaled, corner).b, sky.b, 2);
+    // The bottom row is floor, not a band left unpainted below a short picture.
+    EXPECT_NEAR(luma(at(scaled, {kSize.x / 2, kSize.y - 1})), luma(at(full, {kSize.x / 2, kSize.y - 1})), 40);
+    long difference = 0;
+    for (std::size_t i = 0; i < full.rgba.size(); ++i) difference += std::abs(full.rgba[i] - scaled.rgba[i]);
+    EXPECT_LT(double(difference) / double(full.rgba.size()), 6.0) << "softer, not another picture";
+  }
+  // Back at full size the frame is the one drawn before, to the bit; a backdrop frame is never scaled.
+  renderer_->set_settings({});
+  EXPECT_EQ(draw().rgba, full.rgba);
+  renderer_->set_settings({.render_scale = 0.5f});
+  renderer_->draw(list_, kSize, false);
+  EXPECT_EQ(renderer_->stats().scene_size, kSize);
+  window_->swap();
+}
+
 TEST_F(RendererWindow, BadTextureSpecsAndBrokenMeshesAreReportedOnce) {
   renderer_->take_messages();
   renderer_->set_settings({.shadows = false});
