@@ -38,12 +38,48 @@ struct Instance {
   glm::vec4 params;
 };
 
+// One GPU copy, shared by every mesh with the same contents: scenes build a mesh per object from the same
+// few shapes (the busy mall: 589 meshes, 9 contents in view), and one copy lets them share instanced draws.
 struct GpuMesh {
-  std::weak_ptr<const MeshData> source;  // tells a live mesh from a new one at a reused address
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei index_count = 0;
-  std::uint64_t last_used = 0;
+  std::uint64_t hash = 0;
+  std::weak_ptr<const MeshData> first;  // the mesh it was made from, to tell equal contents from a hash clash
+  GpuMesh() = default;
+  GpuMesh(const GpuMesh&) = delete;
+  GpuMesh& operator=(const GpuMesh&) = delete;
+  ~GpuMesh() {
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+  }
 };
+
+struct MeshEntry {
+  std::weak_ptr<const MeshData> source;  // tells a live mesh from a new one at a reused address
+  std::shared_ptr<GpuMesh> gpu;
+};
+
+template <typename T>
+std::uint64_t hash_bytes(std::uint64_t h, const std::vector<T>& values) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(values.data());
+  for (std::size_t i = 0; i < values.size() * sizeof(T); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return (h ^ values.size()) * 1099511628211ull;
+}
+
+std::uint64_t content_hash(const MeshData& m) {
+  std::uint64_t h = 14695981039346656037ull;
+  h = hash_bytes(h, m.positions);
+  h = hash_bytes(h, m.normals);
+  h = hash_bytes(h, m.uvs);
+  h = hash_bytes(h, m.colours);
+  return hash_bytes(h, m.indices);
+}
+
+bool same_contents(const MeshData& a, const MeshData& b) {
+  return a.positions == b.positions && a.normals == b.normals && a.uvs == b.uvs && a.colours == b.colours &&
+         a.indices == b.indices;
+}
 
 struct Batch {
   const GpuMesh* mesh;
@@ -170,7 +206,8 @@ struct Renderer::Impl {
   } u{};
   GLint depth_light_view_proj = -1;
 
-  std::unordered_map<const MeshData*, GpuMesh> meshes;
+  std::unordered_map<const MeshData*, MeshEntry> meshes;
+  std::unordered_multimap<std::uint64_t, std::weak_ptr<GpuMesh>> by_contents;
   std::unordered_map<std::string, GLuint> textures;
   std::unordered_set<const MeshData*> bad_meshes;
   TextureGenerator generator;
@@ -202,14 +239,8 @@ GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
   if (!mesh || mesh->empty()) return nullptr;
   auto it = meshes.find(mesh.get());
   if (it != meshes.end()) {
-    if (it->second.source.lock() == mesh) {
-      it->second.last_used = frame;
-      return &it->second;
-    }
-    // The old mesh died and a new one took its address: rebuild in place.
-    glDeleteVertexArrays(1, &it->second.vao);
-    glDeleteBuffers(1, &it->second.vbo);
-    glDeleteBuffers(1, &it->second.ibo);
+    if (it->second.source.lock() == mesh) return it->second.gpu.get();
+    // The old mesh died and a new one took its address: look it up afresh.
     meshes.erase(it);
   }
   if (bad_meshes.contains(mesh.get())) return nullptr;
@@ -218,16 +249,25 @@ GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
     messages.push_back("renderer: skipped a " + std::to_string(mesh->vertex_count()) + "-vertex " + fault);
     return nullptr;
   }
+  const std::uint64_t hash = content_hash(*mesh);
+  for (auto [at, end] = by_contents.equal_range(hash); at != end; ++at) {
+    std::shared_ptr<GpuMesh> shared = at->second.lock();
+    const MeshPtr first = shared ? shared->first.lock() : nullptr;
+    if (first && same_contents(*first, *mesh)) {
+      return meshes.emplace(mesh.get(), MeshEntry{mesh, shared}).first->second.gpu.get();
+    }
+  }
 
   std::vector<GpuVertex> vertices(mesh->vertex_count());
   for (std::size_t i = 0; i < vertices.size(); ++i) {
     const glm::vec4 c = mesh->colours.empty() ? glm::vec4(1.0f) : glm::clamp(mesh->colours[i], 0.0f, 1.0f);
     vertices[i] = {mesh->positions[i], mesh->normals[i], mesh->uvs[i], glm::u8vec4(glm::round(c * 255.0f))};
   }
-  GpuMesh gpu;
-  gpu.source = mesh;
+  auto made = std::make_shared<GpuMesh>();
+  GpuMesh& gpu = *made;
+  gpu.first = mesh;
+  gpu.hash = hash;
   gpu.index_count = static_cast<GLsizei>(mesh->indices.size());
-  gpu.last_used = frame;
   glGenVertexArrays(1, &gpu.vao);
   glBindVertexArray(gpu.vao);
   glGenBuffers(1, &gpu.vbo);
@@ -255,7 +295,8 @@ GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
     glVertexAttribDivisor(loc, 1);
   }
   glBindVertexArray(0);
-  return &meshes.emplace(mesh.get(), std::move(gpu)).first->second;
+  by_contents.emplace(hash, made);
+  return meshes.emplace(mesh.get(), MeshEntry{mesh, std::move(made)}).first->second.gpu.get();
 }
 
 GLuint Renderer::Impl::texture_for(const std::string& recipe) {
@@ -401,16 +442,8 @@ void Renderer::Impl::draw_batches(std::span<const Batch> batches, Pass pass, boo
 }
 
 void Renderer::Impl::sweep() {
-  for (auto it = meshes.begin(); it != meshes.end();) {
-    if (it->second.source.expired()) {
-      glDeleteVertexArrays(1, &it->second.vao);
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteBuffers(1, &it->second.ibo);
-      it = meshes.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::erase_if(meshes, [](const auto& entry) { return entry.second.source.expired(); });
+  std::erase_if(by_contents, [](const auto& entry) { return entry.second.expired(); });
   bad_meshes.clear();  // addresses may be reused by good meshes now
 }
 
@@ -659,7 +692,7 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   }
 
   if (s.frame % kSweepInterval == 0) s.sweep();
-  s.stats.meshes = s.meshes.size();
+  s.stats.meshes = s.by_contents.size();
   s.stats.textures = s.textures.size();
 }
 
@@ -689,12 +722,8 @@ Status Renderer::screenshot(const std::string& path, glm::ivec2 size) const {
 void Renderer::shutdown() {
   Impl& s = *impl_;
   if (!s.ready) return;
-  for (auto& [ptr, m] : s.meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
   s.meshes.clear();
+  s.by_contents.clear();
   s.bad_meshes.clear();
   for (auto& [recipe, tex] : s.textures)
     if (tex != s.white) glDeleteTextures(1, &tex);

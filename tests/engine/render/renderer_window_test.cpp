@@ -208,6 +208,35 @@ TEST_F(RendererWindow, ItemsSharingMeshAndTextureGoInOneDraw) {
   EXPECT_LE(s.draw_calls, 5u) << "two textures in the depth and colour passes, one mesh in the shadow pass";
 }
 
+TEST_F(RendererWindow, MeshesWithEqualContentsShareOneCopyAndOneDraw) {
+  renderer_->set_settings({.shadows = false});
+  draw();
+  const std::size_t held_before = renderer_->stats().meshes;  // earlier tests' copies wait for the sweep
+  // Twenty boxes, each its own mesh built alike (as a scene builds one per object), and one box unlike them.
+  std::vector<MeshPtr> alike;
+  for (int i = 0; i < 20; ++i) {
+    alike.push_back(share(make_box({1, 1, 1})));
+    add(alike.back(), glm::translate(glm::mat4(1), {float(i % 5) * 1.5f - 3, 0.5f, -float(i / 5) * 1.5f}),
+        coloured({0.2f + 0.04f * float(i), 0.5f, 0.7f, 1}));
+  }
+  const MeshPtr other = share(make_box({1, 2, 1}));
+  add(other, glm::translate(glm::mat4(1), {4, 1, 2}), coloured({0.9f, 0.2f, 0.1f, 1}));
+  const Image shared = draw();
+  EXPECT_EQ(renderer_->stats().meshes, held_before + 2);
+  EXPECT_EQ(renderer_->stats().draw_calls, 4u) << "depth and colour passes, one draw for each kind of box";
+  const glm::ivec3 red = at(shared, project({4, 1, 2.51f}));
+  EXPECT_GT(red.r, 2 * red.g) << "the unlike box keeps its own shape";
+
+  // The mesh the copy was made from goes away: its twins still draw the same picture.
+  alike.front().reset();
+  list_.items.erase(list_.items.begin());
+  list_.items.insert(list_.items.begin(), {share(make_box({1, 1, 1})),
+                                           materials_.front().get(),
+                                           glm::translate(glm::mat4(1), {-3, 0.5f, 0}),
+                                           {}});
+  EXPECT_EQ(draw().rgba, shared.rgba);
+}
+
 TEST_F(RendererWindow, DepthFirstShowsWhatTheColourPassAloneShows) {
   // Overlapping boxes in any order, a mirrored one, a blended pane in front and a floor under them all.
   add(floor_, glm::mat4(1), coloured({0.7f, 0.7f, 0.7f, 1}, "tiles"));
