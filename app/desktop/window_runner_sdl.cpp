@@ -196,8 +196,8 @@ class WindowRun {
                 << "game " << game_times_.summary() << "\n"
                 << "last frame: " << drawn.draw_calls << " draw calls, " << drawn.visible << " of "
                 << drawn.items << " items visible, " << drawn.triangles << " triangles, "
-                << drawn.shadow_casters << " casters, scene " << drawn.scene_size.x << " x "
-                << drawn.scene_size.y << "\n";
+                << drawn.shadow_casters << " shadow casters over " << drawn.shadow_texels << " texels, scene "
+                << drawn.scene_size.x << " x " << drawn.scene_size.y << "\n";
       const engine::RenderScaleController& scale = window_.render_scale();
       std::cout << "render scale: " << (scale.settings().automatic ? "automatic" : "fixed") << ", "
                 << scale.scale() << " at the end, " << scale.changes() << " changes\n";

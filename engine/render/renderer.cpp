@@ -170,19 +170,63 @@ GLuint upload_texture(const Image& source) {
   return tex;
 }
 
-// Orthographic sun view over the focus square, moved in whole shadow texels so edges do not shimmer
-// while the camera drives.
-glm::mat4 sun_view_projection(const Environment& env, int map_size) {
+// The sun's view for one frame: `draw` renders the shadow map through it into the corner of the map that
+// `texels` says, and `lookup` takes a world point to that corner's texture coordinates (as clip space).
+struct SunView {
+  glm::mat4 draw{1.0f}, lookup{1.0f};
+  glm::ivec2 texels{0};
+};
+
+// Orthographic sun view over the focus square, cut down to the part of it the camera can see: the map's
+// texels stay the size the whole square would give them, so the pass draws fewer of them for the same
+// sharpness. Its edges lie on a texel grid fixed in the world, so shadow edges do not shimmer while the
+// camera drives.
+SunView sun_view(const Environment& env, int map_size, const CameraView& camera) {
   const glm::vec3 d = glm::normalize(env.sun_direction);
   const float e = std::max(env.shadow_half_size, 1.0f);
   const glm::vec3 up = std::abs(d.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   const glm::mat4 view = glm::lookAt(env.shadow_focus - d * (e * 3.0f), env.shadow_focus, up);
-  glm::mat4 vp = glm::ortho(-e, e, -e, e, 0.0f, e * 6.0f) * view;
-  const glm::vec4 origin = vp * glm::vec4(0, 0, 0, 1);
-  const float half = float(map_size) * 0.5f;
-  const glm::vec2 texel = glm::vec2(origin) * half;
-  const glm::vec2 shift = (glm::round(texel) - texel) / half;
-  return glm::translate(glm::mat4(1.0f), glm::vec3(shift, 0.0f)) * vp;
+  // The camera's view up to the square's far reach, as the eight corners of a cut-down frustum.
+  glm::vec2 lo(e), hi(-e);
+  const glm::mat4 to_world = glm::inverse(camera.view_projection());
+  const float reach = glm::dot(env.shadow_focus - camera.position, camera.forward) + e * 1.42f;
+  bool fitted = std::isfinite(to_world[0][0]);
+  for (int corner = 0; corner < 4 && fitted; ++corner) {
+    const glm::vec2 ndc(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f);
+    const glm::vec4 n = to_world * glm::vec4(ndc, -1.0f, 1.0f), f = to_world * glm::vec4(ndc, 1.0f, 1.0f);
+    if (std::abs(n.w) < 1e-9f || std::abs(f.w) < 1e-9f) {
+      fitted = false;
+      break;
+    }
+    const glm::vec3 near = glm::vec3(n) / n.w, far = glm::vec3(f) / f.w;
+    const float dn = glm::dot(near - camera.position, camera.forward);
+    const float df = glm::dot(far - camera.position, camera.forward);
+    const float t = df - dn > 1e-6f ? std::clamp((reach - dn) / (df - dn), 0.0f, 1.0f) : 1.0f;
+    for (const glm::vec3 p : {near, near + (far - near) * t}) {
+      const glm::vec2 q(view * glm::vec4(p, 1.0f));
+      lo = glm::min(lo, q);
+      hi = glm::max(hi, q);
+    }
+  }
+  lo = glm::max(lo, glm::vec2(-e));
+  hi = glm::min(hi, glm::vec2(e));
+  if (!fitted || !(lo.x < hi.x && lo.y < hi.y)) {
+    lo = glm::vec2(-e);
+    hi = glm::vec2(e);
+  }
+  const float texel = 2.0f * e / float(map_size);
+  const glm::vec2 origin(view * glm::vec4(0, 0, 0, 1));
+  lo = origin + glm::floor((lo - origin) / texel) * texel;
+  glm::ivec2 texels = glm::min(glm::ivec2(glm::ceil((hi - lo) / texel)), glm::ivec2(map_size));
+  texels = glm::max(texels, glm::ivec2(1));
+  hi = lo + glm::vec2(texels) * texel;
+  SunView sun;
+  sun.texels = texels;
+  sun.draw = glm::ortho(lo.x, hi.x, lo.y, hi.y, 0.0f, e * 6.0f) * view;
+  const glm::vec2 part = glm::vec2(texels) / float(map_size);
+  sun.lookup = glm::translate(glm::mat4(1.0f), glm::vec3(part - 1.0f, 0.0f)) *
+               glm::scale(glm::mat4(1.0f), glm::vec3(part, 1.0f)) * sun.draw;
+  return sun;
 }
 
 }  // namespace
@@ -521,8 +565,9 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   const bool shadows = s.settings.shadows && env.shadows && s.shadow_fbo;
   const glm::mat4 camera_vp = list.camera.view_projection();
   const Frustum view_frustum = Frustum::from_view_projection(camera_vp);
-  const glm::mat4 sun_vp = shadows ? sun_view_projection(env, s.shadow_size) : glm::mat4(1.0f);
-  const Frustum sun_frustum = Frustum::from_view_projection(sun_vp);
+  const SunView sun = shadows ? sun_view(env, s.shadow_size, list.camera) : SunView{};
+  const Frustum sun_frustum = Frustum::from_view_projection(sun.draw);
+  s.stats.shadow_texels = std::size_t(sun.texels.x) * std::size_t(sun.texels.y);
 
   s.opaque.clear();
   s.blended.clear();
@@ -602,14 +647,15 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
 
   if (shadows) {
     glBindFramebuffer(GL_FRAMEBUFFER, s.shadow_fbo);
-    glViewport(0, 0, s.shadow_size, s.shadow_size);
+    // The whole map is cleared (to "lit"), and only the part in view is drawn.
+    glViewport(0, 0, sun.texels.x, sun.texels.y);
     glClear(GL_DEPTH_BUFFER_BIT);
     // Both faces: open planes (floors, signs) cast too; the offset keeps lit surfaces out of their own shadow.
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(s.depth);
-    glUniformMatrix4fv(s.depth_light_view_proj, 1, GL_FALSE, glm::value_ptr(sun_vp));
+    glUniformMatrix4fv(s.depth_light_view_proj, 1, GL_FALSE, glm::value_ptr(sun.draw));
     s.draw_batches(s.shadow_batches, Pass::shadow, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
@@ -646,7 +692,7 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
 
   glUseProgram(s.lit);
   glUniformMatrix4fv(s.u.view_proj, 1, GL_FALSE, glm::value_ptr(camera_vp));
-  glUniformMatrix4fv(s.u.light_view_proj, 1, GL_FALSE, glm::value_ptr(sun_vp));
+  glUniformMatrix4fv(s.u.light_view_proj, 1, GL_FALSE, glm::value_ptr(sun.lookup));
   const float texel_world = shadows ? 2.0f * env.shadow_half_size / float(s.shadow_size) : 0.0f;
   glUniform1f(s.u.normal_bias, texel_world * 1.5f);
   glUniform1i(s.u.texture, 0);

@@ -30,6 +30,7 @@ struct FrameStats {
   std::size_t items = 0;           // in the list
   std::size_t visible = 0;         // after frustum culling
   std::size_t shadow_casters = 0;  // drawn into the shadow map
+  std::size_t shadow_texels = 0;   // of the map, the part in the camera's view that the shadow pass drew
   std::size_t draw_calls = 0;      // instanced draws, every pass
   std::size_t triangles = 0;       // in the main pass
   std::size_t meshes = 0;          // GPU copies held

@@ -155,6 +155,27 @@ TEST_F(RendererWindow, BoxShadowsTheFloorAlongTheSunDirection) {
   EXPECT_GT(renderer_->stats().draw_calls, 0u);
 }
 
+TEST_F(RendererWindow, TheShadowMapCoversWhatTheCameraSeesAndWhatShadowsItFromBehind) {
+  // The sun shines away from the camera: a tall post behind it throws its shadow into the view.
+  list_.environment.sun_direction = {0.0f, -1.0f, -1.0f};
+  add(floor_, glm::mat4(1), coloured({0.8f, 0.8f, 0.8f, 1}));
+  add(box_, glm::scale(glm::translate(glm::mat4(1), {0, 8, 14}), {0.6f, 16, 0.6f}), coloured({1, 1, 1, 1}));
+  const Image with = draw();
+  const FrameStats fitted = renderer_->stats();
+  renderer_->set_settings({.shadows = false});
+  const Image without = draw();
+
+  const int size = renderer_->settings().shadow_map_size;
+  EXPECT_GT(fitted.shadow_texels, 0u);
+  // The square runs 8 m behind the camera: that part is left out.
+  EXPECT_LT(fitted.shadow_texels, std::size_t(size) * std::size_t(size) * 9 / 10);
+  EXPECT_EQ(fitted.shadow_casters, 2u);
+  for (const float z : {6.0f, 2.0f}) {
+    EXPECT_LT(luma(at(with, project({0, 0, z}))), luma(at(without, project({0, 0, z}))) - 40) << "z " << z;
+  }
+  EXPECT_NEAR(luma(at(with, project({4, 0, 4}))), luma(at(without, project({4, 0, 4}))), 3);
+}
+
 TEST_F(RendererWindow, TextureOffsetScrollsThePatternByItsPeriod) {
   list_.camera = CameraView::look_at({0, 8, 0}, {0, 0, 0}, 60, float(kSize.x) / kSize.y);
   renderer_->set_settings({.shadows = false});
