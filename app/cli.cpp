@@ -133,6 +133,7 @@ engine::Result<CommandLine> parse_command_line(int argc, char** argv) {
   int level = 0, vehicle = 0, memory_mb = 0, loop_to = 0;
   double ad_fill = 0, ad_latency = 0;
   long bench_frames = 0;
+  std::string render_scale;
 
   cli.add_option("--flow", o.flow, "Which flow to play: the name of a scene list in <assets>/flows");
   cli.add_flag("--headless", o.headless, "Run without a window");
@@ -175,6 +176,20 @@ engine::Result<CommandLine> parse_command_line(int argc, char** argv) {
                  "Save a PNG of every frame of each background scene load into DIR (window mode)");
   auto* bench_opt = cli.add_option("--bench-frames", bench_frames, "Measure frame times over N frames")
                         ->check(frame_count());
+  auto* scale_opt =
+      cli.add_option("--render-scale", render_scale,
+                     "Draw the 3D scene at this fraction of the window (0.25..1), or \"auto\" to hold 60 fps")
+          ->check(CLI::Validator(
+              [](std::string& text) {
+                if (text == "auto") return std::string();
+                char* end = nullptr;
+                const double v = std::strtod(text.c_str(), &end);
+                if (text.empty() || *end != '\0' || !std::isfinite(v))
+                  return "expected auto or a number, got " + text;
+                if (v < 0.25 || v > 1.0) return "must be from 0.25 to 1, got " + text;
+                return std::string();
+              },
+              ""));
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
 
@@ -236,6 +251,13 @@ engine::Result<CommandLine> parse_command_line(int argc, char** argv) {
   if (*fill_opt) o.ad_fill = ad_fill;
   if (*latency_opt) o.ad_latency = ad_latency;
   if (*bench_opt) o.bench_frames = bench_frames;
+  if (*scale_opt) {
+    if (render_scale == "auto") {
+      o.render_scale_auto = true;
+    } else {
+      o.render_scale = std::strtof(render_scale.c_str(), nullptr);
+    }
+  }
   if (o.data_dir.empty()) o.data_dir = default_data_dir();
   if (validate->parsed()) result.command = CommandLine::Command::Validate;
   if (replay->parsed()) result.command = CommandLine::Command::Replay;

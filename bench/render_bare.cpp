@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/render/frustum.h"
+#include "engine/render/gl_api.h"
 #include "engine/render/renderer_shaders.h"
 #include "engine/render/texture_generator.h"
 
@@ -38,7 +39,9 @@ struct Instance {
 
 GLuint compile(GLenum type, const char* source) {
   const GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
+  // The renderer's sources start after the platform's version line, as the renderer gives them.
+  const char* parts[2] = {engine::gl_api::kShaderHeader, source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   return shader;
 }

@@ -164,15 +164,22 @@ def main(directory):
           None if rss is None else rss <= 150)
 
     # The window, level 15 autoplayed (three runs, median of each figure; scripts/bench says how it ran).
-    window = load(directory, "window_run") or {}
-    for label, key, limit, unit in [("window frame median, level 15", "median_ms", 8.0, "ms"),
-                                    ("window frame p99, level 15", "p99_ms", 16.7, "ms"),
-                                    ("window longest frame after the first second, level 15", "max_after_1s_ms", 50.0,
-                                     "ms"),
-                                    ("peak RSS, window, level 15", "peak_rss_mb", 300.0, "MB")]:
-        v = window.get(key)
-        t.add(label, None if v is None else "%.1f %s" % (v, unit), "<= %g %s" % (limit, unit),
-              None if v is None else v <= limit)
+    # At full size, and with the automatic render scale (its final scale beside its figures).
+    for file, how in (("window_run", ""), ("window_run_auto", ", automatic scale")):
+        window = load(directory, file) or {}
+        if file == "window_run_auto" and not window:
+            continue
+        for label, key, limit, unit in [("window frame median, level 15", "median_ms", 8.0, "ms"),
+                                        ("window frame p99, level 15", "p99_ms", 16.7, "ms"),
+                                        ("window longest frame after the first second, level 15", "max_after_1s_ms",
+                                         50.0, "ms"),
+                                        ("peak RSS, window, level 15", "peak_rss_mb", 300.0, "MB")]:
+            v = window.get(key)
+            t.add(label + how, None if v is None else "%.1f %s" % (v, unit), "<= %g %s" % (limit, unit),
+                  None if v is None else v <= limit)
+        scales = [r["final_scale"] for r in window.get("runs", []) if r.get("final_scale") is not None]
+        if how and scales:
+            t.add("window render scale at the end" + how, " ".join("%.2f" % x for x in scales), "(report)", None)
     render = median_rows(load(directory, "render_bench"))
     for scene in ("mall_20_shops/shadows", "mall_20_shops/no_shadows"):
         row = "frame/" + scene

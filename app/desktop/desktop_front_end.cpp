@@ -152,6 +152,7 @@ struct DesktopFrontEnd::Impl {
   PadInput pad_input;
   TouchPointers fingers;
   engine::Renderer renderer;
+  engine::RenderScaleController scale;
   engine::RenderList list;
   std::vector<engine::Material> ghost_materials;  // the ghost's, alive until the list is drawn
   // Keyboard keys held, as typed; Input counts them through the player's key map.
@@ -266,7 +267,10 @@ engine::Status DesktopFrontEnd::open(int width, int height, const std::string& t
   // The browser paces frames by its own animation frames.
   if (!kBrowser && (!settings.vsync || SDL_GL_SetSwapInterval(-1) != 0))
     SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
-  if (engine::Status ready = s.renderer.init(settings.renderer); !ready) {
+  s.scale.set_settings(settings.render_scale);
+  engine::RendererSettings drawing = settings.renderer;
+  drawing.render_scale = s.scale.scale();
+  if (engine::Status ready = s.renderer.init(drawing); !ready) {
     close();
     return engine::Error{"", "renderer", ready.error().text()};
   }
@@ -433,6 +437,11 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
       painter.paint(items, engine::UiSpace::camera);
     });
   }
+  if (s.renderer.settings().render_scale != s.scale.scale()) {
+    engine::RendererSettings drawing = s.renderer.settings();
+    drawing.render_scale = s.scale.scale();
+    s.renderer.set_settings(drawing);
+  }
   s.renderer.draw(s.list, size, !backdrop);
   for (std::string& line : s.renderer.take_messages()) world.log(std::move(line));
 
@@ -453,7 +462,13 @@ void DesktopFrontEnd::render(engine::World& world, const FrameOverlay& overlay) 
     }
     if (overlay.ads) s.adverts.paint(list, s.fonts, pixels_per_unit, *overlay.ads, world.clock().real_time);
   });
+  // A driver that queues its drawing would hand the time to present(), which also waits for the display.
+  if (s.scale.settings().automatic) s.renderer.finish();
 }
+
+void DesktopFrontEnd::add_frame_time(double seconds) { impl_->scale.add_frame(seconds); }
+
+const engine::RenderScaleController& DesktopFrontEnd::render_scale() const { return impl_->scale; }
 
 void DesktopFrontEnd::filter_advert_input(engine::Input& input, pkg::AdNetwork& ads) {
   impl_->adverts.filter_input(input, ads);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/render_scale.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -32,6 +33,8 @@ struct DesktopSettings {
   std::string font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::string bold_font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   engine::RendererSettings renderer;
+  // The 3D scene's size against the window (the interface is always full size); full size unless asked.
+  engine::RenderScaleSettings render_scale;
 };
 
 // Window happenings that are not game input; poll_events() fills them for the runner.
@@ -83,6 +86,11 @@ class DesktopFrontEnd {
   void close();
   void set_fullscreen(bool on);
   bool fullscreen() const;
+
+  // How long the last frame took [s], for the automatic render scale; with it on, render() waits for its
+  // pixels, so the time says what the frame cost.
+  void add_frame_time(double seconds);
+  const engine::RenderScaleController& render_scale() const;
 
   glm::ivec2 drawable_size() const;  // pixels
   glm::ivec2 window_size() const;    // window coordinates (differs from pixels on high-density screens)

@@ -42,6 +42,20 @@ std::string screenshot_path(const RunOptions& o) {
   return file.string();
 }
 
+// What --render-scale asks for; without it, real-time play scales to hold 60 fps and a run whose
+// pictures or timings must repeat (fixed steps, a script, a saved screenshot) draws at full size.
+engine::RenderScaleSettings render_scale_for(const RunOptions& o) {
+  engine::RenderScaleSettings scale;
+  if (o.render_scale) {
+    scale.fixed = *o.render_scale;
+    return scale;
+  }
+  const bool repeatable = o.frames || o.seconds || o.bench_frames || !o.script_file.empty() ||
+                          !o.screenshot_file.empty() || !o.loading_screenshots_dir.empty();
+  scale.automatic = o.render_scale_auto || !repeatable;
+  return scale;
+}
+
 // The best earlier play of the level in play, drawn as a see-through cart (unless the saved key turns it
 // off).
 class Ghost {
@@ -85,6 +99,7 @@ class WindowRun {
     std::unique_ptr<WindowRun> run(new WindowRun(runtime));
     DesktopSettings settings;
     settings.vsync = !o.bench_frames;  // a benchmark measures the work of a frame, not the display's rate
+    settings.render_scale = render_scale_for(o);
     auto failed = [&code](const engine::Error& error, int exit_code) {
       std::cerr << "mallcart: " << error.text() << "\n";
       code = exit_code;
@@ -156,6 +171,8 @@ class WindowRun {
       }
       loading_seen_ = loading;
     }
+    // The display's wait in present() is not the frame's cost.
+    window_.add_frame_time(std::chrono::duration<double>(Clock::now() - start).count());
     window_.present();
     times_.add(std::chrono::duration<double>(Clock::now() - start).count());
     return true;
@@ -178,7 +195,12 @@ class WindowRun {
       std::cout << times_.summary() << "\n"
                 << "game " << game_times_.summary() << "\n"
                 << "last frame: " << drawn.draw_calls << " draw calls, " << drawn.visible << " of "
-                << drawn.items << " items visible\n";
+                << drawn.items << " items visible, " << drawn.triangles << " triangles, "
+                << drawn.shadow_casters << " shadow casters over " << drawn.shadow_texels << " texels, scene "
+                << drawn.scene_size.x << " x " << drawn.scene_size.y << "\n";
+      const engine::RenderScaleController& scale = window_.render_scale();
+      std::cout << "render scale: " << (scale.settings().automatic ? "automatic" : "fixed") << ", "
+                << scale.scale() << " at the end, " << scale.changes() << " changes\n";
     }
     return driver_->finish(code);
   }

@@ -38,12 +38,48 @@ struct Instance {
   glm::vec4 params;
 };
 
+// One GPU copy, shared by every mesh with the same contents: scenes build a mesh per object from the same
+// few shapes (the busy mall: 589 meshes, 9 contents in view), and one copy lets them share instanced draws.
 struct GpuMesh {
-  std::weak_ptr<const MeshData> source;  // tells a live mesh from a new one at a reused address
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei index_count = 0;
-  std::uint64_t last_used = 0;
+  std::uint64_t hash = 0;
+  std::weak_ptr<const MeshData> first;  // the mesh it was made from, to tell equal contents from a hash clash
+  GpuMesh() = default;
+  GpuMesh(const GpuMesh&) = delete;
+  GpuMesh& operator=(const GpuMesh&) = delete;
+  ~GpuMesh() {
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+  }
 };
+
+struct MeshEntry {
+  std::weak_ptr<const MeshData> source;  // tells a live mesh from a new one at a reused address
+  std::shared_ptr<GpuMesh> gpu;
+};
+
+template <typename T>
+std::uint64_t hash_bytes(std::uint64_t h, const std::vector<T>& values) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(values.data());
+  for (std::size_t i = 0; i < values.size() * sizeof(T); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return (h ^ values.size()) * 1099511628211ull;
+}
+
+std::uint64_t content_hash(const MeshData& m) {
+  std::uint64_t h = 14695981039346656037ull;
+  h = hash_bytes(h, m.positions);
+  h = hash_bytes(h, m.normals);
+  h = hash_bytes(h, m.uvs);
+  h = hash_bytes(h, m.colours);
+  return hash_bytes(h, m.indices);
+}
+
+bool same_contents(const MeshData& a, const MeshData& b) {
+  return a.positions == b.positions && a.normals == b.normals && a.uvs == b.uvs && a.colours == b.colours &&
+         a.indices == b.indices;
+}
 
 struct Batch {
   const GpuMesh* mesh;
@@ -134,19 +170,63 @@ GLuint upload_texture(const Image& source) {
   return tex;
 }
 
-// Orthographic sun view over the focus square, moved in whole shadow texels so edges do not shimmer
-// while the camera drives.
-glm::mat4 sun_view_projection(const Environment& env, int map_size) {
+// The sun's view for one frame: `draw` renders the shadow map through it into the corner of the map that
+// `texels` says, and `lookup` takes a world point to that corner's texture coordinates (as clip space).
+struct SunView {
+  glm::mat4 draw{1.0f}, lookup{1.0f};
+  glm::ivec2 texels{0};
+};
+
+// Orthographic sun view over the focus square, cut down to the part of it the camera can see: the map's
+// texels stay the size the whole square would give them, so the pass draws fewer of them for the same
+// sharpness. Its edges lie on a texel grid fixed in the world, so shadow edges do not shimmer while the
+// camera drives.
+SunView sun_view(const Environment& env, int map_size, const CameraView& camera) {
   const glm::vec3 d = glm::normalize(env.sun_direction);
   const float e = std::max(env.shadow_half_size, 1.0f);
   const glm::vec3 up = std::abs(d.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   const glm::mat4 view = glm::lookAt(env.shadow_focus - d * (e * 3.0f), env.shadow_focus, up);
-  glm::mat4 vp = glm::ortho(-e, e, -e, e, 0.0f, e * 6.0f) * view;
-  const glm::vec4 origin = vp * glm::vec4(0, 0, 0, 1);
-  const float half = float(map_size) * 0.5f;
-  const glm::vec2 texel = glm::vec2(origin) * half;
-  const glm::vec2 shift = (glm::round(texel) - texel) / half;
-  return glm::translate(glm::mat4(1.0f), glm::vec3(shift, 0.0f)) * vp;
+  // The camera's view up to the square's far reach, as the eight corners of a cut-down frustum.
+  glm::vec2 lo(e), hi(-e);
+  const glm::mat4 to_world = glm::inverse(camera.view_projection());
+  const float reach = glm::dot(env.shadow_focus - camera.position, camera.forward) + e * 1.42f;
+  bool fitted = std::isfinite(to_world[0][0]);
+  for (int corner = 0; corner < 4 && fitted; ++corner) {
+    const glm::vec2 ndc(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f);
+    const glm::vec4 n = to_world * glm::vec4(ndc, -1.0f, 1.0f), f = to_world * glm::vec4(ndc, 1.0f, 1.0f);
+    if (std::abs(n.w) < 1e-9f || std::abs(f.w) < 1e-9f) {
+      fitted = false;
+      break;
+    }
+    const glm::vec3 near = glm::vec3(n) / n.w, far = glm::vec3(f) / f.w;
+    const float dn = glm::dot(near - camera.position, camera.forward);
+    const float df = glm::dot(far - camera.position, camera.forward);
+    const float t = df - dn > 1e-6f ? std::clamp((reach - dn) / (df - dn), 0.0f, 1.0f) : 1.0f;
+    for (const glm::vec3 p : {near, near + (far - near) * t}) {
+      const glm::vec2 q(view * glm::vec4(p, 1.0f));
+      lo = glm::min(lo, q);
+      hi = glm::max(hi, q);
+    }
+  }
+  lo = glm::max(lo, glm::vec2(-e));
+  hi = glm::min(hi, glm::vec2(e));
+  if (!fitted || !(lo.x < hi.x && lo.y < hi.y)) {
+    lo = glm::vec2(-e);
+    hi = glm::vec2(e);
+  }
+  const float texel = 2.0f * e / float(map_size);
+  const glm::vec2 origin(view * glm::vec4(0, 0, 0, 1));
+  lo = origin + glm::floor((lo - origin) / texel) * texel;
+  glm::ivec2 texels = glm::min(glm::ivec2(glm::ceil((hi - lo) / texel)), glm::ivec2(map_size));
+  texels = glm::max(texels, glm::ivec2(1));
+  hi = lo + glm::vec2(texels) * texel;
+  SunView sun;
+  sun.texels = texels;
+  sun.draw = glm::ortho(lo.x, hi.x, lo.y, hi.y, 0.0f, e * 6.0f) * view;
+  const glm::vec2 part = glm::vec2(texels) / float(map_size);
+  sun.lookup = glm::translate(glm::mat4(1.0f), glm::vec3(part - 1.0f, 0.0f)) *
+               glm::scale(glm::mat4(1.0f), glm::vec3(part, 1.0f)) * sun.draw;
+  return sun;
 }
 
 }  // namespace
@@ -160,6 +240,9 @@ struct Renderer::Impl {
   GLuint shadow_fbo = 0, shadow_map = 0;
   int shadow_size = 0;
   GLuint white = 0;
+  // The scaled scene's target: colour and depth renderbuffers, made when a scale below 1 is first used.
+  GLuint scaled_fbo = 0, scaled_colour = 0, scaled_depth = 0;
+  glm::ivec2 scaled_size{0};
 
   struct Uniforms {
     GLint view_proj, light_view_proj, normal_bias, texture, shadow_map, shadows, to_sun, sun_colour, sky,
@@ -167,7 +250,8 @@ struct Renderer::Impl {
   } u{};
   GLint depth_light_view_proj = -1;
 
-  std::unordered_map<const MeshData*, GpuMesh> meshes;
+  std::unordered_map<const MeshData*, MeshEntry> meshes;
+  std::unordered_multimap<std::uint64_t, std::weak_ptr<GpuMesh>> by_contents;
   std::unordered_map<std::string, GLuint> textures;
   std::unordered_set<const MeshData*> bad_meshes;
   TextureGenerator generator;
@@ -187,6 +271,8 @@ struct Renderer::Impl {
   GLuint texture_for(const std::string& recipe);
   void make_shadow_map(int size);
   void free_shadow_map();
+  bool make_scaled_target(glm::ivec2 size);
+  void free_scaled_target();
   void fill_instances(const std::vector<Prepared>& items, bool colour_pass, std::vector<Batch>& batches);
   // `view_mirrored`: the camera's view flips handedness, so outward triangles reach the screen clockwise.
   void draw_batches(std::span<const Batch> batches, Pass pass, bool view_mirrored);
@@ -197,14 +283,8 @@ GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
   if (!mesh || mesh->empty()) return nullptr;
   auto it = meshes.find(mesh.get());
   if (it != meshes.end()) {
-    if (it->second.source.lock() == mesh) {
-      it->second.last_used = frame;
-      return &it->second;
-    }
-    // The old mesh died and a new one took its address: rebuild in place.
-    glDeleteVertexArrays(1, &it->second.vao);
-    glDeleteBuffers(1, &it->second.vbo);
-    glDeleteBuffers(1, &it->second.ibo);
+    if (it->second.source.lock() == mesh) return it->second.gpu.get();
+    // The old mesh died and a new one took its address: look it up afresh.
     meshes.erase(it);
   }
   if (bad_meshes.contains(mesh.get())) return nullptr;
@@ -213,16 +293,25 @@ GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
     messages.push_back("renderer: skipped a " + std::to_string(mesh->vertex_count()) + "-vertex " + fault);
     return nullptr;
   }
+  const std::uint64_t hash = content_hash(*mesh);
+  for (auto [at, end] = by_contents.equal_range(hash); at != end; ++at) {
+    std::shared_ptr<GpuMesh> shared = at->second.lock();
+    const MeshPtr first = shared ? shared->first.lock() : nullptr;
+    if (first && same_contents(*first, *mesh)) {
+      return meshes.emplace(mesh.get(), MeshEntry{mesh, shared}).first->second.gpu.get();
+    }
+  }
 
   std::vector<GpuVertex> vertices(mesh->vertex_count());
   for (std::size_t i = 0; i < vertices.size(); ++i) {
     const glm::vec4 c = mesh->colours.empty() ? glm::vec4(1.0f) : glm::clamp(mesh->colours[i], 0.0f, 1.0f);
     vertices[i] = {mesh->positions[i], mesh->normals[i], mesh->uvs[i], glm::u8vec4(glm::round(c * 255.0f))};
   }
-  GpuMesh gpu;
-  gpu.source = mesh;
+  auto made = std::make_shared<GpuMesh>();
+  GpuMesh& gpu = *made;
+  gpu.first = mesh;
+  gpu.hash = hash;
   gpu.index_count = static_cast<GLsizei>(mesh->indices.size());
-  gpu.last_used = frame;
   glGenVertexArrays(1, &gpu.vao);
   glBindVertexArray(gpu.vao);
   glGenBuffers(1, &gpu.vbo);
@@ -250,7 +339,8 @@ GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
     glVertexAttribDivisor(loc, 1);
   }
   glBindVertexArray(0);
-  return &meshes.emplace(mesh.get(), std::move(gpu)).first->second;
+  by_contents.emplace(hash, made);
+  return meshes.emplace(mesh.get(), MeshEntry{mesh, std::move(made)}).first->second.gpu.get();
 }
 
 GLuint Renderer::Impl::texture_for(const std::string& recipe) {
@@ -300,6 +390,39 @@ void Renderer::Impl::free_shadow_map() {
   if (shadow_map) glDeleteTextures(1, &shadow_map);
   shadow_fbo = shadow_map = 0;
   shadow_size = 0;
+}
+
+bool Renderer::Impl::make_scaled_target(glm::ivec2 size) {
+  if (scaled_fbo && scaled_size == size) return true;
+  free_scaled_target();
+  glGenRenderbuffers(1, &scaled_colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, scaled_colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glGenRenderbuffers(1, &scaled_depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, scaled_depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glGenFramebuffers(1, &scaled_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled_fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled_colour);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled_depth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!complete) {
+    free_scaled_target();
+    messages.push_back("renderer: the driver refused an off-screen target of " + std::to_string(size.x) +
+                       " x " + std::to_string(size.y) + "; drawing at full size");
+    return false;
+  }
+  scaled_size = size;
+  return true;
+}
+
+void Renderer::Impl::free_scaled_target() {
+  if (scaled_fbo) glDeleteFramebuffers(1, &scaled_fbo);
+  if (scaled_colour) glDeleteRenderbuffers(1, &scaled_colour);
+  if (scaled_depth) glDeleteRenderbuffers(1, &scaled_depth);
+  scaled_fbo = scaled_colour = scaled_depth = 0;
+  scaled_size = glm::ivec2(0);
 }
 
 // Appends instances for `items` (already ordered) and groups runs with the same mesh (and texture, in
@@ -363,16 +486,8 @@ void Renderer::Impl::draw_batches(std::span<const Batch> batches, Pass pass, boo
 }
 
 void Renderer::Impl::sweep() {
-  for (auto it = meshes.begin(); it != meshes.end();) {
-    if (it->second.source.expired()) {
-      glDeleteVertexArrays(1, &it->second.vao);
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteBuffers(1, &it->second.ibo);
-      it = meshes.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::erase_if(meshes, [](const auto& entry) { return entry.second.source.expired(); });
+  std::erase_if(by_contents, [](const auto& entry) { return entry.second.expired(); });
   bad_meshes.clear();  // addresses may be reused by good meshes now
 }
 
@@ -421,6 +536,8 @@ void Renderer::set_settings(const RendererSettings& settings) {
   Impl& s = *impl_;
   s.settings = settings;
   s.settings.shadow_map_size = std::clamp(settings.shadow_map_size, 256, 8192);
+  s.settings.render_scale =
+      std::isfinite(settings.render_scale) ? std::clamp(settings.render_scale, 0.25f, 1.0f) : 1.0f;
   if (!s.ready) return;
   if (!s.settings.shadows) {
     s.free_shadow_map();
@@ -431,6 +548,10 @@ void Renderer::set_settings(const RendererSettings& settings) {
 
 const RendererSettings& Renderer::settings() const { return impl_->settings; }
 const FrameStats& Renderer::stats() const { return impl_->stats; }
+
+void Renderer::finish() const {
+  if (impl_->ready) glFinish();
+}
 
 std::vector<std::string> Renderer::take_messages() { return std::exchange(impl_->messages, {}); }
 
@@ -444,8 +565,9 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   const bool shadows = s.settings.shadows && env.shadows && s.shadow_fbo;
   const glm::mat4 camera_vp = list.camera.view_projection();
   const Frustum view_frustum = Frustum::from_view_projection(camera_vp);
-  const glm::mat4 sun_vp = shadows ? sun_view_projection(env, s.shadow_size) : glm::mat4(1.0f);
-  const Frustum sun_frustum = Frustum::from_view_projection(sun_vp);
+  const SunView sun = shadows ? sun_view(env, s.shadow_size, list.camera) : SunView{};
+  const Frustum sun_frustum = Frustum::from_view_projection(sun.draw);
+  s.stats.shadow_texels = std::size_t(sun.texels.x) * std::size_t(sun.texels.y);
 
   s.opaque.clear();
   s.blended.clear();
@@ -525,28 +647,40 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
 
   if (shadows) {
     glBindFramebuffer(GL_FRAMEBUFFER, s.shadow_fbo);
-    glViewport(0, 0, s.shadow_size, s.shadow_size);
+    // The whole map is cleared (to "lit"), and only the part in view is drawn.
+    glViewport(0, 0, sun.texels.x, sun.texels.y);
     glClear(GL_DEPTH_BUFFER_BIT);
     // Both faces: open planes (floors, signs) cast too; the offset keeps lit surfaces out of their own shadow.
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(s.depth);
-    glUniformMatrix4fv(s.depth_light_view_proj, 1, GL_FALSE, glm::value_ptr(sun_vp));
+    glUniformMatrix4fv(s.depth_light_view_proj, 1, GL_FALSE, glm::value_ptr(sun.draw));
     s.draw_batches(s.shadow_batches, Pass::shadow, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
   }
 
-  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_fbo));
-  glViewport(0, 0, viewport.x, viewport.y);
+  // A scaled scene goes to the off-screen target and is stretched over the viewport at the end.
+  glm::ivec2 scene_size = viewport;
+  if (s.settings.render_scale < 1.0f && clear_colour && viewport.x > 0 && viewport.y > 0) {
+    const glm::ivec2 scaled =
+        glm::max(glm::ivec2(glm::round(glm::vec2(viewport) * s.settings.render_scale)), glm::ivec2(1));
+    if (scaled != viewport && s.make_scaled_target(scaled)) scene_size = scaled;
+  }
+  const bool scaled = scene_size != viewport;
+  s.stats.scene_size = scene_size;
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled ? s.scaled_fbo : GLuint(target_fbo));
+  glViewport(0, 0, scene_size.x, scene_size.y);
   glClearColor(env.clear_colour.r, env.clear_colour.g, env.clear_colour.b, 1.0f);
   glClear(clear_colour ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
   const bool view_mirrored = glm::determinant(glm::mat3(list.camera.view)) < 0.0f;
 
-  // A software rasteriser spends most of a frame shading pixels: laying the opaque depth down first costs
-  // a second pass over the vertices and saves shading every covered pixel more than once.
-  const bool prepass = s.settings.depth_prepass && !s.main_batches.empty();
+  // A software rasteriser spends most of a full-size frame shading pixels: laying the opaque depth down
+  // first costs a second pass over the vertices and saves shading every covered pixel more than once. A
+  // scaled scene has a quarter of the pixels or fewer over the same vertices, and there the second pass
+  // costs more than it saves (level 15's busy mall at half size: about a third of the frame).
+  const bool prepass = s.settings.depth_prepass && !scaled && !s.main_batches.empty();
   if (prepass) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glUseProgram(s.depth);
@@ -558,7 +692,7 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
 
   glUseProgram(s.lit);
   glUniformMatrix4fv(s.u.view_proj, 1, GL_FALSE, glm::value_ptr(camera_vp));
-  glUniformMatrix4fv(s.u.light_view_proj, 1, GL_FALSE, glm::value_ptr(sun_vp));
+  glUniformMatrix4fv(s.u.light_view_proj, 1, GL_FALSE, glm::value_ptr(sun.lookup));
   const float texel_world = shadows ? 2.0f * env.shadow_half_size / float(s.shadow_size) : 0.0f;
   glUniform1f(s.u.normal_bias, texel_world * 1.5f);
   glUniform1i(s.u.texture, 0);
@@ -594,9 +728,17 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   glActiveTexture(GL_TEXTURE0);
   glFrontFace(GL_CCW);
   glUseProgram(0);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scaled_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target_fbo));
+    glBlitFramebuffer(0, 0, scene_size.x, scene_size.y, 0, 0, viewport.x, viewport.y, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target_fbo));
+    glViewport(0, 0, viewport.x, viewport.y);
+  }
 
   if (s.frame % kSweepInterval == 0) s.sweep();
-  s.stats.meshes = s.meshes.size();
+  s.stats.meshes = s.by_contents.size();
   s.stats.textures = s.textures.size();
 }
 
@@ -626,18 +768,15 @@ Status Renderer::screenshot(const std::string& path, glm::ivec2 size) const {
 void Renderer::shutdown() {
   Impl& s = *impl_;
   if (!s.ready) return;
-  for (auto& [ptr, m] : s.meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
   s.meshes.clear();
+  s.by_contents.clear();
   s.bad_meshes.clear();
   for (auto& [recipe, tex] : s.textures)
     if (tex != s.white) glDeleteTextures(1, &tex);
   s.textures.clear();
   glDeleteTextures(1, &s.white);
   s.free_shadow_map();
+  s.free_scaled_target();
   glDeleteBuffers(1, &s.instance_buffer);
   glDeleteProgram(s.lit);
   glDeleteProgram(s.depth);

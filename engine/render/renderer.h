@@ -19,7 +19,10 @@ struct RendererSettings {
   // rasteriser.
   int shadow_map_size = 1024;
   bool frustum_culling = true;
-  bool depth_prepass = true;  // opaque depth first, so each pixel is shaded once
+  bool depth_prepass = true;  // opaque depth first, so each pixel is shaded once (at full size only)
+  // The scene's size against the viewport, per side [Limit: 0.25..1]: below 1 it is drawn into an
+  // off-screen target that size and stretched over the viewport with filtering.
+  float render_scale = 1.0f;
 };
 
 // What the last draw() did, for benchmarks, tests and the frame report.
@@ -27,10 +30,12 @@ struct FrameStats {
   std::size_t items = 0;           // in the list
   std::size_t visible = 0;         // after frustum culling
   std::size_t shadow_casters = 0;  // drawn into the shadow map
+  std::size_t shadow_texels = 0;   // of the map, the part in the camera's view that the shadow pass drew
   std::size_t draw_calls = 0;      // instanced draws, every pass
   std::size_t triangles = 0;       // in the main pass
   std::size_t meshes = 0;          // GPU copies held
   std::size_t textures = 0;        // generated textures held
+  glm::ivec2 scene_size{0};        // pixels the scene was drawn at (the viewport, or less when scaled)
 };
 
 // Draws a RenderList with OpenGL 3.3 core: a shadow-map pass from the sun, then the lit colour pass.
@@ -55,11 +60,14 @@ class Renderer {
 
   // Renders into the bound draw framebuffer (the window's back buffer unless a caller bound another).
   // With `clear_colour` false only depth is cleared, so what the caller drew first (an interface backdrop
-  // behind the scene's objects) stays where no object covers it.
+  // behind the scene's objects) stays where no object covers it; such a frame is drawn at full size, since
+  // a stretched scene would cover the backdrop. Scaled or not, the frame fills the whole viewport.
   void draw(const RenderList& list, glm::ivec2 viewport, bool clear_colour = true);
   // Fills the bound draw framebuffer with `colour` (and clears depth).
   void clear(glm::vec3 colour, glm::ivec2 viewport);
   const FrameStats& stats() const;
+  // Waits until the driver has carried out every command so far, so a frame's time includes its pixels.
+  void finish() const;
 
   // Problems met while drawing since the last call (a bad texture recipe, an unreadable font, a malformed
   // mesh), each reported once; the item then draws with a white texture or not at all.

@@ -38,6 +38,10 @@ TEST(CommandLine, BadFlagsAndValuesAreErrorsNamingTheFlag) {
       {{"--flow", "template", "--autoplay", "--loop"}, "--loop"},
       {{"--autoplay", "--loop-to", "3"}, ""},
       {{"--autoplay", "--loop", "--loop-to", "16"}, "--loop-to"},
+      {{"--render-scale", "0.2"}, "--render-scale"},
+      {{"--render-scale", "1.5"}, "--render-scale"},
+      {{"--render-scale", "half"}, "--render-scale"},
+      {{"--render-scale", "nan"}, "--render-scale"},
   };
   for (const auto& row : bad) {
     const auto cmd = parse(row.args);
@@ -76,6 +80,21 @@ TEST(CommandLine, ReadsARunAndItsKeys) {
   ASSERT_EQ(o.set_keys.size(), 2u);
   EXPECT_EQ(o.set_keys[0], (std::pair<std::string, int>{"GameEconomy", -5}));
   EXPECT_EQ(o.data_dir, "/tmp/x");
+}
+
+TEST(CommandLine, RenderScaleIsAFractionOrAuto) {
+  auto fixed = parse({"--render-scale", "0.5"});
+  ASSERT_TRUE(fixed) << fixed.error().text();
+  EXPECT_EQ(fixed->options.render_scale, 0.5f);
+  EXPECT_FALSE(fixed->options.render_scale_auto);
+  auto automatic = parse({"--render-scale", "auto"});
+  ASSERT_TRUE(automatic) << automatic.error().text();
+  EXPECT_TRUE(automatic->options.render_scale_auto);
+  EXPECT_FALSE(automatic->options.render_scale);
+  auto unset = parse({});
+  ASSERT_TRUE(unset) << unset.error().text();
+  EXPECT_FALSE(unset->options.render_scale_auto);
+  EXPECT_FALSE(unset->options.render_scale);
 }
 
 TEST(CommandLine, LoopingAutoplayReadsItsRound) {

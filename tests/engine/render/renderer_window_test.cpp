@@ -155,6 +155,27 @@ TEST_F(RendererWindow, BoxShadowsTheFloorAlongTheSunDirection) {
   EXPECT_GT(renderer_->stats().draw_calls, 0u);
 }
 
+TEST_F(RendererWindow, TheShadowMapCoversWhatTheCameraSeesAndWhatShadowsItFromBehind) {
+  // The sun shines away from the camera: a tall post behind it throws its shadow into the view.
+  list_.environment.sun_direction = {0.0f, -1.0f, -1.0f};
+  add(floor_, glm::mat4(1), coloured({0.8f, 0.8f, 0.8f, 1}));
+  add(box_, glm::scale(glm::translate(glm::mat4(1), {0, 8, 14}), {0.6f, 16, 0.6f}), coloured({1, 1, 1, 1}));
+  const Image with = draw();
+  const FrameStats fitted = renderer_->stats();
+  renderer_->set_settings({.shadows = false});
+  const Image without = draw();
+
+  const int size = renderer_->settings().shadow_map_size;
+  EXPECT_GT(fitted.shadow_texels, 0u);
+  // The square runs 8 m behind the camera: that part is left out.
+  EXPECT_LT(fitted.shadow_texels, std::size_t(size) * std::size_t(size) * 9 / 10);
+  EXPECT_EQ(fitted.shadow_casters, 2u);
+  for (const float z : {6.0f, 2.0f}) {
+    EXPECT_LT(luma(at(with, project({0, 0, z}))), luma(at(without, project({0, 0, z}))) - 40) << "z " << z;
+  }
+  EXPECT_NEAR(luma(at(with, project({4, 0, 4}))), luma(at(without, project({4, 0, 4}))), 3);
+}
+
 TEST_F(RendererWindow, TextureOffsetScrollsThePatternByItsPeriod) {
   list_.camera = CameraView::look_at({0, 8, 0}, {0, 0, 0}, 60, float(kSize.x) / kSize.y);
   renderer_->set_settings({.shadows = false});
@@ -208,6 +229,35 @@ TEST_F(RendererWindow, ItemsSharingMeshAndTextureGoInOneDraw) {
   EXPECT_LE(s.draw_calls, 5u) << "two textures in the depth and colour passes, one mesh in the shadow pass";
 }
 
+TEST_F(RendererWindow, MeshesWithEqualContentsShareOneCopyAndOneDraw) {
+  renderer_->set_settings({.shadows = false});
+  draw();
+  const std::size_t held_before = renderer_->stats().meshes;  // earlier tests' copies wait for the sweep
+  // Twenty boxes, each its own mesh built alike (as a scene builds one per object), and one box unlike them.
+  std::vector<MeshPtr> alike;
+  for (int i = 0; i < 20; ++i) {
+    alike.push_back(share(make_box({1, 1, 1})));
+    add(alike.back(), glm::translate(glm::mat4(1), {float(i % 5) * 1.5f - 3, 0.5f, -float(i / 5) * 1.5f}),
+        coloured({0.2f + 0.04f * float(i), 0.5f, 0.7f, 1}));
+  }
+  const MeshPtr other = share(make_box({1, 2, 1}));
+  add(other, glm::translate(glm::mat4(1), {4, 1, 2}), coloured({0.9f, 0.2f, 0.1f, 1}));
+  const Image shared = draw();
+  EXPECT_EQ(renderer_->stats().meshes, held_before + 2);
+  EXPECT_EQ(renderer_->stats().draw_calls, 4u) << "depth and colour passes, one draw for each kind of box";
+  const glm::ivec3 red = at(shared, project({4, 1, 2.51f}));
+  EXPECT_GT(red.r, 2 * red.g) << "the unlike box keeps its own shape";
+
+  // The mesh the copy was made from goes away: its twins still draw the same picture.
+  alike.front().reset();
+  list_.items.erase(list_.items.begin());
+  list_.items.insert(list_.items.begin(), {share(make_box({1, 1, 1})),
+                                           materials_.front().get(),
+                                           glm::translate(glm::mat4(1), {-3, 0.5f, 0}),
+                                           {}});
+  EXPECT_EQ(draw().rgba, shared.rgba);
+}
+
 TEST_F(RendererWindow, DepthFirstShowsWhatTheColourPassAloneShows) {
   // Overlapping boxes in any order, a mirrored one, a blended pane in front and a floor under them all.
   add(floor_, glm::mat4(1), coloured({0.7f, 0.7f, 0.7f, 1}, "tiles"));
@@ -230,6 +280,55 @@ TEST_F(RendererWindow, DepthFirstShowsWhatTheColourPassAloneShows) {
   for (std::size_t i = 0; i < plain.rgba.size(); ++i)
     differing += std::abs(plain.rgba[i] - depth_first.rgba[i]) > 2;
   EXPECT_EQ(differing, 0);
+}
+
+TEST_F(RendererWindow, AScaledSceneIsStretchedOverTheWholeViewportWhereTheFullOneIs) {
+  const MeshPtr ball = share(make_sphere(1));
+  add(floor_, glm::mat4(1), coloured({0.7f, 0.7f, 0.7f, 1}, "tiles:4")).tiling = {10, 10};
+  add(box_, glm::scale(glm::translate(glm::mat4(1), {-3, 1, 0}), {2, 2, 2}), coloured({0.9f, 0.1f, 0.1f, 1}));
+  add(ball, glm::translate(glm::mat4(1), {0, 1, 0}), coloured({0.1f, 0.8f, 0.1f, 1}));
+  add(box_, glm::scale(glm::translate(glm::mat4(1), {3, 1, 0}), {1.5f, 2, 1.5f}),
+      coloured({0.1f, 0.2f, 0.9f, 1}));
+  const Image full = draw();
+  EXPECT_EQ(renderer_->stats().scene_size, kSize);
+
+  auto count = [](const Image& img, auto&& test) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) n += test(at(img, {x, y}));
+    return n;
+  };
+  auto red = [](glm::ivec3 c) { return c.r > 2 * c.g && c.r > 2 * c.b; };
+  auto green = [](glm::ivec3 c) { return c.g > 2 * c.r && c.g > 2 * c.b; };
+  for (const float scale : {0.75f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    renderer_->set_settings({.render_scale = scale});
+    const Image scaled = draw();
+    EXPECT_EQ(renderer_->stats().scene_size, glm::ivec2(glm::round(glm::vec2(kSize) * scale)));
+    ASSERT_EQ(scaled.rgba.size(), full.rgba.size());
+    // Each shape where the full-size frame has it, about as large, and the sky in every top corner.
+    EXPECT_TRUE(red(at(scaled, project({-3, 1, 1.01f}))));
+    EXPECT_TRUE(green(at(scaled, project({0, 1, 1.0f}))));
+    const glm::ivec3 blue = at(scaled, project({3, 1, 0.76f}));
+    EXPECT_GT(blue.b, 2 * blue.r);
+    EXPECT_NEAR(count(scaled, red), count(full, red), count(full, red) * 0.06);
+    EXPECT_NEAR(count(scaled, green), count(full, green), count(full, green) * 0.06);
+    const glm::vec3 sky = list_.environment.clear_colour * 255.0f;
+    for (const glm::ivec2 corner : {glm::ivec2(1, 1), glm::ivec2(kSize.x - 2, 1)})
+      EXPECT_NEAR(at(scaled, corner).b, sky.b, 2);
+    // The bottom row is floor, not a band left unpainted below a short picture.
+    EXPECT_NEAR(luma(at(scaled, {kSize.x / 2, kSize.y - 1})), luma(at(full, {kSize.x / 2, kSize.y - 1})), 40);
+    long difference = 0;
+    for (std::size_t i = 0; i < full.rgba.size(); ++i) difference += std::abs(full.rgba[i] - scaled.rgba[i]);
+    EXPECT_LT(double(difference) / double(full.rgba.size()), 6.0) << "softer, not another picture";
+  }
+  // Back at full size the frame is the one drawn before, to the bit; a backdrop frame is never scaled.
+  renderer_->set_settings({});
+  EXPECT_EQ(draw().rgba, full.rgba);
+  renderer_->set_settings({.render_scale = 0.5f});
+  renderer_->draw(list_, kSize, false);
+  EXPECT_EQ(renderer_->stats().scene_size, kSize);
+  window_->swap();
 }
 
 TEST_F(RendererWindow, BadTextureSpecsAndBrokenMeshesAreReportedOnce) {
