@@ -240,7 +240,7 @@ void GameRuntime::frame(double real_delta) {
       const engine::Frustum view =
           engine::Frustum::from_view_projection(camera->view(view_aspect_).view_projection());
       engine::pose_figures_in_sight(*world_, [&view](glm::vec3 centre, float radius) {
-        return view.intersects(engine::Aabb{centre - glm::vec3(radius), centre + glm::vec3(radius)});
+        return view.intersects_sphere(centre, radius);
       });
     }
   }

@@ -47,8 +47,7 @@ TEST(GameRuntime, PosesTheFiguresTheCameraShowsAndLeavesTheOthers) {
     if (!a->loaded() || !a->active_and_enabled() || !a->joint("LeftUpperLeg")) continue;
     const glm::vec3 c = a->object().position();
     const float r = a->sight_radius();
-    EXPECT_EQ(a->in_sight(), view.intersects(engine::Aabb{c - glm::vec3(r), c + glm::vec3(r)}))
-        << a->object().path();
+    EXPECT_EQ(a->in_sight(), view.intersects_sphere(c, r)) << a->object().path();
     (a->in_sight() ? seen : unseen)++;
     figures.push_back(
         {a, a->joint("LeftUpperLeg"), a->joint("LeftUpperLeg")->local_rotation(), a->in_sight()});
