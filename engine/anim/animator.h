@@ -61,6 +61,12 @@ class Animator : public Component {
   void fire(const std::string& name);
   void clear(const std::string& name);
   void set_float(std::string_view name, float value);
+  // The same by the parameter's index, for a value fed every frame: -1 when not loaded or the graph has no
+  // float of that name (set_float by name then logs the misuse).
+  int float_index(std::string_view name) const { return machine_ ? machine_->float_index(name) : -1; }
+  void set_float(int index, float value) {
+    if (machine_ && index >= 0) machine_->set_float_at(index, value);
+  }
   float get_float(std::string_view name);  // 0 when unknown
   void set_bool(std::string_view name, bool value);
   bool get_bool(std::string_view name);  // false when unknown
