@@ -23,6 +23,8 @@
 #else
 #include "engine/device/desktop_link_opener.h"
 #endif
+#include "engine/render/camera.h"
+#include "engine/render/frustum.h"
 #include "engine/scene/scene_file.h"
 #include "engine/setup/world_builder.h"
 #include "engine/store/browser_storage.h"
@@ -82,7 +84,10 @@ engine::Status start_ads(const RunOptions& o, const std::string& asset_root, Ser
 }
 }  // namespace
 
-GameRuntime::GameRuntime(RunOptions options) : options_(std::move(options)) {}
+GameRuntime::GameRuntime(RunOptions options) : options_(std::move(options)) {
+  if (options_.width > 0 && options_.height > 0)
+    view_aspect_ = static_cast<float>(options_.width) / static_cast<float>(options_.height);
+}
 GameRuntime::~GameRuntime() {
   world_.reset();  // behaviours may write keys while they are torn down
   services_.reset();
@@ -232,6 +237,17 @@ void GameRuntime::frame(double real_delta) {
   // Every frame: a scene just loaded brings carts and cameras that have not heard of the settings yet.
   game::apply_player_settings(*world_, services_->player_settings);
   world_->tick(real_delta);
+  // The camera stands where the frame is drawn from: figures it leaves out need no joints until it shows
+  // them. Headless runs that pose figures (the frame benchmark) judge them from the same camera.
+  if (services_->animator_options.pose_joints && services_->animator_options.pose_only_in_sight) {
+    if (const engine::Camera* camera = engine::drawing_camera(*world_)) {
+      const engine::Frustum view =
+          engine::Frustum::from_view_projection(camera->view(view_aspect_).view_projection());
+      engine::pose_figures_in_sight(*world_, [&view](glm::vec3 centre, float radius) {
+        return view.intersects_sphere(centre, radius);
+      });
+    }
+  }
   if (scene_loads_.due(*world_)) {
     // A scene change frees the old scene and its navmesh and leaves the new one's start-up garbage; the
     // allocator keeps all of that, and much of it in the arenas of the threads that parsed the file and

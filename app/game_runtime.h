@@ -32,8 +32,12 @@ class GameRuntime {
   // Opens the store, builds the World and loads the first scene, or gives the one error to show (a first
   // scene with more problems says how many more, and how to list them).
   engine::Status start();
-  // One frame of real_delta seconds: platform services first, then the World.
+  // One frame of real_delta seconds: platform services first, then the World; last, the figures the
+  // drawing camera shows are posed and the others left out (engine::pose_figures_in_sight).
   void frame(double real_delta);
+  // Width / height of the picture the frame is drawn into (the window's, which may change); by default
+  // that of the options' size.
+  void set_view_aspect(float aspect) { view_aspect_ = aspect; }
 
   engine::World& world() { return *world_; }
   const RunOptions& options() const { return options_; }
@@ -57,6 +61,7 @@ class GameRuntime {
   std::string first_result_;
   std::optional<std::pair<engine::Clock, std::int64_t>> start_clock_;
   SceneLoadLog scene_loads_;
+  float view_aspect_ = 16.0f / 9.0f;
 };
 
 // The sound device of windowed builds (silent when there is none); builds without a window are silent.

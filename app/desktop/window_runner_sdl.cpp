@@ -1,5 +1,6 @@
 // Plays the game in a desktop window: real time paces the frames unless a frame count is given, in which
 // case every frame advances exactly 1/fps so a scripted window run matches the headless one.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -144,6 +145,9 @@ class WindowRun {
     // Real time between frames, capped so a stall (window drag, debugger) does not fast-forward the game.
     const double real_dt = std::min(std::chrono::duration<double>(start - last_).count(), 0.1);
     last_ = start;
+    // The figures left unposed are judged by the picture this frame is drawn into.
+    const glm::ivec2 pixels = window_.drawable_size();
+    runtime_.set_view_aspect(float(pixels.x) / float(std::max(pixels.y, 1)));
     driver_->frame(fixed_steps_ || first_ ? fixed_dt_ : real_dt);
     first_ = false;
     game_times_.add(std::chrono::duration<double>(Clock::now() - start).count());

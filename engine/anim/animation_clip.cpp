@@ -37,6 +37,19 @@ void bracket(const std::vector<Key>& keys, float t, bool loop, std::size_t& a, s
   w = span > 0.0f ? (t - keys[a].time) / span : 0.0f;
 }
 
+// Between neighbouring keys, which a clip keeps a short turn apart, a normalised straight blend of the two
+// rotations strays from the constant-speed arc by at most an eighth of a degree for turns up to 45 degrees,
+// at a small part of its cost; wider turns take the arc.
+constexpr float kShortTurnDot = 0.92388f;  // cos(22.5 degrees): a quaternion's half angle of 45 degrees
+
+glm::quat blend_keys(const glm::quat& a, const glm::quat& b, float w) {
+  if (w <= 0.0f) return a;
+  const float d = glm::dot(a, b);
+  if (std::abs(d) < kShortTurnDot) return glm::slerp(a, b, w);
+  const glm::quat near_b = d < 0.0f ? -b : b;  // the short way round
+  return glm::normalize(a * (1.0f - w) + near_b * w);
+}
+
 }  // namespace
 
 ClipBinding bind_clip(const AnimationClip& clip, const Skeleton& skeleton) {
@@ -64,7 +77,7 @@ void sample_clip(const AnimationClip& clip, const ClipBinding& binding, const Sk
     std::size_t b = 0;
     float w = 0.0f;
     bracket(keys, nt, clip.loop, a, b, w);
-    const glm::quat key = glm::slerp(keys[a].rotation, keys[b].rotation, w);
+    const glm::quat key = blend_keys(keys[a].rotation, keys[b].rotation, w);
     pose.rotations[static_cast<std::size_t>(joint)] = joints[static_cast<std::size_t>(joint)].rest_rotation * key;
   }
   pose.root_offset = glm::vec3(0.0f);

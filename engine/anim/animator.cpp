@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/behaviour/registry.h"
+#include "engine/scene/components_of.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -26,6 +27,10 @@ constexpr std::string_view kHumanoidJoints[] = {
     humanoid::kRightHand,     humanoid::kLeftUpperLeg,  humanoid::kLeftLowerLeg,  humanoid::kRightUpperLeg,
     humanoid::kRightLowerLeg,
 };
+
+// [m] beyond the farthest joint at rest: limb meshes reach past their joints, and clips move the root (a
+// fall lays the figure out along the floor).
+constexpr float kSightMargin = 1.0f;
 
 glm::quat rotation_of(const glm::mat4& m) {
   return glm::normalize(glm::quat_cast(glm::mat3(glm::normalize(glm::vec3(m[0])), glm::normalize(glm::vec3(m[1])),
@@ -62,6 +67,7 @@ void Animator::bind_joints() {
   std::vector<SceneObject*> stack;
   for (auto it = object().children().rbegin(); it != object().children().rend(); ++it) stack.push_back(it->get());
   std::vector<SceneObject*> bound;
+  sight_radius_ = 0.0f;
   while (!stack.empty()) {
     SceneObject* o = stack.back();
     stack.pop_back();
@@ -79,9 +85,11 @@ void Animator::bind_joints() {
       skeleton_.add_joint(std::move(j));
       bound.push_back(o);
       joints_.emplace_back(o);
+      sight_radius_ = std::max(sight_radius_, glm::distance(o->position(), object().position()));
     }
     for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
   }
+  sight_radius_ += kSightMargin;
 }
 
 SceneObject* Animator::joint(std::string_view name) const {
@@ -178,11 +186,31 @@ void Animator::evaluate(double dt) {
       --steps_to_pose_;
     } else {
       steps_to_pose_ = pose_interval_ - 1;
-      write_pose();
+      if (in_sight_) {
+        write_pose();
+      } else {
+        pose_stale_ = true;
+      }
     }
   }
   const std::vector<std::string> fired = std::move(fired_);
   for (const std::string& op : fired) fire_event(op);
+}
+
+void Animator::set_in_sight(bool seen) {
+  in_sight_ = seen;
+  if (seen && pose_stale_ && machine_ && pose_joints_) {
+    pose_stale_ = false;
+    write_pose();
+  }
+}
+
+void pose_figures_in_sight(World& world, const FigureSight& sees) {
+  const auto* options = world.service<AnimatorOptions>();
+  if (options && (!options->pose_joints || !options->pose_only_in_sight)) return;
+  for (Animator* a : components_of<Animator>(world))
+    if (a->loaded() && a->active_and_enabled())
+      a->set_in_sight(sees(a->object().position(), a->sight_radius()));
 }
 
 void Animator::write_pose() {

@@ -32,7 +32,20 @@ enum class IkHand { Left, Right };
 // nothing but drawing reads a joint.
 struct AnimatorOptions {
   bool pose_joints = true;
+  // Figures the drawn view leaves out skip their joints until it shows them again (pose_figures_in_sight);
+  // false poses every figure on every step, seen or not.
+  bool pose_only_in_sight = true;
 };
+
+// Whether the frame about to be drawn shows any of a sphere: world-space centre, radius [m].
+using FigureSight = std::function<bool(glm::vec3 centre, float radius)>;
+
+// Once a frame, after the World's tick and before the frame is drawn, with what the drawn view shows. Each
+// active figure keeps the answer: until the next call, a figure out of sight skips its joints (its state
+// machine, transitions and animation events still run every step). A figure in sight that skipped them is
+// posed here, from the state it is in now, so a figure coming into view never shows a stale pose. Does
+// nothing when the World's AnimatorOptions pose no joints or pose every figure.
+void pose_figures_in_sight(World& world, const FigureSight& sees);
 
 class Animator : public Component {
   MALLCART_COMPONENT(Animator)
@@ -48,6 +61,12 @@ class Animator : public Component {
   void fire(const std::string& name);
   void clear(const std::string& name);
   void set_float(std::string_view name, float value);
+  // The same by the parameter's index, for a value fed every frame: -1 when not loaded or the graph has no
+  // float of that name (set_float by name then logs the misuse).
+  int float_index(std::string_view name) const { return machine_ ? machine_->float_index(name) : -1; }
+  void set_float(int index, float value) {
+    if (machine_ && index >= 0) machine_->set_float_at(index, value);
+  }
   float get_float(std::string_view name);  // 0 when unknown
   void set_bool(std::string_view name, bool value);
   bool get_bool(std::string_view name);  // false when unknown
@@ -82,6 +101,13 @@ class Animator : public Component {
   // same interval write on different steps. Going back to 1 writes on the next step. [Limit: >= 1]
   void set_pose_interval(int steps);
   int pose_interval() const { return pose_interval_; }
+
+  // Whether the last drawn view showed the figure; true until a view is judged (pose_figures_in_sight).
+  bool in_sight() const { return in_sight_; }
+  // The radius [m] around the object's origin that holds the whole figure, in any of its poses.
+  float sight_radius() const { return sight_radius_; }
+  // The drawn view shows the figure or not. Shown after skipping its joints, it is posed at once.
+  void set_in_sight(bool seen);
 
   // One animation step of `dt` game seconds (on_after_frame calls it with the frame's delta).
   void evaluate(double dt);
@@ -118,6 +144,9 @@ class Animator : public Component {
   int pose_interval_ = 1;
   bool pose_joints_ = true;  // from the World's AnimatorOptions
   int steps_to_pose_ = 0;  // steps left before the next pose write
+  bool in_sight_ = true;
+  bool pose_stale_ = false;  // a pose write was skipped out of sight since the joints were last written
+  float sight_radius_ = 0.0f;
 };
 
 }  // namespace engine

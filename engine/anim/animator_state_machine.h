@@ -20,6 +20,9 @@ class AnimatorStateMachine {
   bool fire(std::string_view name);
   bool clear(std::string_view name);
   bool set_float(std::string_view name, float value);
+  // A float parameter by its index (float_index), for a value set every frame; -1 when there is none.
+  int float_index(std::string_view name) const { return parameter(name, AnimatorParameterType::Float); }
+  void set_float_at(int index, float value) { values_[static_cast<std::size_t>(index)] = value; }
   bool set_bool(std::string_view name, bool value);
   std::optional<float> get_float(std::string_view name) const;
   std::optional<bool> get_bool(std::string_view name) const;

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class World;
+
 // A view into the scene from its object's pose (looking along the object's forward, +z). Of the active,
 // enabled cameras the one with the highest `priority` draws the frame (the first of equals).
 class Camera : public Component {
@@ -26,5 +28,8 @@ class Camera : public Component {
   // aspect = width / height of the target.
   CameraView view(float aspect) const;
 };
+
+// The camera that draws the World's frame (see Camera), or nullptr when none is active and enabled.
+const Camera* drawing_camera(const World& world);
 
 }  // namespace engine

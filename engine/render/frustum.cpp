@@ -32,4 +32,10 @@ bool Frustum::intersects(const Aabb& box) const {
   return true;
 }
 
+bool Frustum::intersects_sphere(glm::vec3 centre, float radius) const {
+  for (const glm::vec4& p : planes_)
+    if (p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w < -radius) return false;
+  return true;
+}
+
 }  // namespace engine

@@ -16,6 +16,8 @@ class Frustum {
 
   // False only when the box lies wholly outside one plane; boxes near corners may pass (conservative).
   bool intersects(const Aabb& box) const;
+  // The same for a sphere (world centre, radius); exact against each plane, so tighter than its box.
+  bool intersects_sphere(glm::vec3 centre, float radius) const;
 
  private:
   // Each plane is (normal, d) with normal pointing inside: inside when dot(normal, p) + d >= 0.

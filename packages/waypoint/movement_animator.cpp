@@ -12,7 +12,10 @@ void MovementAnimator::on_frame() {
   const glm::vec3 here = object().position();
   const glm::vec3 moved = here - last_position_;
   last_position_ = here;
-  if (!animator_) animator_ = find_component<engine::Animator>();
+  if (!animator_) {
+    animator_ = find_component<engine::Animator>();
+    if (animator_) speed_index_ = animator_->float_index("Speed");
+  }
   if (!agent_) agent_ = find_component<engine::NavAgent>();
   if (!animator_) return;
   // Beyond the crowd's far distance from the player a walker's limbs are a few pixels tall, and the cart
@@ -31,7 +34,10 @@ void MovementAnimator::on_frame() {
   }
   velocity.y = 0.0f;
   fed_speed_ = glm::length(velocity);
-  animator_->set_float("Speed", fed_speed_);
+  if (speed_index_ >= 0)
+    animator_->set_float(speed_index_, fed_speed_);
+  else
+    animator_->set_float("Speed", fed_speed_);
 }
 
 }  // namespace pkg

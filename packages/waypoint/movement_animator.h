@@ -30,6 +30,7 @@ class MovementAnimator : public engine::Component {
  private:
   mutable engine::Ref<engine::Animator> animator_;
   mutable engine::Ref<engine::NavAgent> agent_;
+  int speed_index_ = -1;  // of "Speed" in the animator's graph
   glm::vec3 last_position_{0.0f};
   float fed_speed_ = 0.0f;
 };

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/animation_clip.h"
+
 namespace engine {
 namespace {
 
@@ -161,6 +163,31 @@ TEST(AnimatorStateMachine, SampledPoseFollowsTheClipAndFadesFromThePreviousPose)
   EXPECT_NEAR(glm::degrees(glm::angle(faded.rotations[leg])), 0.2f * full_angle, 0.3f);
   w.run(0.42);
   EXPECT_FALSE(w.sm.in_transition());
+}
+
+// Between two keys the joint turns at an even rate: exactly for wide turns, within an eighth of a degree for
+// the short turns between a clip's neighbouring keys.
+TEST(AnimationClip, SampledTurnsKeepAnEvenRateBetweenKeys) {
+  const Skeleton skeleton = Skeleton::humanoid();
+  const int hips = skeleton.find("Hips");
+  ASSERT_GE(hips, 0);
+  for (const auto& [degrees, tolerance] : {std::pair{20.0f, 0.02f}, std::pair{45.0f, 0.13f},
+                                           std::pair{-45.0f, 0.13f}, std::pair{120.0f, 1e-3f}}) {
+    SCOPED_TRACE(degrees);
+    AnimationClip clip;
+    clip.tracks.push_back(
+        {"Hips",
+         {{0.0f, glm::quat(1, 0, 0, 0)}, {1.0f, glm::angleAxis(glm::radians(degrees), glm::vec3(1, 0, 0))}}});
+    const ClipBinding binding = bind_clip(clip, skeleton);
+    Pose pose{std::vector<glm::quat>(skeleton.joints().size()), {}};
+    for (const float t : {0.0f, 0.1f, 0.25f, 0.5f, 0.8f, 1.0f}) {
+      sample_clip(clip, binding, skeleton, t, pose);
+      const glm::quat turn = glm::inverse(skeleton.joints()[static_cast<std::size_t>(hips)].rest_rotation) *
+                             pose.rotations[static_cast<std::size_t>(hips)];
+      EXPECT_NEAR(glm::length(turn), 1.0f, 1e-5f) << t;
+      EXPECT_NEAR(glm::degrees(glm::angle(turn)), std::abs(degrees) * t, tolerance) << t;
+    }
+  }
 }
 
 }  // namespace

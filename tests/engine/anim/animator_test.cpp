@@ -206,6 +206,94 @@ TEST_F(AnimatorTest, WithoutJointPosingTheMachineRunsAndTheJointsStayPut) {
   EXPECT_EQ(hips->local_rotation(), turned);
 }
 
+// A figure the drawn view leaves out: its machine keeps time, transitions and events, its joints stay; the
+// frame that shows it again poses it from the state it is in then, before it is drawn.
+TEST_F(AnimatorTest, FigureOutOfSightSkipsItsJointsAndIsPosedTheFrameItComesIntoView) {
+  load_figure(R"(, {"type": "EventCounter"})");
+  glm::vec3 judged_at{0.0f};
+  float judged_radius = 0.0f;
+  bool visible = true;
+  auto judge = [&] {
+    pose_figures_in_sight(world, [&](glm::vec3 centre, float radius) {
+      judged_at = centre;
+      judged_radius = radius;
+      return visible;
+    });
+  };
+  animator->set_float("Speed", 1.0f);
+  run(0.5);
+  judge();
+  ASSERT_EQ(animator->current_state(), "Walk");
+  EXPECT_EQ(judged_at, figure->position());
+  for (const Joint& j : animator->skeleton().joints())
+    EXPECT_LT(glm::distance(animator->joint(j.name)->position(), figure->position()), judged_radius - 0.5f)
+        << j.name << ": the sphere holds every joint with room for its limb";
+
+  SceneObject* leg = animator->joint("LeftUpperLeg");
+  ASSERT_NE(leg, nullptr);
+  const int leg_index = animator->skeleton().find("LeftUpperLeg");
+  visible = false;
+  judge();
+  EXPECT_FALSE(animator->in_sight());
+  const glm::quat unposed = leg->local_rotation();
+  animator->fire("AnyStateToDeath");
+  for (int i = 0; i < 10; ++i) {
+    const double time = animator->state_machine()->normalized_time();
+    world.tick(0.02);
+    judge();
+    if (i > 0) {
+      EXPECT_GT(animator->state_machine()->normalized_time(), time) << "step " << i;
+    }
+    EXPECT_EQ(leg->local_rotation(), unposed) << "step " << i;
+  }
+  EXPECT_EQ(animator->current_state(), "Death") << "transitions run out of sight";
+
+  // Into view: posed by the judgement itself, before any step of the next frame.
+  world.tick(0.02);
+  visible = true;
+  judge();
+  Pose now;
+  animator->state_machine()->sample(now);
+  EXPECT_NEAR(std::abs(glm::dot(leg->local_rotation(), now.rotations[static_cast<std::size_t>(leg_index)])),
+              1.0f, 1e-6f);
+  EXPECT_NE(leg->local_rotation(), unposed);
+  // In sight, the step poses it as before.
+  run(0.2);
+  animator->state_machine()->sample(now);
+  EXPECT_NEAR(std::abs(glm::dot(leg->local_rotation(), now.rotations[static_cast<std::size_t>(leg_index)])),
+              1.0f, 1e-6f);
+}
+
+// Events fire on the same steps whether the figure is seen or not; a World set to pose every figure ignores
+// the view.
+TEST_F(AnimatorTest, SightChangesNoEventAndCanBeTurnedOff) {
+  for (const bool only_in_sight : {true, false}) {
+    SCOPED_TRACE(only_in_sight ? "only in sight" : "every figure");
+    AnimatorOptions options;
+    options.pose_only_in_sight = only_in_sight;
+    World w(settings());
+    w.set_service(&options);
+    const auto dir = scratch_.path();
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "stepper.json").string();
+    std::ofstream(file) << R"({"clips": {"Walk": {"duration": 1, "loop": true,
+        "events": [{"time": 0.5, "operation": "Step"}]}}, "states": [{"name": "Walk", "clip": "Walk"}]})";
+    SceneObject& o = w.create_object("walker");
+    o.set_active(false);
+    auto& a = o.add_component<Animator>();
+    a.graph = file;
+    auto& counter = o.add_component<EventCounter>();
+    o.set_active(true);
+    ASSERT_TRUE(a.loaded());
+    for (int i = 0; i < 130; ++i) {
+      w.tick(0.02);
+      pose_figures_in_sight(w, [](glm::vec3, float) { return false; });
+    }
+    EXPECT_EQ(counter.steps, 3);
+    EXPECT_EQ(a.in_sight(), !only_in_sight);
+  }
+}
+
 TEST_F(AnimatorTest, IkPassPutsTheHandOnAWorldGoalAndWeightZeroKeepsTheAnimation) {
   load_figure(R"(, {"type": "HandFollower"})");
   auto* follower = figure->find_component<HandFollower>();

@@ -29,27 +29,32 @@ TEST(Bounds, TransformGivesTheTightBoxOfARotatedScaledBox) {
 }
 
 TEST(Frustum, KeepsWhatTheCameraCanSeeAndDropsTheRest) {
-  // Camera at the origin looking down -z, 90 degree vertical fov, square aspect, 1..100 m.
+  // Camera at the origin looking down -z, 90 degree vertical fov, square aspect, 1..100 m. Each case is a
+  // box of that half size and the sphere of that radius, which the planes judge exactly.
   const CameraView cam = CameraView::look_at({0, 0, 0}, {0, 0, -1}, 90, 1, 1, 100);
   const Frustum f = Frustum::from_view_projection(cam.view_projection());
   struct Case {
     glm::vec3 centre;
     float half;
     bool visible;
+    bool sphere_visible;
   } cases[] = {
-      {{0, 0, -10}, 1, true},      // straight ahead
-      {{0, 0, 10}, 1, false},      // behind
-      {{0, 0, -150}, 1, false},    // past the far plane
-      {{0, 0, -100.5f}, 1, true},  // straddles the far plane
-      {{-30, 0, -10}, 1, false},   // far to the left (the view edge is at x = -10)
-      {{-10.5f, 0, -10}, 1, true}, // straddles the left plane
-      {{0, 25, -20}, 2, false},    // above
-      {{0, 0, -0.5f}, 0.2f, false},  // nearer than the near plane
-      {{0, 0, 0}, 50, true},       // the camera is inside it
+      {{0, 0, -10}, 1, true, true},         // straight ahead
+      {{0, 0, 10}, 1, false, false},        // behind
+      {{0, 0, -150}, 1, false, false},      // past the far plane
+      {{0, 0, -100.5f}, 1, true, true},     // straddles the far plane
+      {{-30, 0, -10}, 1, false, false},     // far to the left (the view edge is at x = -10)
+      {{-10.5f, 0, -10}, 1, true, true},    // straddles the left plane
+      {{-11.6f, 0, -10}, 1, true, false},   // the box's corner reaches into the view, the sphere does not
+      {{0, 25, -20}, 2, false, false},      // above
+      {{0, 0, -0.5f}, 0.2f, false, false},  // nearer than the near plane
+      {{0, 0, 0}, 50, true, true},          // the camera is inside it
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(f.intersects(box_at(c.centre, c.half)), c.visible) << c.centre.x << "," << c.centre.y << ","
-                                                                 << c.centre.z;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.centre.x << "," << c.centre.y << "," << c.centre.z);
+    EXPECT_EQ(f.intersects(box_at(c.centre, c.half)), c.visible);
+    EXPECT_EQ(f.intersects_sphere(c.centre, c.half), c.sphere_visible);
+  }
   EXPECT_FALSE(f.intersects(Aabb{}));
 }
 
