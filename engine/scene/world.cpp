@@ -2,6 +2,7 @@
 #include "engine/scene/pending_scene_read.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <set>
 
@@ -24,6 +25,18 @@ World::~World() {
       if (root->alive()) mark_destroyed(*root);
   finish_destroys();
   systems_.clear();
+}
+
+namespace detail {
+std::size_t next_class_groups_index() {
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
+
+World::ClassGroups& World::class_groups(std::size_t index) const {
+  if (index >= class_groups_.size()) class_groups_.resize(index + 1);
+  return class_groups_[index];
 }
 
 const ComponentRegistry& World::registry() const { return ComponentRegistry::global(); }
@@ -282,6 +295,7 @@ void World::component_attached(Component& component) {
   components_.push_back(&component);
   if (const std::uint32_t slot = component.class_slot(); slot != detail::kNoClassSlot) {
     if (slot >= by_class_.size()) by_class_.resize(slot + 1);
+    if (by_class_[slot].empty()) ++class_groups_version_;
     by_class_[slot].push_back(&component);
   } else {
     without_class_slot_.push_back(&component);
