@@ -223,7 +223,7 @@ bool Autopilot::press_menu_button(engine::World& world) {
     }
     return press(button_calling(pressable, config_.vehicle_select_operation));
   }
-  return press(preferred_button(pressable, config_,
+  return press(preferred_button(world, *buttons_, config_,
                                 {config_.level_select_operation, config_.level_scroll_operation,
                                  config_.level_scroll_back_operation, config_.vehicle_next_operation}));
 }

@@ -30,8 +30,8 @@ bool driving(const engine::World& world) {
   return false;
 }
 
-bool is_back(const engine::Button& button) {
-  for (const std::string& w : button_words(button))
+bool is_back(PressableButtons& pressable, const engine::Button& button) {
+  for (const std::string& w : pressable.words(button))
     if (w == "back" || w == "later" || w == "resume") return true;
   return false;
 }
@@ -60,17 +60,18 @@ engine::Button* neighbour(const std::vector<engine::Button*>& buttons, const eng
 // The best-ranked button, ties going to the first in reading order (the first level of a row, not the last).
 // Where none ranks (the settings dialog), the first in reading order that carries no word to avoid, so a
 // screen of plain controls still shows where the keys are; the pause button of play never takes it.
-engine::Button* first_choice(const std::vector<engine::Button*>& buttons, const AutopilotConfig& words) {
+engine::Button* first_choice(const std::vector<engine::Button*>& buttons, PressableButtons& pressable,
+                             const AutopilotConfig& words) {
   engine::Button* best = nullptr;
   std::size_t best_rank = 0;
   for (engine::Button* b : buttons)
-    if (const auto rank = button_rank(button_words(*b), words); rank && (!best || *rank < best_rank)) {
+    if (const auto rank = button_rank(pressable.words(*b), words); rank && (!best || *rank < best_rank)) {
       best = b;
       best_rank = *rank;
     }
   if (best) return best;
-  auto avoided = [&words](const engine::Button& b) {
-    for (const std::string& w : button_words(b))
+  auto avoided = [&words, &pressable](const engine::Button& b) {
+    for (const std::string& w : pressable.words(b))
       if (std::find(words.avoid.begin(), words.avoid.end(), w) != words.avoid.end()) return true;
     return false;
   };
@@ -113,7 +114,7 @@ void MenuFocus::apply(engine::World& world, PressableButtons& pressable) {
       covered_.reset();
     } else {
       if (focus_) covered_ = focus_;
-      focus_on(current = first_choice(buttons, words_));
+      focus_on(current = first_choice(buttons, pressable, words_));
     }
   }
   // The arrows steer while the cart is driven; a dialog's own button still takes Enter.
@@ -138,7 +139,7 @@ void MenuFocus::apply(engine::World& world, PressableButtons& pressable) {
   }
   if (!steering && input.key_pressed(Key::Escape)) {
     for (engine::Button* b : buttons)
-      if (is_back(*b)) {
+      if (is_back(pressable, *b)) {
         input.swallow_key(Key::Escape);
         const std::string path = b->object().path();
         pressable.forget();

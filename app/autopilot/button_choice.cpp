@@ -81,20 +81,28 @@ bool calls(const engine::Button& b, std::string_view operation, std::optional<in
 const std::vector<engine::Button*>& PressableButtons::of(const engine::World& world) {
   if (world_ != &world) {
     buttons_ = engine::ui_pressable_buttons(world);
+    words_.clear();
     world_ = &world;
   }
   return buttons_;
 }
 
-engine::Button* preferred_button(const std::vector<engine::Button*>& pressable, const AutopilotConfig& config,
+const std::vector<std::string>& PressableButtons::words(const engine::Button& button) {
+  auto it = words_.find(&button);
+  if (it == words_.end()) it = words_.emplace(&button, button_words(button)).first;
+  return it->second;
+}
+
+engine::Button* preferred_button(const engine::World& world, PressableButtons& pressable,
+                                 const AutopilotConfig& config,
                                  const std::vector<std::string>& skip_operations) {
   engine::Button* chosen = nullptr;
   std::size_t chosen_rank = 0;
-  for (engine::Button* b : pressable) {
+  for (engine::Button* b : pressable.of(world)) {
     bool skipped = std::any_of(skip_operations.begin(), skip_operations.end(),
                                [b](const std::string& op) { return calls(*b, op, std::nullopt); });
     if (skipped) continue;
-    auto rank = button_rank(button_words(*b), config);
+    auto rank = button_rank(pressable.words(*b), config);
     if (!rank) continue;
     if (!chosen || *rank <= chosen_rank) {  // later in draw order is on top
       chosen = b;
@@ -106,7 +114,8 @@ engine::Button* preferred_button(const std::vector<engine::Button*>& pressable, 
 
 engine::Button* preferred_button(const engine::World& world, const AutopilotConfig& config,
                                  const std::vector<std::string>& skip_operations) {
-  return preferred_button(engine::ui_pressable_buttons(world), config, skip_operations);
+  PressableButtons pressable;
+  return preferred_button(world, pressable, config, skip_operations);
 }
 
 engine::Button* button_calling(const std::vector<engine::Button*>& pressable, std::string_view operation,

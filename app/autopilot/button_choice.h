@@ -1,6 +1,7 @@
 #pragma once
 // Which on-screen button a player who wants to get on with the game would tap: the words a player reads off
 // each pressable button are ranked by the autopilot settings.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,16 +34,24 @@ class PressableButtons {
  public:
   // In draw order.
   const std::vector<engine::Button*>& of(const engine::World& world);
-  void forget() { world_ = nullptr; }
+  // button_words of a button, read once until the screen may change: the menu focus and the autopilot read
+  // the same few buttons every frame. The reference holds until forget().
+  const std::vector<std::string>& words(const engine::Button& button);
+  void forget() {
+    world_ = nullptr;
+    words_.clear();
+  }
 
  private:
   const engine::World* world_ = nullptr;  // whose buttons are known; nullptr when none are
   std::vector<engine::Button*> buttons_;
+  std::map<const engine::Button*, std::vector<std::string>> words_;
 };
 
 // The button of `pressable` (in draw order) with the best rank; ties go to the one drawn on top. Buttons
 // calling one of `skip_operations` are left out. nullptr when none qualifies.
-engine::Button* preferred_button(const std::vector<engine::Button*>& pressable, const AutopilotConfig& config,
+engine::Button* preferred_button(const engine::World& world, PressableButtons& pressable,
+                                 const AutopilotConfig& config,
                                  const std::vector<std::string>& skip_operations = {});
 // The same among the buttons pressable now.
 engine::Button* preferred_button(const engine::World& world, const AutopilotConfig& config,

@@ -123,6 +123,8 @@ LocalChoice choose_arc(const CartState& cart, const Footprint& footprint, float 
   ArcTrial best = own;
   float best_score = score(own);
   for (int i = -4; i <= 4; ++i) {
+    // The preferred steer's arc is `own` already, which scores exactly best_score or less than the best.
+    if (i * 0.25f == preferred) continue;
     ArcTrial t = try_arc(cart, footprint, i * 0.25f, 1.0f, look, obstacles, floor);
     float sc = score(t);
     if (sc > best_score) {

@@ -2,6 +2,7 @@
 #include "engine/scene/pending_scene_read.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <set>
 
@@ -24,6 +25,18 @@ World::~World() {
       if (root->alive()) mark_destroyed(*root);
   finish_destroys();
   systems_.clear();
+}
+
+namespace detail {
+std::size_t next_class_groups_index() {
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
+
+World::ClassGroups& World::class_groups(std::size_t index) const {
+  if (index >= class_groups_.size()) class_groups_.resize(index + 1);
+  return class_groups_[index];
 }
 
 const ComponentRegistry& World::registry() const { return ComponentRegistry::global(); }
@@ -116,11 +129,12 @@ void World::tag_changed(SceneObject& object, std::string_view from, std::string_
 namespace {
 
 // Position of an object in scene order: its list (0 scene roots, 1 persistent roots), then the index at every
-// level from its root down. Empty when the object hangs in neither list.
-std::vector<std::size_t> scene_order_key(const SceneObject& object,
-                                         const std::vector<std::unique_ptr<SceneObject>>& roots,
-                                         const std::vector<std::unique_ptr<SceneObject>>& persistent) {
-  std::vector<std::size_t> key;
+// level from its root down, appended to `key` root first. False (and `key` as it was) when the object hangs
+// in neither list.
+bool append_scene_order_key(const SceneObject& object, const std::vector<std::unique_ptr<SceneObject>>& roots,
+                            const std::vector<std::unique_ptr<SceneObject>>& persistent,
+                            std::vector<std::size_t>& key) {
+  const std::size_t start = key.size();
   const SceneObject* o = &object;
   auto index_in = [&](const std::vector<std::unique_ptr<SceneObject>>& list) {
     auto at = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == o; });
@@ -134,10 +148,11 @@ std::vector<std::size_t> scene_order_key(const SceneObject& object,
     key.push_back(*j);
     key.push_back(1);
   } else {
-    return {};
+    key.resize(start);
+    return false;
   }
-  std::reverse(key.begin(), key.end());
-  return key;
+  std::reverse(key.begin() + static_cast<std::ptrdiff_t>(start), key.end());
+  return true;
 }
 
 }  // namespace
@@ -164,12 +179,33 @@ std::vector<SceneObject*> World::find_tagged(std::string_view tag, bool include_
 }
 
 void World::sort_in_scene_order(std::vector<SceneObject*>& objects) const {
-  std::vector<std::pair<std::vector<std::size_t>, SceneObject*>> keyed;
-  for (SceneObject* o : objects)
-    if (auto key = scene_order_key(*o, roots_, persistent_); !key.empty()) keyed.emplace_back(std::move(key), o);
-  std::sort(keyed.begin(), keyed.end());
+  // All keys in one buffer: tag look-ups sort every frame, and a vector per key was most of their cost.
+  struct Keyed {
+    std::size_t begin, end;
+    SceneObject* object;
+  };
+  std::vector<std::size_t> keys;
+  std::vector<Keyed> keyed;
+  keyed.reserve(objects.size());
+  for (SceneObject* o : objects) {
+    const std::size_t begin = keys.size();
+    if (append_scene_order_key(*o, roots_, persistent_, keys)) keyed.push_back({begin, keys.size(), o});
+  }
+  // By key, then by address, as pairs of (key, object) compare.
+  std::sort(keyed.begin(), keyed.end(), [&keys](const Keyed& a, const Keyed& b) {
+    const auto k = keys.begin();
+    if (std::lexicographical_compare(
+            k + static_cast<std::ptrdiff_t>(a.begin), k + static_cast<std::ptrdiff_t>(a.end),
+            k + static_cast<std::ptrdiff_t>(b.begin), k + static_cast<std::ptrdiff_t>(b.end)))
+      return true;
+    if (std::lexicographical_compare(
+            k + static_cast<std::ptrdiff_t>(b.begin), k + static_cast<std::ptrdiff_t>(b.end),
+            k + static_cast<std::ptrdiff_t>(a.begin), k + static_cast<std::ptrdiff_t>(a.end)))
+      return false;
+    return std::less<SceneObject*>()(a.object, b.object);
+  });
   objects.clear();
-  for (auto& [key, o] : keyed) objects.push_back(o);
+  for (const Keyed& k : keyed) objects.push_back(k.object);
 }
 
 void World::make_persistent(SceneObject& object) {
@@ -282,6 +318,7 @@ void World::component_attached(Component& component) {
   components_.push_back(&component);
   if (const std::uint32_t slot = component.class_slot(); slot != detail::kNoClassSlot) {
     if (slot >= by_class_.size()) by_class_.resize(slot + 1);
+    if (by_class_[slot].empty()) ++class_groups_version_;
     by_class_[slot].push_back(&component);
   } else {
     without_class_slot_.push_back(&component);

@@ -47,6 +47,11 @@ struct PendingSceneRead;
 class Component;
 class ComponentRegistry;
 
+namespace detail {
+// A new index into World::class_groups for each class components_of is asked about. Thread safe.
+std::size_t next_class_groups_index();
+}  // namespace detail
+
 // Progress of a scene loaded by name in the background. progress runs 0..0.9 with the work done (file read,
 // objects built, the navmesh's tiles) and stays at 0.9 for the frame before the switch; done turns true once
 // the scene is active. A later load request supersedes this one (superseded, never done).
@@ -153,6 +158,16 @@ class World {
   // Components whose class has no slot (never registered and first attached after the table was closed), in
   // creation order, likewise.
   const std::vector<Component*>& components_without_class_slot() const { return without_class_slot_; }
+  // For components_of<T>: the slots of components_by_class() whose class is a T, in slot order, as last
+  // worked out (at `version`). A class never stops being a T, so the list only goes stale when a group gets
+  // its first component, which moves class_groups_version() on. `index` is one per T
+  // (next_class_groups_index).
+  struct ClassGroups {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::vector<std::uint32_t> slots;
+  };
+  ClassGroups& class_groups(std::size_t index) const;
+  std::uint64_t class_groups_version() const { return class_groups_version_; }
   // Objects alive in this World, wherever they hang: scene, persistent set, detached or awaiting removal.
   std::size_t object_count() const { return live_objects_; }
   // Components the World keeps track of, including ones destroyed this frame and not yet removed.
@@ -250,6 +265,8 @@ class World {
   std::vector<Component*> components_;
   std::vector<std::vector<Component*>> by_class_;
   std::vector<Component*> without_class_slot_;
+  std::uint64_t class_groups_version_ = 0;
+  mutable std::vector<ClassGroups> class_groups_;
   // Per frame hook: the components whose class does something in it, in creation order. Rebuilt before a pass
   // when components came or went or a class was found to leave a hook empty.
   std::vector<Component*> hook_lists_[detail::kFrameHookCount];

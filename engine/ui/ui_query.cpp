@@ -1,7 +1,6 @@
 #include "engine/ui/ui_query.h"
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 #include "engine/scene/components_of.h"
@@ -110,13 +109,63 @@ struct Walker {
   }
 };
 
-bool catches_pointer(const UiDrawItem& item) {
-  return item.image ? item.image->receives_pointer : item.text->receives_pointer;
+// What a pointer can land on: the drawn images and texts that catch it, in draw order. Hit tests and the
+// pressable buttons need nothing else of the draw list, and the autopilot and the menu focus ask every frame.
+struct PointerTarget {
+  SceneObject* object;
+  UiBox rect;
+  bool clipped;
+  UiBox clip;
+};
+
+struct PressCandidate {
+  Button* button;
+  glm::vec2 center;  // where a tap on it lands
+};
+
+// The draw walk (same objects, same rectangles and clips) keeping only pointer targets and, when asked, the
+// buttons that could be pressed, in walk order.
+struct PointerWalker {
+  std::vector<PointerTarget>& targets;
+  std::vector<PressCandidate>* buttons;
+
+  void visit(SceneObject& object, const LayoutFrame& frame, bool clipped, const UiBox& clip) {
+    const UiBox rect = frame.screen_rect();
+    for (auto& c : object.components()) {
+      if (!c->active_and_enabled()) continue;
+      bool catches = false;
+      if (auto* image = component_cast<UiImage>(std::as_const(*c)))
+        catches = image->receives_pointer;
+      else if (auto* text = component_cast<Text>(std::as_const(*c)))
+        catches = text->receives_pointer;
+      if (catches) targets.push_back({&object, rect, clipped, clip});
+    }
+    if (buttons)
+      if (Button* b = running<Button>(object); b && b->can_press()) buttons->push_back({b, rect.center()});
+    UiBox child_clip = clip;
+    bool child_clipped = clipped;
+    if (running<ClipRect>(object)) {
+      child_clip = clipped ? clip.intersect(rect) : rect;
+      child_clipped = true;
+    }
+    for (auto& child : object.children())
+      if (child->active_flag()) visit(*child, child_frame(frame, *child), child_clipped, child_clip);
+  }
+};
+
+std::vector<PointerTarget> pointer_targets(const std::vector<ScreenCanvas>& canvases,
+                                           std::vector<PressCandidate>* buttons) {
+  std::vector<PointerTarget> targets;
+  for (const ScreenCanvas& sc : canvases) {
+    PointerWalker walker{targets, buttons};
+    walker.visit(*sc.object, canvas_frame(*sc.canvas), false, UiBox{});
+  }
+  return targets;
 }
 
-SceneObject* hit_in(const std::vector<UiDrawItem>& items, glm::vec2 p) {
-  for (auto it = items.rbegin(); it != items.rend(); ++it)
-    if (catches_pointer(*it) && it->rect.contains(p) && (!it->clipped || it->clip.contains(p))) return it->object;
+SceneObject* hit_in(const std::vector<PointerTarget>& targets, glm::vec2 p) {
+  for (auto it = targets.rbegin(); it != targets.rend(); ++it)
+    if (it->rect.contains(p) && (!it->clipped || it->clip.contains(p))) return it->object;
   return nullptr;
 }
 
@@ -150,7 +199,7 @@ std::vector<UiDrawItem> draw_list_of(const std::vector<ScreenCanvas>& canvases) 
 std::vector<UiDrawItem> ui_draw_list(const World& world) { return draw_list_of(screen_canvases(world)); }
 
 SceneObject* ui_hit_test(const World& world, glm::vec2 position) {
-  return hit_in(ui_draw_list(world), position);
+  return hit_in(pointer_targets(screen_canvases(world), nullptr), position);
 }
 
 SceneObject* pointer_receiver(SceneObject& hit) {
@@ -197,19 +246,12 @@ std::optional<UiBox> ui_rect_by_path(const World& world, std::string_view path) 
 }
 
 std::vector<Button*> ui_pressable_buttons(const World& world) {
-  const std::vector<ScreenCanvas> canvases = screen_canvases(world);
-  const std::vector<UiDrawItem> items = draw_list_of(canvases);
+  std::vector<PressCandidate> candidates;
+  const std::vector<PointerTarget> targets = pointer_targets(screen_canvases(world), &candidates);
   std::vector<Button*> out;
-  for (const ScreenCanvas& sc : canvases) {
-    std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
-      if (!o.active_flag()) return;
-      if (Button* b = running<Button>(o); b && b->can_press()) {
-        SceneObject* hit = hit_in(items, screen_rect(o).center());
-        if (hit && pointer_receiver(*hit) == &o) out.push_back(b);
-      }
-      for (auto& child : o.children()) visit(*child);
-    };
-    visit(*sc.object);
+  for (const PressCandidate& c : candidates) {
+    SceneObject* hit = hit_in(targets, c.center);
+    if (hit && pointer_receiver(*hit) == &c.button->object()) out.push_back(c.button);
   }
   return out;
 }

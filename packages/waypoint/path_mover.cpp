@@ -44,6 +44,19 @@ bool PathMover::is_paused() const {
   return paused_ && !(resume_pending_ && world().clock().time >= resume_at_);
 }
 
+const PathShape& PathMover::current_shape() const {
+  // The shape follows from the points and closedness alone, so equal points give the very same shape.
+  const bool c = closed();
+  const auto& points = path->object().children();
+  if (shape_ && shape_->closed() == c && shape_->points().size() == points.size()) {
+    std::size_t i = 0;
+    while (i < points.size() && points[i]->position() == shape_->points()[i]) ++i;
+    if (i == points.size()) return *shape_;
+  }
+  shape_.emplace(path->points(), c);
+  return *shape_;
+}
+
 float PathMover::progress() const {
   if (finished_) return 1.0f;
   if (!path) return 0.0f;
@@ -53,7 +66,7 @@ float PathMover::progress() const {
 
 std::size_t PathMover::next_point() const {
   if (!path || path->point_count() == 0) return 0;
-  const PathShape shape = current_shape();
+  const PathShape& shape = current_shape();
   if (finished_) return closed() ? 0 : shape.points().size() - 1;
   return (shape.segment_at(along_) + 1) % shape.points().size();
 }
@@ -88,7 +101,7 @@ void PathMover::on_frame() {
   }
   if (finished_ && placed_on_ == path) return;
 
-  const PathShape shape = current_shape();
+  const PathShape& shape = current_shape();
   if (shape.segment_count() == 0 || shape.length() <= 0.0f) return;
   if (placed_on_ != path) place(shape);
 

@@ -18,6 +18,7 @@
 // lost.
 #include <cstddef>
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "engine/base/ref.h"
 #include "engine/scene/component.h"
@@ -54,7 +55,9 @@ class PathMover : public engine::Component {
 
  private:
   bool closed() const { return path && (path->loop || loop); }
-  PathShape current_shape() const { return PathShape(path->points(), closed()); }
+  // The path as it stands now. Kept between frames while its points stay where they were: measuring the
+  // path again every frame cost more than the move itself.
+  const PathShape& current_shape() const;
   void place(const PathShape& shape);
   void face(const PathShape& shape, float dt);
 
@@ -65,6 +68,7 @@ class PathMover : public engine::Component {
   float along_ = 0.0f;
   int laps_ = 0;
   engine::Ref<WaypointPath> placed_on_;  // the path the object was put on
+  mutable std::optional<PathShape> shape_;  // the last shape measured, of whatever path then was
 };
 
 }  // namespace pkg

@@ -95,4 +95,30 @@ TEST(ComponentLookup, ComponentsOfAClassGatherItsSubclassesAndForgetTheDestroyed
   EXPECT_EQ(engine::components_of<Box>(world), (std::vector<Box*>{&box3}));
 }
 
+// Which class groups hold a class is kept between asks; a class met for the first time after an ask, a group
+// that emptied and fills again, and another World with other classes must all show at the next ask.
+TEST(ComponentLookup, ComponentsOfSeesClassesThatArriveAfterItWasAsked) {
+  World world;
+  SceneObject& a = world.create_object("a");
+  Box& box = a.add_component<Box>();
+  EXPECT_EQ(engine::components_of<Shape>(world), (std::vector<Shape*>{&box}));
+  EXPECT_TRUE(engine::components_of<Listener>(world).empty());
+  Ball& ball = a.add_component<Ball>();
+  Speaker& speaker = a.add_component<Speaker>();
+  EXPECT_EQ(engine::components_of<Shape>(world), (std::vector<Shape*>{&box, &ball})) << "the first Ball";
+  EXPECT_EQ(engine::components_of<Listener>(world), (std::vector<Listener*>{&speaker}))
+      << "the first Speaker";
+  world.destroy(ball);
+  world.tick(0.02);
+  EXPECT_EQ(engine::components_of<Shape>(world), (std::vector<Shape*>{&box})) << "the Ball group empty";
+  Ball& again = world.create_object("b").add_component<Ball>();
+  EXPECT_EQ(engine::components_of<Shape>(world), (std::vector<Shape*>{&box, &again})) << "and filled again";
+
+  World other;
+  EXPECT_TRUE(engine::components_of<Shape>(other).empty()) << "nothing of the first World";
+  Ball& own = other.create_object("c").add_component<Ball>();
+  EXPECT_EQ(engine::components_of<Shape>(other), (std::vector<Shape*>{&own}));
+  EXPECT_EQ(engine::components_of<Shape>(world), (std::vector<Shape*>{&box, &again}));
+}
+
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/scene/components_of.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_query.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "ui_fixture.h"
 
@@ -241,6 +245,77 @@ TEST_F(Pointer, PressableButtonsAreTheUncoveredInteractableOnes) {
   EXPECT_TRUE(engine::ui_pressable_buttons(world).empty());
   EXPECT_EQ(engine::ui_rect_by_path(world, "Main/Btn"), (engine::UiBox{{700, 100}, {200, 100}}));
   EXPECT_FALSE(engine::ui_rect_by_path(world, "Main/Inactive"));
+}
+
+// The pressable buttons are worked out from pointer targets alone; whatever the screen, they must be the
+// buttons a tap on their centre reaches by the full draw list: the topmost item that catches the pointer
+// there, inside its clip, belongs to the button.
+TEST_F(Pointer, PressableButtonsAreThoseATapOnTheirCentreReachesThroughTheDrawList) {
+  auto reached_by_draw_list = [&] {
+    const std::vector<engine::UiDrawItem> items = engine::ui_draw_list(world);
+    std::vector<std::string> out;
+    for (engine::Button* b : engine::components_of<engine::Button>(world)) {
+      if (!b->can_press()) continue;
+      const glm::vec2 p = engine::screen_rect(b->object()).center();
+      engine::SceneObject* hit = nullptr;
+      for (auto it = items.rbegin(); it != items.rend() && !hit; ++it) {
+        const bool catches = it->image ? it->image->receives_pointer : it->text->receives_pointer;
+        if (catches && it->rect.contains(p) && (!it->clipped || it->clip.contains(p))) hit = it->object;
+      }
+      if (hit && engine::pointer_receiver(*hit) == &b->object()) out.push_back(b->object().path());
+    }
+    return out;
+  };
+  auto pressable = [&] {
+    std::vector<std::string> out;
+    for (engine::Button* b : engine::ui_pressable_buttons(world)) out.push_back(b->object().path());
+    return out;
+  };
+  auto rect = [&](const char* path) { return world.find(path)->find_component<engine::UiRect>(); };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    Lines expected;
+  } cases[] = {
+      {"as loaded", [] {}, {"Main/Btn"}},
+      {"its own image lets the pointer through, its label still takes it",
+       [&] { world.find("Main/Btn")->find_component<engine::UiImage>()->receives_pointer = false; },
+       {"Main/Btn"}},
+      {"neither image nor label takes the pointer: what lies below does",
+       [&] { world.find("Main/Btn/Label")->find_component<engine::Text>()->receives_pointer = false; },
+       {}},
+      {"moved into the clipped scroll area with its centre outside the clip",
+       [&] {
+         world.find("Main/Btn")->find_component<engine::UiImage>()->receives_pointer = true;
+         world.find("Main/Btn")->set_parent(world.find("Main/Scroll"));
+         rect("Main/Scroll/Btn")->offset = {150, 0};
+       },
+       {}},
+      {"and back inside the clip, over the scroll's item",
+       [&] {
+         rect("Main/Scroll/Btn")->offset = {0, 0};
+       },
+       {"Main/Scroll/Btn"}},
+      {"the scroll area scaled about its corner",
+       [&] {
+         world.find("Main/Scroll")->set_local_scale({0.5f, 2.0f, 1});
+       },
+       {"Main/Scroll/Btn"}},
+      {"the scroll area's item laid over it",
+       [&] {
+         engine::SceneObject* item = world.find("Main/Scroll/Item");
+         item->set_parent(world.find("Main"));
+         item->set_parent(world.find("Main/Scroll"));
+         rect("Main/Scroll/Item")->offset = {0, 0};
+       },
+       {}},
+      {"the scroll area hidden", [&] { world.find("Main/Scroll")->set_active(false); }, {}},
+  };
+  for (const auto& c : cases) {
+    c.change();
+    EXPECT_EQ(pressable(), reached_by_draw_list()) << c.what;
+    EXPECT_EQ(pressable(), c.expected) << c.what;
+  }
 }
 
 }  // namespace

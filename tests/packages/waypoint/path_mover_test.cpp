@@ -63,6 +63,40 @@ TEST(PathMover, OpenPathWithoutLoopEndsAtItsLastPoint) {
   EXPECT_LT(lap.mover->object().forward().x, -0.99f) << "keeps its heading along the last side";
 }
 
+// The mover keeps the path's shape between frames; every change to the path must still show in the next move.
+TEST(PathMover, FollowsThePathAsItIsChangedAtRunTime) {
+  SquareLap lap;
+  lap.world.tick(kFrame);
+  ASSERT_NEAR(lap.mover->progress(), 5.0f * static_cast<float>(kFrame) / 40.0f, 1e-4f);
+  // Measured afresh, as the path stands.
+  auto lap_length = [&] { return pkg::PathShape(lap.path->points(), true).length(); };
+  // A corner moved out: the lap grows, and the mover measures along the new one at once.
+  lap.path->object().child(2)->set_position({15, 0, 10});
+  ASSERT_GT(lap_length(), 46.0f);
+  EXPECT_FLOAT_EQ(lap.mover->progress(), lap.mover->distance_along() / lap_length());
+  lap.world.tick(kFrame);
+  EXPECT_NEAR(lap.mover->distance_along(), 10.0f * static_cast<float>(kFrame), 1e-4f);
+  // The whole path carried 100 m along x, its points with it: the car is put back on it.
+  lap.path->object().set_position({100, 0, 0});
+  lap.world.tick(kFrame);
+  EXPECT_NEAR(lap.at().x, 100.0f + 15.0f * static_cast<float>(kFrame), 1e-3f);
+  // A point added at the end of the closed path: the lap's length is the new path's.
+  const float before = lap.mover->progress();
+  engine::SceneObject& extra = lap.path->object().add_child("Extra");
+  extra.set_position({105, 0, -5});
+  EXPECT_GT(lap_length(), 55.0f);
+  EXPECT_FLOAT_EQ(lap.mover->progress(), lap.mover->distance_along() / lap_length());
+  EXPECT_LT(lap.mover->progress(), before);
+  EXPECT_EQ(lap.mover->next_point(), 1u);
+  // Another path: the car is placed on it and measures along it.
+  pkg::WaypointPath& other = lay_path(lap.world, "Other", {{0, 0, 50}, {20, 0, 50}}, false);
+  lap.mover->path = engine::Ref<pkg::WaypointPath>(&other);
+  lap.mover->loop = false;
+  lap.world.tick(kFrame);
+  EXPECT_NEAR(lap.at().z, 50.0f, 1e-4f);
+  EXPECT_NEAR(lap.mover->progress(), lap.mover->distance_along() / 20.0f, 1e-6f);
+}
+
 TEST(PathMover, PauseHaltsAtOnceAndResumeComesOneSecondOfGameTimeLater) {
   SquareLap lap;
   run(lap.world, 1.0);
