@@ -23,6 +23,9 @@ struct ObjectHit {
 struct PhysicsQueryOptions {
   bool include_sensors = false;
   const RigidBody* ignore = nullptr;  // e.g. a vehicle probing the ground under itself
+  // Passes through bodies that move on their own under the simulation, seeing what lies behind them: a
+  // camera keeps clear of walls, not of a box rolling past.
+  bool skip_dynamic = false;
 };
 
 class Physics {

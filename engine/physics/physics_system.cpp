@@ -427,6 +427,7 @@ PhysicsQuery PhysicsSystem::begin_query(const PhysicsQueryOptions& options) {
   sync_in(true);
   PhysicsQuery query;
   query.include_sensors = options.include_sensors;
+  query.skip_dynamic = options.skip_dynamic;
   if (options.ignore) query.ignore = options.ignore->body_id();
   return query;
 }

@@ -440,6 +440,7 @@ struct PhysicsWorld::Impl {
   bool query_accepts(const btCollisionObject* o, const PhysicsQuery& q) const {
     const BodySlot& b = bodies[o->getUserIndex()];
     if (b.trigger && !q.include_sensors) return false;
+    if (q.skip_dynamic && motion(b) == BodyMotion::dynamic) return false;
     return !(q.ignore && id_of(b) == q.ignore);
   }
 };

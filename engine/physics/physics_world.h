@@ -48,7 +48,8 @@ struct BodyPose {
 
 struct PhysicsQuery {
   bool include_sensors = false;
-  BodyId ignore;  // hits on this body are skipped
+  BodyId ignore;              // hits on this body are skipped
+  bool skip_dynamic = false;  // and on every dynamic body
 };
 
 // What the last step saw: pairs of bodies whose bounds overlap, and the trigger and solid pairs that overlap.

@@ -48,14 +48,13 @@ void VehicleCamera::keep_in_view(const VehicleController& followed) {
   engine::PhysicsQueryOptions options;
   options.ignore = followed.object().find_component<engine::RigidBody>();
   // A sphere of `clearance` swept from the cart to the camera, as its centre line and four lines along its
-  // rim: walls, pillars and door panels in the way pull the camera in front of them. Bodies that move on their
-  // own (a shopper walking past) do not.
+  // rim: walls, pillars and door panels in the way pull the camera in front of them. Bodies that move on
+  // their own (a box knocked rolling) do not, and the rays pass through them to what stands behind.
+  options.skip_dynamic = true;
   float reach = length;
   for (const glm::vec3 offset : {glm::vec3(0.0f), side, -side, up, -up}) {
     const auto hit = physics->raycast(pivot + offset * clearance, dir, length + clearance, options);
-    if (!hit) continue;
-    if (hit->body && !hit->body->is_kinematic()) continue;
-    reach = std::min(reach, hit->distance - clearance);
+    if (hit) reach = std::min(reach, hit->distance - clearance);
   }
   if (reach < length) object().set_position(pivot + dir * std::max(reach, 0.3f));
 }

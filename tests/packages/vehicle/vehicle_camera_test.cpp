@@ -86,6 +86,24 @@ TEST(VehicleCamera, AWallBehindTheCartPullsTheCameraInFrontOfIt) {
   EXPECT_LT(glm::length(w.camera->desired_position() - w.at()), 0.05f) << "back at its place once the way is clear";
 }
 
+// A body the simulation moves neither pulls the camera in nor hides the wall behind it.
+TEST(VehicleCamera, ABodyMovingOnItsOwnIsSeenThroughToTheWallBehindIt) {
+  CameraWorld w;
+  engine::SceneObject& wall = w.world.create_object("Wall");
+  wall.set_position(w.position() + glm::vec3(0, 2, -4));
+  wall.add_component<engine::BoxShape>().size = {20, 6, 0.4f};
+  engine::SceneObject& crate = w.world.create_object("Crate");
+  crate.set_position(w.position() + glm::vec3(0, 2.5f, -2));
+  crate.add_component<engine::BoxShape>().size = {20, 6, 0.4f};
+  auto& body = crate.add_component<engine::RigidBody>();
+  body.edit_def().mass = 5.0f;
+  body.edit_def().gravity = false;
+  w.camera->set_target(w.controller);
+  w.run(0.2);
+  EXPECT_GT(w.at().z, wall.position().z + 0.2f + 0.2f) << "in front of the wall, not behind it";
+  EXPECT_LT(w.at().z, crate.position().z) << "the moving crate did not pull it in";
+}
+
 TEST(VehicleCamera, HoldsStillWithoutATargetAndWhileTheGameIsPaused) {
   CameraWorld w;
   w.run(0.5);
