@@ -69,6 +69,21 @@ std::vector<ScreenCanvas> screen_canvases(const World& world) {
   return out;
 }
 
+// Walks on into each active child with its frame and the clip it is drawn under: a ClipRect clips all below
+// it.
+template <class Visit>
+void visit_children(SceneObject& object, const LayoutFrame& frame, const UiBox& rect, bool clipped,
+                    const UiBox& clip, Visit&& visit) {
+  UiBox child_clip = clip;
+  bool child_clipped = clipped;
+  if (running<ClipRect>(object)) {
+    child_clip = clipped ? clip.intersect(rect) : rect;
+    child_clipped = true;
+  }
+  for (auto& child : object.children())
+    if (child->active_flag()) visit(*child, child_frame(frame, *child), child_clipped, child_clip);
+}
+
 struct Walker {
   std::vector<UiDrawItem>& items;
   const ScreenCanvas& canvas;
@@ -98,14 +113,7 @@ struct Walker {
       if (dimmed) item.color *= kDimmed;
       items.push_back(item);
     }
-    UiBox child_clip = clip;
-    bool child_clipped = clipped;
-    if (running<ClipRect>(object)) {
-      child_clip = clipped ? clip.intersect(rect) : rect;
-      child_clipped = true;
-    }
-    for (auto& child : object.children())
-      if (child->active_flag()) visit(*child, child_frame(frame, *child), child_clipped, child_clip);
+    visit_children(object, frame, rect, clipped, clip, [this](auto&&... a) { visit(a...); });
   }
 };
 
@@ -142,14 +150,7 @@ struct PointerWalker {
     }
     if (buttons)
       if (Button* b = running<Button>(object); b && b->can_press()) buttons->push_back({b, rect.center()});
-    UiBox child_clip = clip;
-    bool child_clipped = clipped;
-    if (running<ClipRect>(object)) {
-      child_clip = clipped ? clip.intersect(rect) : rect;
-      child_clipped = true;
-    }
-    for (auto& child : object.children())
-      if (child->active_flag()) visit(*child, child_frame(frame, *child), child_clipped, child_clip);
+    visit_children(object, frame, rect, clipped, clip, [this](auto&&... a) { visit(a...); });
   }
 };
 
