@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include "app/asset_dir.h"
@@ -37,16 +38,31 @@ engine::Status inputs_readable(const app::RunOptions& o) {
 
 int validate(const std::vector<std::string>& files, const std::string& asset_dir, bool asset_dir_given) {
   app::register_all_components();
-  int broken = 0;
-  for (const auto& file : files) {
-    std::string root = asset_dir_given ? asset_dir : app::asset_dir_holding(file);
+  // Each file is judged against the data folder it lies in, unless --assets names one; the files of one
+  // folder are checked together, so a scene that places several of them is built once.
+  std::vector<std::string> roots;
+  std::map<std::string, std::vector<std::size_t>> files_of_root;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::string root = asset_dir_given ? asset_dir : app::asset_dir_holding(files[i]);
     if (root.empty()) root = asset_dir;
-    std::vector<std::string> errors = engine::error_lines(engine::validate_scene_file(file, root));
+    roots.push_back(root);
+    files_of_root[root].push_back(i);
+  }
+  std::vector<std::vector<engine::Error>> found(files.size());
+  for (const auto& [root, indices] : files_of_root) {
+    std::vector<std::string> batch;
+    for (std::size_t i : indices) batch.push_back(files[i]);
+    auto errors = engine::validate_scene_files(batch, root);
+    for (std::size_t k = 0; k < indices.size(); ++k) found[indices[k]] = std::move(errors[k]);
+  }
+  int broken = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::vector<std::string> errors = engine::error_lines(found[i]);
     std::vector<std::string> warnings;
-    if (errors.empty()) errors = game::check_level_data(file, root, &warnings);
+    if (errors.empty()) errors = game::check_level_data(files[i], roots[i], &warnings);
     for (const auto& w : warnings) std::cerr << w << "\n";
     if (errors.empty()) {
-      std::cout << file << ": ok\n";
+      std::cout << files[i] << ": ok\n";
       continue;
     }
     ++broken;

@@ -611,57 +611,81 @@ class IncludeGraph {
   const std::string& asset_root_;
 };
 
-// A prefab such as a level refers to objects of the scene it is placed in, so it can only be judged there.
-// Checks the prefab inside every scene under <asset_root>/scenes that includes it (at any depth) and keeps
-// the errors that lie in the prefab file, named as the caller spelled it. Returns false when no scene
-// includes it.
-bool check_in_including_scenes(const std::string& path, const std::string& asset_root,
-                               std::vector<Error>& errors) {
-  const std::string id = Expander::identity(path);
-  std::map<std::string, Error> found;  // by text: one of each, in the order of their lines
-  bool included = false;
-  std::error_code ec;
-  std::vector<std::filesystem::path> scenes;
-  for (auto it =
-           std::filesystem::recursive_directory_iterator(std::filesystem::path(asset_root) / "scenes", ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    if (it->is_regular_file() && it->path().extension() == ".json") scenes.push_back(it->path());
-  std::sort(scenes.begin(), scenes.end());
-  IncludeGraph includes(asset_root);
-  for (const auto& scene : scenes) {
-    if (!includes.reaches(scene.string(), id)) continue;
-    std::vector<Error> scene_errors;
-    auto doc = parse_file(scene.string(), scene_errors);
-    if (!doc || !doc->is_object() || !doc->contains("objects")) continue;
-    SceneData data;
-    data.file = scene.string();
-    Expander expander{asset_root, scene_errors, data.file};
-    data.objects = json::array();
-    const json& objects = (*doc)["objects"];
-    if (!objects.is_array()) continue;
-    for (std::size_t i = 0; i < objects.size(); ++i)
-      data.objects.push_back(expander.expand(objects[i], data.file, "/objects/" + std::to_string(i), 0));
-    std::string spelling;
-    for (const auto& [file, _] : expander.prefab_documents)
-      if (Expander::identity(file) == id) spelling = file;
-    // A scene that does not expand cleanly cannot judge the prefab; without one that does, the prefab is
-    // checked on its own.
-    if (spelling.empty() || !scene_errors.empty()) continue;
-    included = true;
-    check_built(data, asset_root, scene_errors);
-    for (const Error& e : scene_errors)
-      if (e.file == spelling) {
-        Error in_prefab{path, e.place, e.message};
-        found.emplace(in_prefab.text(), std::move(in_prefab));
-      }
-  }
-  for (auto& [text, e] : found) errors.push_back(std::move(e));
-  return included;
+// What one scene's expansion and build found. It is the same whichever of its prefabs is asked about, so a
+// batch of files expands and builds each scene once.
+struct SceneJudgement {
+  bool usable = false;                          // expanded without errors, so it can judge its prefabs
+  std::map<std::string, std::string> spelling;  // identity of each prefab it read -> the path it read it by
+  std::vector<Error> errors;                    // of the build
+};
+
+SceneJudgement judge_scene(const std::string& scene, const std::string& asset_root) {
+  SceneJudgement judgement;
+  std::vector<Error> scene_errors;
+  auto doc = parse_file(scene, scene_errors);
+  if (!doc || !doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array())
+    return judgement;
+  SceneData data;
+  data.file = scene;
+  Expander expander{asset_root, scene_errors, data.file};
+  data.objects = json::array();
+  const json& objects = (*doc)["objects"];
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    data.objects.push_back(expander.expand(objects[i], data.file, "/objects/" + std::to_string(i), 0));
+  if (!scene_errors.empty()) return judgement;
+  for (const auto& [file, _] : expander.prefab_documents) judgement.spelling[Expander::identity(file)] = file;
+  judgement.usable = true;
+  check_built(data, asset_root, judgement.errors);
+  return judgement;
 }
 
-}  // namespace
+// The scenes of one validation run, judged as they are first needed.
+class SceneJudgements {
+ public:
+  explicit SceneJudgements(const std::string& asset_root) : asset_root_(asset_root), includes_(asset_root) {
+    std::error_code ec;
+    for (auto it =
+             std::filesystem::recursive_directory_iterator(std::filesystem::path(asset_root) / "scenes", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_regular_file() && it->path().extension() == ".json") scenes_.push_back(it->path().string());
+    std::sort(scenes_.begin(), scenes_.end());
+  }
 
-std::vector<Error> validate_scene_file(const std::string& path, const std::string& asset_root) {
+  // A prefab such as a level refers to objects of the scene it is placed in, so it can only be judged there.
+  // Checks the prefab inside every scene under <asset_root>/scenes that includes it (at any depth) and keeps
+  // the errors that lie in the prefab file, named as the caller spelled it. Returns false when no scene that
+  // expands cleanly includes it.
+  bool check_prefab(const std::string& path, std::vector<Error>& errors) {
+    const std::string id = Expander::identity(path);
+    std::map<std::string, Error> found;  // by text: one of each, in the order of their lines
+    bool included = false;
+    for (const std::string& scene : scenes_) {
+      if (!includes_.reaches(scene, id)) continue;
+      auto it = judged_.find(scene);
+      if (it == judged_.end()) it = judged_.emplace(scene, judge_scene(scene, asset_root_)).first;
+      const SceneJudgement& judgement = it->second;
+      const auto spelled = judgement.spelling.find(id);
+      if (!judgement.usable || spelled == judgement.spelling.end()) continue;
+      included = true;
+      for (const Error& e : judgement.errors)
+        if (e.file == spelled->second) {
+          Error in_prefab{path, e.place, e.message};
+          found.emplace(in_prefab.text(), std::move(in_prefab));
+        }
+    }
+    for (auto& [text, e] : found) errors.push_back(std::move(e));
+    return included;
+  }
+
+ private:
+  const std::string& asset_root_;
+  IncludeGraph includes_;
+  std::vector<std::string> scenes_;
+  std::map<std::string, SceneJudgement> judged_;
+};
+
+std::vector<Error> validate_one(const std::string& path, const std::string& asset_root,
+                                SceneJudgements& scenes) {
   std::vector<Error> errors;
   auto doc = parse_file(path, errors);
   if (!doc) return errors;
@@ -672,9 +696,24 @@ std::vector<Error> validate_scene_file(const std::string& path, const std::strin
   if (prefab) {
     // What the prefab says about itself stands; its references are judged where it is placed.
     std::vector<Error> in_context;
-    if (check_in_including_scenes(path, asset_root, in_context)) return in_context;
+    if (scenes.check_prefab(path, in_context)) return in_context;
   }
   check_built(*data, asset_root, errors);
+  return errors;
+}
+
+}  // namespace
+
+std::vector<Error> validate_scene_file(const std::string& path, const std::string& asset_root) {
+  SceneJudgements scenes(asset_root);
+  return validate_one(path, asset_root, scenes);
+}
+
+std::vector<std::vector<Error>> validate_scene_files(const std::vector<std::string>& paths,
+                                                     const std::string& asset_root) {
+  SceneJudgements scenes(asset_root);
+  std::vector<std::vector<Error>> errors;
+  for (const std::string& path : paths) errors.push_back(validate_one(path, asset_root, scenes));
   return errors;
 }
 

@@ -62,5 +62,9 @@ void inspect_scene_objects(
 // file ({"object": {...}}) is checked as a scene holding only its object, so a broken prefab is caught on its
 // own instead of only inside the scenes that include it.
 std::vector<Error> validate_scene_file(const std::string& path, const std::string& asset_root);
+// The same for several files of one asset root, in order: a scene that places several of them is expanded
+// and built once for all (the files must not change while it runs).
+std::vector<std::vector<Error>> validate_scene_files(const std::vector<std::string>& paths,
+                                                     const std::string& asset_root);
 
 }  // namespace engine

@@ -232,4 +232,18 @@ TEST(MallScene, Validates) {
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
 }
 
+// A level file refers to objects of the mall it is placed in, so it is judged inside the source tree's own
+// scenes, where the build's copy of them would name it by another path and find nothing. Each level expands
+// the whole mall once: a test of this label, which the sanitizer pass leaves out.
+TEST(MallScene, EachLevelFileValidatesInTheMallItIsPlacedIn) {
+  std::vector<std::string> args{"validate"};
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(MALLCART_SOURCE_DIR) + "/assets/levels/main"))
+    if (entry.path().extension() == ".json") args.push_back(entry.path().string());
+  ASSERT_GT(args.size(), 15u);
+  Scenario s("validate_levels");
+  auto r = s.args(args).run();
+  EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+}
+
 }  // namespace

@@ -11,13 +11,10 @@ using scenario::Scenario;
 
 namespace fs = std::filesystem;
 
-// The levels refer to objects of the mall they are placed in: each is judged inside the source tree's own
-// scenes, where the build's copy of them would name it by another path and find nothing.
-TEST(ValidatePrefab, EveryShippedPrefabAndLevelValidates) {
+TEST(ValidatePrefab, EveryShippedPrefabValidates) {
   std::vector<std::string> args{"validate"};
-  for (const char* folder : {"assets/prefabs", "assets/levels"})
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(MALLCART_SOURCE_DIR) / folder))
-      if (entry.path().extension() == ".json") args.push_back(entry.path().string());
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(MALLCART_SOURCE_DIR) / "assets/prefabs"))
+    if (entry.path().extension() == ".json") args.push_back(entry.path().string());
   ASSERT_GT(args.size(), 1u);
   Scenario s("validate_prefabs");
   auto r = s.args(args).run();

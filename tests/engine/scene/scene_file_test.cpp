@@ -310,6 +310,20 @@ TEST(SceneFile, APrefabIsJudgedInTheSceneThatIncludesIt) {
   std::ofstream(shelf)
       << R"({"object": {"name": "Shelf", "children": [{"prefab": "prefabs/hall_sign.json"}]}})";
   EXPECT_EQ(engine::error_lines(engine::validate_scene_file(sign, root)), std::vector<std::string>{});
+
+  // Checked together, two prefabs of the one scene each get their own errors from its single build.
+  const std::string lamp = write_temp(
+      "prefabs/hall_lamp.json",
+      R"({"object": {"name": "Lamp", "components": [{"type": "Target", "other": "Hall/Window"}]}})");
+  std::ofstream(shelf) << R"({"object": {"name": "Shelf", "children": [{"prefab": "prefabs/hall_sign.json"},
+      {"prefab": "prefabs/hall_lamp.json"}]}})";
+  const auto both = engine::validate_scene_files({sign, lamp}, root);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(engine::error_lines(both[0]), std::vector<std::string>{});
+  ASSERT_EQ(both[1].size(), 1u);
+  EXPECT_EQ(both[1][0].file, lamp);
+  EXPECT_NE(both[1][0].message.find("reference to \"Hall/Window\": no such object"), std::string::npos)
+      << both[1][0].text();
   fs::remove_all(fs::path(root) / "scenes");
 }
 
