@@ -177,8 +177,10 @@ engine::Result<CommandLine> parse_command_line(int argc, char** argv) {
   auto* bench_opt = cli.add_option("--bench-frames", bench_frames, "Measure frame times over N frames")
                         ->check(frame_count());
   auto* scale_opt =
-      cli.add_option("--render-scale", render_scale,
-                     "Draw the 3D scene at this fraction of the window (0.25..1), or \"auto\" to hold 60 fps")
+      cli.add_option(
+             "--render-scale", render_scale,
+             "Draw the 3D scene at this fraction of the window (0.25..1), or \"auto\" to hold 60 fps; "
+             "wins over the Picture setting for this run")
           ->check(CLI::Validator(
               [](std::string& text) {
                 if (text == "auto") return std::string();

@@ -43,8 +43,8 @@ struct RunOptions {
   std::optional<long> bench_frames;
   // The 3D scene's size against the window (--render-scale): a fixed fraction (0.25..1), or chosen from the
   // frame times to hold 60 frames a second (render_scale_auto). With neither, a play paced by real time
-  // scales automatically and a run of fixed steps, a script or a saved screenshot draws at full size, so
-  // its pictures are the same on every machine.
+  // follows the player's Picture setting (automatic unless changed) and a run of fixed steps, a script or a
+  // saved screenshot draws at full size, so its pictures are the same on every machine.
   std::optional<float> render_scale;
   bool render_scale_auto = false;
   int width = 1280;

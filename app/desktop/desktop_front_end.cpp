@@ -470,6 +470,10 @@ void DesktopFrontEnd::add_frame_time(double seconds) { impl_->scale.add_frame(se
 
 const engine::RenderScaleController& DesktopFrontEnd::render_scale() const { return impl_->scale; }
 
+void DesktopFrontEnd::set_render_scale(const engine::RenderScaleSettings& settings) {
+  impl_->scale.set_settings(settings);
+}
+
 void DesktopFrontEnd::filter_advert_input(engine::Input& input, pkg::AdNetwork& ads) {
   impl_->adverts.filter_input(input, ads);
 }

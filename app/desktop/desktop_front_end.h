@@ -91,6 +91,9 @@ class DesktopFrontEnd {
   // pixels, so the time says what the frame cost.
   void add_frame_time(double seconds);
   const engine::RenderScaleController& render_scale() const;
+  // Changes how the scene is sized from the next render() on (the player's Picture setting); the automatic
+  // choice starts again from full size.
+  void set_render_scale(const engine::RenderScaleSettings& settings);
 
   glm::ivec2 drawable_size() const;  // pixels
   glm::ivec2 window_size() const;    // window coordinates (differs from pixels on high-density screens)

@@ -16,6 +16,7 @@
 #include "app/desktop/frame_times.h"
 #include "app/game_runtime.h"
 #include "app/ghost_track.h"
+#include "app/render_scale_choice.h"
 #include "app/run_driver.h"
 #include "app/window_runner.h"
 #include "engine/audio/sdl_audio_backend.h"
@@ -41,20 +42,6 @@ std::string screenshot_path(const RunOptions& o) {
   fs::path file = dir / ("mallcart-" + std::string(stamp) + ".png");
   for (int n = 2; fs::exists(file); ++n) file = dir / ("mallcart-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
   return file.string();
-}
-
-// What --render-scale asks for; without it, real-time play scales to hold 60 fps and a run whose
-// pictures or timings must repeat (fixed steps, a script, a saved screenshot) draws at full size.
-engine::RenderScaleSettings render_scale_for(const RunOptions& o) {
-  engine::RenderScaleSettings scale;
-  if (o.render_scale) {
-    scale.fixed = *o.render_scale;
-    return scale;
-  }
-  const bool repeatable = o.frames || o.seconds || o.bench_frames || !o.script_file.empty() ||
-                          !o.screenshot_file.empty() || !o.loading_screenshots_dir.empty();
-  scale.automatic = o.render_scale_auto || !repeatable;
-  return scale;
 }
 
 // The best earlier play of the level in play, drawn as a see-through cart (unless the saved key turns it
@@ -100,7 +87,7 @@ class WindowRun {
     std::unique_ptr<WindowRun> run(new WindowRun(runtime));
     DesktopSettings settings;
     settings.vsync = !o.bench_frames;  // a benchmark measures the work of a frame, not the display's rate
-    settings.render_scale = render_scale_for(o);
+    settings.render_scale = render_scale_for(o, game::PictureSize::automatic);
     auto failed = [&code](const engine::Error& error, int exit_code) {
       std::cerr << "mallcart: " << error.text() << "\n";
       code = exit_code;
@@ -109,6 +96,7 @@ class WindowRun {
     if (auto opened = run->window_.open(o.width, o.height, "Mallcart", settings); !opened)
       return failed(opened.error(), 1);
     if (auto started = runtime.start(); !started) return failed(started.error(), 1);
+    run->follow_picture_setting();
     run->frame_limit_ = o.bench_frames ? o.bench_frames : o.frames;
     // The game's own configuration missing is a broken install (1); a file the player named is bad input (2).
     auto config = RunDriver::read_config(runtime);
@@ -150,6 +138,7 @@ class WindowRun {
     runtime_.set_view_aspect(float(pixels.x) / float(std::max(pixels.y, 1)));
     driver_->frame(fixed_steps_ || first_ ? fixed_dt_ : real_dt);
     first_ = false;
+    follow_picture_setting();
     game_times_.add(std::chrono::duration<double>(Clock::now() - start).count());
     window_.render(world, overlay());
     for (const std::string& path : driver_->take_script_screenshots())
@@ -212,6 +201,16 @@ class WindowRun {
  private:
   using Clock = std::chrono::steady_clock;
   explicit WindowRun(GameRuntime& runtime) : runtime_(runtime) {}
+
+  // The settings dialog changes the player's Picture setting while the window runs: the next frame is
+  // drawn at the new size. The scale controller starts over only when what it is asked for changed.
+  void follow_picture_setting() {
+    const auto* player = runtime_.world().service<game::PlayerSettings>();
+    const engine::RenderScaleSettings wanted =
+        render_scale_for(runtime_.options(), player ? player->picture : game::PictureSize::automatic);
+    const engine::RenderScaleSettings& now = window_.render_scale().settings();
+    if (wanted.automatic != now.automatic || wanted.fixed != now.fixed) window_.set_render_scale(wanted);
+  }
 
   FrameOverlay overlay() {
     FrameOverlay shown{driver_->keys().held(), ads_, driver_->focus().focused()};

@@ -53,6 +53,33 @@ std::optional<Action> action_named(std::string_view name) {
   return std::nullopt;
 }
 
+std::string_view picture_size_label(PictureSize size) {
+  switch (size) {
+    case PictureSize::automatic:
+      return "Auto";
+    case PictureSize::full:
+      return "Full";
+    case PictureSize::three_quarters:
+      return "3/4";
+    case PictureSize::half:
+      return "1/2";
+  }
+  return "Auto";
+}
+
+float picture_size_fraction(PictureSize size) {
+  switch (size) {
+    case PictureSize::three_quarters:
+      return 0.75f;
+    case PictureSize::half:
+      return 0.5f;
+    case PictureSize::automatic:
+    case PictureSize::full:
+      break;
+  }
+  return 1.0f;
+}
+
 std::string settings_keys::key_of(Action action) {
   return "Settings.Key." + std::string(action_info(action).name);
 }
@@ -100,6 +127,7 @@ PlayerSettings PlayerSettings::read(const engine::SettingsStore& store, const Lo
   s.steering = read_ranged(store, k::kSteering, kMinSteering, kMaxSteering, s.steering, log);
   s.camera = static_cast<CameraView>(read_ranged(store, k::kCamera, 0, 1, 0, log));
   s.ghost = read_ranged(store, k::kGhost, 0, 1, 1, log) == 1;
+  s.picture = static_cast<PictureSize>(read_ranged(store, k::kPicture, 0, kPictureSizeCount - 1, 0, log));
   // Keys: each stored code must name a key that may be bound and that no other action holds; otherwise the
   // whole set goes back to its defaults (mixing defaults into a partly valid set could bind a key twice).
   std::array<Key, kActionCount> keys = default_keys();
@@ -138,6 +166,7 @@ void PlayerSettings::write(engine::SettingsStore& store) const {
   put(k::kSteering, steering, defaults.steering);
   put(k::kCamera, static_cast<std::int32_t>(camera), 0);
   put(k::kGhost, ghost ? 1 : 0, 1);
+  put(k::kPicture, static_cast<std::int32_t>(picture), 0);
   for (std::size_t i = 0; i < kActionCount; ++i)
     put(k::key_of(static_cast<Action>(i)), key_code(keys[i]), key_code(kActions[i].meaning));
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The player's own settings: sound, steering sensitivity, camera, the ghost and the keys of the driving
-// actions. They live in the settings store beside the progress, under keys of their own ("Settings.*", and
-// the ghost's older "ShowGhost"), and are read once at start. A stored value the game cannot use (out of
-// range, an unknown key code, a key bound twice) is replaced by its default for the run with one log line
-// naming the key; the stored value stays until the player changes that setting.
+// The player's own settings: sound, steering sensitivity, camera, the ghost, the picture size and the keys
+// of the driving actions. They live in the settings store beside the progress, under keys of their own
+// ("Settings.*", and the ghost's older "ShowGhost"), and are read once at start. A stored value the game
+// cannot use (out of range, an unknown key code, a key bound twice) is replaced by its default for the run
+// with one log line naming the key; the stored value stays until the player changes that setting.
 //
 // Key bindings work as a key map: the key bound to an action counts as the action's own key (Steer left is
 // A, whatever the player pressed for it), so the key bindings of the interface, the cart's handbrake and
@@ -31,6 +31,15 @@ inline constexpr std::size_t kActionCount = static_cast<std::size_t>(Action::Cou
 
 enum class CameraView { chase = 0, high = 1 };
 
+// How large the window draws the 3D scene: chosen from the frame times to keep play smooth, or a fixed
+// share of the window per side. The stored codes never change meaning.
+enum class PictureSize { automatic = 0, full = 1, three_quarters = 2, half = 3 };
+inline constexpr int kPictureSizeCount = 4;
+// "Auto", "Full", "3/4", "1/2": what the dialog shows.
+std::string_view picture_size_label(PictureSize size);
+// The fixed share of the window per side; 1 for automatic (which starts there).
+float picture_size_fraction(PictureSize size);
+
 struct ActionInfo {
   std::string_view name;   // in the store key and the dialog's operation argument: "SteerLeft"
   std::string_view label;  // shown to the player: "Steer left"
@@ -44,6 +53,7 @@ inline constexpr std::string_view kSound = "Settings.Sound";        // 1 on, 0 o
 inline constexpr std::string_view kVolume = "Settings.Volume";      // percent 0..100; default 80
 inline constexpr std::string_view kSteering = "Settings.Steering";  // percent 50..150; default 100
 inline constexpr std::string_view kCamera = "Settings.Camera";      // 0 chase, 1 high; default 0
+inline constexpr std::string_view kPicture = "Settings.Picture";    // PictureSize code; default 0 (Auto)
 // 1 shown, 0 hidden; default 1. Older than the "Settings." keys: the window reads it under this name.
 inline constexpr std::string_view kGhost = "ShowGhost";
 // "Settings.Key.<action name>": the key's code (key_code), default the action's own key.
@@ -68,6 +78,8 @@ struct PlayerSettings {
   int steering = 100;  // [%] 50..150: scales the steering input and how fast the wheel turns in
   CameraView camera = CameraView::chase;
   bool ghost = true;  // the best play's ghost drives beside the cart
+  // Read by the window, which alone draws a picture; a run that must repeat its pictures draws full size.
+  PictureSize picture = PictureSize::automatic;
   std::array<engine::Key, kActionCount> keys = default_keys();
 
   static std::array<engine::Key, kActionCount> default_keys();

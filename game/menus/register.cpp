@@ -86,6 +86,7 @@ void register_menu_screens(engine::ComponentRegistry& r) {
       .op("SteeringUp", &SD::SteeringUp)
       .op("ToggleCamera", &SD::ToggleCamera)
       .op("ToggleGhost", &SD::ToggleGhost)
+      .op("CyclePicture", &SD::CyclePicture)
       .op("Rebind", &SD::Rebind);
 
   r.add<SplashProgress>("SplashProgress")

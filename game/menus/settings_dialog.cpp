@@ -81,6 +81,12 @@ void SettingsDialog::ToggleGhost() {
   changed();
 }
 
+void SettingsDialog::CyclePicture() {
+  settings().picture =
+      static_cast<PictureSize>((static_cast<int>(settings().picture) + 1) % kPictureSizeCount);
+  changed();
+}
+
 void SettingsDialog::Rebind(std::string action) {
   const std::optional<Action> a = action_named(action);
   if (!a) {
@@ -148,6 +154,7 @@ void SettingsDialog::show() {
   set_label("Box/Steering/Value", std::to_string(s.steering) + "%");
   set_label("Box/Camera/Button/Label", s.camera == CameraView::high ? "High" : "Chase");
   set_label("Box/Ghost/Button/Label", s.ghost ? "On" : "Off");
+  set_label("Box/Picture/Button/Label", std::string(picture_size_label(s.picture)));
   for (std::size_t i = 0; i < kActionCount; ++i) {
     const Action a = static_cast<Action>(i);
     const std::string row = "Box/Keys/" + std::string(action_info(a).name);

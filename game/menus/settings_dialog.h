@@ -1,7 +1,8 @@
 #pragma once
 // SettingsDialog: the player's settings on one dialog, opened from the main menu or from the pause dialog.
-// Sound on/off and volume, steering sensitivity, the camera view, the ghost and the keys of the driving
-// actions. Each change is saved at once (PlayerSettings::write) and put to work (apply_player_settings).
+// Sound on/off and volume, steering sensitivity, the camera view, the ghost, the picture size and the keys
+// of the driving actions. Each change is saved at once (PlayerSettings::write) and put to work
+// (apply_player_settings).
 //
 // A key button waits for the next key typed (from the frame after it was pressed, so the Enter that pressed
 // it is not taken): the other buttons stop clicking meanwhile, Escape (or the back key) cancels, and the
@@ -30,6 +31,8 @@ class SettingsDialog : public engine::Component {
   void SteeringUp();
   void ToggleCamera();
   void ToggleGhost();
+  // Auto, Full, 3/4, 1/2 and round again.
+  void CyclePicture();
   // Waits for the key of the action named (ActionInfo::name).
   void Rebind(std::string action);
 

@@ -353,6 +353,31 @@ TEST_F(DesktopWindow, WithoutACameraOnlyTheBackgroundShows) {
     for (int x = 0; x < img.width; x += 37) ASSERT_EQ(img.at(x, y), img.at(0, 0));
 }
 
+TEST_F(DesktopWindow, ASizeChosenWhileRunningDrawsTheNextFrameAtIt) {
+  add_box("Box", {0, 0, 10}, {1, 0, 0, 1});
+  world_.create_object("Camera").add_component<engine::Camera>();
+  world_.tick(1.0 / 60);
+  auto drawn = [&] {
+    window_.render(world_);
+    window_.present();
+    return window_.renderer().stats().scene_size;
+  };
+  const glm::ivec2 full = drawn();
+  ASSERT_EQ(full, window_.drawable_size());
+  engine::RenderScaleSettings half;
+  half.fixed = 0.5f;
+  window_.set_render_scale(half);
+  EXPECT_FLOAT_EQ(window_.render_scale().scale(), 0.5f);
+  const glm::ivec2 halved = drawn();
+  EXPECT_NEAR(halved.x, full.x / 2, 1);
+  EXPECT_NEAR(halved.y, full.y / 2, 1);
+  engine::RenderScaleSettings automatic;
+  automatic.automatic = true;
+  window_.set_render_scale(automatic);
+  EXPECT_TRUE(window_.render_scale().settings().automatic);
+  EXPECT_EQ(drawn(), full) << "the automatic choice starts again from full size";
+}
+
 TEST(DesktopFrontEndClosed, ScreenshotWithoutAWindowIsAnError) {
   DesktopFrontEnd closed;
   const testsupport::ScratchDir dir("desktop-closed");

@@ -34,6 +34,7 @@ TEST(PlayerSettings, AreSavedUnderTheirOwnKeysAndReadBack) {
   s.steering = 140;
   s.camera = game::CameraView::high;
   s.ghost = false;
+  s.picture = game::PictureSize::half;
   game::rebind(s, Action::SteerLeft, Key::J);
   s.write(w.store);
   const PlayerSettings back = PlayerSettings::read(w.store, log);
@@ -42,6 +43,7 @@ TEST(PlayerSettings, AreSavedUnderTheirOwnKeysAndReadBack) {
   EXPECT_EQ(back.steering, 140);
   EXPECT_EQ(back.camera, game::CameraView::high);
   EXPECT_FALSE(back.ghost);
+  EXPECT_EQ(back.picture, game::PictureSize::half);
   EXPECT_EQ(back.key(Action::SteerLeft), Key::J);
   EXPECT_TRUE(lines.empty());
   for (auto& [key, value] : w.store.all())
@@ -49,6 +51,7 @@ TEST(PlayerSettings, AreSavedUnderTheirOwnKeysAndReadBack) {
         << key << ": only keys of their own, none of the progress";
   EXPECT_EQ(w.key("Settings.Key.SteerLeft"), 'J');
   EXPECT_EQ(w.key("Settings.Volume"), 30);
+  EXPECT_EQ(w.key("Settings.Picture"), 3);
   EXPECT_EQ(w.key("ShowGhost"), 0) << "under the key the window reads";
 }
 
@@ -63,6 +66,8 @@ TEST(PlayerSettings, AValueThatCannotBeUsedFallsBackToItsDefaultWithALine) {
       {"Settings.Steering", 10, "settings: \"Settings.Steering\" holds 10, not 50..150; using 100"},
       {"Settings.Camera", -1, "settings: \"Settings.Camera\" holds -1, not 0..1; using 0"},
       {"ShowGhost", 2, "settings: \"ShowGhost\" holds 2, not 0..1; using 1"},
+      {"Settings.Picture", 4, "settings: \"Settings.Picture\" holds 4, not 0..3; using 0"},
+      {"Settings.Picture", -1, "settings: \"Settings.Picture\" holds -1, not 0..3; using 0"},
       {"Settings.Key.Pause", 5000,
        "settings: \"Settings.Key.Pause\" holds 5000, not a key that can be bound; using the default keys"},
       {"Settings.Key.Throttle", 13,
@@ -87,6 +92,7 @@ TEST(PlayerSettings, AValueThatCannotBeUsedFallsBackToItsDefaultWithALine) {
     }
     const bool key_problem = std::string(c.key).rfind("Settings.Key.", 0) == 0;
     EXPECT_EQ(s.key(Action::SteerRight), key_problem ? Key::D : Key::L) << c.key;
+    EXPECT_EQ(s.picture, game::PictureSize::automatic) << c.key;
     EXPECT_EQ(w.key(c.key), c.value) << "the stored value is kept until the player changes it";
   }
 }
@@ -209,6 +215,17 @@ TEST(SettingsDialog, ChangesAreShownSavedAndPutToWork) {
   EXPECT_EQ(w.key("ShowGhost"), 0);
   EXPECT_FLOAT_EQ(w.audio->master_volume(), 0.7f);
   EXPECT_TRUE(w.audio->master_mute());
+
+  // The picture size goes round its four choices, each saved at once for the window to follow.
+  const std::pair<const char*, int> picture[] = {{"Full", 1}, {"3/4", 2}, {"1/2", 3}, {"Auto", 0}};
+  EXPECT_EQ(label(w, "Picture/Button/Label"), "Auto");
+  for (const auto& [shown, stored] : picture) {
+    ASSERT_TRUE(w.press("SettingsCanvas/SettingsDg/Box/Picture/Button"));
+    EXPECT_EQ(label(w, "Picture/Button/Label"), shown);
+    EXPECT_EQ(w.key("Settings.Picture"), stored) << shown;
+    EXPECT_EQ(w.find("SettingsCanvas/SettingsDg")->find_component<game::SettingsDialog>()->settings().picture,
+              static_cast<game::PictureSize>(stored));
+  }
 
   // The Back button, and the back key, close it; the quit dialog does not come up behind it.
   ASSERT_TRUE(w.press("SettingsCanvas/SettingsDg/Box/BackBtn"));
