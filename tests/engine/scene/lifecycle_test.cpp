@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/recorder.h"
+#include "tests/support/recorder_world.h"
 
 namespace {
 
@@ -11,19 +11,7 @@ using engine::World;
 using test::journal;
 using test::Recorder;
 
-class Lifecycle : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::register_test_components();
-    journal().clear();
-  }
-  Recorder& add(SceneObject& o, std::string label) {
-    Recorder::next_label = std::move(label);
-    return o.add_component<Recorder>();
-  }
-  std::vector<std::string> take() { return std::exchange(journal().lines, {}); }
-  World world;
-};
+class Lifecycle : public test::RecorderWorld {};
 
 TEST_F(Lifecycle, HooksRunInFrameOrderAndFirstFrameWaitsForTheNextFrame) {
   SceneObject& o = world.create_object("o");

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/recorder.h"
+#include "tests/support/recorder_world.h"
 
 namespace {
 
 using engine::SceneObject;
-using engine::World;
 using test::journal;
 using test::Recorder;
-
-std::vector<std::string> take() { return std::exchange(journal().lines, {}); }
 
 // Works only in its physics step; its frame hooks are the empty ones of the base class. Named apart from the
 // sequence tests' Stepper: this ABI may take two classes of one name in unnamed namespaces of different files
@@ -46,18 +43,7 @@ static_assert(ClassHooks<PhysicsOnlyStepper>::kEmpty ==
 static_assert(ClassHooks<InheritedFrameWorker>::kEmpty ==
               (kBit(engine::detail::kHookPhysicsStep) | kBit(engine::detail::kHookAfterFrame)));
 
-class FramePass : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::register_test_components();
-    journal().clear();
-  }
-  Recorder& add(SceneObject& o, std::string label) {
-    Recorder::next_label = std::move(label);
-    return o.add_component<Recorder>();
-  }
-  World world;
-};
+class FramePass : public test::RecorderWorld {};
 
 TEST_F(FramePass, FirstFramesRunInCreationOrderWhateverTheOrderOfActivation) {
   std::vector<SceneObject*> objects;
