@@ -12,9 +12,11 @@
 
 #include "bench/mall/mall_run.h"
 #include "bench/mall/raw_mall.h"
+#include "engine/anim/animator.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/physics_system.h"
+#include "engine/scene/components_of.h"
 #include "engine/scene/world.h"
 
 namespace {
@@ -55,6 +57,18 @@ struct PairCount {
   }
 };
 
+// Active figures and how many of them the last frame judged in the drawing camera's sight (posed).
+struct SightCount {
+  double figures = 0, in_sight = 0;
+  void add(engine::World& world) {
+    for (const engine::Animator* a : engine::components_of<engine::Animator>(world)) {
+      if (!a->loaded() || !a->active_and_enabled()) continue;
+      figures += 1;
+      in_sight += a->in_sight();
+    }
+  }
+};
+
 // Whether two counts agree within `share` of the larger.
 bool agree(double a, double b, double share) { return std::abs(a - b) <= share * std::max(a, b); }
 
@@ -88,12 +102,14 @@ void run_mall(benchmark::State& state, const Population& p) {
 
   double game_seconds = 0.0, raw_seconds = 0.0;
   PairCount game_pairs, raw_pairs;
+  SightCount sight;
   long frames = 0;
   for (auto _ : state) {
     const double s = run->frame();
     state.SetIterationTime(s);
     game_seconds += s;
     if (physics) game_pairs.add(physics->simulation().stats());
+    sight.add(run->world());
     if (++frames % kBlock == 0) {
       movement.sample();
       raw_seconds += raw_block(raw, kBlock, &raw_pairs);
@@ -168,6 +184,8 @@ void run_mall(benchmark::State& state, const Population& p) {
         agree(static_cast<double>(g.trigger_pairs + g.contact_pairs),
               static_cast<double>(r.trigger_pairs + r.contact_pairs), kPairsAgree);
   }
+  // Figures left out of the camera's sight skip their joints; the share kept is what posing still costs.
+  state.counters["in_sight_share"] = sight.figures > 0 ? sight.in_sight / sight.figures : 0.0;
   // The player's side of a headless run, not part of the game's frame: it bounds the headless speed too.
   state.counters["autopilot_ms"] = (run->autopilot_seconds() - autopilot_before) / n * 1e3;
 }
