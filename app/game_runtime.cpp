@@ -237,14 +237,18 @@ void GameRuntime::frame(double real_delta) {
   // Every frame: a scene just loaded brings carts and cameras that have not heard of the settings yet.
   game::apply_player_settings(*world_, services_->player_settings);
   world_->tick(real_delta);
-  // The camera stands where the frame is drawn from: figures it leaves out need no joints until it shows
-  // them. Headless runs that pose figures (the frame benchmark) judge them from the same camera.
+  // The camera stands where the frame is drawn from: figures it leaves out, or that solid blocks hide from
+  // it, need no joints until it shows them. Headless runs that pose figures (the frame benchmark) judge
+  // them from the same camera.
   if (services_->animator_options.pose_joints && services_->animator_options.pose_only_in_sight) {
     if (const engine::Camera* camera = engine::drawing_camera(*world_)) {
-      const engine::Frustum view =
-          engine::Frustum::from_view_projection(camera->view(view_aspect_).view_projection());
-      engine::pose_figures_in_sight(*world_, [&view](glm::vec3 centre, float radius) {
-        return view.intersects_sphere(centre, radius);
+      const engine::CameraView seen_from = camera->view(view_aspect_);
+      const engine::Frustum view = engine::Frustum::from_view_projection(seen_from.view_projection());
+      // A figure's sight sphere holds its shadow too (the mall's sun stands 50 degrees high: a body's shadow
+      // falls within 1.5 m of it), so a figure hidden whole behind a block casts no shadow into view either.
+      occlusion_.gather(*world_, seen_from);
+      engine::pose_figures_in_sight(*world_, [&](glm::vec3 centre, float radius) {
+        return view.intersects_sphere(centre, radius) && !occlusion_.hides_sphere(centre, radius);
       });
     }
   }

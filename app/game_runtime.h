@@ -10,6 +10,7 @@
 
 #include "app/run_options.h"
 #include "app/scene_load_log.h"
+#include "engine/render/view_occluder.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -33,7 +34,8 @@ class GameRuntime {
   // scene with more problems says how many more, and how to list them).
   engine::Status start();
   // One frame of real_delta seconds: platform services first, then the World; last, the figures the
-  // drawing camera shows are posed and the others left out (engine::pose_figures_in_sight).
+  // drawing camera shows are posed and the others, out of its view or behind a ViewOccluder, left out
+  // (engine::pose_figures_in_sight).
   void frame(double real_delta);
   // Width / height of the picture the frame is drawn into (the window's, which may change); by default
   // that of the options' size.
@@ -62,6 +64,7 @@ class GameRuntime {
   std::optional<std::pair<engine::Clock, std::int64_t>> start_clock_;
   SceneLoadLog scene_loads_;
   float view_aspect_ = 16.0f / 9.0f;
+  engine::ViewOcclusion occlusion_;  // rebuilt every frame; kept for its storage
 };
 
 // The sound device of windowed builds (silent when there is none); builds without a window are silent.

@@ -207,15 +207,28 @@ def rounded(v):
     return v
 
 
-def block_object(name, x0, x1, z0, z1, colour, height=WALL_HEIGHT):
+# How far below the floor a block's view occluder reaches. Nothing is drawn under the floor, so the block and
+# the ground beneath it hide sight together; figures are judged by a sphere about their feet that dips this
+# far below the floor (their farthest joint plus a metre), and must lie within the occluder's height to be
+# hidden.
+OCCLUDER_DEPTH = 4.0
+
+
+def block_object(name, x0, x1, z0, z1, colour, height=WALL_HEIGHT, occludes=False):
     sx, sz = x1 - x0, z1 - z0
+    components = [
+        {"type": "BoxShape", "size": [sx, height, sz], "center": [0, height / 2, 0]},
+        {"type": "NavMeshBox", "size": [sx, height, sz], "center": [0, height / 2, 0], "carve": True},
+    ]
+    if occludes:
+        # A solid, opaque block: seen from an eye below its top, what stands wholly behind it is neither drawn
+        # nor posed.
+        depth = height + OCCLUDER_DEPTH
+        components.append({"type": "ViewOccluder", "size": [sx, depth, sz], "center": [0, height - depth / 2, 0]})
     return {
         "name": name,
         "position": [(x0 + x1) / 2, 0, (z0 + z1) / 2],
-        "components": [
-            {"type": "BoxShape", "size": [sx, height, sz], "center": [0, height / 2, 0]},
-            {"type": "NavMeshBox", "size": [sx, height, sz], "center": [0, height / 2, 0], "carve": True},
-        ],
+        "components": components,
         "children": [
             {"name": "Mesh", "position": [0, height / 2, 0],
              "components": [model(box(sx, height, sz), colour, "noise")]},
@@ -864,7 +877,7 @@ def interface():
 def scene():
     walkways, people = civilians()
     static = {"name": "Mall", "children": [floor_object()] + perimeter() +
-              [block_object(*b) for b in BLOCKS] + pillar_objects() + shop_objects() + [shop_fronts()] + displays() +
+              [block_object(*b, occludes=True) for b in BLOCKS] + pillar_objects() + shop_objects() + [shop_fronts()] + displays() +
               bench_objects()}
     objects = [
         {"name": "GameManager", "components": [

@@ -2,6 +2,7 @@
 // case every frame advances exactly 1/fps so a scripted window run matches the headless one.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -141,6 +142,7 @@ class WindowRun {
     follow_picture_setting();
     game_times_.add(std::chrono::duration<double>(Clock::now() - start).count());
     window_.render(world, overlay());
+    drawn_.add(window_.renderer().stats());
     for (const std::string& path : driver_->take_script_screenshots())
       if (auto saved = window_.screenshot(path); !saved) world.log(saved.error().text());
     if (events.screenshot) {
@@ -190,7 +192,10 @@ class WindowRun {
                 << "last frame: " << drawn.draw_calls << " draw calls, " << drawn.visible << " of "
                 << drawn.items << " items visible, " << drawn.triangles << " triangles, "
                 << drawn.shadow_casters << " shadow casters over " << drawn.shadow_texels << " texels, scene "
-                << drawn.scene_size.x << " x " << drawn.scene_size.y << "\n";
+                << drawn.scene_size.x << " x " << drawn.scene_size.y << "\n"
+                << "per frame: " << drawn_.mean(drawn_.triangles) << " triangles, "
+                << drawn_.mean(drawn_.visible) << " items visible, " << drawn_.mean(drawn_.occluded)
+                << " hidden behind blocks\n";
       const engine::RenderScaleController& scale = window_.render_scale();
       std::cout << "render scale: " << (scale.settings().automatic ? "automatic" : "fixed") << ", "
                 << scale.scale() << " at the end, " << scale.changes() << " changes\n";
@@ -227,6 +232,17 @@ class WindowRun {
   bool fixed_steps_ = false;
   bool first_ = true;
   FrameTimes times_, game_times_;  // whole frames, and the game's share of them (input, behaviours, physics)
+  // What the renderer drew, summed over the frames, for the bench summary.
+  struct Drawn {
+    double frames = 0, triangles = 0, visible = 0, occluded = 0;
+    void add(const engine::FrameStats& s) {
+      frames += 1;
+      triangles += double(s.triangles);
+      visible += double(s.visible);
+      occluded += double(s.occluded);
+    }
+    long mean(double sum) const { return frames > 0 ? std::lround(sum / frames) : 0; }
+  } drawn_;
   Clock::time_point last_;
   int loading_shots_ = 0;
   bool loading_seen_ = false;

@@ -4,6 +4,7 @@
 #include "engine/render/model.h"
 #include "engine/render/render_fields.h"
 #include "engine/render/sunlight.h"
+#include "engine/render/view_occluder.h"
 
 namespace engine {
 
@@ -26,6 +27,9 @@ void register_render_components(ComponentRegistry& r) {
       .field("ambient_ground", &Sunlight::ambient_ground)
       .field("shadows", &Sunlight::shadows)
       .field("shadow_distance", &Sunlight::shadow_distance);
+  r.add<ViewOccluder>("ViewOccluder")
+      .field("size", &ViewOccluder::size)
+      .field("center", &ViewOccluder::center);
 }
 
 }  // namespace engine

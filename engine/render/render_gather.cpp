@@ -42,9 +42,11 @@ bool gather_render_list(World& world, float aspect, RenderList& out) {
   }
   if (!camera) {
     out.camera = {};
+    out.occlusion.reset(out.camera);
     return false;
   }
   out.camera = camera->view(aspect);
+  out.occlusion.gather(world, out.camera);
   env.clear_colour = camera->background;
   env.fog = camera->fog;
   env.fog_colour = camera->fog_colour;

@@ -4,6 +4,7 @@
 #include "engine/render/camera_view.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/view_occluder.h"
 
 #include <glm/glm.hpp>
 
@@ -41,6 +42,8 @@ struct RenderList {
   CameraView camera;
   Environment environment;
   std::vector<RenderItem> items;
+  // What solid blocks hide from the camera: such items are not drawn, though they may still cast shadows.
+  ViewOcclusion occlusion;
 };
 
 }  // namespace engine

@@ -575,7 +575,12 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   for (const RenderItem& item : list.items) {
     if (!item.material) continue;
     const bool bounded = !item.world_bounds.empty();
-    const bool seen = !s.settings.frustum_culling || !bounded || view_frustum.intersects(item.world_bounds);
+    bool seen = !s.settings.frustum_culling || !bounded || view_frustum.intersects(item.world_bounds);
+    // Wholly behind a solid block it is not drawn; its shadow may still fall where the camera looks.
+    if (seen && bounded && s.settings.frustum_culling && list.occlusion.hides(item.world_bounds)) {
+      seen = false;
+      ++s.stats.occluded;
+    }
     const bool casts = shadows && item.material->cast_shadows && item.material->colour.a > 0.5f &&
                        (!bounded || sun_frustum.intersects(item.world_bounds));
     // Out of view too, the mesh goes up and the texture is made now, on the scene's first frame: turning

@@ -18,7 +18,7 @@ struct RendererSettings {
   // the width of the filtered shadow edge; twice that costs four times the shadow pass on a software
   // rasteriser.
   int shadow_map_size = 1024;
-  bool frustum_culling = true;
+  bool frustum_culling = true;  // and items the list's occlusion hides (ViewOcclusion)
   bool depth_prepass = true;  // opaque depth first, so each pixel is shaded once (at full size only)
   // The scene's size against the viewport, per side [Limit: 0.25..1]: below 1 it is drawn into an
   // off-screen target that size and stretched over the viewport with filtering.
@@ -29,6 +29,7 @@ struct RendererSettings {
 struct FrameStats {
   std::size_t items = 0;           // in the list
   std::size_t visible = 0;         // after frustum culling
+  std::size_t occluded = 0;        // in the view volume but hidden behind a ViewOccluder
   std::size_t shadow_casters = 0;  // drawn into the shadow map
   std::size_t shadow_texels = 0;   // of the map, the part in the camera's view that the shadow pass drew
   std::size_t draw_calls = 0;      // instanced draws, every pass

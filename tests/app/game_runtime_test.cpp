@@ -1,4 +1,5 @@
-// The runtime's frame as the window draws it: figures the drawing camera shows are posed, the others not.
+// The runtime's frame as the window draws it: figures the drawing camera shows are posed, the others (out of
+// its view, or behind the mall's blocks) not.
 #include "app/game_runtime.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "engine/anim/animator.h"
 #include "engine/render/camera.h"
 #include "engine/render/frustum.h"
+#include "engine/render/view_occluder.h"
 #include "engine/scene/components_of.h"
 #include "tests/support/scratch_dir.h"
 
@@ -35,46 +37,63 @@ TEST(GameRuntime, PosesTheFiguresTheCameraShowsAndLeavesTheOthers) {
     glm::quat leg_before;
     bool seen_before;
   };
-  auto judge = [&world] {
+  // Judges every figure against the camera's view and the blocks, then checks the next frame posed those
+  // seen and left the others. Returns how many were in the view volume but behind a block.
+  auto check_sight = [&runtime, &world] {
     const engine::Camera* camera = engine::drawing_camera(world);
     EXPECT_NE(camera, nullptr);
-    return engine::Frustum::from_view_projection(camera->view(1280.0f / 720.0f).view_projection());
-  };
-  std::vector<Seen> figures;
-  const engine::Frustum view = judge();
-  int seen = 0, unseen = 0;
-  for (engine::Animator* a : engine::components_of<engine::Animator>(world)) {
-    if (!a->loaded() || !a->active_and_enabled() || !a->joint("LeftUpperLeg")) continue;
-    const glm::vec3 c = a->object().position();
-    const float r = a->sight_radius();
-    EXPECT_EQ(a->in_sight(), view.intersects_sphere(c, r)) << a->object().path();
-    (a->in_sight() ? seen : unseen)++;
-    figures.push_back(
-        {a, a->joint("LeftUpperLeg"), a->joint("LeftUpperLeg")->local_rotation(), a->in_sight()});
-  }
-  ASSERT_GT(seen, 0);
-  ASSERT_GT(unseen, 0);
-
-  runtime.frame(1.0 / 60.0);
-  int posed = 0, left = 0;
-  for (const Seen& f : figures) {
-    const engine::Animator& a = *f.animator;
-    if (!a.active_and_enabled()) continue;
-    if (!f.seen_before && !a.in_sight()) {
-      EXPECT_EQ(f.leg->local_rotation(), f.leg_before) << a.object().path() << " was posed out of sight";
-      ++left;
-    } else if (a.in_sight() && a.pose_interval() == 1) {
-      // Seen now: posed from this frame's state, by its step or on coming into view.
-      engine::Pose now;
-      a.state_machine()->sample(now);
-      const auto i = static_cast<std::size_t>(a.skeleton().find("LeftUpperLeg"));
-      EXPECT_NEAR(std::abs(glm::dot(f.leg->local_rotation(), now.rotations[i])), 1.0f, 1e-5f)
-          << a.object().path();
-      ++posed;
+    if (!camera) return 0;
+    const engine::CameraView seen_from = camera->view(1280.0f / 720.0f);
+    const engine::Frustum view = engine::Frustum::from_view_projection(seen_from.view_projection());
+    engine::ViewOcclusion blocks;
+    blocks.gather(world, seen_from);
+    std::vector<Seen> figures;
+    int seen = 0, unseen = 0, behind_blocks = 0;
+    for (engine::Animator* a : engine::components_of<engine::Animator>(world)) {
+      if (!a->loaded() || !a->active_and_enabled() || !a->joint("LeftUpperLeg")) continue;
+      const glm::vec3 c = a->object().position();
+      const float r = a->sight_radius();
+      const bool in_view = view.intersects_sphere(c, r), hidden = blocks.hides_sphere(c, r);
+      EXPECT_EQ(a->in_sight(), in_view && !hidden) << a->object().path();
+      behind_blocks += in_view && hidden;
+      (a->in_sight() ? seen : unseen)++;
+      figures.push_back(
+          {a, a->joint("LeftUpperLeg"), a->joint("LeftUpperLeg")->local_rotation(), a->in_sight()});
     }
-  }
-  EXPECT_GT(left, 0);
-  EXPECT_GT(posed, 0);
+    EXPECT_GT(seen, 0);
+    EXPECT_GT(unseen, 0);
+
+    runtime.frame(1.0 / 60.0);
+    int posed = 0, left = 0;
+    for (const Seen& f : figures) {
+      const engine::Animator& a = *f.animator;
+      if (!a.active_and_enabled()) continue;
+      if (!f.seen_before && !a.in_sight()) {
+        EXPECT_EQ(f.leg->local_rotation(), f.leg_before) << a.object().path() << " was posed out of sight";
+        ++left;
+      } else if (a.in_sight() && a.pose_interval() == 1) {
+        // Seen now: posed from this frame's state, by its step or on coming into view.
+        engine::Pose now;
+        a.state_machine()->sample(now);
+        const auto i = static_cast<std::size_t>(a.skeleton().find("LeftUpperLeg"));
+        EXPECT_NEAR(std::abs(glm::dot(f.leg->local_rotation(), now.rotations[i])), 1.0f, 1e-5f)
+            << a.object().path();
+        ++posed;
+      }
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(posed, 0);
+    return behind_blocks;
+  };
+  // The intro's overview looks down over the blocks' tops. An eye in the main corridor looking north along
+  // the floor has the east shops' block in front of the east corridor and the atrium's east side.
+  check_sight();
+  engine::SceneObject& eye = world.create_object("CorridorEye");
+  eye.set_position({0, 2.5f, -45});
+  eye.add_component<engine::Camera>().priority = 100;
+  runtime.frame(1.0 / 60.0);
+  ASSERT_EQ(engine::drawing_camera(world), eye.find_component<engine::Camera>());
+  EXPECT_GT(check_sight(), 0) << "figures in the view volume but hidden by a block";
 }
 
 }  // namespace

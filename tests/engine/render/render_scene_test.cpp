@@ -11,6 +11,7 @@
 #include "engine/render/register_render_components.h"
 #include "engine/render/render_gather.h"
 #include "engine/render/sunlight.h"
+#include "engine/render/view_occluder.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "tests/support/scratch_dir.h"
@@ -100,6 +101,34 @@ TEST_F(RenderScene, SceneFileComponentsBecomeCameraLightAndItems) {
   EXPECT_EQ(shop.material->offset, glm::vec2(0.5f, 0));
   EXPECT_NEAR(shop.world_bounds.max.z, 27, 1e-4f);
   EXPECT_NEAR(shop.world_bounds.max.y, 3, 1e-4f);
+}
+
+TEST_F(RenderScene, GatherTellsWhatTheActiveBlocksHideFromTheCamera) {
+  // A block turned a quarter, so its 4 x 10 m box spans 10 m across the camera's view, 10 m ahead.
+  std::vector<std::string> errors;
+  ASSERT_TRUE(load(R"([
+    {"name": "Camera", "position": [0, 2, 0], "components": [{"type": "Camera"}]},
+    {"name": "Block", "position": [0, 0, 12], "rotation": [0, 90, 0], "components": [
+      {"type": "ViewOccluder", "size": [4, 7, 10], "center": [0, 3.5, 0]}]},
+    {"name": "Off", "position": [-30, 0, 0], "components": [
+      {"type": "ViewOccluder", "size": [4, 7, 10], "center": [0, 3.5, 0]}]}
+  ])",
+                   errors))
+      << errors.front();
+  world_.find("Off")->find_component<ViewOccluder>()->set_enabled(false);
+  ASSERT_TRUE(gather_render_list(world_, 16.0f / 9.0f, list_));
+  EXPECT_EQ(list_.occlusion.occluders(), 1u);
+  const auto box = [](glm::vec3 c) { return Aabb{c - glm::vec3(0.5f), c + glm::vec3(0.5f)}; };
+  EXPECT_TRUE(list_.occlusion.hides(box({0, 1, 30})));
+  EXPECT_FALSE(list_.occlusion.hides(box({0, 1, 5}))) << "in front";
+  EXPECT_FALSE(list_.occlusion.hides(box({-40, 1, 0}))) << "behind the disabled one";
+  world_.find("Camera")->set_position({0, 9, 0});
+  gather_render_list(world_, 16.0f / 9.0f, list_);
+  EXPECT_FALSE(list_.occlusion.hides(box({0, 1, 30}))) << "seen over the top";
+
+  EXPECT_FALSE(load(R"([{"name": "Block", "components": [{"type": "ViewOccluder", "size": 4}]}])", errors));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.front().find("/objects/0/components/0/size"), std::string::npos) << errors.front();
 }
 
 TEST_F(RenderScene, BadRenderFieldsAreErrorsNamingFileAndPlace) {
