@@ -138,6 +138,35 @@ TEST_F(RendererWindow, CullingDropsItemsOutOfViewWithoutChangingThePicture) {
   EXPECT_LT(differing, culled.rgba.size() / 1000);
 }
 
+TEST_F(RendererWindow, BoxesBehindABlockAreNotDrawnAndThePictureStaysTheSame) {
+  // An eye 2 m up looks past a 7 m block, 10 m wide, onto a field of boxes behind and beside it.
+  list_.camera = CameraView::look_at({0, 2, 14}, {0, 1, 0}, 60, float(kSize.x) / kSize.y);
+  add(floor_, glm::mat4(1), coloured({0.7f, 0.7f, 0.7f, 1}, "tiles:4")).tiling = {10, 10};
+  const glm::mat4 block = glm::scale(glm::translate(glm::mat4(1), {0, 3.5f, 6}), {10, 7, 1});
+  add(box_, block, coloured({0.6f, 0.55f, 0.5f, 1}));
+  for (int x = -16; x <= 16; x += 2)
+    for (int z = -16; z <= 4; z += 2)
+      add(box_, glm::translate(glm::mat4(1), {x, 0.5f, z}),
+          coloured({0.3f + 0.02f * float(x + 16), 0.5f, 0.3f + 0.02f * float(z + 16), 1}));
+  const Image all = draw();
+  const FrameStats drawn_all = renderer_->stats();
+  // As in the mall, the occluder reaches below the floor, where nothing is drawn, so boxes standing on the
+  // floor lie within its height.
+  list_.occlusion.reset(list_.camera);
+  ASSERT_TRUE(list_.occlusion.add(glm::scale(glm::translate(glm::mat4(1), {0, 3, 6}), {10, 8, 1})));
+  const Image hidden = draw();
+  const FrameStats drawn_hidden = renderer_->stats();
+
+  EXPECT_EQ(drawn_all.occluded, 0u);
+  EXPECT_GT(drawn_hidden.occluded, 20u);
+  EXPECT_EQ(drawn_hidden.visible + drawn_hidden.occluded, drawn_all.visible) << "the block itself is drawn";
+  EXPECT_LT(drawn_hidden.triangles, drawn_all.triangles);
+  EXPECT_EQ(drawn_hidden.shadow_casters, drawn_all.shadow_casters) << "hidden boxes still cast shadows";
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < all.rgba.size(); ++i) differing += all.rgba[i] != hidden.rgba[i];
+  EXPECT_EQ(differing, 0u);
+}
+
 TEST_F(RendererWindow, BoxShadowsTheFloorAlongTheSunDirection) {
   list_.environment.sun_direction = {-0.3f, -1.0f, 0.2f};
   add(floor_, glm::mat4(1), coloured({0.8f, 0.8f, 0.8f, 1}));
