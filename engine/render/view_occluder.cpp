@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 
-constexpr float kSquare = 1e-4f;  // cosine below which two axes count as square to each other
+constexpr float kSquare = 1e-4f;  // cosine within which axes count as level, vertical or square to each other
 
 float cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
 
