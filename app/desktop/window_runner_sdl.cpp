@@ -188,8 +188,9 @@ class WindowRun {
       std::cout << times_.summary() << "\n"
                 << "game " << game_times_.summary() << "\n"
                 << "last frame: " << drawn.draw_calls << " draw calls, " << drawn.visible << " of "
-                << drawn.items << " items visible, " << drawn.triangles << " triangles, "
-                << drawn.shadow_casters << " shadow casters over " << drawn.shadow_texels << " texels, scene "
+                << drawn.items << " items visible (" << drawn.coarse << " of them coarser), "
+                << drawn.triangles << " triangles, " << drawn.shadow_casters << " shadow casters with "
+                << drawn.shadow_triangles << " triangles over " << drawn.shadow_texels << " texels, scene "
                 << drawn.scene_size.x << " x " << drawn.scene_size.y << "\n";
       const engine::RenderScaleController& scale = window_.render_scale();
       std::cout << "render scale: " << (scale.settings().automatic ? "automatic" : "fixed") << ", "

@@ -13,6 +13,7 @@
 
 #include "engine/render/frustum.h"
 #include "engine/render/gl_api.h"
+#include "engine/render/mesh_detail.h"
 #include "engine/render/renderer_shaders.h"
 #include "engine/render/texture_generator.h"
 
@@ -58,6 +59,11 @@ struct GpuMesh {
 struct MeshEntry {
   std::weak_ptr<const MeshData> source;  // tells a live mesh from a new one at a reused address
   std::shared_ptr<GpuMesh> gpu;
+  // The GPU copies of source->coarser, shared by content like the full one; null where a copy is malformed
+  // (the full mesh draws there).
+  std::vector<std::shared_ptr<GpuMesh>> coarser;
+
+  GpuMesh* level(std::size_t i) const { return i > 0 && coarser[i - 1] ? coarser[i - 1].get() : gpu.get(); }
 };
 
 template <typename T>
@@ -267,7 +273,10 @@ struct Renderer::Impl {
   // uses it, a long stall; blending is the one that may first turn up well into a scene.
   bool blending_built = false;
 
-  GpuMesh* mesh_for(const MeshPtr& mesh);
+  // The GPU copies of `mesh` and of its coarser copies, uploaded on first sight; null for a mesh it cannot
+  // draw.
+  const MeshEntry* mesh_for(const MeshPtr& mesh);
+  MeshEntry* add_entry(const MeshPtr& mesh, std::shared_ptr<GpuMesh> gpu);
   GLuint texture_for(const std::string& recipe);
   void make_shadow_map(int size);
   void free_shadow_map();
@@ -279,11 +288,21 @@ struct Renderer::Impl {
   void sweep();
 };
 
-GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
+MeshEntry* Renderer::Impl::add_entry(const MeshPtr& mesh, std::shared_ptr<GpuMesh> gpu) {
+  // Node-based: the entry stays put while the copies below add entries of their own.
+  MeshEntry& entry = meshes.emplace(mesh.get(), MeshEntry{mesh, std::move(gpu), {}}).first->second;
+  for (const MeshPtr& copy : mesh->coarser) {
+    const MeshEntry* coarse = copy.get() != mesh.get() ? mesh_for(copy) : nullptr;
+    entry.coarser.push_back(coarse ? coarse->gpu : nullptr);
+  }
+  return &entry;
+}
+
+const MeshEntry* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
   if (!mesh || mesh->empty()) return nullptr;
   auto it = meshes.find(mesh.get());
   if (it != meshes.end()) {
-    if (it->second.source.lock() == mesh) return it->second.gpu.get();
+    if (it->second.source.lock() == mesh) return &it->second;
     // The old mesh died and a new one took its address: look it up afresh.
     meshes.erase(it);
   }
@@ -297,9 +316,7 @@ GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
   for (auto [at, end] = by_contents.equal_range(hash); at != end; ++at) {
     std::shared_ptr<GpuMesh> shared = at->second.lock();
     const MeshPtr first = shared ? shared->first.lock() : nullptr;
-    if (first && same_contents(*first, *mesh)) {
-      return meshes.emplace(mesh.get(), MeshEntry{mesh, shared}).first->second.gpu.get();
-    }
+    if (first && same_contents(*first, *mesh)) return add_entry(mesh, std::move(shared));
   }
 
   std::vector<GpuVertex> vertices(mesh->vertex_count());
@@ -340,7 +357,7 @@ GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
   }
   glBindVertexArray(0);
   by_contents.emplace(hash, made);
-  return meshes.emplace(mesh.get(), MeshEntry{mesh, std::move(made)}).first->second.gpu.get();
+  return add_entry(mesh, std::move(made));
 }
 
 GLuint Renderer::Impl::texture_for(const std::string& recipe) {
@@ -569,6 +586,14 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   const Frustum sun_frustum = Frustum::from_view_projection(sun.draw);
   s.stats.shadow_texels = std::size_t(sun.texels.x) * std::size_t(sun.texels.y);
 
+  // Far detail is judged at the size the scene is drawn (the scaled target's, as worked out below), and
+  // in the shadow pass by the caster's size in texels of the map.
+  const bool scaling = s.settings.render_scale < 1.0f && clear_colour && viewport.x > 0 && viewport.y > 0;
+  const float scene_high =
+      scaling ? std::max(std::round(float(viewport.y) * s.settings.render_scale), 1.0f) : float(viewport.y);
+  const float texel_world = shadows ? 2.0f * env.shadow_half_size / float(s.shadow_size) : 0.0f;
+  const std::span<const float> detail(s.settings.detail_pixels);
+
   s.opaque.clear();
   s.blended.clear();
   s.casters.clear();
@@ -576,19 +601,31 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
     if (!item.material) continue;
     const bool bounded = !item.world_bounds.empty();
     const bool seen = !s.settings.frustum_culling || !bounded || view_frustum.intersects(item.world_bounds);
-    const bool casts = shadows && item.material->cast_shadows && item.material->colour.a > 0.5f &&
-                       (!bounded || sun_frustum.intersects(item.world_bounds));
-    // Out of view too, the mesh goes up and the texture is made now, on the scene's first frame: turning
-    // round later does not stall on them.
-    GpuMesh* mesh = s.mesh_for(item.mesh);
-    if (!mesh) continue;
+    bool casts = shadows && item.material->cast_shadows && item.material->colour.a > 0.5f &&
+                 (!bounded || sun_frustum.intersects(item.world_bounds));
+    // Out of view too, the mesh and its coarser copies go up and the texture is made now, on the scene's
+    // first frame: turning round or driving on later does not stall on them.
+    const MeshEntry* entry = s.mesh_for(item.mesh);
+    if (!entry) continue;
+    const float size = projected_size(item.world_bounds, list.camera, scene_high);
+    casts = casts && !(size < s.settings.shadow_min_pixels);
+    GpuMesh* mesh = entry->level(detail_level(size, detail, entry->coarser.size()));
     if (!seen && !casts) {
       s.texture_for(item.material->texture);
       continue;
     }
     Prepared p{&item, mesh, 0, glm::determinant(glm::mat3(item.world)) < 0.0f, 0.0f};
-    if (casts) s.casters.push_back(p);
+    if (casts) {
+      Prepared caster = p;
+      if (bounded && !entry->coarser.empty()) {
+        const float texels = 2.0f * glm::length(item.world_bounds.half_extents()) / texel_world;
+        caster.mesh = entry->level(detail_level(texels, detail, entry->coarser.size()));
+      }
+      s.casters.push_back(caster);
+      s.stats.shadow_triangles += std::size_t(caster.mesh->index_count) / 3;
+    }
     if (!seen) continue;
+    s.stats.coarse += mesh != entry->gpu.get();
     p.texture = s.texture_for(item.material->texture);
     const glm::vec3 centre = bounded ? item.world_bounds.centre() : glm::vec3(item.world[3]);
     p.distance = glm::distance(centre, list.camera.position);
@@ -693,7 +730,6 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   glUseProgram(s.lit);
   glUniformMatrix4fv(s.u.view_proj, 1, GL_FALSE, glm::value_ptr(camera_vp));
   glUniformMatrix4fv(s.u.light_view_proj, 1, GL_FALSE, glm::value_ptr(sun.lookup));
-  const float texel_world = shadows ? 2.0f * env.shadow_half_size / float(s.shadow_size) : 0.0f;
   glUniform1f(s.u.normal_bias, texel_world * 1.5f);
   glUniform1i(s.u.texture, 0);
   glUniform1i(s.u.shadow_map, 1);
