@@ -464,5 +464,24 @@ TEST_F(RendererWindow, SmallFarCastersCastNothingAndNearOnesCastTheirCopyForTheM
   EXPECT_EQ(renderer_->stats().shadow_triangles, plane + 2 * whole + round.mesh->triangle_count());
 }
 
+TEST_F(RendererWindow, AMalformedCoarserCopyIsReportedOnceAndTheFullMeshDrawsInItsPlace) {
+  renderer_->take_messages();
+  renderer_->set_settings({.shadows = false});
+  list_.camera = CameraView::look_at({0, 1, 0}, {0, 1, 10}, 60, float(kSize.x) / kSize.y);
+  MeshData ball = make_sphere(1, 12, 6);
+  MeshData broken = make_sphere(1, 6, 3);
+  broken.indices.back() = 5000;
+  ball.coarser.push_back(share(std::move(broken)));
+  const MeshPtr mesh = share(std::move(ball));
+  add(mesh, glm::translate(glm::mat4(1), {0, 1, 80}), coloured({1, 0, 0, 1}));  // 13 pixels: the copy draws
+  draw();
+  draw();
+  const auto messages = renderer_->take_messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("index"), std::string::npos) << messages[0];
+  EXPECT_EQ(renderer_->stats().triangles, mesh->triangle_count());
+  EXPECT_EQ(renderer_->stats().coarse, 0u);
+}
+
 }  // namespace
 }  // namespace engine
