@@ -591,7 +591,8 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   const bool scaling = s.settings.render_scale < 1.0f && clear_colour && viewport.x > 0 && viewport.y > 0;
   const float scene_high =
       scaling ? std::max(std::round(float(viewport.y) * s.settings.render_scale), 1.0f) : float(viewport.y);
-  const float texel_world = shadows ? 2.0f * env.shadow_half_size / float(s.shadow_size) : 0.0f;
+  const float texel_world =
+      shadows ? 2.0f * std::max(env.shadow_half_size, 1.0f) / float(s.shadow_size) : 0.0f;
   const std::span<const float> detail(s.settings.detail_pixels);
 
   s.opaque.clear();
