@@ -8,7 +8,6 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "engine/render/frustum.h"
@@ -259,7 +258,9 @@ struct Renderer::Impl {
   std::unordered_map<const MeshData*, MeshEntry> meshes;
   std::unordered_multimap<std::uint64_t, std::weak_ptr<GpuMesh>> by_contents;
   std::unordered_map<std::string, GLuint> textures;
-  std::unordered_set<const MeshData*> bad_meshes;
+  // Meshes found malformed, reported once; the weak pointer tells one of them from a good mesh made later
+  // at the same address.
+  std::unordered_map<const MeshData*, std::weak_ptr<const MeshData>> bad_meshes;
   TextureGenerator generator;
   std::vector<std::string> messages;
   FrameStats stats;
@@ -306,9 +307,12 @@ const MeshEntry* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
     // The old mesh died and a new one took its address: look it up afresh.
     meshes.erase(it);
   }
-  if (bad_meshes.contains(mesh.get())) return nullptr;
+  if (auto bad = bad_meshes.find(mesh.get()); bad != bad_meshes.end()) {
+    if (bad->second.lock() == mesh) return nullptr;
+    bad_meshes.erase(bad);
+  }
   if (const std::string fault = mesh->check(); !fault.empty()) {
-    bad_meshes.insert(mesh.get());
+    bad_meshes.emplace(mesh.get(), mesh);
     messages.push_back("renderer: skipped a " + std::to_string(mesh->vertex_count()) + "-vertex " + fault);
     return nullptr;
   }
@@ -505,7 +509,7 @@ void Renderer::Impl::draw_batches(std::span<const Batch> batches, Pass pass, boo
 void Renderer::Impl::sweep() {
   std::erase_if(meshes, [](const auto& entry) { return entry.second.source.expired(); });
   std::erase_if(by_contents, [](const auto& entry) { return entry.second.expired(); });
-  bad_meshes.clear();  // addresses may be reused by good meshes now
+  std::erase_if(bad_meshes, [](const auto& entry) { return entry.second.expired(); });
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}

@@ -483,5 +483,28 @@ TEST_F(RendererWindow, AMalformedCoarserCopyIsReportedOnceAndTheFullMeshDrawsInI
   EXPECT_EQ(renderer_->stats().coarse, 0u);
 }
 
+TEST_F(RendererWindow, AGoodMeshMadeWhereABrokenOneWasDraws) {
+  renderer_->set_settings({.shadows = false});
+  MeshData broken = make_box({1, 1, 1});
+  broken.indices.back() = 1000;
+  // Made apart from their shared counts, so a mesh's memory goes as soon as its last owner lets go.
+  MeshPtr bad(new MeshData(std::move(broken)));
+  const MeshData* where = bad.get();
+  add(bad, glm::translate(glm::mat4(1), {0, 1, 0}), coloured({1, 0, 0, 1}));
+  draw();
+  EXPECT_EQ(renderer_->stats().visible, 0u);
+  list_.items.clear();
+  bad.reset();
+  // The allocator hands the freed place to a mesh made next, as a scene rebuilding its objects does.
+  std::vector<MeshPtr> made;
+  while (made.size() < 64 && (made.empty() || made.back().get() != where))
+    made.push_back(MeshPtr(new MeshData(make_box({1, 1, 1}))));
+  if (made.back().get() != where) GTEST_SKIP() << "the allocator did not reuse the address";
+  add(made.back(), glm::translate(glm::mat4(1), {0, 1, 0}), coloured({1, 0, 0, 1}));
+  draw();
+  EXPECT_EQ(renderer_->stats().visible, 1u);
+  renderer_->take_messages();
+}
+
 }  // namespace
 }  // namespace engine
