@@ -1,14 +1,15 @@
 #pragma once
 
+#include "engine/render/image.h"
+#include "engine/render/render_list.h"
+
+#include <glm/glm.hpp>
+
 #include <array>
 #include <cstddef>
-#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/render/image.h"
-#include "engine/render/render_list.h"
 
 namespace engine {
 

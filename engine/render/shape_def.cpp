@@ -1,13 +1,13 @@
 #include "engine/render/shape_def.h"
 
+#include "engine/render/mesh_shapes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include "engine/render/mesh_shapes.h"
 
 namespace engine {
 namespace {

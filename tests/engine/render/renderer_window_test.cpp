@@ -1,15 +1,16 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <glm/gtc/matrix_transform.hpp>
-#include <memory>
-#include <set>
+#include "gl_test_window.h"
 
 #include "engine/render/mesh_shapes.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shape_def.h"
-#include "gl_test_window.h"
 #include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <set>
 
 namespace engine {
 namespace {
