@@ -3,17 +3,20 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/render/frustum.h"
 #include "engine/render/gl_api.h"
+#include "engine/render/mesh_detail.h"
 #include "engine/render/renderer_shaders.h"
 #include "engine/render/texture_generator.h"
 
@@ -186,14 +189,15 @@ struct BareDraw::Impl {
   }
 };
 
-BareDraw::BareDraw(const engine::RenderList& list, glm::ivec2 viewport, int shadow_map_size, bool shadows)
+BareDraw::BareDraw(const engine::RenderList& list, glm::ivec2 viewport,
+                   const engine::RendererSettings& settings, bool shadows)
     : impl_(std::make_unique<Impl>()) {
   Impl& s = *impl_;
   s.viewport = viewport;
   s.list = &list;
   const engine::Environment& env = list.environment;
   s.shadows = shadows && env.shadows;
-  s.map_size = shadow_map_size;
+  s.map_size = settings.shadow_map_size;
   s.lit = link(sh::kLitVertex, sh::kLitFragment);
   s.depth = link(sh::kDepthVertex, sh::kDepthFragment);
   s.camera_vp = list.camera.view_projection();
@@ -207,42 +211,60 @@ BareDraw::BareDraw(const engine::RenderList& list, glm::ivec2 viewport, int shad
   // Culled once, grouped once: the ideal the renderer's per-frame sorting and batching aims at.
   const engine::Frustum view = engine::Frustum::from_view_projection(s.camera_vp);
   const engine::Frustum sun = engine::Frustum::from_view_projection(s.sun_vp);
+  // The renderer's far-detail rule picks the same copies here (grouped by mesh, as the full ones are); the
+  // bare draw is always full size, so the rule reads the viewport's height.
   using Key = std::tuple<const engine::MeshData*, std::string, bool>;
   std::map<const engine::MeshData*, std::vector<Instance>> casters;
   std::map<Key, std::vector<Instance>> opaque;
-  std::vector<std::pair<float, const engine::RenderItem*>> blended;
+  struct Blended {
+    float distance;
+    const engine::RenderItem* item;
+    const engine::MeshData* mesh;
+  };
+  std::vector<Blended> blended;
+  const std::span<const float> detail(settings.detail_pixels);
+  const float scene_high = float(viewport.y);
+  const float texel_world = 2.0f * e / float(s.map_size);
   for (const engine::RenderItem& item : list.items) {
     if (!item.material || !item.mesh || item.mesh->empty()) continue;
     const bool bounded = !item.world_bounds.empty();
     const engine::Material& m = *item.material;
-    if (s.shadows && m.cast_shadows && m.colour.a > 0.5f && (!bounded || sun.intersects(item.world_bounds)))
-      casters[item.mesh.get()].push_back(instance_of(item));
+    const float size = engine::projected_size(item.world_bounds, list.camera, scene_high);
+    if (s.shadows && m.cast_shadows && m.colour.a > 0.5f && (!bounded || sun.intersects(item.world_bounds)) &&
+        !(size < settings.shadow_min_pixels)) {
+      const float texels =
+          bounded ? 2.0f * glm::length(item.world_bounds.half_extents()) / texel_world : size;
+      casters[engine::mesh_for_size(item.mesh, texels, detail).get()].push_back(instance_of(item));
+    }
     if (bounded && !view.intersects(item.world_bounds)) continue;
+    const engine::MeshData* mesh = engine::mesh_for_size(item.mesh, size, detail).get();
     const bool mirrored = glm::determinant(glm::mat3(item.world)) < 0.0f;
     if (m.colour.a < 1.0f) {
       const glm::vec3 centre = bounded ? item.world_bounds.centre() : glm::vec3(item.world[3]);
-      blended.push_back({glm::distance(centre, list.camera.position), &item});
+      blended.push_back({glm::distance(centre, list.camera.position), &item, mesh});
     } else {
-      opaque[{item.mesh.get(), m.texture, mirrored}].push_back(instance_of(item));
+      opaque[{mesh, m.texture, mirrored}].push_back(instance_of(item));
     }
   }
   for (const auto& [mesh, instances] : casters) s.shadow.push_back(s.make_group(*mesh, instances, 0, false));
   for (const auto& [key, instances] : opaque)
     s.opaque.push_back(
         s.make_group(*std::get<0>(key), instances, s.texture(std::get<1>(key)), std::get<2>(key)));
-  std::sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(blended.begin(), blended.end(),
+            [](const auto& a, const auto& b) { return a.distance > b.distance; });
   for (std::size_t i = 0; i < blended.size();) {
-    const engine::RenderItem& first = *blended[i].second;
+    const engine::RenderItem& first = *blended[i].item;
+    const engine::MeshData* first_mesh = blended[i].mesh;
     const bool mirrored = glm::determinant(glm::mat3(first.world)) < 0.0f;
     std::vector<Instance> run;
     for (; i < blended.size(); ++i) {
-      const engine::RenderItem& item = *blended[i].second;
-      if (item.mesh != first.mesh || item.material->texture != first.material->texture ||
+      const engine::RenderItem& item = *blended[i].item;
+      if (blended[i].mesh != first_mesh || item.material->texture != first.material->texture ||
           (glm::determinant(glm::mat3(item.world)) < 0.0f) != mirrored)
         break;
       run.push_back(instance_of(item));
     }
-    s.blended.push_back(s.make_group(*first.mesh, run, s.texture(first.material->texture), mirrored));
+    s.blended.push_back(s.make_group(*first_mesh, run, s.texture(first.material->texture), mirrored));
   }
 
   if (s.shadows) {

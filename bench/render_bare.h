@@ -6,13 +6,16 @@
 #include <memory>
 
 #include "engine/render/render_list.h"
+#include "engine/render/renderer.h"
 
 namespace bench {
 
 class BareDraw {
  public:
   // Needs the GL context current; `list` as the renderer would be given it (the camera stays where it is).
-  BareDraw(const engine::RenderList& list, glm::ivec2 viewport, int shadow_map_size, bool shadows);
+  // The shadow map's size and the far-detail rule come from `settings`, so both draw the same meshes.
+  BareDraw(const engine::RenderList& list, glm::ivec2 viewport, const engine::RendererSettings& settings,
+           bool shadows);
   ~BareDraw();
   BareDraw(const BareDraw&) = delete;
   BareDraw& operator=(const BareDraw&) = delete;

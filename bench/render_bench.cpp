@@ -207,7 +207,7 @@ void run_frame(benchmark::State& state, const FrameScene& scene) {
   engine::gather_render_list(world, float(size.x) / float(size.y), list);
   app::FrameTimes bare_times;
   {
-    bench::BareDraw bare(list, size, window.renderer().settings().shadow_map_size, scene.shadows);
+    bench::BareDraw bare(list, size, window.renderer().settings(), scene.shadows);
     for (int warm = 0; warm < 5; ++warm) {
       bare.draw();
       window.present();

@@ -190,8 +190,9 @@ class WindowRun {
       std::cout << times_.summary() << "\n"
                 << "game " << game_times_.summary() << "\n"
                 << "last frame: " << drawn.draw_calls << " draw calls, " << drawn.visible << " of "
-                << drawn.items << " items visible, " << drawn.triangles << " triangles, "
-                << drawn.shadow_casters << " shadow casters over " << drawn.shadow_texels << " texels, scene "
+                << drawn.items << " items visible (" << drawn.coarse << " of them coarser), "
+                << drawn.triangles << " triangles, " << drawn.shadow_casters << " shadow casters with "
+                << drawn.shadow_triangles << " triangles over " << drawn.shadow_texels << " texels, scene "
                 << drawn.scene_size.x << " x " << drawn.scene_size.y << "\n"
                 << "per frame: " << drawn_.mean(drawn_.triangles) << " triangles, "
                 << drawn_.mean(drawn_.visible) << " items visible, " << drawn_.mean(drawn_.occluded)

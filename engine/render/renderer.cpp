@@ -8,11 +8,11 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "engine/render/frustum.h"
 #include "engine/render/gl_api.h"
+#include "engine/render/mesh_detail.h"
 #include "engine/render/renderer_shaders.h"
 #include "engine/render/texture_generator.h"
 
@@ -58,6 +58,11 @@ struct GpuMesh {
 struct MeshEntry {
   std::weak_ptr<const MeshData> source;  // tells a live mesh from a new one at a reused address
   std::shared_ptr<GpuMesh> gpu;
+  // The GPU copies of source->coarser, shared by content like the full one; null where a copy is malformed
+  // (the full mesh draws there).
+  std::vector<std::shared_ptr<GpuMesh>> coarser;
+
+  GpuMesh* level(std::size_t i) const { return i > 0 && coarser[i - 1] ? coarser[i - 1].get() : gpu.get(); }
 };
 
 template <typename T>
@@ -253,7 +258,9 @@ struct Renderer::Impl {
   std::unordered_map<const MeshData*, MeshEntry> meshes;
   std::unordered_multimap<std::uint64_t, std::weak_ptr<GpuMesh>> by_contents;
   std::unordered_map<std::string, GLuint> textures;
-  std::unordered_set<const MeshData*> bad_meshes;
+  // Meshes found malformed, reported once; the weak pointer tells one of them from a good mesh made later
+  // at the same address.
+  std::unordered_map<const MeshData*, std::weak_ptr<const MeshData>> bad_meshes;
   TextureGenerator generator;
   std::vector<std::string> messages;
   FrameStats stats;
@@ -267,7 +274,10 @@ struct Renderer::Impl {
   // uses it, a long stall; blending is the one that may first turn up well into a scene.
   bool blending_built = false;
 
-  GpuMesh* mesh_for(const MeshPtr& mesh);
+  // The GPU copies of `mesh` and of its coarser copies, uploaded on first sight; null for a mesh it cannot
+  // draw.
+  const MeshEntry* mesh_for(const MeshPtr& mesh);
+  MeshEntry* add_entry(const MeshPtr& mesh, std::shared_ptr<GpuMesh> gpu);
   GLuint texture_for(const std::string& recipe);
   void make_shadow_map(int size);
   void free_shadow_map();
@@ -279,17 +289,30 @@ struct Renderer::Impl {
   void sweep();
 };
 
-GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
+MeshEntry* Renderer::Impl::add_entry(const MeshPtr& mesh, std::shared_ptr<GpuMesh> gpu) {
+  // Node-based: the entry stays put while the copies below add entries of their own.
+  MeshEntry& entry = meshes.emplace(mesh.get(), MeshEntry{mesh, std::move(gpu), {}}).first->second;
+  for (const MeshPtr& copy : mesh->coarser) {
+    const MeshEntry* coarse = copy.get() != mesh.get() ? mesh_for(copy) : nullptr;
+    entry.coarser.push_back(coarse ? coarse->gpu : nullptr);
+  }
+  return &entry;
+}
+
+const MeshEntry* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
   if (!mesh || mesh->empty()) return nullptr;
   auto it = meshes.find(mesh.get());
   if (it != meshes.end()) {
-    if (it->second.source.lock() == mesh) return it->second.gpu.get();
+    if (it->second.source.lock() == mesh) return &it->second;
     // The old mesh died and a new one took its address: look it up afresh.
     meshes.erase(it);
   }
-  if (bad_meshes.contains(mesh.get())) return nullptr;
+  if (auto bad = bad_meshes.find(mesh.get()); bad != bad_meshes.end()) {
+    if (bad->second.lock() == mesh) return nullptr;
+    bad_meshes.erase(bad);
+  }
   if (const std::string fault = mesh->check(); !fault.empty()) {
-    bad_meshes.insert(mesh.get());
+    bad_meshes.emplace(mesh.get(), mesh);
     messages.push_back("renderer: skipped a " + std::to_string(mesh->vertex_count()) + "-vertex " + fault);
     return nullptr;
   }
@@ -297,9 +320,7 @@ GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
   for (auto [at, end] = by_contents.equal_range(hash); at != end; ++at) {
     std::shared_ptr<GpuMesh> shared = at->second.lock();
     const MeshPtr first = shared ? shared->first.lock() : nullptr;
-    if (first && same_contents(*first, *mesh)) {
-      return meshes.emplace(mesh.get(), MeshEntry{mesh, shared}).first->second.gpu.get();
-    }
+    if (first && same_contents(*first, *mesh)) return add_entry(mesh, std::move(shared));
   }
 
   std::vector<GpuVertex> vertices(mesh->vertex_count());
@@ -340,7 +361,7 @@ GpuMesh* Renderer::Impl::mesh_for(const MeshPtr& mesh) {
   }
   glBindVertexArray(0);
   by_contents.emplace(hash, made);
-  return meshes.emplace(mesh.get(), MeshEntry{mesh, std::move(made)}).first->second.gpu.get();
+  return add_entry(mesh, std::move(made));
 }
 
 GLuint Renderer::Impl::texture_for(const std::string& recipe) {
@@ -488,7 +509,7 @@ void Renderer::Impl::draw_batches(std::span<const Batch> batches, Pass pass, boo
 void Renderer::Impl::sweep() {
   std::erase_if(meshes, [](const auto& entry) { return entry.second.source.expired(); });
   std::erase_if(by_contents, [](const auto& entry) { return entry.second.expired(); });
-  bad_meshes.clear();  // addresses may be reused by good meshes now
+  std::erase_if(bad_meshes, [](const auto& entry) { return entry.second.expired(); });
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -569,6 +590,15 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   const Frustum sun_frustum = Frustum::from_view_projection(sun.draw);
   s.stats.shadow_texels = std::size_t(sun.texels.x) * std::size_t(sun.texels.y);
 
+  // Far detail is judged at the size the scene is drawn (the scaled target's, as worked out below), and
+  // in the shadow pass by the caster's size in texels of the map.
+  const bool scaling = s.settings.render_scale < 1.0f && clear_colour && viewport.x > 0 && viewport.y > 0;
+  const float scene_high =
+      scaling ? std::max(std::round(float(viewport.y) * s.settings.render_scale), 1.0f) : float(viewport.y);
+  const float texel_world =
+      shadows ? 2.0f * std::max(env.shadow_half_size, 1.0f) / float(s.shadow_size) : 0.0f;
+  const std::span<const float> detail(s.settings.detail_pixels);
+
   s.opaque.clear();
   s.blended.clear();
   s.casters.clear();
@@ -581,19 +611,31 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
       seen = false;
       ++s.stats.occluded;
     }
-    const bool casts = shadows && item.material->cast_shadows && item.material->colour.a > 0.5f &&
-                       (!bounded || sun_frustum.intersects(item.world_bounds));
-    // Out of view too, the mesh goes up and the texture is made now, on the scene's first frame: turning
-    // round later does not stall on them.
-    GpuMesh* mesh = s.mesh_for(item.mesh);
-    if (!mesh) continue;
+    bool casts = shadows && item.material->cast_shadows && item.material->colour.a > 0.5f &&
+                 (!bounded || sun_frustum.intersects(item.world_bounds));
+    // Out of view too, the mesh and its coarser copies go up and the texture is made now, on the scene's
+    // first frame: turning round or driving on later does not stall on them.
+    const MeshEntry* entry = s.mesh_for(item.mesh);
+    if (!entry) continue;
+    const float size = projected_size(item.world_bounds, list.camera, scene_high);
+    casts = casts && !(size < s.settings.shadow_min_pixels);
+    GpuMesh* mesh = entry->level(detail_level(size, detail, entry->coarser.size()));
     if (!seen && !casts) {
       s.texture_for(item.material->texture);
       continue;
     }
     Prepared p{&item, mesh, 0, glm::determinant(glm::mat3(item.world)) < 0.0f, 0.0f};
-    if (casts) s.casters.push_back(p);
+    if (casts) {
+      Prepared caster = p;
+      if (bounded && !entry->coarser.empty()) {
+        const float texels = 2.0f * glm::length(item.world_bounds.half_extents()) / texel_world;
+        caster.mesh = entry->level(detail_level(texels, detail, entry->coarser.size()));
+      }
+      s.casters.push_back(caster);
+      s.stats.shadow_triangles += std::size_t(caster.mesh->index_count) / 3;
+    }
     if (!seen) continue;
+    s.stats.coarse += mesh != entry->gpu.get();
     p.texture = s.texture_for(item.material->texture);
     const glm::vec3 centre = bounded ? item.world_bounds.centre() : glm::vec3(item.world[3]);
     p.distance = glm::distance(centre, list.camera.position);
@@ -698,7 +740,6 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   glUseProgram(s.lit);
   glUniformMatrix4fv(s.u.view_proj, 1, GL_FALSE, glm::value_ptr(camera_vp));
   glUniformMatrix4fv(s.u.light_view_proj, 1, GL_FALSE, glm::value_ptr(sun.lookup));
-  const float texel_world = shadows ? 2.0f * env.shadow_half_size / float(s.shadow_size) : 0.0f;
   glUniform1f(s.u.normal_bias, texel_world * 1.5f);
   glUniform1i(s.u.texture, 0);
   glUniform1i(s.u.shadow_map, 1);

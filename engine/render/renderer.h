@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -23,6 +24,15 @@ struct RendererSettings {
   // The scene's size against the viewport, per side [Limit: 0.25..1]: below 1 it is drawn into an
   // off-screen target that size and stretched over the viewport with filtering.
   float render_scale = 1.0f;
+  // Far detail: an item whose mesh has coarser copies (generated round shapes) is drawn with its first copy
+  // where the sphere around its bounds spans fewer than detail_pixels[0] pixels of the drawn scene, with its
+  // second below detail_pixels[1] (large to small; 0 turns a step off). At these sizes a copy's outline
+  // strays from the full mesh's by under a pixel. The shadow pass applies the same sizes in shadow-map
+  // texels, which makes a figure's parts cast their coarsest copies.
+  std::array<float, 2> detail_pixels{24.0f, 8.0f};
+  // A caster spanning fewer pixels than this on screen casts no shadow: one far away throws a speck of a
+  // few pixels under the map's filtered edge [Limit: >= 0; 0 keeps them all].
+  float shadow_min_pixels = 4.0f;
 };
 
 // What the last draw() did, for benchmarks, tests and the frame report.
@@ -34,6 +44,8 @@ struct FrameStats {
   std::size_t shadow_texels = 0;   // of the map, the part in the camera's view that the shadow pass drew
   std::size_t draw_calls = 0;      // instanced draws, every pass
   std::size_t triangles = 0;       // in the main pass
+  std::size_t shadow_triangles = 0;  // in the shadow pass
+  std::size_t coarse = 0;            // items the main pass drew with a coarser copy of their mesh
   std::size_t meshes = 0;          // GPU copies held
   std::size_t textures = 0;        // generated textures held
   glm::ivec2 scene_size{0};        // pixels the scene was drawn at (the viewport, or less when scaled)

@@ -38,7 +38,9 @@ Result<MeshData> build_shape(const ShapeDef& def);
 
 // The cheapest way to draw `def`: boxes, planes, cylinders and spheres share one unit mesh per shape (and
 // segment count) stretched by `scale`, so every box of the mall goes into one instanced draw; capsules and
-// extrusions get their own mesh with scale 1; an error when the def is invalid.
+// extrusions get their own mesh with scale 1; an error when the def is invalid. The meshes of round shapes
+// (cylinder, capsule, sphere) carry coarser copies, the segments halved each time down to 4
+// (MeshData::coarser), for drawing them far away; build_shape gives the mesh alone.
 struct DrawableShape {
   MeshPtr mesh;
   glm::vec3 scale{1.0f};

@@ -2,6 +2,7 @@
 
 #include "engine/render/mesh_shapes.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shape_def.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -376,6 +377,163 @@ TEST_F(RendererWindow, BadTextureSpecsAndBrokenMeshesAreReportedOnce) {
   EXPECT_NE(messages[1].find("index"), std::string::npos) << messages[1];
   EXPECT_GT(luma(at(img, project({0, 1, 1.51f}))), 240) << "drawn white";
   EXPECT_EQ(renderer_->stats().visible, 1u);
+}
+
+// A figure's upper leg as the humanoid prefab has it: its bounding sphere is 0.51 m across.
+MeshPtr leg_part(float radius = 0.07f) {
+  ShapeDef part;
+  part.shape = ShapeDef::Shape::Capsule;
+  part.radius = radius;
+  part.height = 0.47f;
+  part.segments = 12;
+  return drawable_shape(part).value().mesh;
+}
+
+TEST_F(RendererWindow, FarItemsDrawCoarserCopiesAndNearOnesTheirFullMesh) {
+  list_.camera = CameraView::look_at({0, 1, 0}, {0, 1, 10}, 60, float(kSize.x) / kSize.y);
+  const MeshPtr part = leg_part();
+  ASSERT_EQ(part->coarser.size(), 2u);
+  const std::size_t full = part->triangle_count(), first = part->coarser[0]->triangle_count(),
+                    coarsest = part->coarser[1]->triangle_count();
+  // In a picture 360 pixels high the part spans 80 pixels at 2 m, 13 at 12 m and 4 at 40 m.
+  struct Case {
+    float distance;
+    RendererSettings settings;
+    std::size_t triangles;
+  };
+  const std::vector<Case> cases = {
+      {2, {.shadows = false}, full},
+      {12, {.shadows = false}, first},
+      {40, {.shadows = false}, coarsest},
+      {40, {.shadows = false, .detail_pixels = {0, 0}}, full},
+      {40, {.shadows = false, .detail_pixels = {24, 0}}, first},
+      {12, {.shadows = false, .render_scale = 0.5f}, coarsest},  // judged at the size the scene is drawn
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.distance) + " m, scale " + std::to_string(c.settings.render_scale));
+    list_.items.clear();
+    add(part, glm::translate(glm::mat4(1), {0, 1, c.distance}), coloured({0.8f, 0.3f, 0.2f, 1}));
+    renderer_->set_settings(c.settings);
+    draw();
+    EXPECT_EQ(renderer_->stats().triangles, c.triangles);
+    EXPECT_EQ(renderer_->stats().coarse, c.triangles == full ? 0u : 1u);
+  }
+}
+
+TEST_F(RendererWindow, AFarCoarserCopyCoversThePixelsOfTheFullMesh) {
+  // A ball 2 m across at 60 m: its bounds' sphere spans 18 pixels, so it draws with its first copy.
+  list_.camera = CameraView::look_at({0, 1, 0}, {0, 1, 10}, 60, float(kSize.x) / kSize.y);
+  ShapeDef ball;
+  ball.shape = ShapeDef::Shape::Sphere;
+  ball.radius = 1;
+  ball.segments = 12;
+  const DrawableShape drawn = drawable_shape(ball).value();
+  add(drawn.mesh, glm::scale(glm::translate(glm::mat4(1), {0, 1, 60}), drawn.scale), coloured({1, 0, 0, 1}))
+      .emission = 1;
+  auto covered = [&](const RendererSettings& settings, std::size_t& coarse) {
+    renderer_->set_settings(settings);
+    const Image img = draw();
+    coarse = renderer_->stats().coarse;
+    int n = 0;
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4) n += img.rgba[i] > 200 && img.rgba[i + 1] < 80;
+    return n;
+  };
+  std::size_t coarse_far = 0, coarse_full = 0;
+  const int far = covered({.shadows = false}, coarse_far);
+  const int whole = covered({.shadows = false, .detail_pixels = {0, 0}}, coarse_full);
+  EXPECT_EQ(coarse_far, 1u);
+  EXPECT_EQ(coarse_full, 0u);
+  EXPECT_GT(whole, 50);
+  EXPECT_NEAR(far, whole, whole / 4) << "the coarse ball keeps its place and size";
+}
+
+TEST_F(RendererWindow, CoarserCopiesOfAlikeMeshesShareOneCopyAndOneDraw) {
+  renderer_->set_settings({.shadows = false});
+  list_.camera = CameraView::look_at({0, 1, 0}, {0, 1, 10}, 60, float(kSize.x) / kSize.y);
+  draw();
+  const std::size_t held_before = renderer_->stats().meshes;
+  // Ten parts built one by one, as a crowd's figures build theirs, all far away.
+  std::vector<MeshPtr> parts;
+  for (int i = 0; i < 10; ++i) {
+    parts.push_back(leg_part(0.09f));
+    add(parts.back(), glm::translate(glm::mat4(1), {float(i) - 5, 1, 40}), coloured({0.3f, 0.4f, 0.9f, 1}));
+  }
+  draw();
+  const FrameStats s = renderer_->stats();
+  EXPECT_EQ(s.coarse, 10u);
+  EXPECT_EQ(s.meshes, held_before + 3) << "the full mesh and its two copies, once each";
+  EXPECT_EQ(s.draw_calls, 2u) << "depth and colour passes, one draw each";
+}
+
+TEST_F(RendererWindow, SmallFarCastersCastNothingAndNearOnesCastTheirCopyForTheMap) {
+  list_.camera = CameraView::look_at({0, 1.5f, 0}, {0, 0.5f, 10}, 60, float(kSize.x) / kSize.y);
+  list_.environment.shadow_half_size = 40;  // 1024 texels over 80 m: the part spans 6.5 of them
+  list_.environment.shadow_focus = {0, 0, 30};
+  add(share(make_plane({160, 160})), glm::translate(glm::mat4(1), {0, 0, 30}),
+      coloured({0.8f, 0.8f, 0.8f, 1}));
+  const MeshPtr part = leg_part();
+  add(part, glm::translate(glm::mat4(1), {0, 0.3f, 4}), coloured({0.8f, 0.3f, 0.2f, 1}));   // 40 pixels
+  add(part, glm::translate(glm::mat4(1), {0, 0.3f, 60}), coloured({0.8f, 0.3f, 0.2f, 1}));  // 2.7 pixels
+  // A ball 2 m across spans 44 texels and casts its full mesh.
+  ShapeDef ball;
+  ball.shape = ShapeDef::Shape::Sphere;
+  ball.radius = 1;
+  ball.segments = 12;
+  const DrawableShape round = drawable_shape(ball).value();
+  add(round.mesh, glm::scale(glm::translate(glm::mat4(1), {3, 1, 8}), round.scale), coloured({1, 1, 1, 1}));
+  const std::size_t plane = 2, coarsest = part->coarser[1]->triangle_count(), whole = part->triangle_count();
+
+  draw();
+  EXPECT_EQ(renderer_->stats().shadow_casters, 3u) << "the floor, the near part and the ball";
+  EXPECT_EQ(renderer_->stats().shadow_triangles, plane + coarsest + round.mesh->triangle_count());
+  EXPECT_EQ(renderer_->stats().visible, 4u) << "the far part is still drawn";
+
+  renderer_->set_settings({.detail_pixels = {0, 0}, .shadow_min_pixels = 0});
+  draw();
+  EXPECT_EQ(renderer_->stats().shadow_casters, 4u);
+  EXPECT_EQ(renderer_->stats().shadow_triangles, plane + 2 * whole + round.mesh->triangle_count());
+}
+
+TEST_F(RendererWindow, AMalformedCoarserCopyIsReportedOnceAndTheFullMeshDrawsInItsPlace) {
+  renderer_->take_messages();
+  renderer_->set_settings({.shadows = false});
+  list_.camera = CameraView::look_at({0, 1, 0}, {0, 1, 10}, 60, float(kSize.x) / kSize.y);
+  MeshData ball = make_sphere(1, 12, 6);
+  MeshData broken = make_sphere(1, 6, 3);
+  broken.indices.back() = 5000;
+  ball.coarser.push_back(share(std::move(broken)));
+  const MeshPtr mesh = share(std::move(ball));
+  add(mesh, glm::translate(glm::mat4(1), {0, 1, 80}), coloured({1, 0, 0, 1}));  // 13 pixels: the copy draws
+  draw();
+  draw();
+  const auto messages = renderer_->take_messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("index"), std::string::npos) << messages[0];
+  EXPECT_EQ(renderer_->stats().triangles, mesh->triangle_count());
+  EXPECT_EQ(renderer_->stats().coarse, 0u);
+}
+
+TEST_F(RendererWindow, AGoodMeshMadeWhereABrokenOneWasDraws) {
+  renderer_->set_settings({.shadows = false});
+  MeshData broken = make_box({1, 1, 1});
+  broken.indices.back() = 1000;
+  // Made apart from their shared counts, so a mesh's memory goes as soon as its last owner lets go.
+  MeshPtr bad(new MeshData(std::move(broken)));
+  const MeshData* where = bad.get();
+  add(bad, glm::translate(glm::mat4(1), {0, 1, 0}), coloured({1, 0, 0, 1}));
+  draw();
+  EXPECT_EQ(renderer_->stats().visible, 0u);
+  list_.items.clear();
+  bad.reset();
+  // The allocator hands the freed place to a mesh made next, as a scene rebuilding its objects does.
+  std::vector<MeshPtr> made;
+  while (made.size() < 64 && (made.empty() || made.back().get() != where))
+    made.push_back(MeshPtr(new MeshData(make_box({1, 1, 1}))));
+  if (made.back().get() != where) GTEST_SKIP() << "the allocator did not reuse the address";
+  add(made.back(), glm::translate(glm::mat4(1), {0, 1, 0}), coloured({1, 0, 0, 1}));
+  draw();
+  EXPECT_EQ(renderer_->stats().visible, 1u);
+  renderer_->take_messages();
 }
 
 }  // namespace
