@@ -64,6 +64,7 @@ struct PhysicsWorld::Impl {
     bool enabled = true;
     bool in_world = false;
     bool bounds_stale = false;  // moved since its bounds were last worked out; see stale_bounds
+    std::uint64_t stale_mark = 0;  // which entry of the stale lists stands for it while stale
     // While stale: the box of the pose it stands in now, kept for the next query to look (see
     // refresh_bounds_within); forgotten whenever the pose or the shapes change.
     bool box_known = false;
@@ -73,6 +74,7 @@ struct PhysicsWorld::Impl {
     // Where the Bullet body sits in the body's frame: the only child's own pose when the body collides
     // through that child directly (see choose_collision_shape), else identity.
     btTransform shift = btTransform::getIdentity();
+    bool shift_turns = false;  // the shift's basis is not the identity
 
     bool has_mesh(const std::vector<ShapeSlot>& all) const {
       return shapes.size() == 1 && all[shapes[0].index].is_mesh;
@@ -104,7 +106,21 @@ struct PhysicsWorld::Impl {
 
   // Bodies whose bounds lag behind their pose. Bounds are worked out once per move: by the step for what it
   // simulates, or by the first query that needs them in between.
-  std::vector<std::uint32_t> stale_bounds;
+  // Each body is in the order it went stale; the solid ones are listed again on their own, since most queries
+  // look at solid shapes only and a crowd's triggers are half of what moves. An entry stands for its body
+  // only while the body's stale_mark is the entry's: a body refreshed through one list and marked again
+  // leaves an old entry behind in the other.
+  struct Stale {
+    std::uint32_t index;
+    std::uint64_t mark;
+  };
+  std::vector<Stale> stale_bounds, stale_solids;
+  std::uint64_t stale_marks = 0;
+  std::size_t compact_stale_at = 64;  // entries in both lists at which they drop those that stand for nothing
+  bool current(const Stale& e) const {
+    const BodySlot& b = bodies[e.index];
+    return b.used && b.bounds_stale && b.stale_mark == e.mark;
+  }
 
   std::vector<Pair> trigger_pairs;  // sorted: (trigger shape, solid shape)
   std::vector<Pair> contact_pairs;  // sorted: (lower handle, higher handle)
@@ -249,27 +265,40 @@ struct PhysicsWorld::Impl {
     b.box_known = false;
     if (!b.in_world || b.bounds_stale) return;
     b.bounds_stale = true;
-    stale_bounds.push_back(static_cast<std::uint32_t>(&b - bodies.data()));
+    b.stale_mark = ++stale_marks;
+    const Stale entry{static_cast<std::uint32_t>(&b - bodies.data()), b.stale_mark};
+    // Queries leave entries behind in the list they did not walk; without steps those would pile up.
+    if (stale_bounds.size() + stale_solids.size() >= compact_stale_at) {
+      auto gone = [&](const Stale& e) { return !current(e); };
+      std::erase_if(stale_bounds, gone);
+      std::erase_if(stale_solids, gone);
+      compact_stale_at = std::max<std::size_t>(64, 2 * (stale_bounds.size() + stale_solids.size()));
+    }
+    stale_bounds.push_back(entry);
+    if (!b.trigger) stale_solids.push_back(entry);
   }
   // Brings the bounds of moved bodies up to date where the step would not work them out itself.
   void refresh_bounds_for_step() {
-    for (std::uint32_t i : stale_bounds) {
-      BodySlot& b = bodies[i];
-      if (!b.used || !b.bounds_stale) continue;
+    for (const Stale& e : stale_bounds) {
+      if (!current(e)) continue;
+      BodySlot& b = bodies[e.index];
       b.bounds_stale = false;
       if (b.in_world && !b.rb->isActive()) world.updateSingleAabb(b.rb.get());
     }
     stale_bounds.clear();
+    stale_solids.clear();
   }
   // A query only needs right bounds where it looks: stale bounds elsewhere at worst add a candidate that the
   // exact test then drops, but stale bounds of a body that moved into the query's box would hide it. So only
-  // bodies the query can report whose new bounds reach into its box are brought up to date now.
+  // bodies the query can report whose new bounds reach into its box are brought up to date now, in the order
+  // they went stale.
   void refresh_bounds_within(const btVector3& lo, const btVector3& hi, bool include_sensors) {
+    std::vector<Stale>& list = include_sensors ? stale_bounds : stale_solids;
     std::size_t kept = 0;
-    for (std::uint32_t i : stale_bounds) {
-      BodySlot& b = bodies[i];
-      if (!b.used || !b.bounds_stale) continue;
-      bool refresh = b.in_world && (include_sensors || !b.trigger);
+    for (const Stale& e : list) {
+      if (!current(e)) continue;
+      BodySlot& b = bodies[e.index];
+      bool refresh = b.in_world;
       if (refresh) {
         // Several queries between two steps (a camera's rays) look at the same stale bodies.
         if (!b.box_known) {
@@ -282,10 +311,10 @@ struct PhysicsWorld::Impl {
         b.bounds_stale = false;
         world.updateSingleAabb(b.rb.get());
       } else {
-        stale_bounds[kept++] = i;
+        list[kept++] = e;
       }
     }
-    stale_bounds.resize(kept);
+    list.resize(kept);
   }
 
   void add_to_world(BodySlot& b) {
@@ -343,6 +372,7 @@ struct PhysicsWorld::Impl {
     b.rb->setWorldTransform(b.rb->getWorldTransform() * undo * shift);
     b.rb->setInterpolationWorldTransform(b.rb->getInterpolationWorldTransform() * undo * shift);
     b.shift = shift;
+    b.shift_turns = !(shift.getBasis() == btMatrix3x3::getIdentity());
   }
 
   // The compound changed: forget cached child pairs, refresh bounds and mass.
@@ -699,7 +729,7 @@ void PhysicsWorld::set_pose(BodyId id, glm::vec3 position, glm::quat rotation) {
   btTransform t = bt_transform(position, rotation);
   // A body's shift is mostly a collider's centre, not turned: moving the origin gives what the full product
   // gives, and the walkers' colliders come through here every frame.
-  if (b->shift.getBasis() == btMatrix3x3::getIdentity())
+  if (!b->shift_turns)
     t.setOrigin(t(b->shift.getOrigin()));
   else
     t = t * b->shift;
