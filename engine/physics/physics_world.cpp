@@ -121,6 +121,73 @@ struct PhysicsWorld::Impl {
     const BodySlot& b = bodies[e.index];
     return b.used && b.bounds_stale && b.stale_mark == e.mark;
   }
+  // The camera's rays and the ground probe look at the same stale solids several times between two steps,
+  // each time in a small box. While no pose, shape or membership changes, the solids in the world are kept
+  // sorted into slabs along x by the low side of their boxes, so a query tests only those in the slabs its
+  // box spans; what it finds is refreshed in list order, as a walk of the whole list would.
+  static constexpr std::size_t kIndexFrom = 48;  // stale solids below which a plain walk is cheaper
+  static constexpr float kSlab = 2.0f;           // [m]
+  bool solids_indexed = false;
+  float slab_origin = 0.0f, widest = 0.0f;
+  std::vector<std::uint32_t>
+      slab_start;  // per slab, where its entries begin in slab_entries (one extra at the end)
+  std::vector<std::uint32_t> slab_entries;  // positions in stale_solids
+  std::vector<std::uint32_t> found;
+  std::uint32_t slab_of(float x) const {
+    const float at = (x - slab_origin) / kSlab;
+    const auto last = static_cast<float>(slab_start.size() - 2);
+    if (!(at > 0.0f)) return 0;
+    return at >= last ? static_cast<std::uint32_t>(last) : static_cast<std::uint32_t>(at);
+  }
+  void know_box(BodySlot& b) {
+    if (b.box_known) return;
+    b.rb->getCollisionShape()->getAabb(b.rb->getWorldTransform(), b.box_min, b.box_max);
+    b.box_known = true;
+  }
+  std::vector<std::uint32_t> indexed, slab_fill;  // scratch of index_solids
+  void index_solids() {
+    solids_indexed = true;
+    indexed.clear();  // positions of the entries taking part
+    float lowest = 0.0f, highest = 0.0f;
+    widest = 0.0f;
+    for (std::size_t i = 0; i < stale_solids.size(); ++i) {
+      if (!current(stale_solids[i])) continue;
+      BodySlot& b = bodies[stale_solids[i].index];
+      if (!b.in_world) continue;
+      know_box(b);
+      const float x = b.box_min.x();
+      lowest = indexed.empty() ? x : std::min(lowest, x);
+      highest = indexed.empty() ? x : std::max(highest, x);
+      widest = std::max(widest, b.box_max.x() - x);
+      indexed.push_back(static_cast<std::uint32_t>(i));
+    }
+    slab_origin = lowest;
+    const float span = (highest - lowest) / kSlab;
+    const std::size_t slabs =
+        std::isfinite(span) && span < 4096.0f ? static_cast<std::size_t>(span) + 1 : 4096;
+    slab_start.assign(slabs + 1, 0);
+    auto slab_at = [&](std::uint32_t i) { return slab_of(bodies[stale_solids[i].index].box_min.x()); };
+    for (std::uint32_t i : indexed) ++slab_start[slab_at(i) + 1];
+    for (std::size_t k = 1; k < slab_start.size(); ++k) slab_start[k] += slab_start[k - 1];
+    slab_fill.assign(slab_start.begin(), slab_start.end() - 1);
+    slab_entries.resize(indexed.size());
+    for (std::uint32_t i : indexed) slab_entries[slab_fill[slab_at(i)]++] = i;
+  }
+
+  // The dynamic bodies in handle order, which the step gives their forces and marks moved; worked out again
+  // whenever a body is added or removed or may have changed its motion.
+  std::vector<std::uint32_t> dynamic_bodies;
+  bool dynamic_bodies_known = false;
+  const std::vector<std::uint32_t>& dynamic_list() {
+    if (!dynamic_bodies_known) {
+      dynamic_bodies.clear();
+      for (std::size_t i = 0; i < bodies.size(); ++i)
+        if (bodies[i].used && motion(bodies[i]) == BodyMotion::dynamic)
+          dynamic_bodies.push_back(static_cast<std::uint32_t>(i));
+      dynamic_bodies_known = true;
+    }
+    return dynamic_bodies;
+  }
 
   std::vector<Pair> trigger_pairs;  // sorted: (trigger shape, solid shape)
   std::vector<Pair> contact_pairs;  // sorted: (lower handle, higher handle)
@@ -263,6 +330,7 @@ struct PhysicsWorld::Impl {
 
   void mark_bounds_stale(BodySlot& b) {
     b.box_known = false;
+    solids_indexed = false;
     if (!b.in_world || b.bounds_stale) return;
     b.bounds_stale = true;
     b.stale_mark = ++stale_marks;
@@ -279,6 +347,7 @@ struct PhysicsWorld::Impl {
   }
   // Brings the bounds of moved bodies up to date where the step would not work them out itself.
   void refresh_bounds_for_step() {
+    solids_indexed = false;
     for (const Stale& e : stale_bounds) {
       if (!current(e)) continue;
       BodySlot& b = bodies[e.index];
@@ -293,7 +362,28 @@ struct PhysicsWorld::Impl {
   // bodies the query can report whose new bounds reach into its box are brought up to date now, in the order
   // they went stale.
   void refresh_bounds_within(const btVector3& lo, const btVector3& hi, bool include_sensors) {
+    if (!include_sensors && stale_solids.size() >= kIndexFrom) {
+      if (!solids_indexed) index_solids();
+      found.clear();
+      // One slab more below: the low side of a box reaching into the query lies at most `widest` below it.
+      const std::uint32_t below = slab_of(lo.x() - widest);
+      const std::uint32_t first = below > 0 ? below - 1 : 0, last = slab_of(hi.x());
+      for (std::uint32_t j = slab_start[first]; j < slab_start[last + 1]; ++j) {
+        const std::uint32_t i = slab_entries[j];
+        if (!current(stale_solids[i])) continue;
+        const BodySlot& b = bodies[stale_solids[i].index];
+        if (TestAabbAgainstAabb2(b.box_min, b.box_max, lo, hi)) found.push_back(i);
+      }
+      std::sort(found.begin(), found.end());
+      for (std::uint32_t i : found) {
+        BodySlot& b = bodies[stale_solids[i].index];
+        b.bounds_stale = false;
+        world.updateSingleAabb(b.rb.get());
+      }
+      return;
+    }
     std::vector<Stale>& list = include_sensors ? stale_bounds : stale_solids;
+    if (!include_sensors) solids_indexed = false;  // places in the list move
     std::size_t kept = 0;
     for (const Stale& e : list) {
       if (!current(e)) continue;
@@ -301,10 +391,7 @@ struct PhysicsWorld::Impl {
       bool refresh = b.in_world;
       if (refresh) {
         // Several queries between two steps (a camera's rays) look at the same stale bodies.
-        if (!b.box_known) {
-          b.rb->getCollisionShape()->getAabb(b.rb->getWorldTransform(), b.box_min, b.box_max);
-          b.box_known = true;
-        }
+        know_box(b);
         refresh = TestAabbAgainstAabb2(b.box_min, b.box_max, lo, hi);
       }
       if (refresh) {
@@ -319,17 +406,20 @@ struct PhysicsWorld::Impl {
 
   void add_to_world(BodySlot& b) {
     if (b.in_world || !b.enabled) return;
+    solids_indexed = false;
     world.addRigidBody(b.rb.get());
     b.in_world = true;
   }
   void remove_from_world(BodySlot& b) {
     if (!b.in_world) return;
+    solids_indexed = false;
     world.removeRigidBody(b.rb.get());
     b.in_world = false;
   }
 
   // Motion changes go through a remove / add so the pair filter sees the body anew.
   void change_motion(BodySlot& b, float mass, bool kinematic) {
+    dynamic_bodies_known = false;
     BodyMotion before = motion(b);
     b.mass = mass;
     b.kinematic = kinematic;
@@ -357,6 +447,7 @@ struct PhysicsWorld::Impl {
   // are the same either way.
   void choose_collision_shape(BodySlot& b) {
     b.box_known = false;
+    solids_indexed = false;
     btCollisionShape* wanted = b.compound.get();
     btTransform shift = btTransform::getIdentity();
     if (b.compound->getNumChildShapes() == 1) {
@@ -497,6 +588,7 @@ Result<BodyId> PhysicsWorld::create_body(const BodyDef& def) {
       return fail(why, "shape " + std::to_string(i));
 
   std::uint32_t index = Impl::allocate(impl_->bodies, impl_->free_bodies);
+  impl_->dynamic_bodies_known = false;
   Impl::BodySlot& b = impl_->bodies[index];
   BodyId id{index, b.generation};
   b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(def.shapes.size()));
@@ -553,6 +645,7 @@ void PhysicsWorld::remove(BodyId id) {
   b->shapes.clear();
   b->used = false;
   impl_->free_bodies.push_back(id.index);
+  impl_->dynamic_bodies_known = false;
   --impl_->live_bodies;
 }
 
@@ -579,6 +672,7 @@ Result<ShapeId> PhysicsWorld::add_shape(BodyId id, const CollisionShapeDef& def)
   slot.user = def.user_data;
   // A mesh decides the motion, so the body is rebuilt around it.
   bool motion_may_change = slot.is_mesh;
+  if (motion_may_change) impl_->dynamic_bodies_known = false;
   bool was_in = b->in_world;
   if (motion_may_change) impl_->remove_from_world(*b);
   b->compound->addChildShape(bt_transform(def.offset, def.rotation), slot.shape.get());
@@ -603,6 +697,7 @@ void PhysicsWorld::remove_shape(ShapeId id) {
   *it = b.shapes.back();
   b.shapes.pop_back();
   bool was_mesh = s->is_mesh;
+  if (was_mesh) impl_->dynamic_bodies_known = false;
   bool was_in = b.in_world;
   if (was_mesh) impl_->remove_from_world(b);
   impl_->free_shape(id);
@@ -776,18 +871,25 @@ void PhysicsWorld::add_force(BodyId id, glm::vec3 force) {
 
 void PhysicsWorld::step(double dt) {
   if (!(dt > 0.0)) return;
-  for (auto& b : impl_->bodies) {
-    if (!b.used) continue;
+  auto push = [](Impl::BodySlot& b) {
     if (b.in_world && b.force != glm::vec3(0.0f)) b.rb->applyCentralForce(bt(b.force));
     b.force = glm::vec3(0.0f);
+  };
+  // Forces are only summed for dynamic bodies; a body that changed its motion since the list was made may
+  // still hold some, so then every body is looked at.
+  if (impl_->dynamic_bodies_known) {
+    for (std::uint32_t i : impl_->dynamic_bodies) push(impl_->bodies[i]);
+  } else {
+    for (auto& b : impl_->bodies)
+      if (b.used) push(b);
   }
   // The step works out the bounds of everything it simulates; bodies it leaves alone are done here.
   impl_->refresh_bounds_for_step();
   // No sub-stepping: one step of exactly dt.
   impl_->world.stepSimulation(static_cast<btScalar>(dt), 0);
   // Dynamic bodies moved after the step worked out their bounds: a query before the next step refreshes them.
-  for (auto& b : impl_->bodies)
-    if (b.used && b.in_world && impl_->motion(b) == BodyMotion::dynamic) impl_->mark_bounds_stale(b);
+  for (std::uint32_t i : impl_->dynamic_list())
+    if (impl_->bodies[i].in_world) impl_->mark_bounds_stale(impl_->bodies[i]);
   impl_->update_pairs();
 }
 
