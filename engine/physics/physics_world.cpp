@@ -612,6 +612,9 @@ Result<BodyId> PhysicsWorld::create_body(const BodyDef& def) {
   b.filter = def.filter;
   b.bounds_stale = false;
   b.box_known = false;
+  // The slot's last body may have sat off its origin; this one starts from its own pose.
+  b.shift = btTransform::getIdentity();
+  b.shift_turns = false;
   b.enabled = true;
   b.in_world = false;
   b.force = glm::vec3(0.0f);

@@ -177,6 +177,25 @@ TEST(PhysicsWorld, StaleIdsReadInvalidAfterTheirSlotIsReused) {
 }
 
 // Who senses whom: triggers sense solid bodies that can move; solids touch when one of them is dynamic.
+// A kinematic body of one shape off its origin collides through that shape moved into the body's pose; a body
+// built in the slot such a body left must not start from the old one's shift (it sat a shift too low).
+TEST(PhysicsWorld, ABodyInAReusedSlotSitsWhereItsDefinitionPutsIt) {
+  PhysicsWorld world({0, 0, 0});
+  auto raised_sphere = [](glm::vec3 position) {
+    BodyDef def = sphere_body(position, 0.3f, 0.0f);
+    def.shapes[0].offset = {0, 0.9f, 0};
+    def.kinematic = true;
+    return def;
+  };
+  world.remove(world.create_body(raised_sphere({0, 0, 0})).value());
+  const BodyId body = world.create_body(raised_sphere({5, 0, 0})).value();
+  EXPECT_EQ(world.pose(body).position, glm::vec3(5, 0, 0));
+  world.step(kStep);
+  const auto hit = world.raycast({5, 5, 0}, {0, -1, 0}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, 1.2f, 1e-4f);
+}
+
 TEST(PhysicsWorld, PairsFormOnlyWhereAnEventCanMeanSomething) {
   struct Case {
     const char* name;
