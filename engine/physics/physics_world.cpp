@@ -69,6 +69,10 @@ struct PhysicsWorld::Impl {
     // refresh_bounds_within); forgotten whenever the pose or the shapes change.
     bool box_known = false;
     btVector3 box_min, box_max;
+    // A sphere about the Bullet body's origin holding its bounds in any pose (radius < 0: not worked out for
+    // the collision shape it has now).
+    btVector3 reach_center{0, 0, 0};
+    float reach = -1.0f;
     CollisionFilter filter;
     glm::vec3 force{0.0f};  // N, summed until the next step
     // Where the Bullet body sits in the body's frame: the only child's own pose when the body collides
@@ -123,8 +127,9 @@ struct PhysicsWorld::Impl {
   }
   // The camera's rays and the ground probe look at the same stale solids several times between two steps,
   // each time in a small box. While no pose, shape or membership changes, the solids in the world are kept
-  // sorted into slabs along x by the low side of their boxes, so a query tests only those in the slabs its
-  // box spans; what it finds is refreshed in list order, as a walk of the whole list would.
+  // sorted into slabs along x by the lowest x their bounds can reach, so a query works out and tests the
+  // bounds of only those in the slabs its box spans; what it finds is refreshed in list order, as a walk of
+  // the whole list would.
   static constexpr std::size_t kIndexFrom = 48;  // stale solids below which a plain walk is cheaper
   static constexpr float kSlab = 2.0f;           // [m]
   bool solids_indexed = false;
@@ -145,33 +150,46 @@ struct PhysicsWorld::Impl {
     b.box_known = true;
   }
   std::vector<std::uint32_t> indexed, slab_fill;  // scratch of index_solids
+  std::vector<float> indexed_low;
+  // The low x a body's bounds can reach in its pose, from its bounding sphere (slightly widened against
+  // rounding), so indexing works out no bounds: a query works them out for the few bodies near it.
+  float low_reach(BodySlot& b, float& width) {
+    if (b.reach < 0.0f) {
+      b.rb->getCollisionShape()->getBoundingSphere(b.reach_center, b.reach);
+      b.reach = b.reach * 1.001f + 0.01f;
+    }
+    width = 2.0f * b.reach;
+    return (b.rb->getWorldTransform() * b.reach_center).x() - b.reach;
+  }
   void index_solids() {
     solids_indexed = true;
     indexed.clear();  // positions of the entries taking part
+    indexed_low.clear();
     float lowest = 0.0f, highest = 0.0f;
     widest = 0.0f;
     for (std::size_t i = 0; i < stale_solids.size(); ++i) {
       if (!current(stale_solids[i])) continue;
       BodySlot& b = bodies[stale_solids[i].index];
       if (!b.in_world) continue;
-      know_box(b);
-      const float x = b.box_min.x();
+      float width = 0.0f;
+      const float x = low_reach(b, width);
       lowest = indexed.empty() ? x : std::min(lowest, x);
       highest = indexed.empty() ? x : std::max(highest, x);
-      widest = std::max(widest, b.box_max.x() - x);
+      widest = std::max(widest, width);
       indexed.push_back(static_cast<std::uint32_t>(i));
+      indexed_low.push_back(x);
     }
     slab_origin = lowest;
     const float span = (highest - lowest) / kSlab;
     const std::size_t slabs =
         std::isfinite(span) && span < 4096.0f ? static_cast<std::size_t>(span) + 1 : 4096;
     slab_start.assign(slabs + 1, 0);
-    auto slab_at = [&](std::uint32_t i) { return slab_of(bodies[stale_solids[i].index].box_min.x()); };
-    for (std::uint32_t i : indexed) ++slab_start[slab_at(i) + 1];
+    for (float x : indexed_low) ++slab_start[slab_of(x) + 1];
     for (std::size_t k = 1; k < slab_start.size(); ++k) slab_start[k] += slab_start[k - 1];
     slab_fill.assign(slab_start.begin(), slab_start.end() - 1);
     slab_entries.resize(indexed.size());
-    for (std::uint32_t i : indexed) slab_entries[slab_fill[slab_at(i)]++] = i;
+    for (std::size_t k = 0; k < indexed.size(); ++k)
+      slab_entries[slab_fill[slab_of(indexed_low[k])]++] = indexed[k];
   }
 
   // The dynamic bodies in handle order, which the step gives their forces and marks moved; worked out again
@@ -365,13 +383,15 @@ struct PhysicsWorld::Impl {
     if (!include_sensors && stale_solids.size() >= kIndexFrom) {
       if (!solids_indexed) index_solids();
       found.clear();
-      // One slab more below: the low side of a box reaching into the query lies at most `widest` below it.
+      // One slab more below: the low reach of a body whose bounds meet the query lies at most `widest` below
+      // it.
       const std::uint32_t below = slab_of(lo.x() - widest);
       const std::uint32_t first = below > 0 ? below - 1 : 0, last = slab_of(hi.x());
       for (std::uint32_t j = slab_start[first]; j < slab_start[last + 1]; ++j) {
         const std::uint32_t i = slab_entries[j];
         if (!current(stale_solids[i])) continue;
-        const BodySlot& b = bodies[stale_solids[i].index];
+        BodySlot& b = bodies[stale_solids[i].index];
+        know_box(b);
         if (TestAabbAgainstAabb2(b.box_min, b.box_max, lo, hi)) found.push_back(i);
       }
       std::sort(found.begin(), found.end());
@@ -447,6 +467,7 @@ struct PhysicsWorld::Impl {
   // are the same either way.
   void choose_collision_shape(BodySlot& b) {
     b.box_known = false;
+    b.reach = -1.0f;
     solids_indexed = false;
     btCollisionShape* wanted = b.compound.get();
     btTransform shift = btTransform::getIdentity();
