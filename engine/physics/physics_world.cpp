@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -206,6 +207,11 @@ struct PhysicsWorld::Impl {
     }
     return dynamic_bodies;
   }
+
+  // The rotation set_pose was last given and the basis it makes.
+  glm::quat last_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  btMatrix3x3 last_basis;
+  bool last_basis_known = false;
 
   std::vector<Pair> trigger_pairs;  // sorted: (trigger shape, solid shape)
   std::vector<Pair> contact_pairs;  // sorted: (lower handle, higher handle)
@@ -845,7 +851,14 @@ BodyPose PhysicsWorld::pose(BodyId id) const {
 void PhysicsWorld::set_pose(BodyId id, glm::vec3 position, glm::quat rotation) {
   Impl::BodySlot* b = impl_->find(id);
   if (!b || !finite(position) || !finite(rotation)) return;
-  btTransform t = bt_transform(position, rotation);
+  // A walker's collider and its trigger are posed one after the other with the same rotation: its basis is
+  // worked out once. Compared bit by bit, so a signed zero is no match.
+  if (!impl_->last_basis_known || std::memcmp(&rotation, &impl_->last_rotation, sizeof rotation) != 0) {
+    impl_->last_basis = btMatrix3x3(bt(glm::normalize(rotation)));
+    impl_->last_rotation = rotation;
+    impl_->last_basis_known = true;
+  }
+  btTransform t(impl_->last_basis, bt(position));
   // A body's shift is mostly a collider's centre, not turned: moving the origin gives what the full product
   // gives, and the walkers' colliders come through here every frame.
   if (!b->shift_turns)
