@@ -326,8 +326,10 @@ void PhysicsSystem::detach(CollisionShape& collider) {
 // queries call this too, several times a step, and most colliders of a scene never move.
 void PhysicsSystem::sync_in(bool for_query) {
   const std::uint64_t now = world_.transform_clock();
-  // A query only needs poses, and none changed since the last look; settings wait for the step.
-  if (for_query && now == synced_clock_) return;
+  // No pose changed since the last look (a collider that joined since was placed where its object stands
+  // then), so a query has nothing to do; settings wait for the step.
+  const bool poses = now != synced_clock_;
+  if (for_query && !poses) return;
   synced_clock_ = now;
   auto unchanged = [](const SceneObject& o, std::uint64_t synced_at) {
     return synced_at != 0 && !o.transform_changed_since(synced_at);
@@ -335,6 +337,7 @@ void PhysicsSystem::sync_in(bool for_query) {
   for (SyncedBody& synced : bodies_) {
     RigidBody* body = synced.body;
     if (!for_query) apply_settings(*body);
+    if (!poses) continue;
     SceneObject& o = body->object();
     if (o.transform_changed_since(synced.synced_at)) {
       sim_.set_pose(body->body_, o.position(), o.rotation());
@@ -353,6 +356,7 @@ void PhysicsSystem::sync_in(bool for_query) {
       m.rotation = rr;
     }
   }
+  if (!poses) return;
   for (SyncedCollider& synced : own_bodies_) {
     const CollisionShape* c = synced.collider;
     SceneObject& o = c->object();
@@ -362,7 +366,10 @@ void PhysicsSystem::sync_in(bool for_query) {
     glm::quat r = o.rotation();
     if (p == synced.position && r == synced.rotation) continue;
     // A static collider that moves is moved as kinematic from then on, so it pushes and is sensed.
-    if (sim_.motion(c->own_body_) == BodyMotion::static_body) sim_.set_kinematic(c->own_body_, true);
+    if (!synced.moves) {
+      if (sim_.motion(c->own_body_) == BodyMotion::static_body) sim_.set_kinematic(c->own_body_, true);
+      synced.moves = true;
+    }
     sim_.set_pose(c->own_body_, p, r);
     synced.position = p;
     synced.rotation = r;

@@ -83,6 +83,7 @@ class PhysicsSystem : public WorldSystem, public Physics {
     glm::vec3 position;
     glm::quat rotation;
     std::uint64_t synced_at = 0;
+    bool moves = false;  // a body of its own known not to be static (it need not be asked again)
   };
   // A RigidBody with a body, and the transform clock when its pose was last given to the simulation or taken
   // from it: a move made from code after that stamps the object's transform chain later.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -64,15 +65,21 @@ struct PhysicsWorld::Impl {
     bool enabled = true;
     bool in_world = false;
     bool bounds_stale = false;  // moved since its bounds were last worked out; see stale_bounds
+    std::uint64_t stale_mark = 0;  // which entry of the stale lists stands for it while stale
     // While stale: the box of the pose it stands in now, kept for the next query to look (see
     // refresh_bounds_within); forgotten whenever the pose or the shapes change.
     bool box_known = false;
     btVector3 box_min, box_max;
+    // A sphere about the Bullet body's origin holding its bounds in any pose (radius < 0: not worked out for
+    // the collision shape it has now).
+    btVector3 reach_center{0, 0, 0};
+    float reach = -1.0f;
     CollisionFilter filter;
     glm::vec3 force{0.0f};  // N, summed until the next step
     // Where the Bullet body sits in the body's frame: the only child's own pose when the body collides
     // through that child directly (see choose_collision_shape), else identity.
     btTransform shift = btTransform::getIdentity();
+    bool shift_turns = false;  // the shift's basis is not the identity
 
     bool has_mesh(const std::vector<ShapeSlot>& all) const {
       return shapes.size() == 1 && all[shapes[0].index].is_mesh;
@@ -104,7 +111,107 @@ struct PhysicsWorld::Impl {
 
   // Bodies whose bounds lag behind their pose. Bounds are worked out once per move: by the step for what it
   // simulates, or by the first query that needs them in between.
-  std::vector<std::uint32_t> stale_bounds;
+  // Each body is in the order it went stale; the solid ones are listed again on their own, since most queries
+  // look at solid shapes only and a crowd's triggers are half of what moves. An entry stands for its body
+  // only while the body's stale_mark is the entry's: a body refreshed through one list and marked again
+  // leaves an old entry behind in the other.
+  struct Stale {
+    std::uint32_t index;
+    std::uint64_t mark;
+  };
+  std::vector<Stale> stale_bounds, stale_solids;
+  std::uint64_t stale_marks = 0;
+  std::size_t compact_stale_at = 64;  // entries in both lists at which they drop those that stand for nothing
+  bool current(const Stale& e) const {
+    const BodySlot& b = bodies[e.index];
+    return b.used && b.bounds_stale && b.stale_mark == e.mark;
+  }
+  // The camera's rays and the ground probe look at the same stale solids several times between two steps,
+  // each time in a small box. While no pose, shape or membership changes, the solids in the world are kept
+  // sorted into slabs along x by the lowest x their bounds can reach, so a query works out and tests the
+  // bounds of only those in the slabs its box spans; what it finds is refreshed in list order, as a walk of
+  // the whole list would.
+  static constexpr std::size_t kIndexFrom = 48;  // stale solids below which a plain walk is cheaper
+  static constexpr float kSlab = 2.0f;           // [m]
+  bool solids_indexed = false;
+  float slab_origin = 0.0f, widest = 0.0f;
+  std::vector<std::uint32_t>
+      slab_start;  // per slab, where its entries begin in slab_entries (one extra at the end)
+  std::vector<std::uint32_t> slab_entries;  // positions in stale_solids
+  std::vector<std::uint32_t> found;
+  std::uint32_t slab_of(float x) const {
+    const float at = (x - slab_origin) / kSlab;
+    const auto last = static_cast<float>(slab_start.size() - 2);
+    if (!(at > 0.0f)) return 0;
+    return at >= last ? static_cast<std::uint32_t>(last) : static_cast<std::uint32_t>(at);
+  }
+  void know_box(BodySlot& b) {
+    if (b.box_known) return;
+    b.rb->getCollisionShape()->getAabb(b.rb->getWorldTransform(), b.box_min, b.box_max);
+    b.box_known = true;
+  }
+  std::vector<std::uint32_t> indexed, slab_fill;  // scratch of index_solids
+  std::vector<float> indexed_low;
+  // The low x a body's bounds can reach in its pose, from its bounding sphere (slightly widened against
+  // rounding), so indexing works out no bounds: a query works them out for the few bodies near it.
+  float low_reach(BodySlot& b, float& width) {
+    if (b.reach < 0.0f) {
+      b.rb->getCollisionShape()->getBoundingSphere(b.reach_center, b.reach);
+      b.reach = b.reach * 1.001f + 0.01f;
+    }
+    width = 2.0f * b.reach;
+    return (b.rb->getWorldTransform() * b.reach_center).x() - b.reach;
+  }
+  void index_solids() {
+    solids_indexed = true;
+    indexed.clear();  // positions of the entries taking part
+    indexed_low.clear();
+    float lowest = 0.0f, highest = 0.0f;
+    widest = 0.0f;
+    for (std::size_t i = 0; i < stale_solids.size(); ++i) {
+      if (!current(stale_solids[i])) continue;
+      BodySlot& b = bodies[stale_solids[i].index];
+      if (!b.in_world) continue;
+      float width = 0.0f;
+      const float x = low_reach(b, width);
+      lowest = indexed.empty() ? x : std::min(lowest, x);
+      highest = indexed.empty() ? x : std::max(highest, x);
+      widest = std::max(widest, width);
+      indexed.push_back(static_cast<std::uint32_t>(i));
+      indexed_low.push_back(x);
+    }
+    slab_origin = lowest;
+    const float span = (highest - lowest) / kSlab;
+    const std::size_t slabs =
+        std::isfinite(span) && span < 4096.0f ? static_cast<std::size_t>(span) + 1 : 4096;
+    slab_start.assign(slabs + 1, 0);
+    for (float x : indexed_low) ++slab_start[slab_of(x) + 1];
+    for (std::size_t k = 1; k < slab_start.size(); ++k) slab_start[k] += slab_start[k - 1];
+    slab_fill.assign(slab_start.begin(), slab_start.end() - 1);
+    slab_entries.resize(indexed.size());
+    for (std::size_t k = 0; k < indexed.size(); ++k)
+      slab_entries[slab_fill[slab_of(indexed_low[k])]++] = indexed[k];
+  }
+
+  // The dynamic bodies in handle order, which the step gives their forces and marks moved; worked out again
+  // whenever a body is added or removed or may have changed its motion.
+  std::vector<std::uint32_t> dynamic_bodies;
+  bool dynamic_bodies_known = false;
+  const std::vector<std::uint32_t>& dynamic_list() {
+    if (!dynamic_bodies_known) {
+      dynamic_bodies.clear();
+      for (std::size_t i = 0; i < bodies.size(); ++i)
+        if (bodies[i].used && motion(bodies[i]) == BodyMotion::dynamic)
+          dynamic_bodies.push_back(static_cast<std::uint32_t>(i));
+      dynamic_bodies_known = true;
+    }
+    return dynamic_bodies;
+  }
+
+  // The rotation set_pose was last given and the basis it makes.
+  glm::quat last_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  btMatrix3x3 last_basis;
+  bool last_basis_known = false;
 
   std::vector<Pair> trigger_pairs;  // sorted: (trigger shape, solid shape)
   std::vector<Pair> contact_pairs;  // sorted: (lower handle, higher handle)
@@ -247,60 +354,98 @@ struct PhysicsWorld::Impl {
 
   void mark_bounds_stale(BodySlot& b) {
     b.box_known = false;
+    solids_indexed = false;
     if (!b.in_world || b.bounds_stale) return;
     b.bounds_stale = true;
-    stale_bounds.push_back(static_cast<std::uint32_t>(&b - bodies.data()));
+    b.stale_mark = ++stale_marks;
+    const Stale entry{static_cast<std::uint32_t>(&b - bodies.data()), b.stale_mark};
+    // Queries leave entries behind in the list they did not walk; without steps those would pile up.
+    if (stale_bounds.size() + stale_solids.size() >= compact_stale_at) {
+      auto gone = [&](const Stale& e) { return !current(e); };
+      std::erase_if(stale_bounds, gone);
+      std::erase_if(stale_solids, gone);
+      compact_stale_at = std::max<std::size_t>(64, 2 * (stale_bounds.size() + stale_solids.size()));
+    }
+    stale_bounds.push_back(entry);
+    if (!b.trigger) stale_solids.push_back(entry);
   }
   // Brings the bounds of moved bodies up to date where the step would not work them out itself.
   void refresh_bounds_for_step() {
-    for (std::uint32_t i : stale_bounds) {
-      BodySlot& b = bodies[i];
-      if (!b.used || !b.bounds_stale) continue;
+    solids_indexed = false;
+    for (const Stale& e : stale_bounds) {
+      if (!current(e)) continue;
+      BodySlot& b = bodies[e.index];
       b.bounds_stale = false;
       if (b.in_world && !b.rb->isActive()) world.updateSingleAabb(b.rb.get());
     }
     stale_bounds.clear();
+    stale_solids.clear();
   }
   // A query only needs right bounds where it looks: stale bounds elsewhere at worst add a candidate that the
   // exact test then drops, but stale bounds of a body that moved into the query's box would hide it. So only
-  // bodies the query can report whose new bounds reach into its box are brought up to date now.
+  // bodies the query can report whose new bounds reach into its box are brought up to date now, in the order
+  // they went stale.
   void refresh_bounds_within(const btVector3& lo, const btVector3& hi, bool include_sensors) {
+    if (!include_sensors && stale_solids.size() >= kIndexFrom) {
+      if (!solids_indexed) index_solids();
+      found.clear();
+      // One slab more below: the low reach of a body whose bounds meet the query lies at most `widest` below
+      // it.
+      const std::uint32_t below = slab_of(lo.x() - widest);
+      const std::uint32_t first = below > 0 ? below - 1 : 0, last = slab_of(hi.x());
+      for (std::uint32_t j = slab_start[first]; j < slab_start[last + 1]; ++j) {
+        const std::uint32_t i = slab_entries[j];
+        if (!current(stale_solids[i])) continue;
+        BodySlot& b = bodies[stale_solids[i].index];
+        know_box(b);
+        if (TestAabbAgainstAabb2(b.box_min, b.box_max, lo, hi)) found.push_back(i);
+      }
+      std::sort(found.begin(), found.end());
+      for (std::uint32_t i : found) {
+        BodySlot& b = bodies[stale_solids[i].index];
+        b.bounds_stale = false;
+        world.updateSingleAabb(b.rb.get());
+      }
+      return;
+    }
+    std::vector<Stale>& list = include_sensors ? stale_bounds : stale_solids;
+    if (!include_sensors) solids_indexed = false;  // places in the list move
     std::size_t kept = 0;
-    for (std::uint32_t i : stale_bounds) {
-      BodySlot& b = bodies[i];
-      if (!b.used || !b.bounds_stale) continue;
-      bool refresh = b.in_world && (include_sensors || !b.trigger);
+    for (const Stale& e : list) {
+      if (!current(e)) continue;
+      BodySlot& b = bodies[e.index];
+      bool refresh = b.in_world;
       if (refresh) {
         // Several queries between two steps (a camera's rays) look at the same stale bodies.
-        if (!b.box_known) {
-          b.rb->getCollisionShape()->getAabb(b.rb->getWorldTransform(), b.box_min, b.box_max);
-          b.box_known = true;
-        }
+        know_box(b);
         refresh = TestAabbAgainstAabb2(b.box_min, b.box_max, lo, hi);
       }
       if (refresh) {
         b.bounds_stale = false;
         world.updateSingleAabb(b.rb.get());
       } else {
-        stale_bounds[kept++] = i;
+        list[kept++] = e;
       }
     }
-    stale_bounds.resize(kept);
+    list.resize(kept);
   }
 
   void add_to_world(BodySlot& b) {
     if (b.in_world || !b.enabled) return;
+    solids_indexed = false;
     world.addRigidBody(b.rb.get());
     b.in_world = true;
   }
   void remove_from_world(BodySlot& b) {
     if (!b.in_world) return;
+    solids_indexed = false;
     world.removeRigidBody(b.rb.get());
     b.in_world = false;
   }
 
   // Motion changes go through a remove / add so the pair filter sees the body anew.
   void change_motion(BodySlot& b, float mass, bool kinematic) {
+    dynamic_bodies_known = false;
     BodyMotion before = motion(b);
     b.mass = mass;
     b.kinematic = kinematic;
@@ -328,6 +473,8 @@ struct PhysicsWorld::Impl {
   // are the same either way.
   void choose_collision_shape(BodySlot& b) {
     b.box_known = false;
+    b.reach = -1.0f;
+    solids_indexed = false;
     btCollisionShape* wanted = b.compound.get();
     btTransform shift = btTransform::getIdentity();
     if (b.compound->getNumChildShapes() == 1) {
@@ -343,6 +490,7 @@ struct PhysicsWorld::Impl {
     b.rb->setWorldTransform(b.rb->getWorldTransform() * undo * shift);
     b.rb->setInterpolationWorldTransform(b.rb->getInterpolationWorldTransform() * undo * shift);
     b.shift = shift;
+    b.shift_turns = !(shift.getBasis() == btMatrix3x3::getIdentity());
   }
 
   // The compound changed: forget cached child pairs, refresh bounds and mass.
@@ -467,6 +615,7 @@ Result<BodyId> PhysicsWorld::create_body(const BodyDef& def) {
       return fail(why, "shape " + std::to_string(i));
 
   std::uint32_t index = Impl::allocate(impl_->bodies, impl_->free_bodies);
+  impl_->dynamic_bodies_known = false;
   Impl::BodySlot& b = impl_->bodies[index];
   BodyId id{index, b.generation};
   b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(def.shapes.size()));
@@ -490,6 +639,9 @@ Result<BodyId> PhysicsWorld::create_body(const BodyDef& def) {
   b.filter = def.filter;
   b.bounds_stale = false;
   b.box_known = false;
+  // The slot's last body may have sat off its origin; this one starts from its own pose.
+  b.shift = btTransform::getIdentity();
+  b.shift_turns = false;
   b.enabled = true;
   b.in_world = false;
   b.force = glm::vec3(0.0f);
@@ -523,6 +675,7 @@ void PhysicsWorld::remove(BodyId id) {
   b->shapes.clear();
   b->used = false;
   impl_->free_bodies.push_back(id.index);
+  impl_->dynamic_bodies_known = false;
   --impl_->live_bodies;
 }
 
@@ -549,6 +702,7 @@ Result<ShapeId> PhysicsWorld::add_shape(BodyId id, const CollisionShapeDef& def)
   slot.user = def.user_data;
   // A mesh decides the motion, so the body is rebuilt around it.
   bool motion_may_change = slot.is_mesh;
+  if (motion_may_change) impl_->dynamic_bodies_known = false;
   bool was_in = b->in_world;
   if (motion_may_change) impl_->remove_from_world(*b);
   b->compound->addChildShape(bt_transform(def.offset, def.rotation), slot.shape.get());
@@ -573,6 +727,7 @@ void PhysicsWorld::remove_shape(ShapeId id) {
   *it = b.shapes.back();
   b.shapes.pop_back();
   bool was_mesh = s->is_mesh;
+  if (was_mesh) impl_->dynamic_bodies_known = false;
   bool was_in = b.in_world;
   if (was_mesh) impl_->remove_from_world(b);
   impl_->free_shape(id);
@@ -696,10 +851,17 @@ BodyPose PhysicsWorld::pose(BodyId id) const {
 void PhysicsWorld::set_pose(BodyId id, glm::vec3 position, glm::quat rotation) {
   Impl::BodySlot* b = impl_->find(id);
   if (!b || !finite(position) || !finite(rotation)) return;
-  btTransform t = bt_transform(position, rotation);
+  // A walker's collider and its trigger are posed one after the other with the same rotation: its basis is
+  // worked out once. Compared bit by bit, so a signed zero is no match.
+  if (!impl_->last_basis_known || std::memcmp(&rotation, &impl_->last_rotation, sizeof rotation) != 0) {
+    impl_->last_basis = btMatrix3x3(bt(glm::normalize(rotation)));
+    impl_->last_rotation = rotation;
+    impl_->last_basis_known = true;
+  }
+  btTransform t(impl_->last_basis, bt(position));
   // A body's shift is mostly a collider's centre, not turned: moving the origin gives what the full product
   // gives, and the walkers' colliders come through here every frame.
-  if (b->shift.getBasis() == btMatrix3x3::getIdentity())
+  if (!b->shift_turns)
     t.setOrigin(t(b->shift.getOrigin()));
   else
     t = t * b->shift;
@@ -746,18 +908,25 @@ void PhysicsWorld::add_force(BodyId id, glm::vec3 force) {
 
 void PhysicsWorld::step(double dt) {
   if (!(dt > 0.0)) return;
-  for (auto& b : impl_->bodies) {
-    if (!b.used) continue;
+  auto push = [](Impl::BodySlot& b) {
     if (b.in_world && b.force != glm::vec3(0.0f)) b.rb->applyCentralForce(bt(b.force));
     b.force = glm::vec3(0.0f);
+  };
+  // Forces are only summed for dynamic bodies; a body that changed its motion since the list was made may
+  // still hold some, so then every body is looked at.
+  if (impl_->dynamic_bodies_known) {
+    for (std::uint32_t i : impl_->dynamic_bodies) push(impl_->bodies[i]);
+  } else {
+    for (auto& b : impl_->bodies)
+      if (b.used) push(b);
   }
   // The step works out the bounds of everything it simulates; bodies it leaves alone are done here.
   impl_->refresh_bounds_for_step();
   // No sub-stepping: one step of exactly dt.
   impl_->world.stepSimulation(static_cast<btScalar>(dt), 0);
   // Dynamic bodies moved after the step worked out their bounds: a query before the next step refreshes them.
-  for (auto& b : impl_->bodies)
-    if (b.used && b.in_world && impl_->motion(b) == BodyMotion::dynamic) impl_->mark_bounds_stale(b);
+  for (std::uint32_t i : impl_->dynamic_list())
+    if (impl_->bodies[i].in_world) impl_->mark_bounds_stale(impl_->bodies[i]);
   impl_->update_pairs();
 }
 

@@ -2,6 +2,7 @@
 // A scene object: name, tag, activation, a transform relative to its parent, children it owns and the
 // components attached to it. Objects are created by scene files (or in code by tests and tools) and owned by
 // their parent, or by the World when they are roots.
+#include <algorithm>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -96,11 +97,7 @@ class SceneObject : public Lifetime {
   // transform clock (World::transform_clock, main thread). Whoever mirrors world poses elsewhere (the physics
   // world) reads the clock when it copies a pose and later asks whether anything in the chain changed since.
   // True when this object or one of its ancestors moved, turned, scaled or changed parent after `clock`.
-  bool transform_changed_since(std::uint64_t clock) const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-      if (o->transform_stamp_ > clock) return true;
-    return false;
-  }
+  bool transform_changed_since(std::uint64_t clock) const { return chain_stamp() > clock; }
 
   // Components, in the order they were added.
   template <class T, class... Args>
@@ -146,6 +143,15 @@ class SceneObject : public Lifetime {
   static bool component_alive(const Component& c);
   glm::vec3 local_position_for(glm::vec3 world_position) const;
   glm::quat local_rotation_for(glm::quat world_rotation) const;
+  // The latest stamp along the chain up to the root, kept like the world poses: whoever mirrors poses asks it
+  // of every object it mirrors, mostly of objects that never move.
+  std::uint64_t chain_stamp() const {
+    if (!(kept_ & kKeptChainStamp)) {
+      chain_stamp_ = parent_ ? std::max(transform_stamp_, parent_->chain_stamp()) : transform_stamp_;
+      kept_ |= kKeptChainStamp;
+    }
+    return chain_stamp_;
+  }
   void touch_transform() {
     transform_stamp_ = ++*transform_clock_;
     forget_world_pose();
@@ -157,13 +163,14 @@ class SceneObject : public Lifetime {
     kept_ = 0;
     for (auto& child : children_) child->forget_world_pose();
   }
-  enum : std::uint8_t { kKeptMatrix = 1, kKeptPosition = 2, kKeptRotation = 4 };
+  enum : std::uint8_t { kKeptMatrix = 1, kKeptPosition = 2, kKeptRotation = 4, kKeptChainStamp = 8 };
   mutable std::uint8_t kept_ = 0;
   mutable glm::mat4 world_matrix_{1.0f};
   mutable glm::vec3 world_position_{0.0f};
   mutable glm::quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   std::uint64_t* transform_clock_;  // the World's
   std::uint64_t transform_stamp_ = 0;
+  mutable std::uint64_t chain_stamp_ = 0;
 
   World* world_;
   std::string name_;

@@ -177,6 +177,25 @@ TEST(PhysicsWorld, StaleIdsReadInvalidAfterTheirSlotIsReused) {
 }
 
 // Who senses whom: triggers sense solid bodies that can move; solids touch when one of them is dynamic.
+// A kinematic body of one shape off its origin collides through that shape moved into the body's pose; a body
+// built in the slot such a body left must not start from the old one's shift (it sat a shift too low).
+TEST(PhysicsWorld, ABodyInAReusedSlotSitsWhereItsDefinitionPutsIt) {
+  PhysicsWorld world({0, 0, 0});
+  auto raised_sphere = [](glm::vec3 position) {
+    BodyDef def = sphere_body(position, 0.3f, 0.0f);
+    def.shapes[0].offset = {0, 0.9f, 0};
+    def.kinematic = true;
+    return def;
+  };
+  world.remove(world.create_body(raised_sphere({0, 0, 0})).value());
+  const BodyId body = world.create_body(raised_sphere({5, 0, 0})).value();
+  EXPECT_EQ(world.pose(body).position, glm::vec3(5, 0, 0));
+  world.step(kStep);
+  const auto hit = world.raycast({5, 5, 0}, {0, -1, 0}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, 1.2f, 1e-4f);
+}
+
 TEST(PhysicsWorld, PairsFormOnlyWhereAnEventCanMeanSomething) {
   struct Case {
     const char* name;
@@ -297,6 +316,52 @@ TEST(PhysicsWorld, QueriesSeeABodyMovedSinceTheLastStep) {
   hit = world.raycast({-10, 5, 0}, {0, -1, 0}, 10.0f);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->body, body);
+}
+
+// A crowd moved between two steps, queried many times in small boxes (as a camera's rays do): every query
+// finds each body where it stands now and none where it stood, whatever was moved, disabled or asked before
+// it. One body is 40 m long, so its box reaches far from where it starts.
+TEST(PhysicsWorld, QueriesBetweenStepsSeeEveryBodyOfAMovedCrowd) {
+  PhysicsWorld world({0, 0, 0});
+  std::vector<BodyId> crowd;
+  std::vector<glm::vec3> at;
+  for (int i = 0; i < 80; ++i) {
+    BodyDef def = box_body({0.0f, 0.0f, 3.0f * static_cast<float>(i)}, {i == 7 ? 20.0f : 0.3f, 1, 0.3f});
+    def.kinematic = true;
+    crowd.push_back(world.create_body(def).value());
+    // Scattered over 300 m of x, some sharing a slab, one far off at each end.
+    at.push_back(
+        {static_cast<float>((i * 37) % 150) * 2.0f - 150.0f + (i % 3) * 0.7f, 0.0f, 500.0f + 2.0f * i});
+  }
+  at[0].x = -4000.0f;
+  at[1].x = 9000.0f;
+  world.step(kStep);
+  for (std::size_t i = 0; i < crowd.size(); ++i) world.set_pose(crowd[i], at[i], glm::quat(1, 0, 0, 0));
+  auto found = [&](glm::vec3 p) {
+    auto hit = world.raycast(p + glm::vec3(0, 5, 0), {0, -1, 0}, 10.0f);
+    return hit ? hit->body : BodyId{};
+  };
+  for (std::size_t i = 0; i < crowd.size(); ++i) {
+    EXPECT_FALSE(found({0.0f, 0.0f, 3.0f * static_cast<float>(i)})) << "body " << i << " where it stood";
+    EXPECT_EQ(found(at[i]), crowd[i]) << "body " << i;
+  }
+  // The long body seen at its far end, and through a sensor query too.
+  EXPECT_EQ(found(at[7] + glm::vec3(19.5f, 0, 0)), crowd[7]);
+  engine::PhysicsQuery with_sensors;
+  with_sensors.include_sensors = true;
+  EXPECT_EQ(world.overlap_sphere(at[9], 0.1f, with_sensors).size(), 1u);
+  // Moved again, disabled, enabled, between queries that do not look there.
+  world.set_pose(crowd[3], {60.5f, 0, 700}, glm::quat(1, 0, 0, 0));
+  EXPECT_FALSE(found({-500, 0, 0}));
+  EXPECT_EQ(found({60.5f, 0, 700}), crowd[3]);
+  EXPECT_FALSE(found(at[3]));
+  world.set_enabled(crowd[4], false);
+  EXPECT_FALSE(found(at[4]));
+  world.set_enabled(crowd[4], true);
+  EXPECT_EQ(found(at[4]), crowd[4]);
+  world.step(kStep);
+  for (std::size_t i = 5; i < crowd.size(); ++i)
+    EXPECT_EQ(found(at[i]), crowd[i]) << "body " << i << " after a step";
 }
 
 TEST(PhysicsWorld, StaticBodyThatIsMovedBecomesKinematicAndStartsSensing) {

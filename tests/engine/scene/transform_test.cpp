@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
 
 #include "engine/scene/world.h"
 
@@ -18,7 +19,8 @@ glm::quat fresh_rotation(const SceneObject& o) {
   return o.parent() ? glm::normalize(fresh_rotation(*o.parent()) * o.local_rotation()) : o.local_rotation();
 }
 
-// Every change to an object reaches the kept world poses of all below it, whatever was read before.
+// Every change to an object reaches the kept world poses of all below it, whatever was read before, and makes
+// exactly the objects whose chain (as it is after the change) holds a changed object report a change.
 TEST(Transform, KeptWorldPosesFollowEveryChangeUpTheChain) {
   World world;
   SceneObject& root = world.create_object("root");
@@ -47,9 +49,25 @@ TEST(Transform, KeptWorldPosesFollowEveryChangeUpTheChain) {
       {"leaf looks at a point", [&] { leaf.look_at({10, 0, 10}); }},
   };
   for (const Change& c : changes) {
-    for (SceneObject* o : {&root, &mid, &leaf, &other}) (void)o->position(), (void)o->rotation();
+    struct Local {
+      glm::vec3 position, scale;
+      glm::quat rotation;
+      SceneObject* parent;
+      bool operator==(const Local&) const = default;
+    };
+    std::map<const SceneObject*, Local> was;
+    for (SceneObject* o : {&root, &mid, &leaf, &other}) {
+      (void)o->position(), (void)o->rotation(), (void)o->transform_changed_since(0);
+      was[o] = {o->local_position(), o->local_scale(), o->local_rotation(), o->parent()};
+    }
+    const std::uint64_t before = world.transform_clock();
     c.apply();
     for (SceneObject* o : {&root, &mid, &leaf, &other}) {
+      bool moved = false;
+      for (SceneObject* p = o; p; p = p->parent())
+        moved = moved ||
+                !(was[p] == Local{p->local_position(), p->local_scale(), p->local_rotation(), p->parent()});
+      EXPECT_EQ(o->transform_changed_since(before), moved) << c.name << ": " << o->name();
       EXPECT_EQ(o->world_matrix(), fresh_matrix(*o)) << c.name << ": " << o->name();
       EXPECT_EQ(o->rotation(), fresh_rotation(*o)) << c.name << ": " << o->name();
       const glm::vec3 expected =
