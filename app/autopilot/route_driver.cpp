@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/geometric.hpp>
+#include <optional>
 
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_mesh.h"
@@ -165,8 +167,17 @@ void RouteDriver::drive(engine::World& world, engine::SceneObject& cart, glm::ve
   // the floor check is left out: a bay may lie just off the mesh.
   const bool near_goal = glm::length(goal_ - pos) < 8.0f;
   FloorCheck floor;
-  if (mesh && !near_goal)
-    floor = [mesh](glm::vec3 from, glm::vec3 to) { return !mesh->raycast(from, to).hit; };
+  if (mesh && !near_goal) {
+    // Every arc tried this frame starts its first check at the cart: that start is matched to the mesh once.
+    floor = [mesh, at = glm::vec3(0.0f), start = std::optional<engine::NavMesh::Start>()](
+                glm::vec3 from, glm::vec3 to) mutable {
+      if (!start || std::memcmp(&at, &from, sizeof at) != 0) {
+        at = from;
+        start = mesh->locate_start(from);
+      }
+      return !mesh->leaves_mesh(*start, to);
+    };
+  }
 
   // Backing off from a wall or a body the cart ran into, while there is room behind.
   if (now < reverse_until_) {
