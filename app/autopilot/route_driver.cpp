@@ -80,8 +80,13 @@ std::vector<Obstacle> RouteDriver::obstacles_near(engine::World& world, glm::vec
     glm::vec3 d = p - at;
     return std::abs(d.y) < 3.0f && d.x * d.x + d.z * d.z < range * range;
   };
-  for (engine::NavAgent* agent : engine::components_of<engine::NavAgent>(world)) {
-    if (!agent->active_and_enabled()) continue;
+  // The navigation keeps the agents switched on, a few of the scene's many; without it, all are looked at.
+  // Their order does not matter: the arcs take the nearest of them.
+  auto* nav = world.service<engine::NavSystem>();
+  std::vector<engine::NavAgent*> every;
+  if (!nav) every = engine::components_of<engine::NavAgent>(world);
+  for (engine::NavAgent* agent : nav ? nav->enabled_agents() : every) {
+    if (!agent->alive() || !agent->active_and_enabled()) continue;
     glm::vec3 p = agent->object().position();
     if (!near(p)) continue;
     Obstacle o;
