@@ -33,9 +33,10 @@ float cross2(glm::vec3 u, glm::vec3 v) { return u.x * v.z - u.z * v.x; }
 // Shortest distance between two segments on the ground plane.
 float segment_segment(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
   // A walker is a point: the segments cannot cross, and the last distance below would repeat the one before.
+  // The distances from the ends of the other segment to the point need no projection.
   if (c == d)
-    return std::sqrt(std::min(
-        {point_segment_squared(a, c, d), point_segment_squared(b, c, d), point_segment_squared(c, a, b)}));
+    return std::sqrt(
+        std::min({glm::dot(a - c, a - c), glm::dot(b - c, b - c), point_segment_squared(c, a, b)}));
   glm::vec3 ab = b - a, cd = d - c;
   float d1 = cross2(ab, c - a), d2 = cross2(ab, d - a), d3 = cross2(cd, a - c), d4 = cross2(cd, b - c);
   if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0.0f;
