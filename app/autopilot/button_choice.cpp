@@ -112,10 +112,12 @@ const std::vector<engine::Button*>& PressableButtons::of(const engine::World& wo
 }
 
 const std::vector<std::string>& PressableButtons::words(const engine::Button& button) {
-  word_source(button, source_);
-  // Keyed by address, checked by content: a button freed and another made in its place with other texts
-  // gets its own words.
+  // Keyed by address, checked by content once a look: a button freed and another made in its place with
+  // other texts gets its own words.
   Words& known = words_[&button];
+  if (known.checked == looks_) return known.words;
+  known.checked = looks_;
+  word_source(button, source_);
   if (known.words.empty() || known.source != source_) {
     known.words = split_words(source_);
     known.source = source_;
@@ -125,6 +127,7 @@ const std::vector<std::string>& PressableButtons::words(const engine::Button& bu
 
 void PressableButtons::forget() {
   world_ = nullptr;
+  ++looks_;
   // Buttons come and go with scenes; past a few hundred the old ones are let go.
   if (words_.size() > 256) words_.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Which on-screen button a player who wants to get on with the game would tap: the words a player reads off
 // each pressable button are ranked by the autopilot settings.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,7 +46,9 @@ class PressableButtons {
   struct Words {
     std::string source;  // what the words were split from
     std::vector<std::string> words;
+    std::uint64_t checked = 0;  // the look (see looks_) that last compared the source
   };
+  std::uint64_t looks_ = 1;  // one look lasts until forget(): within it the screen stays as it is
   const engine::World* world_ = nullptr;  // whose buttons are known; nullptr when none are
   std::vector<engine::Button*> buttons_;
   std::map<const engine::Button*, Words> words_;
