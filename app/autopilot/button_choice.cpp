@@ -37,6 +37,31 @@ std::vector<std::string> split_words(std::string_view text) {
   return words;
 }
 
+namespace {
+void add_line(std::string& out, std::string_view text) {
+  out += text;
+  out += '\n';
+}
+
+void add_labels(std::string& out, const engine::SceneObject& o) {
+  for (auto& child : o.children()) {
+    if (!child->active_flag()) continue;
+    if (auto* text = child->find_component<engine::Text>()) add_line(out, text->text());
+    add_labels(out, *child);
+  }
+}
+
+// The texts button_words reads, in its order, one to a line: split_words of the whole gives the same words,
+// since a line break ends a word like any other mark.
+void word_source(const engine::Button& button, std::string& out) {
+  out.clear();
+  add_line(out, button.object().name());
+  if (auto* own = button.object().find_component<engine::Text>()) add_line(out, own->text());
+  add_labels(out, button.object());
+  for (const engine::UiCall& call : button.on_click) add_line(out, call.operation);
+}
+}  // namespace
+
 std::vector<std::string> button_words(const engine::Button& button) {
   std::vector<std::string> words = split_words(button.object().name());
   auto add = [&words](std::string_view text) {
@@ -81,16 +106,30 @@ bool calls(const engine::Button& b, std::string_view operation, std::optional<in
 const std::vector<engine::Button*>& PressableButtons::of(const engine::World& world) {
   if (world_ != &world) {
     buttons_ = engine::ui_pressable_buttons(world);
-    words_.clear();
     world_ = &world;
   }
   return buttons_;
 }
 
 const std::vector<std::string>& PressableButtons::words(const engine::Button& button) {
-  auto it = words_.find(&button);
-  if (it == words_.end()) it = words_.emplace(&button, button_words(button)).first;
-  return it->second;
+  // Keyed by address, checked by content once a look: a button freed and another made in its place with
+  // other texts gets its own words.
+  Words& known = words_[&button];
+  if (known.checked == looks_) return known.words;
+  known.checked = looks_;
+  word_source(button, source_);
+  if (known.words.empty() || known.source != source_) {
+    known.words = split_words(source_);
+    known.source = source_;
+  }
+  return known.words;
+}
+
+void PressableButtons::forget() {
+  world_ = nullptr;
+  ++looks_;
+  // Buttons come and go with scenes; past a few hundred the old ones are let go.
+  if (words_.size() > 256) words_.clear();
 }
 
 engine::Button* preferred_button(const engine::World& world, PressableButtons& pressable,

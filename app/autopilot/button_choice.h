@@ -1,6 +1,7 @@
 #pragma once
 // Which on-screen button a player who wants to get on with the game would tap: the words a player reads off
 // each pressable button are ranked by the autopilot settings.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,18 +35,24 @@ class PressableButtons {
  public:
   // In draw order.
   const std::vector<engine::Button*>& of(const engine::World& world);
-  // button_words of a button, read once until the screen may change: the menu focus and the autopilot read
-  // the same few buttons every frame. The reference holds until forget().
+  // button_words of a button. The menu focus and the autopilot read the same few buttons every frame, so the
+  // words are kept from frame to frame and split again only when the texts they come from have changed (a
+  // label's text, a label shown or hidden, a renamed object, other calls). The reference holds until
+  // forget() or the next words() of the same button.
   const std::vector<std::string>& words(const engine::Button& button);
-  void forget() {
-    world_ = nullptr;
-    words_.clear();
-  }
+  void forget();
 
  private:
+  struct Words {
+    std::string source;  // what the words were split from
+    std::vector<std::string> words;
+    std::uint64_t checked = 0;  // the look (see looks_) that last compared the source
+  };
+  std::uint64_t looks_ = 1;  // one look lasts until forget(): within it the screen stays as it is
   const engine::World* world_ = nullptr;  // whose buttons are known; nullptr when none are
   std::vector<engine::Button*> buttons_;
-  std::map<const engine::Button*, std::vector<std::string>> words_;
+  std::map<const engine::Button*, Words> words_;
+  std::string source_;  // scratch, kept for its capacity
 };
 
 // The button of `pressable` (in draw order) with the best rank; ties go to the one drawn on top. Buttons

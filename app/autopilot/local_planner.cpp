@@ -18,22 +18,30 @@ constexpr float kSlowest = 1.5f;      // [m/s] the speed arcs are timed at when 
 
 glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 
-float point_segment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
+// Squared, so the nearest of several is found before the one square root it needs: the root is correctly
+// rounded and never decreasing, so the root of the least square is exactly the least of the roots.
+float point_segment_squared(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
   glm::vec3 ab = b - a;
   float len2 = glm::dot(ab, ab);
   float t = len2 < 1e-8f ? 0.0f : std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f);
-  return glm::length(p - (a + ab * t));
+  const glm::vec3 v = p - (a + ab * t);
+  return glm::dot(v, v);
 }
 
 float cross2(glm::vec3 u, glm::vec3 v) { return u.x * v.z - u.z * v.x; }
 
 // Shortest distance between two segments on the ground plane.
 float segment_segment(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+  // A walker is a point: the segments cannot cross, and the last distance below would repeat the one before.
+  // The distances from the ends of the other segment to the point need no projection.
+  if (c == d)
+    return std::sqrt(
+        std::min({glm::dot(a - c, a - c), glm::dot(b - c, b - c), point_segment_squared(c, a, b)}));
   glm::vec3 ab = b - a, cd = d - c;
   float d1 = cross2(ab, c - a), d2 = cross2(ab, d - a), d3 = cross2(cd, a - c), d4 = cross2(cd, b - c);
   if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0.0f;
-  return std::min(
-      {point_segment(a, c, d), point_segment(b, c, d), point_segment(c, a, b), point_segment(d, a, b)});
+  return std::sqrt(std::min({point_segment_squared(a, c, d), point_segment_squared(b, c, d),
+                             point_segment_squared(c, a, b), point_segment_squared(d, a, b)}));
 }
 
 // The narrowest gap between the cart's footprint at (p, heading) and anyone, `seconds` from now.

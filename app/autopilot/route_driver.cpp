@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/geometric.hpp>
+#include <optional>
 
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_mesh.h"
@@ -78,8 +80,13 @@ std::vector<Obstacle> RouteDriver::obstacles_near(engine::World& world, glm::vec
     glm::vec3 d = p - at;
     return std::abs(d.y) < 3.0f && d.x * d.x + d.z * d.z < range * range;
   };
-  for (engine::NavAgent* agent : engine::components_of<engine::NavAgent>(world)) {
-    if (!agent->active_and_enabled()) continue;
+  // The navigation keeps the agents switched on, a few of the scene's many; without it, all are looked at.
+  // Their order does not matter: the arcs take the nearest of them.
+  auto* nav = world.service<engine::NavSystem>();
+  std::vector<engine::NavAgent*> every;
+  if (!nav) every = engine::components_of<engine::NavAgent>(world);
+  for (engine::NavAgent* agent : nav ? nav->enabled_agents() : every) {
+    if (!agent->alive() || !agent->active_and_enabled()) continue;
     glm::vec3 p = agent->object().position();
     if (!near(p)) continue;
     Obstacle o;
@@ -165,8 +172,17 @@ void RouteDriver::drive(engine::World& world, engine::SceneObject& cart, glm::ve
   // the floor check is left out: a bay may lie just off the mesh.
   const bool near_goal = glm::length(goal_ - pos) < 8.0f;
   FloorCheck floor;
-  if (mesh && !near_goal)
-    floor = [mesh](glm::vec3 from, glm::vec3 to) { return !mesh->raycast(from, to).hit; };
+  if (mesh && !near_goal) {
+    // Every arc tried this frame starts its first check at the cart: that start is matched to the mesh once.
+    floor = [mesh, at = glm::vec3(0.0f), start = std::optional<engine::NavMesh::Start>()](
+                glm::vec3 from, glm::vec3 to) mutable {
+      if (!start || std::memcmp(&at, &from, sizeof at) != 0) {
+        at = from;
+        start = mesh->locate_start(from);
+      }
+      return !mesh->leaves_mesh(*start, to);
+    };
+  }
 
   // Backing off from a wall or a body the cart ran into, while there is room behind.
   if (now < reverse_until_) {

@@ -88,6 +88,8 @@ void SoundEmitter::set_volume(float v) {
 void SoundEmitter::apply(AudioSystem& sys) {
   AudioBackend& backend = sys.backend();
   volume = std::clamp(volume, 0.0f, 1.0f);
+  if (!voice_ && one_shots_.empty())
+    return;  // nothing sounding to send a gain to (most emitters, most frames)
   const float gain = effective_gain();
   if (voice_) {
     if (backend.is_playing(voice_)) {

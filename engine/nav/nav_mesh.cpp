@@ -302,6 +302,29 @@ NavRaycastHit NavMesh::raycast(glm::vec3 from, glm::vec3 to) const {
   return result;
 }
 
+NavMesh::Start NavMesh::locate_start(glm::vec3 from) const {
+  Start start;
+  float on[3];
+  if (const dtPolyRef ref = impl_->locate(ptr(from), ptr(kDefaultSearchExtents), on)) {
+    start.polygon = ref;
+    start.on = vec(on);
+  }
+  return start;
+}
+
+bool NavMesh::leaves_mesh(const Start& from, glm::vec3 to) const {
+  if (!from.polygon) return true;
+  constexpr int kMaxVisited = 256;  // as raycast: the walk's length limit is part of its answer
+  dtPolyRef visited[kMaxVisited];
+  dtRaycastHit hit{};
+  hit.path = visited;
+  hit.maxPath = kMaxVisited;
+  if (dtStatusFailed(impl_->query->raycast(static_cast<dtPolyRef>(from.polygon), ptr(from.on), ptr(to),
+                                           &impl_->filter, 0, &hit)))
+    return true;
+  return hit.t <= 1.0f;
+}
+
 bool NavMesh::is_reachable(glm::vec3 from, glm::vec3 to) const {
   float a[3];
   float b[3];

@@ -55,6 +55,14 @@ class NavMesh {
   NavPath find_path(glm::vec3 from, glm::vec3 to) const;
   // Walks the surface from `from` toward `to` and reports where it leaves the walkable area.
   NavRaycastHit raycast(glm::vec3 from, glm::vec3 to) const;
+  // A point matched to the mesh once, for several walks that start there (polygon 0: off the mesh).
+  struct Start {
+    std::uint64_t polygon = 0;
+    glm::vec3 on{0.0f};
+  };
+  Start locate_start(glm::vec3 from) const;
+  // raycast(from, to).hit, from a start located before, without working out where the walk stopped.
+  bool leaves_mesh(const Start& from, glm::vec3 to) const;
   // True when both points lie on the same connected part of the mesh. Constant time after the lookups.
   bool is_reachable(glm::vec3 from, glm::vec3 to) const;
 

@@ -61,6 +61,10 @@ class NavSystem final : public WorldSystem {
   std::optional<glm::vec3> focus() const { return focus_; }
   float near_distance() const { return near_distance_; }
 
+  // The agents switched on now, in the order they were switched on: far fewer than every NavAgent of a
+  // scene that keeps the walkers of its other levels.
+  const std::vector<NavAgent*>& enabled_agents() const { return agents_; }
+
   // Used by NavAgent.
   void agent_enabled(NavAgent& agent);
   void agent_disabled(NavAgent& agent);

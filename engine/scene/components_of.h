@@ -25,7 +25,11 @@ std::vector<T*> components_of(const World& world) {
       if (!groups[slot].empty() && component_cast<T>(*groups[slot].front())) known.slots.push_back(slot);
     known.version = world.class_groups_version();
   }
+  // Sized once: the answer is asked for several times a frame, and growing it was most of its cost.
+  std::size_t most = 0;
+  for (const std::uint32_t slot : known.slots) most += groups[slot].size();
   std::vector<T*> out;
+  out.reserve(most);
   for (const std::uint32_t slot : known.slots) {
     // With a Component base the cast is a plain downcast, which matters for classes with hundreds of pooled
     // components.

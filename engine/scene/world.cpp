@@ -423,8 +423,11 @@ void World::rebuild_hook_lists() {
     auto hook = static_cast<detail::FrameHook>(h);
     auto& list = hook_lists_[h];
     list.clear();
+    // Only components that have had their first frame: nothing else starts one, and run_first_frames runs
+    // before every pass, so one not started yet cannot run in this frame. The scene holds many that never
+    // start (objects of levels not in play), and the passes would read each of them every frame.
     for (Component* c : components_)
-      if (c->alive() && !(c->empty_hooks() & (1u << hook))) list.push_back(c);
+      if (c->alive() && c->started_ && !(c->empty_hooks() & (1u << hook))) list.push_back(c);
   }
   hook_lists_dirty_ = false;
 }
@@ -449,6 +452,7 @@ void World::run_first_frames() {
   for (Component* c : pending)
     if (c->alive() && c->enable_called_ && !c->started_) {
       c->started_ = true;
+      hook_lists_dirty_ = true;  // the lists hold started components only
       c->on_first_frame();
     }
 }

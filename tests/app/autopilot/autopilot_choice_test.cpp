@@ -2,9 +2,12 @@
 // of preference; avoided words always win; covered and dimmed buttons are not candidates.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/autopilot/autopilot_config.h"
 #include "app/autopilot/button_choice.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace {
@@ -78,6 +81,36 @@ TEST(AutopilotChoice, PrefersTheButtonWhoseLabelComesFirst) {
   // Hidden behind another element: not a candidate either.
   world.find("Canvas/Dialog/Btn1")->set_active(false);
   EXPECT_EQ(app::preferred_button(world, config()), nullptr);
+}
+
+// The words are kept from frame to frame: each change to what they come from must show at the next look
+// (after the frame or the press that made it).
+TEST(AutopilotWords, KeptWordsFollowTheirLabels) {
+  engine::World world;
+  uitest::load_ok(world, kDialog);
+  auto* button = world.find("Canvas/Dialog/Btn2")->find_component<engine::Button>();
+  auto* label = world.find("Canvas/Dialog/Btn2/Label")->find_component<engine::Text>();
+  ASSERT_TRUE(button && label);
+  app::PressableButtons kept;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"as loaded", [] {}},
+      {"new label text", [&] { label->set_text("Ok then"); }},
+      {"label hidden", [&] { label->object().set_active(false); }},
+      {"label shown again", [&] { label->object().set_active(true); }},
+      {"object renamed", [&] { button->object().set_name("AcceptBtn"); }},
+      {"a call added",
+       [&] {
+         engine::UiCall call;
+         call.operation = "OnRestartLevel";
+         button->on_click.push_back(call);
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    kept.forget();  // as after each frame and each press
+    EXPECT_EQ(kept.words(*button), app::button_words(*button)) << what;
+  }
+  EXPECT_EQ(kept.words(*button), (Words{"accept", "btn", "ok", "then", "on", "restart", "level"}));
 }
 
 }  // namespace

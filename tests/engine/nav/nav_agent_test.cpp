@@ -141,7 +141,10 @@ TEST_F(NavAgentTest, DisabledOrInactiveWalkerStandsAndForgetsItsWay) {
     world.tick(kFrame);
     a.set_destination({8, 0, -12});
     run(1.0);
+    auto listed = [&] { return std::count(nav.enabled_agents().begin(), nav.enabled_agents().end(), &a); };
+    EXPECT_EQ(listed(), 1) << c.name;
     c.off(a);
+    EXPECT_EQ(listed(), 0) << c.name << ": still among the enabled agents";
     const glm::vec3 held = a.object().position();
     run(2.0);
     EXPECT_EQ(a.object().position(), held) << c.name;
@@ -152,7 +155,11 @@ TEST_F(NavAgentTest, DisabledOrInactiveWalkerStandsAndForgetsItsWay) {
     EXPECT_FALSE(a.destination()) << c.name;
     run(1.0);
     EXPECT_LT(flat_distance(a.object().position(), held), 1e-3f) << c.name;
+    EXPECT_EQ(listed(), 1) << c.name;
+    const NavAgent* gone = &a;
     world.destroy(a.object());
+    world.tick(kFrame);
+    EXPECT_EQ(std::count(nav.enabled_agents().begin(), nav.enabled_agents().end(), gone), 0) << c.name;
   }
 }
 

@@ -1,13 +1,15 @@
+#include "engine/nav/nav_mesh.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-
-#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
+#include <iterator>
+#include <vector>
 
-#include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_builder.h"
 #include "nav_test_geometry.h"
 #include "tests/support/scratch_dir.h"
@@ -56,6 +58,23 @@ TEST_F(WalledFloor, ObstacleIsCutOutWithTheAgentRadiusAroundIt) {
   const engine::NavRaycastHit clear = mesh_->raycast({-5, 0, 12.5f}, {5, 0, 12.5f});
   EXPECT_FALSE(clear.hit);
   EXPECT_NEAR(clear.position.x, 5, 0.01);
+}
+
+// The floor probe answers what the full walk answers: through the wall, along open floor, off the mesh at
+// either end, from a start far off the mesh, and one start shared by several walks.
+TEST_F(WalledFloor, LeavesMeshAgreesWithTheWalk) {
+  const std::vector<std::pair<glm::vec3, glm::vec3>> walks = {
+      {{-5, 0, 2}, {5, 0, 2}},    {{-5, 0, 12.5f}, {5, 0, 12.5f}}, {{-5, 0, 2}, {-5, 0, 8}},
+      {{-5, 0, 2}, {-30, 0, 2}},  {{25, 0, 0}, {5, 0, 0}},         {{3, 20, 4}, {3, 0, 4}},
+      {{-3, 0, -3}, {-3, 0, -3}}, {{-8, 0, 0}, {8, 0, 0}},
+  };
+  for (const auto& [from, to] : walks) {
+    const NavMesh::Start start = mesh_->locate_start(from);
+    EXPECT_EQ(mesh_->leaves_mesh(start, to), mesh_->raycast(from, to).hit)
+        << from.x << " " << from.y << " " << from.z << " -> " << to.x << " " << to.y << " " << to.z;
+    EXPECT_EQ(mesh_->leaves_mesh(start, from + glm::vec3(1, 0, 1)),
+              mesh_->raycast(from, from + glm::vec3(1, 0, 1)).hit);
+  }
 }
 
 TEST_F(WalledFloor, PathGoesAroundTheWall) {

@@ -4,6 +4,7 @@
 
 #include "engine/scene/components_of.h"
 #include "engine/ui/button.h"
+#include "engine/ui/clip_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
@@ -293,6 +294,24 @@ TEST_F(Pointer, PressableButtonsAreThoseATapOnTheirCentreReachesThroughTheDrawLi
        {}},
       {"and back inside the clip, over the scroll's item",
        [&] {
+         rect("Main/Scroll/Btn")->offset = {0, 0};
+       },
+       {"Main/Scroll/Btn"}},
+      {"its button switched off",
+       [&] { world.find("Main/Scroll/Btn")->find_component<engine::Button>()->set_enabled(false); },
+       {}},
+      {"switched on again, with its centre outside the clip",
+       [&] {
+         world.find("Main/Scroll/Btn")->find_component<engine::Button>()->set_enabled(true);
+         rect("Main/Scroll/Btn")->offset = {150, 0};
+       },
+       {}},
+      {"the clip switched off",
+       [&] { world.find("Main/Scroll")->find_component<engine::ClipRect>()->set_enabled(false); },
+       {"Main/Scroll/Btn"}},
+      {"the clip on again and the button back inside it",
+       [&] {
+         world.find("Main/Scroll")->find_component<engine::ClipRect>()->set_enabled(true);
          rect("Main/Scroll/Btn")->offset = {0, 0};
        },
        {"Main/Scroll/Btn"}},
