@@ -196,7 +196,7 @@ class WindowRun {
                 << drawn.scene_size.x << " x " << drawn.scene_size.y << "\n"
                 << "per frame: " << drawn_.mean(drawn_.triangles) << " triangles, "
                 << drawn_.mean(drawn_.visible) << " items visible, " << drawn_.mean(drawn_.occluded)
-                << " hidden behind blocks\n";
+                << " hidden behind blocks, " << drawn_.mean(drawn_.shadow_texels) << " shadow texels\n";
       const engine::RenderScaleController& scale = window_.render_scale();
       std::cout << "render scale: " << (scale.settings().automatic ? "automatic" : "fixed") << ", "
                 << scale.scale() << " at the end, " << scale.changes() << " changes\n";
@@ -235,9 +235,10 @@ class WindowRun {
   FrameTimes times_, game_times_;  // whole frames, and the game's share of them (input, behaviours, physics)
   // What the renderer drew, summed over the frames, for the bench summary.
   struct Drawn {
-    double frames = 0, triangles = 0, visible = 0, occluded = 0;
+    double frames = 0, triangles = 0, visible = 0, occluded = 0, shadow_texels = 0;
     void add(const engine::FrameStats& s) {
       frames += 1;
+      shadow_texels += double(s.shadow_texels);
       triangles += double(s.triangles);
       visible += double(s.visible);
       occluded += double(s.occluded);

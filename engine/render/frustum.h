@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/render/bounds.h"
-
+#include <array>
 #include <glm/glm.hpp>
 
-#include <array>
+#include "engine/render/bounds.h"
+#include "engine/render/camera_view.h"
 
 namespace engine {
 
@@ -23,5 +23,17 @@ class Frustum {
   // Each plane is (normal, d) with normal pointing inside: inside when dot(normal, p) + d >= 0.
   std::array<glm::vec4, 6> planes_{};
 };
+
+// The part of a camera's view from its near plane out to `reach` metres along its forward axis, cut to the
+// world heights `y_lo`..`y_hi`: the corners of that solid, whose hull it is. Only this part can hold a
+// surface when nothing in the scene lies outside those heights, so fitting to it spares the rest of the view.
+// `count` is 0 when the view misses those heights; `valid` is false when the camera's matrices cannot be
+// inverted (nothing is known about its view then).
+struct ViewHull {
+  std::array<glm::vec3, 32> points{};  // 8 corners and at most 2 cuts on each of the 12 edges
+  int count = 0;
+  bool valid = false;
+};
+ViewHull view_between_heights(const CameraView& camera, float reach, float y_lo, float y_hi);
 
 }  // namespace engine

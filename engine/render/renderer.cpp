@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -186,40 +187,38 @@ struct SunView {
 // texels stay the size the whole square would give them, so the pass draws fewer of them for the same
 // sharpness. Its edges lie on a texel grid fixed in the world, so shadow edges do not shimmer while the
 // camera drives.
-SunView sun_view(const Environment& env, int map_size, const CameraView& camera) {
+SunView sun_view(const Environment& env, int map_size, const CameraView& camera, glm::vec2 heights) {
   const glm::vec3 d = glm::normalize(env.sun_direction);
   const float e = std::max(env.shadow_half_size, 1.0f);
   const glm::vec3 up = std::abs(d.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   const glm::mat4 view = glm::lookAt(env.shadow_focus - d * (e * 3.0f), env.shadow_focus, up);
-  // The camera's view up to the square's far reach, as the eight corners of a cut-down frustum.
+  // The camera's view up to the square's far reach, cut to the heights where a surface can take a shadow:
+  // a camera looking down at the floor reaches only a small patch of the square.
   glm::vec2 lo(e), hi(-e);
-  const glm::mat4 to_world = glm::inverse(camera.view_projection());
   const float reach = glm::dot(env.shadow_focus - camera.position, camera.forward) + e * 1.42f;
-  bool fitted = std::isfinite(to_world[0][0]);
-  for (int corner = 0; corner < 4 && fitted; ++corner) {
-    const glm::vec2 ndc(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f);
-    const glm::vec4 n = to_world * glm::vec4(ndc, -1.0f, 1.0f), f = to_world * glm::vec4(ndc, 1.0f, 1.0f);
-    if (std::abs(n.w) < 1e-9f || std::abs(f.w) < 1e-9f) {
-      fitted = false;
-      break;
-    }
-    const glm::vec3 near = glm::vec3(n) / n.w, far = glm::vec3(f) / f.w;
-    const float dn = glm::dot(near - camera.position, camera.forward);
-    const float df = glm::dot(far - camera.position, camera.forward);
-    const float t = df - dn > 1e-6f ? std::clamp((reach - dn) / (df - dn), 0.0f, 1.0f) : 1.0f;
-    for (const glm::vec3 p : {near, near + (far - near) * t}) {
-      const glm::vec2 q(view * glm::vec4(p, 1.0f));
-      lo = glm::min(lo, q);
-      hi = glm::max(hi, q);
-    }
+  const ViewHull hull = view_between_heights(camera, reach, heights.x, heights.y);
+  bool fitted = hull.valid;
+  for (int i = 0; i < hull.count; ++i) {
+    const glm::vec2 q(view * glm::vec4(hull.points[std::size_t(i)], 1.0f));
+    lo = glm::min(lo, q);
+    hi = glm::max(hi, q);
   }
+  const float texel = 2.0f * e / float(map_size);
+  if (fitted && hull.count == 0) {
+    // Nothing in view can be shadowed: one texel is drawn, and every lookup falls on the cleared map.
+    lo = glm::vec2(-e);
+    hi = lo + texel;
+  }
+  // Three texels more on each side: a receiver looks up its shadow 1.5 texels off its surface, and the
+  // filtered lookup blends in the neighbouring texel.
+  lo -= 3.0f * texel;
+  hi += 3.0f * texel;
   lo = glm::max(lo, glm::vec2(-e));
   hi = glm::min(hi, glm::vec2(e));
   if (!fitted || !(lo.x < hi.x && lo.y < hi.y)) {
     lo = glm::vec2(-e);
     hi = glm::vec2(e);
   }
-  const float texel = 2.0f * e / float(map_size);
   const glm::vec2 origin(view * glm::vec4(0, 0, 0, 1));
   lo = origin + glm::floor((lo - origin) / texel) * texel;
   glm::ivec2 texels = glm::min(glm::ivec2(glm::ceil((hi - lo) / texel)), glm::ivec2(map_size));
@@ -586,7 +585,20 @@ void Renderer::draw(const RenderList& list, glm::ivec2 viewport, bool clear_colo
   const bool shadows = s.settings.shadows && env.shadows && s.shadow_fbo;
   const glm::mat4 camera_vp = list.camera.view_projection();
   const Frustum view_frustum = Frustum::from_view_projection(camera_vp);
-  const SunView sun = shadows ? sun_view(env, s.shadow_size, list.camera) : SunView{};
+  // Shadows fall only on drawn surfaces, which lie inside the items' bounds; an unbounded item could be
+  // anywhere, so the heights stay open then.
+  glm::vec2 heights(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+  for (const RenderItem& item : list.items) {
+    if (!shadows) break;
+    if (!item.material) continue;
+    if (item.world_bounds.empty()) {
+      heights = glm::vec2(-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+      break;
+    }
+    heights =
+        glm::vec2(std::min(heights.x, item.world_bounds.min.y), std::max(heights.y, item.world_bounds.max.y));
+  }
+  const SunView sun = shadows ? sun_view(env, s.shadow_size, list.camera, heights) : SunView{};
   const Frustum sun_frustum = Frustum::from_view_projection(sun.draw);
   s.stats.shadow_texels = std::size_t(sun.texels.x) * std::size_t(sun.texels.y);
 
