@@ -1,10 +1,11 @@
 #pragma once
 
-#include <array>
-#include <glm/glm.hpp>
-
 #include "engine/render/bounds.h"
 #include "engine/render/camera_view.h"
+
+#include <glm/glm.hpp>
+
+#include <array>
 
 namespace engine {
 

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <limits>
-#include <random>
-
 #include "engine/render/bounds.h"
 #include "engine/render/camera_view.h"
 #include "engine/render/frustum.h"
+
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <limits>
+#include <random>
 
 namespace engine {
 namespace {
