@@ -291,35 +291,55 @@ def pillar_objects():
     return out
 
 
+def shop_face(x, z, yaw):
+    """The block a shop stands on and the side of it the shop looks out of, as in "EastShopsWest"."""
+    out_x, out_z = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+    bx, bz = x - out_x, z - out_z  # a metre behind the front, inside the block
+    side = {(1, 0): "East", (-1, 0): "West", (0, 1): "North", (0, -1): "South"}[(round(out_x), round(out_z))]
+    for name, x0, x1, z0, z1, _ in BLOCKS:
+        if x0 < bx < x1 and z0 < bz < z1:
+            return name + side
+    raise SystemExit("shop at (%g, %g) stands on no block" % (x, z))
+
+
 def shop_fronts():
-    """The shop front frames and windows of the whole mall as one object whose MeshCombiner merges them
-    into a single mesh on its first frame: they never move. The first shop's frame carries the result, and
-    the others hang below it, placed relative to it."""
+    """The shop front frames and windows, one object per block side whose MeshCombiner merges them into a
+    single mesh on its first frame: they never move. A side's mesh stays as local as its shops, so the view
+    and the block's occluder can leave it out; from behind its block it is wholly hidden. The side's first
+    frame carries the result, and the other parts hang below it, placed relative to it; its material
+    (the frame texture) is the whole side's, the parts' colours go into the vertices."""
     def local(x, y, z, yaw):
         # Shop-space point (x, y, z) of a shop at `yaw`, in world space.
         c, s_ = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
         return x * c + z * s_, y, -x * s_ + z * c
-    _, x0, z0, yaw0, colour0 = SHOPS[0]
-    fx, fy, fz = local(0, 2.0, 0.06, yaw0)
-    origin = (x0 + fx, fy, z0 + fz)
-    parts = []
-    for i, (text, x, z, yaw, colour) in enumerate(SHOPS):
-        for part, (py, pz), mesh, tint, texture in [
-                ("Front", (2.0, 0.06), box(9.0, 4.0, 0.1), colour, None),
-                ("Window", (1.6, 0.13), box(6.0, 2.4, 0.05), (0.55, 0.68, 0.78), None)]:
-            if i == 0 and part == "Front":
-                continue
-            wx, wy, wz = local(0, py, pz, yaw)
-            # Relative to the first frame (which turns by yaw0 about y).
-            dx, dy, dz = x + wx - origin[0], wy - origin[1], z + wz - origin[2]
-            c, s_ = math.cos(math.radians(-yaw0)), math.sin(math.radians(-yaw0))
-            parts.append({"name": "Shop%02d%s" % (i + 1, part),
-                          "position": [dx * c + dz * s_, dy, -dx * s_ + dz * c],
-                          "rotation": [0, yaw - yaw0, 0],
-                          "components": [model(mesh, tint, texture)]})
-    return {"name": "ShopFronts", "position": list(origin), "rotation": [0, yaw0, 0],
-            "components": [model(box(9.0, 4.0, 0.1), colour0, "frame:4"), {"type": "MeshCombiner"}],
-            "children": parts}
+    sides = {}
+    for i, shop in enumerate(SHOPS):
+        sides.setdefault(shop_face(shop[1], shop[2], shop[3]), []).append(i)
+    groups = []
+    for side, members in sides.items():
+        _, x0, z0, yaw0, colour0 = SHOPS[members[0]]
+        fx, fy, fz = local(0, 2.0, 0.06, yaw0)
+        origin = (x0 + fx, fy, z0 + fz)
+        parts = []
+        for i in members:
+            _, x, z, yaw, colour = SHOPS[i]
+            for part, (py, pz), mesh, tint in [
+                    ("Front", (2.0, 0.06), box(9.0, 4.0, 0.1), colour),
+                    ("Window", (1.6, 0.13), box(6.0, 2.4, 0.05), (0.55, 0.68, 0.78))]:
+                if i == members[0] and part == "Front":
+                    continue
+                wx, wy, wz = local(0, py, pz, yaw)
+                # Relative to the side's first frame (which turns by yaw0 about y).
+                dx, dy, dz = x + wx - origin[0], wy - origin[1], z + wz - origin[2]
+                c, s_ = math.cos(math.radians(-yaw0)), math.sin(math.radians(-yaw0))
+                parts.append({"name": "Shop%02d%s" % (i + 1, part),
+                              "position": [dx * c + dz * s_, dy, -dx * s_ + dz * c],
+                              "rotation": [0, yaw - yaw0, 0],
+                              "components": [model(mesh, tint)]})
+        groups.append({"name": side, "position": list(origin), "rotation": [0, yaw0, 0],
+                       "components": [model(box(9.0, 4.0, 0.1), colour0, "frame:4"), {"type": "MeshCombiner"}],
+                       "children": parts})
+    return {"name": "ShopFronts", "children": groups}
 
 
 def shop_objects():
@@ -330,7 +350,8 @@ def shop_objects():
             "position": [x, 0, z],
             "rotation": [0, yaw, 0],
             "children": [
-                # The frame and the window are merged into ShopFronts; the sign scrolls, so it stays apart.
+                # The frame and the window are merged into their side of ShopFronts; the sign scrolls, so it
+                # stays apart.
                 # The sign's texture scrolls sideways, like a ticker over the shop.
                 {"name": "Sign", "position": [0, 4.6, 0.15],
                  "components": [model(box(8.0, 1.0, 0.08),

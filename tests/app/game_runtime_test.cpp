@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/anim/animator.h"
 #include "engine/render/camera.h"
 #include "engine/render/frustum.h"
+#include "engine/render/mesh.h"
+#include "engine/render/model.h"
 #include "engine/render/view_occluder.h"
 #include "engine/scene/components_of.h"
 #include "tests/support/scratch_dir.h"
@@ -94,6 +97,65 @@ TEST(GameRuntime, PosesTheFiguresTheCameraShowsAndLeavesTheOthers) {
   runtime.frame(1.0 / 60.0);
   ASSERT_EQ(engine::drawing_camera(world), eye.find_component<engine::Camera>());
   EXPECT_GT(check_sight(), 0) << "figures in the view volume but hidden by a block";
+}
+
+// The shop fronts are merged per block side, so each side's mesh is wholly hidden by its own block from an
+// eye behind that block (a mesh spanning the mall would never be), and every side keeps the frame texture.
+TEST(GameRuntime, EachSideOfShopFrontsHidesBehindItsOwnBlock) {
+  const testsupport::ScratchDir scratch("runtime-fronts");
+  ASSERT_FALSE(scratch.path().empty());
+  app::RunOptions o;
+  o.headless = true;
+  o.asset_dir = MALLCART_ASSET_DIR;
+  o.data_dir = scratch.path().string();
+  o.record = false;
+  o.level = 15;
+  o.vehicle = 1;
+  app::GameRuntime runtime(o);
+  ASSERT_TRUE(runtime.start()) << "level 15 starts";
+  engine::World& world = runtime.world();
+  runtime.frame(1.0 / 60.0);  // the combiners merge on their first frame
+
+  struct Block {
+    engine::Aabb box;
+    glm::mat4 unit;  // the unit cube to the occluder
+  };
+  std::vector<Block> blocks;
+  for (engine::ViewOccluder* v : engine::components_of<engine::ViewOccluder>(world)) {
+    const glm::mat4 unit =
+        v->object().world_matrix() * glm::scale(glm::translate(glm::mat4(1.0f), v->center), v->size);
+    blocks.push_back({engine::transform_bounds({glm::vec3(-0.5f), glm::vec3(0.5f)}, unit), unit});
+  }
+  const engine::SceneObject* fronts = world.find("Mall/ShopFronts");
+  ASSERT_NE(fronts, nullptr);
+  ASSERT_GT(fronts->children().size(), 1u);
+  for (const auto& side : fronts->children()) {
+    auto* model = side->find_component<engine::Model>();
+    ASSERT_NE(model, nullptr) << side->path();
+    EXPECT_EQ(model->material.texture, "frame:4") << side->path();
+    const engine::MeshPtr mesh = model->built_mesh();
+    ASSERT_TRUE(mesh && !mesh->empty()) << side->path();
+    const engine::Aabb bounds = engine::transform_bounds(mesh->bounds(), side->world_matrix());
+    // Back through the side's own block to a metre past its far face, at a driver's eye height.
+    const glm::vec3 out = glm::normalize(glm::vec3(side->world_matrix() * glm::vec4(0, 0, 1, 0)));
+    glm::vec3 eye = side->world_matrix()[3];
+    eye.y = 1.5f;
+    auto inside = [](glm::vec3 p, const engine::Aabb& b) {
+      return glm::all(glm::greaterThan(p, b.min)) && glm::all(glm::lessThan(p, b.max));
+    };
+    const Block* own = nullptr;
+    for (const Block& b : blocks)
+      if (inside(eye - out, b.box)) own = &b;
+    ASSERT_NE(own, nullptr) << side->path() << " stands on no block";
+    eye -= out;
+    while (inside(eye, own->box)) eye -= out;
+    eye -= out;
+    engine::ViewOcclusion sight;
+    sight.reset(eye, 0.1f);
+    for (const Block& b : blocks) sight.add(b.unit);
+    EXPECT_TRUE(sight.hides(bounds)) << side->path() << " seen from behind its block at " << eye.x << ", "
+                                     << eye.z;
+  }
 }
 
 }  // namespace
