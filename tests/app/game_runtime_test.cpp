@@ -18,17 +18,23 @@
 
 namespace {
 
-TEST(GameRuntime, PosesTheFiguresTheCameraShowsAndLeavesTheOthers) {
-  const testsupport::ScratchDir scratch("runtime-sight");
-  ASSERT_FALSE(scratch.path().empty());
+// Level 15 headless, with a store of the test's own and nothing recorded.
+app::RunOptions level15_options(const testsupport::ScratchDir& scratch) {
   app::RunOptions o;
   o.headless = true;
-  o.pose_joints_headless = true;
   o.asset_dir = MALLCART_ASSET_DIR;
   o.data_dir = scratch.path().string();
   o.record = false;
   o.level = 15;
   o.vehicle = 1;
+  return o;
+}
+
+TEST(GameRuntime, PosesTheFiguresTheCameraShowsAndLeavesTheOthers) {
+  const testsupport::ScratchDir scratch("runtime-sight");
+  ASSERT_FALSE(scratch.path().empty());
+  app::RunOptions o = level15_options(scratch);
+  o.pose_joints_headless = true;
   app::GameRuntime runtime(o);
   ASSERT_TRUE(runtime.start()) << "level 15 starts";
   engine::World& world = runtime.world();
@@ -104,14 +110,7 @@ TEST(GameRuntime, PosesTheFiguresTheCameraShowsAndLeavesTheOthers) {
 TEST(GameRuntime, EachSideOfShopFrontsHidesBehindItsOwnBlock) {
   const testsupport::ScratchDir scratch("runtime-fronts");
   ASSERT_FALSE(scratch.path().empty());
-  app::RunOptions o;
-  o.headless = true;
-  o.asset_dir = MALLCART_ASSET_DIR;
-  o.data_dir = scratch.path().string();
-  o.record = false;
-  o.level = 15;
-  o.vehicle = 1;
-  app::GameRuntime runtime(o);
+  app::GameRuntime runtime(level15_options(scratch));
   ASSERT_TRUE(runtime.start()) << "level 15 starts";
   engine::World& world = runtime.world();
   runtime.frame(1.0 / 60.0);  // the combiners merge on their first frame
